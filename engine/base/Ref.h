@@ -1,0 +1,69 @@
+#pragma once
+// Reference counting. Objects start with one reference; create() functions hand them back
+// autoreleased, and the pool drops that reference at the end of the frame.
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class Ref {
+public:
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    virtual ~Ref();
+
+    void retain();
+    void release();
+    Ref* autorelease();
+    uint32_t getReferenceCount() const { return refCount_; }
+
+protected:
+    Ref() = default;
+
+private:
+    uint32_t refCount_ = 1;
+};
+
+// The pool of autoreleased objects; the director drains it at the end of every tick.
+class AutoreleasePool {
+public:
+    static AutoreleasePool& current();
+    void addObject(Ref* obj);
+    void clear();
+    bool contains(const Ref* obj) const;
+    size_t size() const { return objects_.size(); }
+
+private:
+    std::vector<Ref*> objects_;
+};
+
+// Retains and releases like a smart pointer.
+template <class T>
+class RefPtr {
+public:
+    RefPtr() = default;
+    RefPtr(T* p) : p_(p) {  // NOLINT: implicit by design
+        if (p_) p_->retain();
+    }
+    RefPtr(const RefPtr& o) : RefPtr(o.p_) {}
+    RefPtr(RefPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    RefPtr& operator=(RefPtr o) noexcept {
+        std::swap(p_, o.p_);
+        return *this;
+    }
+    ~RefPtr() {
+        if (p_) p_->release();
+    }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    void reset() { *this = RefPtr(); }
+
+private:
+    T* p_ = nullptr;
+};
+
+}  // namespace engine

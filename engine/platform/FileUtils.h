@@ -1,0 +1,71 @@
+#pragma once
+// Files: search paths, the writable path, whole-file reads and writes.
+// Reads go through one replaceable delegate, so a game can plug in its own file layer
+// (for example enciphered resources) without touching callers.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+using Bytes = std::vector<uint8_t>;
+
+// What FileUtils calls to read a resolved file. The default reads the file as it is on disk.
+class FileReadDelegate {
+public:
+    virtual ~FileReadDelegate() = default;
+    // Reads the whole file at fullPath into out; false when it cannot be read.
+    virtual bool readFile(const std::string& fullPath, Bytes& out) = 0;
+};
+
+class FileUtils {
+public:
+    static FileUtils& getInstance();
+
+    // Search paths are tried in order for relative names; absolute names are used as they are.
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+
+    // The folder for saves and settings; it always ends in '/'. Created when set.
+    void setWritablePath(const std::string& path);
+    const std::string& getWritablePath() const { return writablePath_; }
+
+    // The full path of a file by the search paths (the writable path is searched last), or "" if none.
+    std::string fullPathForFilename(const std::string& filename) const;
+    bool isFileExist(const std::string& filename) const;
+    bool isDirectoryExist(const std::string& path) const;
+    bool createDirectory(const std::string& path) const;  // with parents
+    bool removeFile(const std::string& path) const;
+
+    // Whole-file reads through the delegate; empty with a false result when missing.
+    bool getDataFromFile(const std::string& filename, Bytes& out) const;
+    Bytes getDataFromFile(const std::string& filename) const;
+    std::string getStringFromFile(const std::string& filename) const;
+
+    // Reads a file exactly as it is on disk, bypassing the delegate (full path).
+    static bool readRawFile(const std::string& fullPath, Bytes& out);
+
+    // Writes replace the file atomically: a temporary file is written, flushed and renamed.
+    bool writeDataToFile(const Bytes& data, const std::string& fullPath) const;
+    bool writeStringToFile(const std::string& text, const std::string& fullPath) const;
+
+    // Replaces the reader (nullptr restores the plain one). FileUtils takes ownership.
+    void setDelegate(std::unique_ptr<FileReadDelegate> delegate);
+    FileReadDelegate* getDelegate() const { return delegate_.get(); }
+
+    // Restores search paths, writable path and delegate to a fresh state (tests).
+    void reset();
+
+private:
+    FileUtils();
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+    std::unique_ptr<FileReadDelegate> delegate_;
+};
+
+// Writes data to path by atomic replace (temp file, fsync, rename). Shared by the settings store.
+bool atomicWriteFile(const std::string& path, const void* data, size_t size);
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#pragma once
+// The typed key/value settings store, persisted in the writable path.
+// Values keep their type (bool, int, float, double, string); a getter of another type converts
+// where that is meaningful (a stored bool reads as int 0 or 1, a number as its text).
+// flush() writes the whole store by atomic replace, so a crash never leaves a half-written file.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class UserDefault {
+public:
+    static UserDefault& getInstance();
+
+    bool getBoolForKey(const std::string& key, bool def = false) const;
+    int getIntegerForKey(const std::string& key, int def = 0) const;
+    float getFloatForKey(const std::string& key, float def = 0.f) const;
+    double getDoubleForKey(const std::string& key, double def = 0.0) const;
+    std::string getStringForKey(const std::string& key, const std::string& def = std::string()) const;
+
+    void setBoolForKey(const std::string& key, bool v);
+    void setIntegerForKey(const std::string& key, int v);
+    void setFloatForKey(const std::string& key, float v);
+    void setDoubleForKey(const std::string& key, double v);
+    void setStringForKey(const std::string& key, const std::string& v);
+
+    bool hasKey(const std::string& key) const;
+    void deleteValueForKey(const std::string& key);
+
+    // Writes the store if anything changed since the last write; false when the write failed
+    // (the changes stay pending and the old file stays as it was).
+    bool flush();
+    bool isDirty() const { return dirty_; }
+
+    // The file: "<writable path>/UserDefault.txt" unless set. Setting a path (re)loads from it.
+    void setFilePath(const std::string& path);
+    const std::string& getFilePath() const { return path_; }
+    // Drops everything in memory and reads the file again (tests, reload on demand).
+    void reload();
+
+    // The on-disk text of the store (one "type<TAB>key<TAB>value" line per key, escaped).
+    std::string serialize() const;
+    bool parse(const std::string& text);
+
+private:
+    UserDefault() = default;
+    void ensureLoaded() const;
+    using Value = std::variant<bool, int, float, double, std::string>;
+    void put(const std::string& key, Value v);
+    const Value* find(const std::string& key) const;
+
+    mutable bool loaded_ = false;
+    bool dirty_ = false;
+    std::string path_;
+    mutable std::map<std::string, Value> values_;
+};
+
+}  // namespace engine

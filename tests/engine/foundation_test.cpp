@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/base/MainThreadQueue.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+
+namespace {
+
+std::string tempDir() {
+    char tmpl[] = "/tmp/gd_test_XXXXXX";
+    char* d = mkdtemp(tmpl);
+    return d ? std::string(d) + "/" : std::string();
+}
+
+TEST(MainThreadQueue, PostedWhileDrainingRunsNextDrain) {
+    auto& q = engine::MainThreadQueue::getInstance();
+    q.clear();
+    std::string order;
+    q.post([&] {
+        order += "a";
+        q.post([&] { order += "c"; });
+    });
+    q.post([&] { order += "b"; });
+    EXPECT_EQ(q.drain(), 2u);
+    EXPECT_EQ(order, "ab");
+    EXPECT_EQ(q.drain(), 1u);
+    EXPECT_EQ(order, "abc");
+}
+
+TEST(UserDefault, TypedValuesSurviveReload) {
+    std::string dir = tempDir();
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(dir + "settings.txt");
+    ud.setBoolForKey("flag", true);
+    ud.setIntegerForKey("coins", 300);
+    ud.setFloatForKey("vol", 0.123456789f);
+    ud.setDoubleForKey("d", 1.0 / 3.0);
+    ud.setStringForKey("list", "3,5,8,\ttab\nline\\");
+    ASSERT_TRUE(ud.flush());
+    ud.reload();
+    EXPECT_TRUE(ud.getBoolForKey("flag"));
+    EXPECT_EQ(ud.getIntegerForKey("flag"), 1);  // an old flag reads as a number
+    EXPECT_EQ(ud.getIntegerForKey("coins"), 300);
+    EXPECT_FLOAT_EQ(ud.getFloatForKey("vol"), 0.123456789f);
+    EXPECT_DOUBLE_EQ(ud.getDoubleForKey("d"), 1.0 / 3.0);
+    EXPECT_EQ(ud.getStringForKey("list"), "3,5,8,\ttab\nline\\");
+    EXPECT_EQ(ud.getIntegerForKey("missing", 7), 7);
+}
+
+TEST(FileUtils, SearchPathsAndAtomicWrite) {
+    std::string dir = tempDir();
+    auto& fu = engine::FileUtils::getInstance();
+    fu.reset();
+    fu.addSearchPath(dir + "a");
+    fu.setWritablePath(dir + "w");
+    ASSERT_TRUE(fu.createDirectory(dir + "a/sub"));
+    ASSERT_TRUE(fu.writeStringToFile("hello", dir + "a/sub/x.txt"));
+    EXPECT_EQ(fu.getStringFromFile("sub/x.txt"), "hello");
+    EXPECT_TRUE(fu.isFileExist("sub/x.txt"));
+    EXPECT_FALSE(fu.isFileExist("sub/y.txt"));
+    EXPECT_TRUE(fu.getDataFromFile("nope").empty());
+    fu.reset();
+}
+
+}  // namespace
