@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "support/TempDir.h"
 
 namespace {
 
-std::string tempDir() {
-    char tmpl[] = "/tmp/gd_test_XXXXXX";
-    char* d = mkdtemp(tmpl);
-    return d ? std::string(d) + "/" : std::string();
-}
 
 TEST(MainThreadQueue, PostedWhileDrainingRunsNextDrain) {
     auto& q = engine::MainThreadQueue::getInstance();
@@ -31,7 +26,8 @@ TEST(MainThreadQueue, PostedWhileDrainingRunsNextDrain) {
 }
 
 TEST(UserDefault, TypedValuesSurviveReload) {
-    std::string dir = tempDir();
+    gdtest::TempDir tmp;
+    const std::string& dir = tmp.path();
     auto& ud = engine::UserDefault::getInstance();
     ud.setFilePath(dir + "settings.txt");
     ud.setBoolForKey("flag", true);
@@ -51,7 +47,8 @@ TEST(UserDefault, TypedValuesSurviveReload) {
 }
 
 TEST(FileUtils, SearchPathsAndAtomicWrite) {
-    std::string dir = tempDir();
+    gdtest::TempDir tmp;
+    const std::string& dir = tmp.path();
     auto& fu = engine::FileUtils::getInstance();
     fu.reset();
     fu.addSearchPath(dir + "a");
