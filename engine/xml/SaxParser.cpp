@@ -66,6 +66,11 @@ bool SaxParser::parse(const char* data, size_t size) {
         logError("xml: %s", lastError_.c_str());
         return false;
     }
+    if (doc.RootElement()->NextSiblingElement()) {
+        lastError_ = "document has more than one root element";
+        logError("xml: %s", lastError_.c_str());
+        return false;
+    }
     EventWalker walker(delegate_);
     doc.Accept(&walker);
     return true;
