@@ -97,8 +97,9 @@ public:
         return keys;
     }
 
-    // Reloads the store from disk, as a new process would.
+    // Writes what the test staged in the store, then reloads it from disk as a new process would.
     void restart() {
+        EXPECT_TRUE(store().flush());
         store().reload();
         GameData::resetInstanceForTests();
         LevelManager::resetInstanceForTests();
