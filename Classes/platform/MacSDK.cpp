@@ -44,7 +44,9 @@ const rapidjson::Value* MacSDK::getRemoteConfig(const char* key) {
     if (!key || !*key) return &root;
     if (!root.IsObject()) return nullptr;
 
-    auto whole = root.FindMember(rapidjson::StringRef(key, strlen(key)));
+    // Names as values with an explicit length (a bare StringRef would decay to a zero-terminated text).
+    const rapidjson::Value wholeName(rapidjson::StringRef(key, static_cast<rapidjson::SizeType>(strlen(key))));
+    auto whole = root.FindMember(wholeName);
     if (whole != root.MemberEnd()) return &whole->value;
 
     const rapidjson::Value* cur = &root;
@@ -53,7 +55,8 @@ const rapidjson::Value* MacSDK::getRemoteConfig(const char* key) {
         const char* dot = strchr(part, '.');
         size_t len = dot ? static_cast<size_t>(dot - part) : strlen(part);
         if (!cur->IsObject()) return nullptr;
-        auto m = cur->FindMember(rapidjson::StringRef(part, len));
+        const rapidjson::Value name(rapidjson::StringRef(part, static_cast<rapidjson::SizeType>(len)));
+        auto m = cur->FindMember(name);
         if (m == cur->MemberEnd()) return nullptr;
         cur = &m->value;
         if (!dot) return cur;
