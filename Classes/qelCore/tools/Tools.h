@@ -1,0 +1,47 @@
+#pragma once
+// Framework tools: number parsing and printing with the standard stream rules, string splitting,
+// and posting work to the GL thread.
+#include <cstdint>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace fw {
+
+class Tools {
+public:
+    // The longest leading number after blanks, read with the standard stream rules; 0 when there is none.
+    // ("12abc" gives 12, "abc" 0, " 2.5" 2.5; "-1" read unsigned wraps as the stream does.)
+    static int toInt(const std::string& s);
+    static unsigned int toUInt(const std::string& s);
+    static uint64_t toUInt64(const std::string& s);
+    static float toFloat(const std::string& s);
+
+    // The value written to a string stream with default formatting (floats with six significant digits,
+    // enumerations as their integer value).
+    template <class T>
+    static std::string toString(const T& v) {
+        std::ostringstream os;
+        if constexpr (std::is_enum_v<T>) {
+            os << static_cast<std::underlying_type_t<T>>(v);
+        } else {
+            os << v;
+        }
+        return os.str();
+    }
+
+    // Splits at any single character of delimiters. Empty pieces are kept and the piece after the last
+    // separator is always added: "" gives one empty piece, ",a,,b," with "," gives "", a, "", b, "".
+    // An empty delimiter set gives the whole string as one piece.
+    static std::vector<std::string> split(const std::string& s, const std::string& delimiters);
+    static void split(const std::string& s, std::string delimiters, std::vector<std::string>& out);
+    static void split(std::string& s, std::string delimiters, std::vector<std::string>& out);
+
+    // Runs fn once on the GL thread at the start of the next frame, after what was posted before it.
+    // Safe to call from any thread.
+    static void pushFunctionToTavoThread(std::function<void()> fn);
+};
+
+}  // namespace fw
