@@ -311,3 +311,29 @@ TEST_F(AudioTest, DeviceMixerPlaysAndEndsVoices) {
 }
 
 }  // namespace
+
+#include "engine/core/Director.h"
+
+namespace {
+
+TEST_F(AudioTest, TheDirectorTickDrivesFinishCallbacks) {
+    auto& director = engine::Director::getInstance();
+    director.reset();
+    std::string a = tone("d.wav", 0.5);
+    int id = audio->play(a);
+    int firedOnFrame = -1;
+    audio->setFinishCallback(id, [&](int, const std::string&) { firedOnFrame = int(director.getTotalFrames()); });
+    uint64_t start = director.getTotalFrames();
+    for (int i = 0; i < 40 && firedOnFrame < 0; ++i) director.tick(kTick);
+    EXPECT_EQ(firedOnFrame - int(start), 29);  // during the 30th tick, before its frame is counted
+    director.reset();
+    // After a reset the next play hooks the engine to the director again.
+    int again = audio->play(a);
+    bool fired = false;
+    audio->setFinishCallback(again, [&](int, const std::string&) { fired = true; });
+    for (int i = 0; i < 30; ++i) director.tick(kTick);
+    EXPECT_TRUE(fired);
+    director.reset();
+}
+
+}  // namespace
