@@ -107,6 +107,13 @@ TEST_F(Jni, FailedLookupsAndThrowingMethodsLeaveNoPendingException) {
               CallStatus::NoMethod);
     EXPECT_EQ(engine::jni::callStaticIntMethod(r, kProbe, "ping", "(Ljava/lang/String;I)I", "x"),
               CallStatus::NoMethod);
+    // An exception left pending by other code is cleared before the next call.
+    engine::jni::LocalRef<jclass> errorClass(env_, env_->FindClass("java/lang/RuntimeException"));
+    ASSERT_TRUE(errorClass);
+    env_->ThrowNew(errorClass.get(), "left behind");
+    EXPECT_EQ(engine::jni::callStaticIntMethod(r, kProbe, "ping", "(Ljava/lang/String;I)I", "x", 1), CallStatus::Ok);
+    EXPECT_EQ(r, 2);
+    EXPECT_FALSE(env_->ExceptionCheck());
 }
 
 TEST_F(Jni, ManyCallsLeaveNoLocalReferenceBehind) {
