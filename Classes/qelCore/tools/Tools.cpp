@@ -1,5 +1,6 @@
 #include "tools/Tools.h"
 
+#include "config/GlobleConfig.h"
 #include "engine/base/MainThreadQueue.h"
 
 namespace fw {
@@ -44,6 +45,14 @@ std::vector<std::string> Tools::split(const std::string& s, const std::string& d
     std::vector<std::string> out;
     split(s, delimiters, out);
     return out;
+}
+
+engine::Vec2 Tools::ConvertPointFromGL(const engine::Vec2& p) {
+    return engine::Vec2(p.x, GlobleConfig::getInstance().designSize.height - p.y);
+}
+
+engine::Vec2 Tools::ConvertPointToGL(const engine::Vec2& p) {
+    return engine::Vec2(p.x, GlobleConfig::getInstance().designSize.height - p.y);
 }
 
 void Tools::pushFunctionToTavoThread(std::function<void()> fn) {

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/base/Geometry.h"
+
 namespace fw {
 
 class Tools {
@@ -38,6 +40,11 @@ public:
     static std::vector<std::string> split(const std::string& s, const std::string& delimiters);
     static void split(const std::string& s, std::string delimiters, std::vector<std::string>& out);
     static void split(std::string& s, std::string delimiters, std::vector<std::string>& out);
+
+    // The editor's layout measures y downwards from the top of the design area, the engine upwards from
+    // the bottom: both return (x, H - y) with H the design height of fw::GlobleConfig.
+    static engine::Vec2 ConvertPointFromGL(const engine::Vec2& p);
+    static engine::Vec2 ConvertPointToGL(const engine::Vec2& p);
 
     // Runs fn once on the GL thread at the start of the next frame, after what was posted before it.
     // Safe to call from any thread.
