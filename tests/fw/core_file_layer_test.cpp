@@ -106,6 +106,17 @@ TEST_F(FileLayer, RebuildsResourcesFromTheirCompanions) {
     EXPECT_EQ(engine::FileUtils::getInstance().getStringFromFile("plain.txt"), "plain");
 }
 
+TEST_F(FileLayer, ResourcesShippedOnlyAsPartsRebuildByName) {
+    const Bytes original = bytesOf("only the parts are shipped");
+    ASSERT_TRUE(tools::saveEnciphered(tmp.path(), "img/only.txt", original, 5, 3, 0x42, "img/o.1", "img/o.2"));
+    fw::FileUtilsExtendAndroid layer;
+    Bytes out;
+    ASSERT_TRUE(layer.readByName("img/only.txt", out));
+    EXPECT_EQ(out, original);
+    EXPECT_FALSE(layer.readByName("img/none.txt", out));
+    EXPECT_TRUE(out.empty());
+}
+
 TEST_F(FileLayer, PartsMayThemselvesBeEnciphered) {
     const Bytes inner = bytesOf("0123456789");
     encipher("inner.part", inner, 4, 2, 0x21);
