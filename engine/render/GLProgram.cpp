@@ -79,7 +79,11 @@ void main() {
 )";
 const char* kPrecision = "#ifdef GL_ES\nprecision mediump float;\n#endif\n";
 
-uint32_t gNextProgramId = 1;
+uint32_t gNextProgramId = 100;
+static std::unordered_map<uint32_t, GLProgram*>& programRegistry() {
+    static std::unordered_map<uint32_t, GLProgram*> m;
+    return m;
+}
 uint32_t gNextStateId = 1;
 
 std::string withPrecision(const std::string& src) {
@@ -116,9 +120,15 @@ GLuint compile(GLenum type, const std::string& src, std::string& log) {
 const char* GLProgram::builtinVertexShader() { return kVertMVP; }
 const char* GLProgram::builtinVertexShaderNoMVP() { return kVertNoMVP; }
 
-GLProgram::GLProgram() : id_(gNextProgramId++) {}
+GLProgram::GLProgram() : id_(gNextProgramId++) { programRegistry()[id_] = this; }
+
+GLProgram* GLProgram::findById(uint32_t id) {
+    auto it = programRegistry().find(id);
+    return it == programRegistry().end() ? nullptr : it->second;
+}
 
 GLProgram::~GLProgram() {
+    programRegistry().erase(id_);
     if (glName_ && glGeneration_ == GLDevice::generation() && GLDevice::isContextCurrent()) glDeleteProgram(glName_);
 }
 

@@ -54,7 +54,9 @@ public:
     // Location of a uniform by name (-1 when absent); cached.
     int getUniformLocation(const std::string& name);
     bool use();
+    // Ids start at 100 (the renderer's first custom program id); findById gives the live program.
     uint32_t getId() const { return id_; }
+    static GLProgram* findById(uint32_t id);
 
 private:
     friend class GLProgramCache;

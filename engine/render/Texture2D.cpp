@@ -3,6 +3,8 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 
+#include <unordered_map>
+
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/render/GLDevice.h"
@@ -52,9 +54,23 @@ int validFilter(int f, bool mag) {
 }
 }  // namespace
 
-Texture2D::Texture2D() : id_(gNextId++) {}
+static std::unordered_map<uint32_t, Texture2D*>& textureRegistry() {
+    static std::unordered_map<uint32_t, Texture2D*> m;
+    return m;
+}
 
-Texture2D::~Texture2D() { releaseGLObject(); }
+Texture2D::Texture2D() : id_(gNextId++) { textureRegistry()[id_] = this; }
+
+Texture2D::~Texture2D() {
+    releaseGLObject();
+    textureRegistry().erase(id_);
+}
+
+Texture2D* Texture2D::findById(uint32_t id) {
+    auto& m = textureRegistry();
+    auto it = m.find(id);
+    return it == m.end() ? nullptr : it->second;
+}
 
 Texture2D* Texture2D::createWithImage(const Image& image) {
     auto* t = new Texture2D();

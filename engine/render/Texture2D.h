@@ -66,6 +66,8 @@ public:
 
     // A number unique among live textures; the batcher compares it.
     uint32_t getId() const { return id_; }
+    // The live texture with that id, or null.
+    static Texture2D* findById(uint32_t id);
     // The GL texture name, made (or made again) on demand; 0 without a GL context.
     unsigned getName();
     // Binds to a texture unit; false without GL.

@@ -2,6 +2,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "engine/base/Log.h"
@@ -157,6 +158,7 @@ void Batcher::flush() {
         indices_.clear();
         return;
     }
+    auto t0 = std::chrono::steady_clock::now();
     glEnable(GL_BLEND);
     glBlendFunc(current_.blendSrc, current_.blendDst);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -188,6 +190,7 @@ void Batcher::flush() {
     stats_.vertices += int(vertices_.size());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    stats_.glMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     vertices_.clear();
     indices_.clear();
 }

@@ -33,6 +33,7 @@ struct BatchStats {
     int triangles = 0;
     int vertices = 0;
     int flushes = 0;
+    double glMs = 0;  // time inside buffer uploads and draw calls
 };
 
 class Batcher {

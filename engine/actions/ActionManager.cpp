@@ -1,0 +1,199 @@
+#include "engine/actions/ActionManager.h"
+
+#include <algorithm>
+
+#include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+#include "engine/core/Node.h"
+
+namespace engine {
+
+ActionManager::ActionManager() = default;
+
+ActionManager::~ActionManager() { removeAllActions(); }
+
+ActionManager::Element* ActionManager::find(const Node* target) const {
+    auto it = byTarget_.find(target);
+    return it == byTarget_.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) {
+        logError("ActionManager: addAction needs an action and a target");
+        return;
+    }
+    Element* e = find(target);
+    if (!e) {
+        auto n = std::make_unique<Element>();
+        n->target = target;
+        n->paused = paused;
+        e = n.get();
+        byTarget_[target] = e;
+        elements_.push_back(std::move(n));
+    }
+    if (std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end()) {
+        logError("ActionManager: action is already running on this target");
+        return;
+    }
+    action->retain();
+    e->actions.push_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAt(Element* e, size_t i) {
+    Action* a = e->actions[i];
+    if (!a) return;
+    e->actions[i] = nullptr;
+    e->holes = true;
+    dirty_ = true;
+    const bool was = updating_;
+    updating_ = true;  // a release that destroys a node must not compact under our feet
+    a->release();
+    updating_ = was;
+}
+
+void ActionManager::compact() {
+    if (!dirty_) return;
+    for (auto& e : elements_) {
+        if (e->holes) {
+            e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+            e->holes = false;
+        }
+        if (e->actions.empty() && !e->dead) {
+            e->dead = true;
+            byTarget_.erase(e->target);
+        }
+    }
+    elements_.erase(std::remove_if(elements_.begin(), elements_.end(), [](const auto& e) { return e->dead; }),
+                    elements_.end());
+    dirty_ = false;
+}
+
+void ActionManager::removeAllActions() {
+    const bool was = updating_;
+    updating_ = true;
+    for (size_t k = 0; k < elements_.size(); ++k) {
+        Element* e = elements_[k].get();
+        if (!e->dead) {
+            e->dead = true;
+            byTarget_.erase(e->target);
+        }
+        for (size_t i = 0; i < e->actions.size(); ++i) removeAt(e, i);
+    }
+    dirty_ = true;
+    updating_ = was;
+    if (!updating_) compact();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    // Forget the target at once: it may be on its way to destruction.
+    e->dead = true;
+    byTarget_.erase(target);
+    dirty_ = true;
+    const bool was = updating_;
+    updating_ = true;  // releasing may destroy objects that remove more actions
+    for (size_t i = 0; i < e->actions.size(); ++i) removeAt(e, i);
+    updating_ = was;
+    if (!updating_) compact();
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    Node* t = action->getOriginalTarget();
+    Element* e = t ? find(t) : nullptr;
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        if (e->actions[i] == action) {
+            removeAt(e, i);
+            if (!updating_) compact();
+            return;
+        }
+    }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i) {
+        if (e->actions[i] && e->actions[i]->getTag() == tag) {
+            removeAt(e, i);
+            if (!updating_) compact();
+            return;
+        }
+    }
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    for (size_t i = 0; i < e->actions.size(); ++i)
+        if (e->actions[i] && e->actions[i]->getTag() == tag) removeAt(e, i);
+    if (!updating_) compact();
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    Element* e = find(target);
+    if (!e) return nullptr;
+    for (Action* a : e->actions)
+        if (a && a->getTag() == tag) return a;
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    Element* e = find(target);
+    if (!e) return 0;
+    size_t n = 0;
+    for (Action* a : e->actions)
+        if (a) ++n;
+    return n;
+}
+
+size_t ActionManager::getNumberOfRunningActions() const {
+    size_t n = 0;
+    for (auto& e : elements_)
+        if (!e->dead)
+            for (Action* a : e->actions)
+                if (a) ++n;
+    return n;
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Element* e = find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Element* e = find(target)) e->paused = false;
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    Element* e = find(target);
+    return e && e->paused;
+}
+
+void ActionManager::update(float dt) {
+    updating_ = true;
+    for (size_t i = 0, n = elements_.size(); i < n; ++i) {
+        Element* e = elements_[i].get();
+        if (e->dead || e->paused) continue;
+        RefPtr<Node> hold(e->target);
+        for (size_t k = 0, m = e->actions.size(); k < m; ++k) {
+            Action* a = e->actions[k];
+            if (!a) continue;
+            RefPtr<Action> keep(a);
+            a->step(dt);
+            // The step may have removed the action (or all of the target's actions).
+            if (e->actions.size() <= k || e->actions[k] != a) continue;
+            if (a->isDone()) {
+                a->stop();
+                if (e->actions.size() > k && e->actions[k] == a) removeAt(e, k);
+            }
+            if (e->dead || e->paused) break;
+        }
+    }
+    updating_ = false;
+    compact();
+}
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// Runs the actions of all nodes. The director steps it once per tick (after the main-thread queue and
+// before the scheduler's updates).
+//
+// Targets are visited in the order they got their first action, and each target's actions in the order
+// they were added. The manager does not keep its targets alive: a Node removes its actions when it is
+// destroyed; while one target's actions step, the manager holds a reference on it (so an action may
+// remove its own node) and on the action being stepped. Actions of paused targets (nodes that are not
+// running) do not advance. Adding and removing actions inside an action's callbacks is safe; an action
+// added during the pass first steps in the next pass.
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ActionManager();
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    // Starts the action on the target (startWithTarget is called now). The manager retains the action.
+    void addAction(Action* action, Node* target, bool paused);
+
+    void removeAllActions();
+    void removeAllActionsFromTarget(Node* target);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);       // the first with that tag
+    void removeAllActionsByTag(int tag, Node* target);
+
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    size_t getNumberOfRunningActions() const;
+
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+
+    void update(float dt);
+
+private:
+    struct Element {
+        Node* target;
+        std::vector<Action*> actions;  // retained; null slots are removed actions awaiting compaction
+        bool paused;
+        bool dead = false;
+        bool holes = false;
+    };
+    Element* find(const Node* target) const;
+    void removeAt(Element* e, size_t i);
+    void compact();
+
+    std::vector<std::unique_ptr<Element>> elements_;
+    std::unordered_map<const Node*, Element*> byTarget_;
+    std::vector<std::unique_ptr<Element>> graveyard_;
+    bool updating_ = false;
+    bool dirty_ = false;
+    Element* current_ = nullptr;
+    size_t currentLimit_ = 0;
+};
+
+}  // namespace engine

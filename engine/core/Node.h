@@ -1,0 +1,297 @@
+#pragma once
+// Node: the element of the scene graph.
+//
+// A node owns its children (one reference each). Children are kept sorted by local z order, and by the
+// order they were added (or last reordered) within one z; visit() draws the children with negative z
+// first, then the node itself (draw()), then the other children.
+//
+// Geometry: position is where the anchor point sits in the parent's space. The anchor point is relative
+// to the content size (0..1); rotation, skew and scale happen about it. Scenes and layers ignore the
+// anchor for positioning (their position is their lower-left corner). Rotation angles are degrees,
+// clockwise positive seen from the viewer for the z angle (the 2-D rotation); x and y angles turn the node
+// in 3-D. The node-to-parent transform is
+//     T(position) * Rz * Ry * Rx * Skew * S(scale) * T(-anchorInPoints)
+// (with T(position + anchorInPoints) when the anchor is ignored for positioning).
+//
+// Life: when a node joins a running scene, onEnter() runs on it and then on its children (parents first);
+// onEnterTransitionDidFinish() follows the same way. Leaving, onExitTransitionDidStart() and onExit() run
+// (the node first, then its children); onExit() calls the exit callback first. A node that is not running
+// has its actions, schedules and event listeners paused. Removing with clean-up stops the node's and its
+// descendants' actions and schedules and removes their listeners; removing without clean-up keeps them
+// paused, and they resume when the node enters a running scene again.
+//
+// Opacity and colour: each node has its own values and "displayed" values; with cascading enabled on a
+// node, its children's displayed values are multiplied by its displayed ones (opacity / 255, colour
+// per component / 255). updateColor() tells subclasses to refresh their vertex colours.
+//
+// Safe removal: a node may remove itself (or be removed) from inside its own action, schedule, event or
+// enter/exit callbacks; the engine holds a reference on the node while such callbacks run.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Action;
+class ActionManager;
+class EventDispatcher;
+class Renderer;
+class Scene;
+class Scheduler;
+class Touch;
+
+class Node : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+    // Flags handed down visit() and draw().
+    enum : uint32_t { kFlagTransformDirty = 1u << 0, kFlagContentSizeDirty = 1u << 1 };
+
+    static Node* create();
+    virtual bool init() { return true; }
+
+    // ---- Tree ----
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    void removeChildByTag(int tag, bool cleanup = true);
+    void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+    void removeFromParent() { removeFromParentAndCleanup(true); }
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    Node* getChildByTag(int tag) const;
+    Node* getChildByName(const std::string& name) const;
+    // Children in their current order (sorted by z at the latest when visited, or by sortAllChildren()).
+    const std::vector<Node*>& getChildren() const { return children_; }
+    size_t getChildrenCount() const { return children_.size(); }
+    Node* getParent() const { return parent_; }
+    // The scene this node is in, or null.
+    Scene* getScene() const;
+    virtual void reorderChild(Node* child, int localZOrder);
+    virtual void sortAllChildren();
+
+    virtual void setLocalZOrder(int z);
+    int getLocalZOrder() const { return localZ_; }
+    // Kept for renderers that sort; the visit itself draws in tree order.
+    void setGlobalZOrder(float z) { globalZ_ = z; }
+    float getGlobalZOrder() const { return globalZ_; }
+    void setTag(int tag) { tag_ = tag; }
+    int getTag() const { return tag_; }
+    void setName(const std::string& name) { name_ = name; }
+    const std::string& getName() const { return name_; }
+    void setUserData(void* p) { userData_ = p; }
+    void* getUserData() const { return userData_; }
+    void setUserObject(Ref* obj) { userObject_ = obj; }
+    Ref* getUserObject() const { return userObject_.get(); }
+
+    // ---- Geometry ----
+    virtual void setPosition(const Vec2& p);
+    void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+    const Vec2& getPosition() const { return position_; }
+    void getPosition(float* x, float* y) const { *x = position_.x; *y = position_.y; }
+    void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+    void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+    float getPositionX() const { return position_.x; }
+    float getPositionY() const { return position_.y; }
+    // Position relative to the parent's content size (0..1).
+    void setNormalizedPosition(const Vec2& p);
+    void setPositionZ(float z);
+    float getPositionZ() const { return positionZ_; }
+
+    virtual void setAnchorPoint(const Vec2& p);
+    const Vec2& getAnchorPoint() const { return anchor_; }
+    const Vec2& getAnchorPointInPoints() const { return anchorInPoints_; }
+    virtual void setContentSize(const Size& s);
+    const Size& getContentSize() const { return contentSize_; }
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+
+    virtual void setScale(float s);
+    void setScale(float sx, float sy);
+    virtual void setScaleX(float s);
+    virtual void setScaleY(float s);
+    void setScaleZ(float s);
+    // The x scale (the common scale of both axes when they are equal).
+    float getScale() const { return scaleX_; }
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    float getScaleZ() const { return scaleZ_; }
+    // 2-D rotation (the z angle), degrees clockwise.
+    virtual void setRotation(float degrees);
+    float getRotation() const { return rotation_.z; }
+    // 3-D angles in degrees: x and y tilt the node, z is the 2-D rotation.
+    virtual void setRotation3D(const Vec3& degrees);
+    const Vec3& getRotation3D() const { return rotation_; }
+    virtual void setSkewX(float degrees);
+    virtual void setSkewY(float degrees);
+    float getSkewX() const { return skewX_; }
+    float getSkewY() const { return skewY_; }
+
+    virtual void setVisible(bool v) { visible_ = v; }
+    bool isVisible() const { return visible_; }
+
+    // Transforms. Node space: the node's own (lower-left of the content at 0,0). World: the scene's.
+    virtual const Mat4& getNodeToParentTransform() const;
+    Mat4 getParentToNodeTransform() const;
+    Mat4 getNodeToWorldTransform() const;
+    Mat4 getWorldToNodeTransform() const;
+    // Overrides the computed node-to-parent transform (until cleared with setAdditionalTransform(nullptr)).
+    void setAdditionalTransform(const Mat4* m);
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // The same relative to the anchor point.
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(const Touch* touch) const;
+    // The content rectangle in the parent's space (axis-aligned around the transformed content).
+    virtual Rect getBoundingBox() const;
+
+    // ---- Opacity and colour ----
+    virtual void setOpacity(uint8_t opacity);
+    uint8_t getOpacity() const { return opacity_; }
+    uint8_t getDisplayedOpacity() const { return displayedOpacity_; }
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual void setColor(const Color3B& color);
+    const Color3B& getColor() const { return color_; }
+    const Color3B& getDisplayedColor() const { return displayedColor_; }
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual void setCascadeOpacityEnabled(bool on);
+    bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+    virtual void setCascadeColorEnabled(bool on);
+    bool isCascadeColorEnabled() const { return cascadeColor_; }
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
+    // ---- Life ----
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExitTransitionDidStart();
+    virtual void onExit();
+    // Stops actions and schedules of the node and its descendants and removes their listeners.
+    virtual void cleanup();
+    bool isRunning() const { return running_; }
+    void setOnEnterCallback(std::function<void()> fn) { onEnterCallback_ = std::move(fn); }
+    void setOnExitCallback(std::function<void()> fn) { onExitCallback_ = std::move(fn); }
+
+    // ---- Drawing ----
+    // Visits the subtree: skips invisible nodes, computes the model-view, draws in z order.
+    virtual void visit(Renderer& renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // Adds this node's own commands (nothing for a plain node).
+    virtual void draw(Renderer& renderer, const Mat4& transform, uint32_t flags) {}
+    // The model-view of the last visit.
+    const Mat4& getModelViewTransform() const { return modelView_; }
+
+    // ---- Actions ----
+    Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    Action* getActionByTag(int tag) const;
+    size_t getNumberOfRunningActions() const;
+    void setActionManager(ActionManager* am);
+    ActionManager* getActionManager() const { return actionManager_; }
+
+    // ---- Schedules (the node is the target) ----
+    void scheduleUpdate() { scheduleUpdateWithPriority(0); }
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    // The per-frame update called when scheduleUpdate() was called.
+    virtual void update(float dt) {}
+    // Keyed timers (see Scheduler for the meaning of interval, repeat and delay).
+    void schedule(std::function<void(float)> fn, const std::string& key);  // every frame
+    void schedule(std::function<void(float)> fn, float interval, const std::string& key);
+    void schedule(std::function<void(float)> fn, float interval, unsigned repeat, float delay,
+                  const std::string& key);
+    void scheduleOnce(std::function<void(float)> fn, float delay, const std::string& key);
+    void unschedule(const std::string& key);
+    void unscheduleAllCallbacks();
+    bool isScheduled(const std::string& key) const;
+    void setScheduler(Scheduler* s);
+    Scheduler* getScheduler() const { return scheduler_; }
+    // Pauses / resumes the node's actions, schedules and listeners.
+    virtual void pause();
+    virtual void resume();
+
+    EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
+
+    // Order of arrival, used to keep children with one z in the order they were added.
+    uint64_t getOrderOfArrival() const { return orderOfArrival_; }
+
+    Node();
+    ~Node() override;
+
+protected:
+    // Called when the displayed colour or opacity changed (refresh vertex colours).
+    virtual void updateColor() {}
+    void markTransformDirty() { transformDirty_ = true; inverseDirty_ = true; }
+    // Computes the node's model-view from the parent's and returns the flags for its children.
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    void insertChild(Node* child, int z);
+    void detachChild(Node* child, size_t index, bool cleanup);
+
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    int localZ_ = 0;
+    float globalZ_ = 0.f;
+    int tag_ = kInvalidTag;
+    std::string name_;
+    uint64_t orderOfArrival_ = 0;
+
+    Vec2 position_;
+    float positionZ_ = 0.f;
+    Vec2 anchor_;
+    Vec2 anchorInPoints_;
+    Size contentSize_;
+    float scaleX_ = 1.f, scaleY_ = 1.f, scaleZ_ = 1.f;
+    Vec3 rotation_;
+    float skewX_ = 0.f, skewY_ = 0.f;
+    bool visible_ = true;
+    bool ignoreAnchor_ = false;
+    bool running_ = false;
+    bool reorderDirty_ = false;
+    mutable bool transformDirty_ = true;
+    mutable bool inverseDirty_ = true;
+    bool transformUpdated_ = true;
+    bool contentSizeDirty_ = true;
+    bool useAdditional_ = false;
+    mutable Mat4 transform_;
+    Mat4 additional_;
+    Mat4 modelView_;
+
+    uint8_t opacity_ = 255, displayedOpacity_ = 255;
+    Color3B color_, displayedColor_;
+    bool cascadeOpacity_ = false, cascadeColor_ = false;
+
+    void* userData_ = nullptr;
+    RefPtr<Ref> userObject_;
+    std::function<void()> onEnterCallback_, onExitCallback_;
+
+    Scheduler* scheduler_ = nullptr;
+    ActionManager* actionManager_ = nullptr;
+    EventDispatcher* eventDispatcher_ = nullptr;
+
+    friend class EventDispatcher;
+};
+
+// Creates a T with its init(), autoreleased; null (and the object deleted) when init() fails.
+template <class T, class... Args>
+T* createNode(Args&&... args) {
+    T* n = new T();
+    if (!n->init(std::forward<Args>(args)...)) {
+        delete n;
+        return nullptr;
+    }
+    n->autorelease();
+    return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+#include "engine/core/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+namespace {
+// Tolerance on timer intervals, so that a 0.5 s timer fires on the 30th pass of 1/60 s.
+constexpr double kTimerEpsilon = 1e-6;
+
+struct RefHold {
+    Ref* r;
+    explicit RefHold(Ref* ref) : r(ref) {
+        if (r) r->retain();
+    }
+    ~RefHold() {
+        if (r) r->release();
+    }
+};
+}  // namespace
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() = default;
+
+void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback fn, Ref* ref) {
+    if (!target || !fn) return;
+    auto it = updateByTarget_.find(target);
+    if (it != updateByTarget_.end() && !it->second->dead) {
+        UpdateEntry* e = it->second;
+        e->fn = std::move(fn);
+        e->paused = paused;
+        if (e->priority != priority) {
+            // Re-file under the new priority.
+            e->dead = true;
+            updatesDirty_ = true;
+            updateByTarget_.erase(it);
+        } else {
+            return;
+        }
+    }
+    auto e = std::make_unique<UpdateEntry>(UpdateEntry{target, ref, priority, paused, false, nextOrder_++, std::move(fn)});
+    updateByTarget_[target] = e.get();
+    if (inUpdates_) {
+        pendingUpdates_.push_back(std::move(e));
+        return;
+    }
+    auto pos = std::upper_bound(updates_.begin(), updates_.end(), e, [](const auto& a, const auto& b) {
+        return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
+    });
+    updates_.insert(pos, std::move(e));
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    auto it = updateByTarget_.find(target);
+    if (it == updateByTarget_.end()) return;
+    it->second->dead = true;
+    it->second->fn = nullptr;  // drops captures now; a running callback keeps its own copy alive
+    updateByTarget_.erase(it);
+    updatesDirty_ = true;
+    if (!inUpdates_) compactUpdates();
+}
+
+bool Scheduler::isUpdateScheduled(void* target) const { return updateByTarget_.count(target) != 0; }
+
+void Scheduler::compactUpdates() {
+    if (!updatesDirty_ && pendingUpdates_.empty()) return;
+    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& e) { return e->dead; }),
+                   updates_.end());
+    for (auto& e : pendingUpdates_) {
+        if (e->dead) continue;
+        auto pos = std::upper_bound(updates_.begin(), updates_.end(), e, [](const auto& a, const auto& b) {
+            return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
+        });
+        updates_.insert(pos, std::move(e));
+    }
+    pendingUpdates_.clear();
+    updatesDirty_ = false;
+}
+
+Scheduler::TimerTarget* Scheduler::findTimerTarget(const void* target) const {
+    auto it = timersByTarget_.find(target);
+    return it == timersByTarget_.end() ? nullptr : it->second;
+}
+
+void Scheduler::schedule(Callback fn, void* target, float interval, unsigned repeat, float delay, bool paused,
+                         const std::string& key, Ref* ref) {
+    if (!target || !fn) {
+        logError("Scheduler: schedule \"%s\" needs a target and a callback", key.c_str());
+        return;
+    }
+    if (key.empty()) {
+        logError("Scheduler: schedule needs a key");
+        return;
+    }
+    TimerTarget* tt = findTimerTarget(target);
+    if (!tt) {
+        auto n = std::make_unique<TimerTarget>();
+        n->target = target;
+        n->ref = ref;
+        n->paused = paused;
+        tt = n.get();
+        timersByTarget_[target] = tt;
+        timerTargets_.push_back(std::move(n));
+    }
+    for (auto& t : tt->timers) {
+        if (!t->dead && t->key == key) {
+            t->interval = interval < 0.f ? 0.0 : interval;
+            return;
+        }
+    }
+    auto t = std::make_unique<Timer>();
+    t->key = key;
+    t->fn = std::move(fn);
+    t->interval = interval < 0.f ? 0.0 : interval;
+    t->delay = delay < 0.f ? 0.0 : delay;
+    t->useDelay = delay > 0.f;
+    t->repeat = repeat;
+    tt->timers.push_back(std::move(t));
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    TimerTarget* tt = findTimerTarget(target);
+    if (!tt) return;
+    for (auto& t : tt->timers) {
+        if (!t->dead && t->key == key) {
+            t->dead = true;
+            timersDirty_ = true;
+        }
+    }
+    if (!inTimers_) compactTimers();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    TimerTarget* tt = findTimerTarget(target);
+    if (!tt) return false;
+    for (auto& t : tt->timers)
+        if (!t->dead && t->key == key) return true;
+    return false;
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    unscheduleUpdate(target);
+    unscheduleTimersForTarget(target);
+}
+
+void Scheduler::unscheduleTimersForTarget(void* target) {
+    TimerTarget* tt = findTimerTarget(target);
+    if (!tt) return;
+    for (auto& t : tt->timers) t->dead = true;
+    tt->dead = true;
+    timersByTarget_.erase(target);
+    timersDirty_ = true;
+    if (!inTimers_) compactTimers();
+}
+
+void Scheduler::unscheduleAll() {
+    for (auto& e : updates_) e->dead = true;
+    for (auto& e : pendingUpdates_) e->dead = true;
+    updateByTarget_.clear();
+    updatesDirty_ = true;
+    for (auto& tt : timerTargets_) {
+        tt->dead = true;
+        for (auto& t : tt->timers) t->dead = true;
+    }
+    timersByTarget_.clear();
+    timersDirty_ = true;
+    if (!inUpdates_) compactUpdates();
+    if (!inTimers_) compactTimers();
+}
+
+void Scheduler::compactTimers() {
+    if (!timersDirty_) return;
+    for (auto& tt : timerTargets_) {
+        tt->timers.erase(std::remove_if(tt->timers.begin(), tt->timers.end(), [](const auto& t) { return t->dead; }),
+                         tt->timers.end());
+        if (tt->timers.empty() && !tt->dead) {
+            tt->dead = true;
+            timersByTarget_.erase(tt->target);
+        }
+    }
+    timerTargets_.erase(
+        std::remove_if(timerTargets_.begin(), timerTargets_.end(), [](const auto& tt) { return tt->dead; }),
+        timerTargets_.end());
+    timersDirty_ = false;
+}
+
+void Scheduler::pauseTarget(void* target) {
+    auto it = updateByTarget_.find(target);
+    if (it != updateByTarget_.end()) it->second->paused = true;
+    if (TimerTarget* tt = findTimerTarget(target)) tt->paused = true;
+}
+
+void Scheduler::resumeTarget(void* target) {
+    auto it = updateByTarget_.find(target);
+    if (it != updateByTarget_.end()) it->second->paused = false;
+    if (TimerTarget* tt = findTimerTarget(target)) tt->paused = false;
+}
+
+bool Scheduler::isTargetPaused(void* target) const {
+    auto it = updateByTarget_.find(target);
+    if (it != updateByTarget_.end()) return it->second->paused;
+    if (TimerTarget* tt = findTimerTarget(target)) return tt->paused;
+    return false;
+}
+
+size_t Scheduler::updateCount() const { return updateByTarget_.size(); }
+
+size_t Scheduler::timerCount() const {
+    size_t n = 0;
+    for (auto& tt : timerTargets_)
+        for (auto& t : tt->timers)
+            if (!t->dead) ++n;
+    return n;
+}
+
+void Scheduler::update(float rawDt) {
+    const float dt = rawDt * timeScale_;
+
+    // 1. Per-frame updates by priority.
+    inUpdates_ = true;
+    for (size_t i = 0, n = updates_.size(); i < n; ++i) {
+        UpdateEntry* e = updates_[i].get();
+        if (e->dead || e->paused) continue;
+        RefHold hold(e->ref);
+        Callback fn = e->fn;  // a copy: the callback may replace or drop its own entry
+        fn(dt);
+    }
+    inUpdates_ = false;
+    compactUpdates();
+
+    // 2. Interval timers.
+    inTimers_ = true;
+    for (size_t i = 0, n = timerTargets_.size(); i < n; ++i) {
+        TimerTarget* tt = timerTargets_[i].get();
+        if (tt->dead || tt->paused) continue;
+        RefHold hold(tt->ref);
+        for (size_t k = 0, m = tt->timers.size(); k < m && !tt->dead && !tt->paused; ++k) {
+            Timer* t = tt->timers[k].get();
+            if (t->dead) continue;
+            t->elapsed += dt;
+            t->sinceLast += dt;
+            const double due = t->useDelay ? t->delay : t->interval;
+            if (t->elapsed + kTimerEpsilon < due) continue;
+            t->elapsed -= due;
+            if (t->elapsed > t->interval) t->elapsed = 0.0;  // a long frame does not make a burst of calls
+            t->useDelay = false;
+            const float since = static_cast<float>(t->sinceLast);
+            t->sinceLast = 0.0;
+            const bool last = t->repeat != kRepeatForever && t->fired >= t->repeat;
+            ++t->fired;
+            if (last) {
+                t->dead = true;
+                timersDirty_ = true;
+            }
+            Callback fn = t->fn;  // the callback may unschedule (and so destroy) its own timer
+            fn(since);
+        }
+    }
+    inTimers_ = false;
+    compactTimers();
+}
+
+}  // namespace engine

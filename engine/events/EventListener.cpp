@@ -1,0 +1,58 @@
+#include "engine/events/EventListener.h"
+
+namespace engine {
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
+    auto* l = new EventListenerTouchOneByOne();
+    l->autorelease();
+    return l;
+}
+
+EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
+    auto* l = create();
+    l->onTouchBegan = onTouchBegan;
+    l->onTouchMoved = onTouchMoved;
+    l->onTouchEnded = onTouchEnded;
+    l->onTouchCancelled = onTouchCancelled;
+    l->swallow_ = swallow_;
+    return l;
+}
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
+    auto* l = new EventListenerTouchAllAtOnce();
+    l->autorelease();
+    return l;
+}
+
+EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() const {
+    auto* l = create();
+    l->onTouchesBegan = onTouchesBegan;
+    l->onTouchesMoved = onTouchesMoved;
+    l->onTouchesEnded = onTouchesEnded;
+    l->onTouchesCancelled = onTouchesCancelled;
+    return l;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::create() {
+    auto* l = new EventListenerKeyboard();
+    l->autorelease();
+    return l;
+}
+
+EventListenerKeyboard* EventListenerKeyboard::clone() const {
+    auto* l = create();
+    l->onKeyPressed = onKeyPressed;
+    l->onKeyReleased = onKeyReleased;
+    return l;
+}
+
+EventListenerCustom* EventListenerCustom::create(const std::string& name, std::function<void(EventCustom*)> fn) {
+    auto* l = new EventListenerCustom(name);
+    l->onEvent = std::move(fn);
+    l->autorelease();
+    return l;
+}
+
+EventListenerCustom* EventListenerCustom::clone() const { return create(getListenerId(), onEvent); }
+
+}  // namespace engine

@@ -1,0 +1,209 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+const BlendFunc BlendFunc::DISABLE{1, 0};
+const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{1, 0x0303};
+const BlendFunc BlendFunc::ALPHA_NON_PREMULTIPLIED{0x0302, 0x0303};
+const BlendFunc BlendFunc::ADDITIVE{0x0302, 1};
+
+const char* renderCommandKindName(RenderCommandKind k) {
+    switch (k) {
+        case RenderCommandKind::Triangles: return "triangles";
+        case RenderCommandKind::Quads: return "quads";
+        case RenderCommandKind::Custom: return "custom";
+        case RenderCommandKind::PushRenderTarget: return "push-target";
+        case RenderCommandKind::PopRenderTarget: return "pop-target";
+        case RenderCommandKind::BeginClip: return "begin-clip";
+        case RenderCommandKind::ClipContent: return "clip-content";
+        case RenderCommandKind::EndClip: return "end-clip";
+    }
+    return "?";
+}
+
+Renderer::Renderer() {
+    commands_.reserve(256);
+    vertices_.reserve(1024);
+    indices_.reserve(1536);
+}
+
+Renderer::~Renderer() = default;
+
+void Renderer::beginFrame(const Mat4& viewProjection) {
+    commands_.clear();
+    vertices_.clear();
+    indices_.clear();
+    callbacks_.clear();
+    stats_ = RenderStats();
+    viewProjection_ = viewProjection;
+    lastWasGeometry_ = false;
+    clipDepth_ = targetDepth_ = 0;
+    inFrame_ = true;
+}
+
+void Renderer::endFrame() {
+    // Close what a node left open so the backend always sees balanced brackets.
+    while (clipDepth_ > 0) endClip();
+    while (targetDepth_ > 0) popRenderTarget();
+    inFrame_ = false;
+    render();
+    ++frame_;
+}
+
+void Renderer::countGeometry(const RenderCommand& c) {
+    ++stats_.commands;
+    if (!lastWasGeometry_ || lastMaterial_ != c.material) ++stats_.batches;
+    lastWasGeometry_ = true;
+    lastMaterial_ = c.material;
+    stats_.triangles += c.indexCount / 3;
+}
+
+void Renderer::addTriangles(const RenderMaterial& mat, const Mat4& mv, const Vertex* verts, uint32_t vertCount,
+                            const uint16_t* idx, uint32_t indexCount, const char* label) {
+    if (!verts || !idx || vertCount == 0 || indexCount == 0) return;
+    for (uint32_t i = 0; i < indexCount; ++i) {
+        if (idx[i] >= vertCount) {
+            logError("Renderer: index %u out of range (%u vertices) in %s", idx[i], vertCount, label ? label : "?");
+            return;
+        }
+    }
+    RenderCommand c;
+    c.kind = RenderCommandKind::Triangles;
+    c.material = mat;
+    c.modelView = mv;
+    c.label = label;
+    c.firstVertex = static_cast<uint32_t>(vertices_.size());
+    c.vertexCount = vertCount;
+    c.firstIndex = static_cast<uint32_t>(indices_.size());
+    c.indexCount = indexCount;
+    const bool ident = mv.isIdentity();
+    for (uint32_t i = 0; i < vertCount; ++i) {
+        Vertex v = verts[i];
+        if (!ident) v.position = mv.transformPoint(v.position);
+        vertices_.push_back(v);
+    }
+    indices_.insert(indices_.end(), idx, idx + indexCount);
+    countGeometry(c);
+    commands_.push_back(c);
+}
+
+void Renderer::addQuads(const RenderMaterial& mat, const Mat4& mv, const Quad* quads, uint32_t quadCount,
+                        const char* label) {
+    if (!quads || quadCount == 0) return;
+    RenderCommand c;
+    c.kind = RenderCommandKind::Quads;
+    c.material = mat;
+    c.modelView = mv;
+    c.label = label;
+    c.firstVertex = static_cast<uint32_t>(vertices_.size());
+    c.vertexCount = quadCount * 4;
+    c.firstIndex = static_cast<uint32_t>(indices_.size());
+    c.indexCount = quadCount * 6;
+    const bool ident = mv.isIdentity();
+    for (uint32_t q = 0; q < quadCount; ++q) {
+        const Vertex* src = &quads[q].tl;
+        for (int k = 0; k < 4; ++k) {
+            Vertex v = src[k];
+            if (!ident) v.position = mv.transformPoint(v.position);
+            vertices_.push_back(v);
+        }
+        uint16_t b = static_cast<uint16_t>(q * 4);
+        // tl, bl, tr / tr, bl, br
+        const uint16_t local[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
+                                   static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 1),
+                                   static_cast<uint16_t>(b + 3)};
+        indices_.insert(indices_.end(), local, local + 6);
+    }
+    stats_.quads += quadCount;
+    countGeometry(c);
+    commands_.push_back(c);
+}
+
+void Renderer::addCustom(const Mat4& mv, CustomCallback fn, const char* label) {
+    RenderCommand c;
+    c.kind = RenderCommandKind::Custom;
+    c.modelView = mv;
+    c.label = label;
+    c.callback = static_cast<uint32_t>(callbacks_.size());
+    callbacks_.push_back(std::move(fn));
+    ++stats_.commands;
+    ++stats_.customs;
+    lastWasGeometry_ = false;
+    commands_.push_back(c);
+}
+
+void Renderer::pushRenderTarget(uint32_t target, const Mat4& projection, bool clear, const Color4F& clearColor,
+                                const char* label) {
+    RenderCommand c;
+    c.kind = RenderCommandKind::PushRenderTarget;
+    c.renderTarget = target;
+    c.projection = projection;
+    c.clear = clear;
+    c.clearColor = clearColor;
+    c.label = label;
+    ++targetDepth_;
+    ++stats_.commands;
+    lastWasGeometry_ = false;
+    commands_.push_back(c);
+}
+
+void Renderer::popRenderTarget() {
+    if (targetDepth_ <= 0) {
+        logError("Renderer: popRenderTarget without a pushed target");
+        return;
+    }
+    --targetDepth_;
+    RenderCommand c;
+    c.kind = RenderCommandKind::PopRenderTarget;
+    ++stats_.commands;
+    lastWasGeometry_ = false;
+    commands_.push_back(c);
+}
+
+void Renderer::beginClip(bool inverted, float alphaThreshold, const char* label) {
+    RenderCommand c;
+    c.kind = RenderCommandKind::BeginClip;
+    c.inverted = inverted;
+    c.alphaThreshold = alphaThreshold;
+    c.label = label;
+    ++clipDepth_;
+    ++stats_.commands;
+    lastWasGeometry_ = false;
+    commands_.push_back(c);
+}
+
+void Renderer::clipContent() {
+    RenderCommand c;
+    c.kind = RenderCommandKind::ClipContent;
+    ++stats_.commands;
+    lastWasGeometry_ = false;
+    commands_.push_back(c);
+}
+
+void Renderer::endClip() {
+    if (clipDepth_ <= 0) {
+        logError("Renderer: endClip without beginClip");
+        return;
+    }
+    --clipDepth_;
+    RenderCommand c;
+    c.kind = RenderCommandKind::EndClip;
+    ++stats_.commands;
+    lastWasGeometry_ = false;
+    commands_.push_back(c);
+}
+
+RenderTargetInfo Renderer::createRenderTarget(int width, int height) {
+    RenderTargetInfo info;
+    info.target = nextTarget_++;
+    info.texture = 0;
+    info.width = width;
+    info.height = height;
+    return info;
+}
+
+void Renderer::destroyRenderTarget(uint32_t) {}
+
+}  // namespace engine

@@ -1,0 +1,101 @@
+#pragma once
+// The Renderer collects the commands of one frame and hands them to a backend.
+//
+// Frame protocol (the Director drives it once per tick):
+//     renderer.beginFrame(viewProjection);   // clears the command list, keeps the array capacity
+//     scene->visit(renderer, Mat4(), flags); // nodes' draw() add commands in draw order
+//     renderer.endFrame();                   // the backend executes the frame (render())
+//
+// A node's draw(Renderer&, const Mat4& modelView, uint32_t flags) adds its commands with the helpers
+// below; vertices are copied (transformed to world space) so the node's data need not outlive the call.
+// Draw order is the order of the calls; there is no depth sorting.
+//
+// Backends derive from Renderer and implement render(); engine/render/null records frames for tests,
+// engine/render/gles2 draws with OpenGL ES 2.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/render/RenderCommand.h"
+
+namespace engine {
+
+struct RenderStats {
+    uint32_t commands = 0;
+    uint32_t triangles = 0;    // triangle count drawn by geometry commands
+    uint32_t quads = 0;
+    uint32_t batches = 0;      // draw calls after merging consecutive geometry with one material
+    uint32_t customs = 0;
+};
+
+// A render target made by the backend: the target id for PushRenderTarget and the texture id that
+// sprites use to draw what was rendered into it.
+struct RenderTargetInfo {
+    uint32_t target = 0;
+    uint32_t texture = 0;
+    int width = 0, height = 0;
+};
+
+class Renderer {
+public:
+    using CustomCallback = std::function<void(Renderer&, const RenderCommand&)>;
+
+    Renderer();
+    virtual ~Renderer();
+
+    void beginFrame(const Mat4& viewProjection);
+    void endFrame();
+    bool inFrame() const { return inFrame_; }
+
+    // Geometry. Vertices are transformed by modelView. Indices are relative to the first vertex passed.
+    void addTriangles(const RenderMaterial& mat, const Mat4& modelView, const Vertex* verts, uint32_t vertCount,
+                      const uint16_t* indices, uint32_t indexCount, const char* label = nullptr);
+    void addQuads(const RenderMaterial& mat, const Mat4& modelView, const Quad* quads, uint32_t quadCount,
+                  const char* label = nullptr);
+    // A callback run by the backend in order. The modelView is handed back to it in the command.
+    void addCustom(const Mat4& modelView, CustomCallback fn, const char* label = nullptr);
+
+    void pushRenderTarget(uint32_t target, const Mat4& projection, bool clear, const Color4F& clearColor,
+                          const char* label = nullptr);
+    void popRenderTarget();
+    void beginClip(bool inverted, float alphaThreshold, const char* label = nullptr);
+    void clipContent();
+    void endClip();
+
+    // The frame being built (or the last one built, after endFrame).
+    const std::vector<RenderCommand>& commands() const { return commands_; }
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+    const std::vector<uint16_t>& indices() const { return indices_; }
+    const CustomCallback& callback(uint32_t i) const { return callbacks_[i]; }
+    const Mat4& viewProjection() const { return viewProjection_; }
+    const RenderStats& stats() const { return stats_; }
+    uint64_t frameNumber() const { return frame_; }
+
+    // Resources (backends override; the defaults hand out ids without any storage behind them).
+    virtual RenderTargetInfo createRenderTarget(int width, int height);
+    virtual void destroyRenderTarget(uint32_t target);
+    // The name of the backend ("null", "gles2").
+    virtual const char* backendName() const = 0;
+
+protected:
+    // Draws the frame in commands() order. Called by endFrame().
+    virtual void render() = 0;
+
+private:
+    void countGeometry(const RenderCommand& c);
+
+    std::vector<RenderCommand> commands_;
+    std::vector<Vertex> vertices_;
+    std::vector<uint16_t> indices_;
+    std::vector<CustomCallback> callbacks_;
+    Mat4 viewProjection_;
+    RenderStats stats_;
+    RenderMaterial lastMaterial_;
+    bool lastWasGeometry_ = false;
+    bool inFrame_ = false;
+    uint64_t frame_ = 0;
+    int clipDepth_ = 0, targetDepth_ = 0;
+    uint32_t nextTarget_ = 1;
+};
+
+}  // namespace engine
