@@ -10,6 +10,8 @@
 #include "data/RDBehaviorData.h"
 #include "data/UserBehaviorAnalyze.h"
 #include "engine/base/Clock.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "game/analytics_test_support.h"
 
 namespace {
@@ -21,16 +23,8 @@ protected:
     void SetUp() override {
         AnalyticsFixture::SetUp();
         engine::WallClock::setOverride([this] { return clock; });
-        PlayerClassify::setRepeatStarter([this](PlayerClassify* target, const std::string& key, float interval,
-                                                std::function<void(float)> fn) {
-            timerTarget = target;
-            timerKey = key;
-            timerInterval = interval;
-            timerFn = std::move(fn);
-        });
     }
     void TearDown() override {
-        PlayerClassify::setRepeatStarter(nullptr);
         engine::WallClock::setOverride(nullptr);
         AnalyticsFixture::TearDown();
     }
@@ -45,15 +39,12 @@ protected:
         out.erase(std::remove(out.begin(), out.end(), "AppStartEach"), out.end());
         return out;
     }
-    void runTimer(int times) {
-        for (int i = 0; i < times; ++i) timerFn(timerInterval);
+    // Runs the director for that many minutes, one tick a minute.
+    void runTimer(int minutes) {
+        for (int i = 0; i < minutes; ++i) engine::Director::getInstance().tick(60.f);
     }
 
     double clock = 1798000000.0;  // a fixed "now"
-    PlayerClassify* timerTarget = nullptr;
-    std::string timerKey;
-    float timerInterval = 0.f;
-    std::function<void(float)> timerFn;
     size_t seen = 0;
 };
 
@@ -72,9 +63,8 @@ TEST_F(ClassifyTest, FirstStartStoresTheCountersAndLaterStartsCountThem) {
         EXPECT_EQ(stored("S_DAYSFIRSTSIGININTIMESTAMP_HOURS"), 9);
         EXPECT_EQ(stored("S_POPMORE5FORMCOUNTTOTAL"), 0);
         EXPECT_TRUE(engine::UserDefault::getInstance().getBoolForKey("126Y_11M_26D_playerClassifyDataEvery", false));
-        EXPECT_EQ(timerKey, "onlineTime");
-        EXPECT_EQ(timerInterval, 60.f);
-        EXPECT_EQ(timerTarget, &pc);
+        EXPECT_TRUE(engine::Director::getInstance().getScheduler()->isScheduled("onlineTime", &pc));
+        EXPECT_EQ(pc.getOnlineTimeStep(), 60.f);
     }
     engine::UserDefault::getInstance().setIntegerForKey("S_clickVideoCountEveryDay", 4);
     engine::UserDefault::getInstance().setIntegerForKey("S_USEPROPCOUNT_1DAY", 6);
@@ -177,6 +167,7 @@ TEST_F(ClassifyTest, ALabelIsMarkedReportedOnlyWhenTheReportWasMade) {
 }
 
 TEST_F(ClassifyTest, OnlineTimeReportsThirtyAndSixtyMinutesOncePerInstallation) {
+    const size_t timersBefore = engine::Director::getInstance().getScheduler()->timerCount();
     {
         PlayerClassify pc;
         pc.load();
@@ -192,7 +183,16 @@ TEST_F(ClassifyTest, OnlineTimeReportsThirtyAndSixtyMinutesOncePerInstallation) 
         EXPECT_EQ(newLabels(), V{});
         EXPECT_EQ(pc.getOnlineTime(), 160 * 60.f);
         pc.load();  // loading again starts no second timer
+        runTimer(1);
+        EXPECT_EQ(pc.getOnlineTime(), 161 * 60.f);
+        // Less than a step of play adds nothing yet.
+        engine::Director::getInstance().tick(30.f);
+        EXPECT_EQ(pc.getOnlineTime(), 161 * 60.f);
+        engine::Director::getInstance().tick(30.f);
+        EXPECT_EQ(pc.getOnlineTime(), 162 * 60.f);
     }
+    // The destroyed node's timer is gone with it.
+    EXPECT_EQ(engine::Director::getInstance().getScheduler()->timerCount(), timersBefore);
     PlayerClassify restarted;
     restarted.load();
     EXPECT_EQ(restarted.getOnlineTime(), 0.f);
