@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "support/TempDir.h"
@@ -73,6 +74,23 @@ TEST(UserDefaultFaults, DamagedFileKeepsWhatWasReadAndAFailedFlushKeepsChangesPe
     ud.setIntegerForKey("coins", 31);
     EXPECT_FALSE(ud.flush());
     EXPECT_TRUE(ud.isDirty());
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
+TEST(UserDefaultFaults, ChangesReachTheDiskAtTheEndOfTheTick) {
+    gdtest::TempDir tmp;
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(tmp.file("s.txt"));
+    auto& d = engine::Director::getInstance();
+    d.reset();
+    ud.setIntegerForKey("coins", 77);
+    engine::Bytes raw;
+    EXPECT_FALSE(engine::FileUtils::readRawFile(tmp.file("s.txt"), raw));
+    d.tick(1.f / 60);
+    ASSERT_TRUE(engine::FileUtils::readRawFile(tmp.file("s.txt"), raw));
+    EXPECT_NE(std::string(raw.begin(), raw.end()).find("coins\t77"), std::string::npos);
+    EXPECT_FALSE(ud.isDirty());
+    d.reset();
     ud.setFilePath(tmp.file("other.txt"));
 }
 
