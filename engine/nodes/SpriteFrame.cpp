@@ -1,0 +1,157 @@
+#include "engine/nodes/SpriteFrame.h"
+
+#include "engine/base/Log.h"
+#include "engine/nodes/SpriteSheet.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+
+namespace {
+bool fits(Texture2D* t, const Rect& r, bool rotated) {
+    float w = rotated ? r.size.height : r.size.width, h = rotated ? r.size.width : r.size.height;
+    return r.origin.x >= 0 && r.origin.y >= 0 && w >= 0 && h >= 0 && r.origin.x + w <= t->getContentWidth() + 0.5f &&
+           r.origin.y + h <= t->getContentHeight() + 0.5f;
+}
+
+// A page or texture path named by a data file is taken relative to the data file's folder; it may not
+// climb out of it or be absolute.
+bool safeRelative(const std::string& p) {
+    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t end = p.find('/', start);
+        if (end == std::string::npos) end = p.size();
+        if (p.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+}  // namespace
+
+SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rect) {
+    return createWithTexture(TextureCache::getInstance().addImage(textureFile), rect);
+}
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect) {
+    return createWithTexture(texture, rect, false, Vec2(), rect.size);
+}
+
+SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
+                                            const Size& originalSize) {
+    if (!texture) return nullptr;
+    if (!fits(texture, rect, rotated)) {
+        logError("SpriteFrame: rectangle (%g,%g %gx%g) lies outside the %dx%d texture", double(rect.origin.x),
+                 double(rect.origin.y), double(rect.size.width), double(rect.size.height), texture->getPixelsWide(),
+                 texture->getPixelsHigh());
+        return nullptr;
+    }
+    auto* f = new SpriteFrame();
+    f->texture_ = texture;
+    f->rect_ = rect;
+    f->rotated_ = rotated;
+    f->offset_ = offset;
+    f->originalSize_ = originalSize;
+    f->autorelease();
+    return f;
+}
+
+SpriteFrameCache& SpriteFrameCache::getInstance() {
+    static SpriteFrameCache cache;
+    return cache;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
+    return addSpriteFramesWithFile(plist, std::string());
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
+    std::string text = FileUtils::getInstance().getStringFromFile(plist);
+    if (text.empty()) {
+        logError("SpriteFrameCache: cannot read \"%s\"", plist.c_str());
+        return false;
+    }
+    SpriteSheetData sheet;
+    if (!parseSpriteSheet(text.data(), text.size(), sheet)) {
+        logError("SpriteFrameCache: \"%s\" is not a sprite sheet", plist.c_str());
+        return false;
+    }
+    std::string tex = textureFile;
+    if (tex.empty()) {
+        std::string dir;
+        size_t slash = plist.find_last_of('/');
+        if (slash != std::string::npos) dir = plist.substr(0, slash + 1);
+        if (!sheet.textureFileName.empty()) {
+            if (!safeRelative(sheet.textureFileName)) {
+                logError("SpriteFrameCache: \"%s\" names the texture \"%s\" outside its folder", plist.c_str(),
+                         sheet.textureFileName.c_str());
+                return false;
+            }
+            tex = dir + sheet.textureFileName;
+        } else {
+            size_t dot = plist.find_last_of('.');
+            tex = (dot == std::string::npos ? plist : plist.substr(0, dot)) + ".png";
+        }
+    }
+    Texture2D* texture = TextureCache::getInstance().addImage(tex);
+    if (!texture) {
+        logError("SpriteFrameCache: no texture \"%s\" for \"%s\"", tex.c_str(), plist.c_str());
+        return false;
+    }
+    auto& names = sheetFrames_[plist];
+    for (const SheetFrame& f : sheet.frames) {
+        SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(f.x, f.y, f.width, f.height), f.rotated,
+                                                            Vec2(f.offsetX, f.offsetY),
+                                                            Size(f.sourceWidth, f.sourceHeight));
+        if (!frame) {
+            logError("SpriteFrameCache: frame \"%s\" of \"%s\" skipped", f.name.c_str(), plist.c_str());
+            continue;
+        }
+        frames_[f.name] = frame;
+        names.insert(f.name);
+        for (auto& a : f.aliases) {
+            frames_[a] = frame;
+            names.insert(a);
+        }
+    }
+    loadedSheets_.insert(plist);
+    return true;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture2D* texture) {
+    if (!texture) return false;
+    std::string key = TextureCache::getInstance().getKeyForTexture(texture);
+    if (key.empty()) {
+        key = "sheet-texture:" + plist;
+        TextureCache::getInstance().addTexture(texture, key);
+    }
+    return addSpriteFramesWithFile(plist, key);
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (frame) frames_[name] = frame;
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    auto it = frames_.find(name);
+    return it == frames_.end() ? nullptr : it->second.get();
+}
+
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+
+void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
+    auto it = sheetFrames_.find(plist);
+    if (it != sheetFrames_.end()) {
+        for (auto& n : it->second) frames_.erase(n);
+        sheetFrames_.erase(it);
+    }
+    loadedSheets_.erase(plist);
+}
+
+void SpriteFrameCache::removeSpriteFrames() {
+    frames_.clear();
+    sheetFrames_.clear();
+    loadedSheets_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+// A 2-D texture. Its pixels are premultiplied RGBA (straight pictures are premultiplied when loaded).
+// Without a GL context (the null backend) a texture keeps its size and parameters only; with one it
+// makes its GL texture on first use, and again after the GL objects were lost (GLDevice generation).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Image;
+
+class Texture2D : public Ref {
+public:
+    // GL ES 2 filter and wrap values, kept as the GL numbers so data files can pass them as they stand.
+    enum : int {
+        kNearest = 0x2600,
+        kLinear = 0x2601,
+        kRepeat = 0x2901,
+        kClampToEdge = 0x812F,
+        kMirroredRepeat = 0x8370,
+        kClampToBorder = 0x812D,  // only where the GL has border clamping; otherwise clamp to edge
+    };
+    struct TexParams {
+        int minFilter = kLinear;
+        int magFilter = kLinear;
+        int wrapS = kClampToEdge;
+        int wrapT = kClampToEdge;
+    };
+
+    Texture2D();
+    ~Texture2D() override;
+
+    // Autoreleased; null on failure.
+    static Texture2D* createWithImage(const Image& image);
+    static Texture2D* createWithRawRGBA(const uint8_t* rgba, int width, int height, bool premultiplied);
+    // A w x h opaque white texture: what a sprite shows when its picture cannot be loaded.
+    static Texture2D* createWhite(int width = 2, int height = 2);
+    // A texture that a render target draws into (no pixels of its own).
+    static Texture2D* createRenderTarget(int width, int height);
+
+    bool initWithImage(const Image& image);
+    bool initWithRawRGBA(const uint8_t* rgba, int width, int height, bool premultiplied);
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    // The size in points (pixels / content scale; the desktop and tests use scale 1).
+    float getContentWidth() const { return float(width_); }
+    float getContentHeight() const { return float(height_); }
+    bool hasPremultipliedAlpha() const { return premultiplied_; }
+    bool hasAlpha() const { return hasAlpha_; }
+
+    void setTexParameters(const TexParams& params);
+    const TexParams& getTexParameters() const { return params_; }
+    void setAntiAliasTexParameters();  // linear filtering
+    void setAliasTexParameters();      // nearest filtering
+    // RGBA 0..1; used with kClampToBorder where the GL supports it.
+    void setBorderColor(float r, float g, float b, float a);
+
+    // The file this texture was loaded from (the cache sets it); used to reload after GL loss.
+    void setSourcePath(const std::string& path);
+    const std::string& getSourcePath() const { return sourcePath_; }
+
+    // A number unique among live textures; the batcher compares it.
+    uint32_t getId() const { return id_; }
+    // The live texture with that id, or null.
+    static Texture2D* findById(uint32_t id);
+    // The GL texture name, made (or made again) on demand; 0 without a GL context.
+    unsigned getName();
+    // Binds to a texture unit; false without GL.
+    bool bind(int unit = 0);
+    // Drops the GL object (the texture is made again on its next use).
+    void releaseGLObject();
+    bool isRenderTarget() const { return renderTarget_; }
+
+private:
+    bool upload();
+    void applyParams();
+
+    int width_ = 0;
+    int height_ = 0;
+    bool premultiplied_ = true;
+    bool hasAlpha_ = true;
+    bool renderTarget_ = false;
+    TexParams params_;
+    float border_[4] = {0, 0, 0, 0};
+    bool paramsDirty_ = true;
+    std::string sourcePath_;
+    // Pixels kept to (re)create the GL texture: dropped after upload for textures with a source file.
+    std::vector<uint8_t> pixels_;
+    unsigned glName_ = 0;
+    uint32_t glGeneration_ = 0;
+    uint32_t id_ = 0;
+};
+
+}  // namespace engine

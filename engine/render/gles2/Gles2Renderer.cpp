@@ -1,0 +1,324 @@
+#include "engine/render/gles2/Gles2Renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/image/Image.h"
+#include "engine/render/GLDevice.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+static_assert(sizeof(Vertex) == sizeof(gles2::BatchVertex), "renderer and batcher vertices share one layout");
+static_assert(offsetof(Vertex, color) == 12 && offsetof(Vertex, texCoords) == 16, "vertex layout");
+
+namespace {
+Gles2Renderer* gCurrent = nullptr;
+constexpr int kMaxClipDepth = 8;
+
+GLProgramState* builtinState(uint32_t program) {
+    const char* name = GLProgram::kPositionTextureColor;
+    if (program == kProgramPositionColor) name = GLProgram::kPositionColor;
+    else if (program == kProgramPositionTextureAlphaTest) name = GLProgram::kPositionTextureColorAlphaTest;
+    else if (program >= kFirstCustomProgram) {
+        if (GLProgram* p = GLProgram::findById(program)) return GLProgramState::getOrCreateWithGLProgram(p);
+    }
+    return GLProgramState::getOrCreateWithGLProgramName(name);
+}
+}  // namespace
+
+Gles2Renderer* Gles2Renderer::current() { return gCurrent; }
+
+Gles2Renderer::Gles2Renderer(std::unique_ptr<gles2::GLContext> context) : context_(std::move(context)) {}
+
+Gles2Renderer::~Gles2Renderer() {
+    if (context_) context_->makeCurrent();
+    targets_.clear();
+    batcher_.releaseGLObjects();
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+        GLDevice::setContextCurrent(false);
+        // GL names of textures and programs die with the context.
+        GLDevice::bumpGeneration();
+    }
+}
+
+std::unique_ptr<Gles2Renderer> Gles2Renderer::createOffscreen(int width, int height) {
+    auto ctx = gles2::EglOffscreenContext::create(width, height);
+    if (!ctx) return nullptr;
+    return createWithContext(std::move(ctx));
+}
+
+std::unique_ptr<Gles2Renderer> Gles2Renderer::createWithContext(std::unique_ptr<gles2::GLContext> context) {
+    if (!context) return nullptr;
+    std::unique_ptr<Gles2Renderer> r(new Gles2Renderer(std::move(context)));
+    if (!r->setUp()) return nullptr;
+    return r;
+}
+
+bool Gles2Renderer::setUp() {
+    if (!context_->makeCurrent()) {
+        logError("Gles2Renderer: cannot make the context current");
+        return false;
+    }
+    if (gCurrent && gCurrent != this) GLDevice::bumpGeneration();  // another context's names mean nothing here
+    gCurrent = this;
+    GLDevice::setContextCurrent(true);
+    if (!batcher_.init()) {
+        logError("Gles2Renderer: cannot make vertex buffers");
+        return false;
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    return true;
+}
+
+RenderTargetInfo Gles2Renderer::createRenderTarget(int width, int height) {
+    RenderTargetInfo info;
+    Texture2D* tex = Texture2D::createRenderTarget(width, height);
+    if (!tex) return info;
+    auto fbo = std::make_unique<gles2::FrameBuffer>();
+    if (!fbo->attach(tex)) {
+        logError("Gles2Renderer: cannot make a %dx%d render target", width, height);
+        return info;
+    }
+    info.target = nextTarget_++;
+    info.texture = tex->getId();
+    info.width = width;
+    info.height = height;
+    targets_[info.target] = Target{std::move(fbo), width, height};
+    return info;
+}
+
+void Gles2Renderer::destroyRenderTarget(uint32_t target) { targets_.erase(target); }
+
+Texture2D* Gles2Renderer::getRenderTargetTexture(uint32_t target) const {
+    auto it = targets_.find(target);
+    return it == targets_.end() ? nullptr : it->second.fbo->texture();
+}
+
+void Gles2Renderer::render() {
+    auto t0 = std::chrono::steady_clock::now();
+    if (gCurrent != this) setUp();
+    batcher_.resetStats();
+    gles2::bindFrameBuffer(0);
+    glViewport(0, 0, context_->getWidth(), context_->getHeight());
+    glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    // A frame that only draws into render targets (a render texture drawn outside the scene's frame)
+    // leaves the surface as it is.
+    bool touchesSurface = false;
+    int depth = 0;
+    for (const RenderCommand& c : commands()) {
+        if (c.kind == RenderCommandKind::PushRenderTarget) ++depth;
+        else if (c.kind == RenderCommandKind::PopRenderTarget) --depth;
+        else if (depth <= 0) touchesSurface = true;
+    }
+    if (touchesSurface || commands().empty()) {
+        glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    batcher_.setProjection(viewProjection().m);
+    clips_.clear();
+    targetStack_.clear();
+
+    const auto& cmds = commands();
+    for (const RenderCommand& c : cmds) {
+        switch (c.kind) {
+            case RenderCommandKind::Triangles:
+            case RenderCommandKind::Quads:
+                drawGeometry(c);
+                break;
+            case RenderCommandKind::Custom: {
+                batcher_.flush();
+                const auto& fn = callback(c.callback);
+                if (fn) fn(*this, c);
+                break;
+            }
+            case RenderCommandKind::PushRenderTarget:
+                pushTarget(c);
+                break;
+            case RenderCommandKind::PopRenderTarget:
+                popTarget();
+                break;
+            case RenderCommandKind::BeginClip:
+                beginClip(c);
+                break;
+            case RenderCommandKind::ClipContent:
+                clipContent();
+                break;
+            case RenderCommandKind::EndClip:
+                endClip();
+                break;
+        }
+    }
+    batcher_.flush();
+    while (!targetStack_.empty()) popTarget();
+    glDisable(GL_STENCIL_TEST);
+    timing_.drawCalls = batcher_.stats().drawCalls;
+    timing_.triangles = batcher_.stats().triangles;
+    timing_.glCallMs = batcher_.stats().glMs;
+    timing_.totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void Gles2Renderer::drawGeometry(const RenderCommand& c) {
+    gles2::BatchMaterial m;
+    m.texture = c.material.texture ? Texture2D::findById(c.material.texture) : nullptr;
+    m.programState = c.material.programState
+                         ? static_cast<GLProgramState*>(const_cast<void*>(c.material.programState))
+                         : builtinState(c.material.program);
+    m.blendSrc = c.material.blend.src;
+    m.blendDst = c.material.blend.dst;
+    if (!clips_.empty() && clips_.back().inShape && clips_.back().alphaThreshold < 1.f) {
+        // The stencil shape keeps only texels above the threshold.
+        auto* st = static_cast<GLProgramState*>(alphaTestState_.get());
+        st->setUniformFloat(GLProgram::kUniformAlphaValue, clips_.back().alphaThreshold);
+        m.programState = st;
+    }
+    const auto* v = reinterpret_cast<const gles2::BatchVertex*>(vertices().data() + c.firstVertex);
+    const uint16_t* idx = indices().data() + c.firstIndex;
+    if (c.firstVertex + c.vertexCount > vertices().size() || c.firstIndex + c.indexCount > indices().size()) return;
+    batcher_.addTriangles(m, v, c.vertexCount, idx, c.indexCount);
+}
+
+void Gles2Renderer::beginClip(const RenderCommand& c) {
+    batcher_.flush();
+    if (int(clips_.size()) >= kMaxClipDepth) {
+        logError("Gles2Renderer: clipping nested deeper than %d levels", kMaxClipDepth);
+    }
+    if (!alphaTestState_) {
+        GLProgram* p = GLProgramCache::getInstance().getGLProgram(GLProgram::kPositionTextureColorAlphaTest);
+        alphaTestState_ = GLProgramState::create(p);
+    }
+    Clip clip;
+    clip.inverted = c.inverted;
+    clip.alphaThreshold = c.alphaThreshold;
+    clip.inShape = true;
+    clips_.push_back(clip);
+    int level = int(clips_.size());
+    if (level > kMaxClipDepth) return;  // drawn unclipped beyond the stencil's bits
+    GLuint bit = 1u << (level - 1);
+    glEnable(GL_STENCIL_TEST);
+    // Start the level's bit at 1 everywhere for an inverted clip (the shape clears it), else at 0.
+    glStencilMask(bit);
+    glClearStencil(c.inverted ? 0xFF : 0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(0);
+    // The shape writes the bit where it draws and nothing reaches the colour buffer.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    GLuint parents = bit - 1;
+    glStencilFunc(GL_NEVER, c.inverted ? 0 : bit, bit | parents);
+    glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+}
+
+void Gles2Renderer::clipContent() {
+    batcher_.flush();
+    if (clips_.empty()) return;
+    clips_.back().inShape = false;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    applyStencilForContent();
+}
+
+void Gles2Renderer::applyStencilForContent() {
+    int level = int(clips_.size());
+    if (level > kMaxClipDepth) level = kMaxClipDepth;
+    if (level == 0) {
+        glDisable(GL_STENCIL_TEST);
+        return;
+    }
+    GLuint mask = (1u << level) - 1u;
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0);
+    glStencilFunc(GL_EQUAL, mask, mask);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void Gles2Renderer::endClip() {
+    batcher_.flush();
+    if (clips_.empty()) return;
+    clips_.pop_back();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    applyStencilForContent();
+    glStencilMask(0xFF);
+}
+
+void Gles2Renderer::pushTarget(const RenderCommand& c) {
+    batcher_.flush();
+    SavedTarget saved;
+    saved.fbo = gles2::currentFrameBuffer();
+    glGetIntegerv(GL_VIEWPORT, saved.vp);
+    std::memcpy(saved.projection, batcher_.projection(), sizeof saved.projection);
+    saved.clips = clips_;
+    targetStack_.push_back(saved);
+    clips_.clear();
+    glDisable(GL_STENCIL_TEST);
+    auto it = targets_.find(c.renderTarget);
+    if (it == targets_.end() || !it->second.fbo->bind()) {
+        logError("Gles2Renderer: no render target %u; drawing into the frame instead", c.renderTarget);
+    }
+    batcher_.setProjection(c.projection.m);
+    if (c.clear) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0xFF);
+        glClearColor(c.clearColor.r, c.clearColor.g, c.clearColor.b, c.clearColor.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+void Gles2Renderer::popTarget() {
+    batcher_.flush();
+    if (targetStack_.empty()) return;
+    SavedTarget saved = targetStack_.back();
+    targetStack_.pop_back();
+    gles2::bindFrameBuffer(saved.fbo);
+    glViewport(saved.vp[0], saved.vp[1], saved.vp[2], saved.vp[3]);
+    batcher_.setProjection(saved.projection);
+    clips_ = saved.clips;
+    applyStencilForContent();
+}
+
+bool Gles2Renderer::readFrame(Image& out) {
+    if (gCurrent != this && !setUp()) return false;
+    gles2::bindFrameBuffer(0);
+    return gles2::readPixels(0, 0, context_->getWidth(), context_->getHeight(), out);
+}
+
+bool Gles2Renderer::readRenderTarget(uint32_t target, Image& out) {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) {
+        logError("Gles2Renderer: no render target %u to read", target);
+        return false;
+    }
+    unsigned previous = gles2::currentFrameBuffer();
+    if (!it->second.fbo->bind()) return false;
+    bool ok = gles2::readPixels(0, 0, it->second.width, it->second.height, out);
+    gles2::bindFrameBuffer(previous);
+    glViewport(0, 0, context_->getWidth(), context_->getHeight());
+    return ok;
+}
+
+bool Gles2Renderer::saveFrame(const std::string& path, bool withAlpha) {
+    Image img;
+    return readFrame(img) && img.saveToPNG(path, withAlpha);
+}
+
+void Gles2Renderer::present() { context_->swapBuffers(); }
+
+void Gles2Renderer::recreateGLObjects() {
+    context_->makeCurrent();
+    batcher_.releaseGLObjects();
+    for (auto& [id, t] : targets_) t.fbo->release();
+    GLDevice::bumpGeneration();
+    batcher_.init();
+    log("Gles2Renderer: GL objects made again");
+    if (recreatedHook_) recreatedHook_();
+}
+
+}  // namespace engine

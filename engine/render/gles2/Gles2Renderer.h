@@ -1,0 +1,118 @@
+#pragma once
+// The GL ES 2 backend of the Renderer: draws a frame's commands into an off-screen EGL surface
+// (headless) or a window, with the same code above it as the null backend.
+//
+// Materials: RenderMaterial::texture is a Texture2D id (Texture2D::getId()); programState, when set, is a
+// GLProgramState*; otherwise the built-in program of RenderMaterial::program is used. Consecutive geometry
+// with one texture, program state (and its uniform values) and blend is one draw call.
+// Clipping uses one stencil bit per nesting level (up to 8); render targets are frame buffer objects.
+// Custom commands run with the batch flushed; they may issue any GL calls and read projection().
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/gles2/GLContext.h"
+#include "engine/render/gles2/Gles2Batcher.h"
+#include "engine/render/gles2/Gles2Target.h"
+
+namespace engine {
+
+class Image;
+class Texture2D;
+
+class Gles2Renderer : public Renderer {
+public:
+    // An off-screen renderer of the given frame size; null (logged) when EGL gives no context.
+    static std::unique_ptr<Gles2Renderer> createOffscreen(int width, int height);
+    // Takes a ready context (a window); null when GL cannot be set up in it.
+    static std::unique_ptr<Gles2Renderer> createWithContext(std::unique_ptr<gles2::GLContext> context);
+    ~Gles2Renderer() override;
+
+    const char* backendName() const override { return "gles2"; }
+    RenderTargetInfo createRenderTarget(int width, int height) override;
+    void destroyRenderTarget(uint32_t target) override;
+    // The colour texture of a render target (null when unknown).
+    Texture2D* getRenderTargetTexture(uint32_t target) const;
+
+    gles2::GLContext* context() const { return context_.get(); }
+    int width() const { return context_->getWidth(); }
+    int height() const { return context_->getHeight(); }
+    void setClearColor(const Color4F& c) { clearColor_ = c; }
+
+    // Reads the last frame (the surface) as premultiplied RGBA, rows top to bottom.
+    bool readFrame(Image& out);
+    bool readRenderTarget(uint32_t target, Image& out);
+    // Writes the last frame as a PNG (straight alpha).
+    bool saveFrame(const std::string& path, bool withAlpha = false);
+    // Shows the frame in a window (no-op off-screen).
+    void present();
+
+    // The projection of the target drawn now (column-major 4x4), for custom commands.
+    const float* projection() const { return batcher_.projection(); }
+
+    // Numbers of the last frame: draw calls, and the backend's own CPU time (command walk, batching and
+    // vertex copies) apart from the time spent inside GL calls.
+    struct FrameTiming {
+        int drawCalls = 0;
+        int triangles = 0;
+        double totalMs = 0;    // render() wall time
+        double glCallMs = 0;   // of which inside GL buffer uploads and draws
+        double backendCpuMs() const { return totalMs - glCallMs; }
+    };
+    const FrameTiming& lastFrameTiming() const { return timing_; }
+
+    // Drops and makes again every GL object (as after a lost context), then runs the recreated hook
+    // (the host dispatches the custom event kEventRendererRecreated there).
+    void recreateGLObjects();
+    void setRecreatedHook(std::function<void()> fn) { recreatedHook_ = std::move(fn); }
+
+    // The renderer whose context is current (null when none).
+    static Gles2Renderer* current();
+
+protected:
+    void render() override;
+
+private:
+    explicit Gles2Renderer(std::unique_ptr<gles2::GLContext> context);
+    bool setUp();
+    void drawGeometry(const RenderCommand& c);
+    void beginClip(const RenderCommand& c);
+    void clipContent();
+    void endClip();
+    void applyStencilForContent();
+    void pushTarget(const RenderCommand& c);
+    void popTarget();
+
+    std::unique_ptr<gles2::GLContext> context_;
+    gles2::Batcher batcher_;
+    Color4F clearColor_ = Color4F::BLACK;
+    FrameTiming timing_;
+    std::function<void()> recreatedHook_;
+
+    struct Clip {
+        bool inverted = false;
+        float alphaThreshold = 1.f;
+        bool inShape = false;
+    };
+    std::vector<Clip> clips_;
+    RefPtr<Ref> alphaTestState_;  // GLProgramState of the alpha-test program, per renderer
+
+    struct Target {
+        std::unique_ptr<gles2::FrameBuffer> fbo;
+        int width = 0, height = 0;
+    };
+    std::unordered_map<uint32_t, Target> targets_;
+    uint32_t nextTarget_ = 1;
+    struct SavedTarget {
+        unsigned fbo;
+        int vp[4];
+        float projection[16];
+        std::vector<Clip> clips;
+    };
+    std::vector<SavedTarget> targetStack_;
+};
+
+}  // namespace engine

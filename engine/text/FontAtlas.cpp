@@ -1,0 +1,171 @@
+#include "engine/text/FontAtlas.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+constexpr int kMaxPages = 16;
+constexpr int kPad = 1;
+}  // namespace
+
+FontAtlas::FontAtlas(std::shared_ptr<FontFreeType> font) : font_(std::move(font)) {}
+
+bool FontAtlas::place(int w, int h, int& page, int& x, int& y) {
+    if (w + kPad > kPageSize || h + kPad > kPageSize) return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (pages_.empty()) {
+            if (int(pages_.size()) >= kMaxPages) return false;
+            pages_.emplace_back();
+            pages_.back().rgba.assign(size_t(kPageSize) * kPageSize * 4, 0);
+        }
+        Page& p = pages_.back();
+        if (p.cursorX + w + kPad > kPageSize) {  // next shelf
+            p.shelfY += p.shelfH;
+            p.shelfH = 0;
+            p.cursorX = 0;
+        }
+        if (p.shelfY + h + kPad <= kPageSize) {
+            page = int(pages_.size()) - 1;
+            x = p.cursorX + kPad;
+            y = p.shelfY + kPad;
+            p.cursorX += w + kPad;
+            if (h + kPad > p.shelfH) p.shelfH = h + kPad;
+            return true;
+        }
+        if (int(pages_.size()) >= kMaxPages) return false;
+        pages_.emplace_back();
+        pages_.back().rgba.assign(size_t(kPageSize) * kPageSize * 4, 0);
+    }
+    return false;
+}
+
+const AtlasGlyph& FontAtlas::glyph(uint32_t codepoint) {
+    auto it = glyphs_.find(codepoint);
+    if (it != glyphs_.end()) return it->second;
+    AtlasGlyph g;
+    GlyphBitmap bm;
+    if (font_->getGlyph(codepoint, bm)) {
+        g.advance = bm.advance;
+        g.left = bm.left;
+        g.top = bm.top;
+        g.width = bm.width;
+        g.height = bm.height;
+        if (bm.width > 0 && bm.height > 0) {
+            int page = 0, x = 0, y = 0;
+            if (place(bm.width, bm.height, page, x, y)) {
+                Page& p = pages_[size_t(page)];
+                for (int row = 0; row < bm.height; ++row)
+                    for (int col = 0; col < bm.width; ++col) {
+                        uint8_t c = bm.coverage[size_t(row) * size_t(bm.width) + size_t(col)];
+                        uint8_t* px = &p.rgba[(size_t(y + row) * kPageSize + size_t(x + col)) * 4];
+                        px[0] = px[1] = px[2] = px[3] = c;  // white, premultiplied
+                    }
+                p.dirty = true;
+                g.page = page;
+                g.x = x;
+                g.y = y;
+                g.valid = true;
+            } else {
+                logWarning("FontAtlas: no room for glyph U+%04X", codepoint);
+                g.width = g.height = 0;
+            }
+        }
+    }
+    return glyphs_[codepoint] = g;
+}
+
+Texture2D* FontAtlas::pageTexture(int page) {
+    if (page < 0 || page >= int(pages_.size())) return nullptr;
+    Page& p = pages_[size_t(page)];
+    if (!p.texture) {
+        auto* t = new Texture2D();
+        p.texture = t;
+        t->release();
+        p.dirty = true;
+    }
+    if (p.dirty) {
+        p.texture->initWithRawRGBA(p.rgba.data(), kPageSize, kPageSize, true);
+        p.dirty = false;
+    }
+    return p.texture.get();
+}
+
+namespace {
+std::map<std::string, std::shared_ptr<FontAtlas>>& atlases() {
+    static std::map<std::string, std::shared_ptr<FontAtlas>> m;
+    return m;
+}
+}  // namespace
+
+std::shared_ptr<FontAtlas> FontAtlasCache::get(const std::string& fontFile, float size, int outline) {
+    std::string path = FontFreeType::resolveFontPath(fontFile);
+    char key[64];
+    std::snprintf(key, sizeof key, "|%.2f|%d", double(size), outline);
+    std::string k = path + key;
+    auto& m = atlases();
+    auto it = m.find(k);
+    if (it != m.end()) return it->second;
+    auto font = FontFreeType::create(fontFile, size, outline);
+    if (!font) return nullptr;
+    auto atlas = std::make_shared<FontAtlas>(font);
+    m[k] = atlas;
+    return atlas;
+}
+
+void FontAtlasCache::clear() { atlases().clear(); }
+
+std::u32string utf8ToUtf32(const std::string& text) {
+    std::u32string out;
+    out.reserve(text.size());
+    size_t i = 0, n = text.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        uint32_t cp;
+        int extra;
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + size_t(k) >= n) {
+                ok = false;
+                break;
+            }
+            unsigned char cc = static_cast<unsigned char>(text[i + size_t(k)]);
+            if ((cc & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!ok || cp > 0x10FFFF) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}
+
+}  // namespace engine

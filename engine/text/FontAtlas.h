@@ -1,0 +1,61 @@
+#pragma once
+// Glyph atlases of one TrueType font at one size (and outline size): glyphs are rasterised on first use
+// and packed into 512x512 pages, each one texture of white premultiplied coverage (a label tints it by its
+// vertex colour). Atlases are shared by font file, size and outline through FontAtlasCache.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/render/Texture2D.h"
+#include "engine/text/FontFreeType.h"
+
+namespace engine {
+
+struct AtlasGlyph {
+    bool valid = false;
+    int page = 0;
+    int x = 0, y = 0, width = 0, height = 0;  // in the page, pixels (y down)
+    int left = 0, top = 0;                    // bitmap placement from the pen on the baseline
+    float advance = 0;
+};
+
+class FontAtlas {
+public:
+    static constexpr int kPageSize = 512;
+    explicit FontAtlas(std::shared_ptr<FontFreeType> font);
+
+    // The glyph, rasterised and packed on first use; invalid glyphs draw nothing (spaces have an advance).
+    const AtlasGlyph& glyph(uint32_t codepoint);
+    // The texture of a page, refreshed from the page pixels when glyphs were added since the last call.
+    Texture2D* pageTexture(int page);
+    int pageCount() const { return int(pages_.size()); }
+    FontFreeType* font() const { return font_.get(); }
+
+private:
+    struct Page {
+        std::vector<uint8_t> rgba;
+        RefPtr<Texture2D> texture;
+        bool dirty = true;
+        int shelfY = 0, shelfH = 0, cursorX = 0;
+    };
+    bool place(int w, int h, int& page, int& x, int& y);
+    std::shared_ptr<FontFreeType> font_;
+    std::vector<Page> pages_;
+    std::unordered_map<uint32_t, AtlasGlyph> glyphs_;
+};
+
+class FontAtlasCache {
+public:
+    // Null (logged) when the font cannot be opened.
+    static std::shared_ptr<FontAtlas> get(const std::string& fontFile, float size, int outline = 0);
+    static void clear();
+};
+
+// UTF-8 to code points; invalid bytes become U+FFFD.
+std::u32string utf8ToUtf32(const std::string& text);
+
+}  // namespace engine
