@@ -1,0 +1,48 @@
+// Reading a world-map tile (15 x 30 cells, three layers, eight objects) in each data encoding.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/tilemap/TmxMapInfo.h"
+#include "tmx_writer.h"
+
+namespace {
+
+std::string worldTile(tools::TmxEncoding enc) {
+    tools::TmxMapSpec m;
+    m.width = 15;
+    m.height = 30;
+    m.tileWidth = m.tileHeight = 48;
+    tools::TmxTilesetSpec t;
+    t.tileWidth = t.tileHeight = 48;
+    t.image = "world_tiles.png";
+    t.imageWidth = 384;
+    t.imageHeight = 96;
+    m.tilesets = {t};
+    for (int l = 0; l < 3; ++l) {
+        tools::TmxLayerSpec layer;
+        layer.name = "l" + std::to_string(l);
+        for (int i = 0; i < 15 * 30; ++i) layer.gids.push_back(uint32_t((i * 7 + l) % 17));
+        m.layers.push_back(layer);
+    }
+    tools::TmxObjectGroupSpec g;
+    for (int i = 0; i < 8; ++i) g.objects.push_back({0, "", "", float(100 + i * 50), float(1400 - i * 170), 0, 0, 0, {}, true});
+    m.objectGroups = {g};
+    return tools::writeTmx(m, enc);
+}
+
+void BM_ReadWorldTile(benchmark::State& state) {
+    engine::setLogLevel(engine::LogLevel::Error);
+    const std::string text = worldTile(static_cast<tools::TmxEncoding>(state.range(0)));
+    for (auto _ : state) {
+        engine::TmxMapInfo map;
+        bool ok = map.parse(text, "background/");
+        benchmark::DoNotOptimize(ok);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+// 0 XML, 1 CSV, 2 base64, 3 base64 + zlib, 4 base64 + gzip
+BENCHMARK(BM_ReadWorldTile)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
