@@ -1,6 +1,7 @@
 #include "app/StartupConfig.h"
 
 #include "config/GlobleConfig.h"
+#include "engine/core/Director.h"
 
 StartupConfig& StartupConfig::getInstance() {
     static StartupConfig instance;
@@ -23,17 +24,25 @@ bool StartupConfig::classify(float frameWidth, float frameHeight, ResolutonType&
     return true;
 }
 
+void StartupConfig::init() {
+    engine::GLView* view = engine::Director::getInstance().getOpenGLView();
+    if (!view) return;
+    engine::Size s = view->getFrameSize();
+    init(s.width, s.height);
+}
+
 void StartupConfig::init(float frameWidth, float frameHeight) {
-    frameSize_ = SizeF{frameWidth, frameHeight};
+    frameSize_ = engine::Size(frameWidth, frameHeight);
     ResolutonType t;
     if (classify(frameWidth, frameHeight, t)) resolutionType = t;
 }
 
-StartupConfig::Policy StartupConfig::policyFor(ResolutonType t) {
-    return (t == kResolution1 || t == kResolution3) ? Policy::FixedHeight : Policy::FixedWidth;
+engine::ResolutionPolicy StartupConfig::policyFor(ResolutonType t) {
+    return (t == kResolution1 || t == kResolution3) ? engine::ResolutionPolicy::FixedHeight
+                                                    : engine::ResolutionPolicy::FixedWidth;
 }
 
-StartupConfig::SizeF StartupConfig::windowSizeFor(ResolutonType t) {
+engine::Size StartupConfig::windowSizeFor(ResolutonType t) {
     switch (t) {
         case kResolution2: return {480.f, 960.f};
         case kResolution1: return {480.f, 768.f};
@@ -42,27 +51,29 @@ StartupConfig::SizeF StartupConfig::windowSizeFor(ResolutonType t) {
     }
 }
 
-StartupConfig::RectF StartupConfig::convertToAdaptiveRect(const RectF& r) const {
+engine::Rect StartupConfig::convertToAdaptiveRect(const engine::Rect& r) const {
     const auto& d = fw::GlobleConfig::getInstance().designSize;
     const float fw_ = frameSize_.width, fh = frameSize_.height;
-    if (policyFor(resolutionType) == Policy::FixedHeight) {
+    if (policyFor(resolutionType) == engine::ResolutionPolicy::FixedHeight) {
         float s = fh / d.height;
-        return {s * r.x + (fw_ - s * d.width) / 2.f, s * r.y, r.width * s, r.height * s};
+        return engine::Rect(s * r.origin.x + (fw_ - s * d.width) / 2.f, s * r.origin.y, r.size.width * s,
+                            r.size.height * s);
     }
     float s = fw_ / d.width;
-    return {s * r.x, s * r.y + (fh - s * d.height) / 2.f, r.width * s, r.height * s};
+    return engine::Rect(s * r.origin.x, s * r.origin.y + (fh - s * d.height) / 2.f, r.size.width * s,
+                        r.size.height * s);
 }
 
-StartupConfig::Vec2F StartupConfig::convertToAdaptivePos(const SizeF& size) const {
+engine::Vec2 StartupConfig::convertToAdaptivePos(const engine::Size& size) const {
     const auto& d = fw::GlobleConfig::getInstance().designSize;
     const float fw_ = frameSize_.width, fh = frameSize_.height;
     float vw, vh;
-    if (policyFor(resolutionType) == Policy::FixedHeight) {
+    if (policyFor(resolutionType) == engine::ResolutionPolicy::FixedHeight) {
         vw = fw_ / (fh / d.height);
         vh = d.height;
     } else {
         vw = d.width;
         vh = fh / (fw_ / d.width);
     }
-    return {(size.width - vw) / 2.f, (size.height - vh) / 2.f};
+    return engine::Vec2((size.width - vw) / 2.f, (size.height - vh) / 2.f);
 }

@@ -7,9 +7,12 @@
 
 #include "MetaWriter.h"
 #include "OutputStream.h"
+#include "PictureWriter.h"
 #include "PackedImageWriter.h"
 #include "base/InputStream.h"
 #include "engine/base/Log.h"
+#include "engine/image/Image.h"
+#include "engine/render/TextureCache.h"
 #include "engine/platform/FileUtils.h"
 #include "file/EncryptManager.h"
 #include "file/FileEncryptManager.h"
@@ -101,6 +104,17 @@ TEST_F(FileLayer, RebuildsResourcesFromTheirCompanions) {
     // Files without a companion read as they are.
     save(tmp.file("plain.txt"), bytesOf("plain"));
     EXPECT_EQ(engine::FileUtils::getInstance().getStringFromFile("plain.txt"), "plain");
+}
+
+TEST_F(FileLayer, ResourcesShippedOnlyAsPartsRebuildByName) {
+    const Bytes original = bytesOf("only the parts are shipped");
+    ASSERT_TRUE(tools::saveEnciphered(tmp.path(), "img/only.txt", original, 5, 3, 0x42, "img/o.1", "img/o.2"));
+    fw::FileUtilsExtendAndroid layer;
+    Bytes out;
+    ASSERT_TRUE(layer.readByName("img/only.txt", out));
+    EXPECT_EQ(out, original);
+    EXPECT_FALSE(layer.readByName("img/none.txt", out));
+    EXPECT_TRUE(out.empty());
 }
 
 TEST_F(FileLayer, PartsMayThemselvesBeEnciphered) {
@@ -253,6 +267,45 @@ TEST(PackedImageName, ReplacesOnlyTheFilesOwnExtension) {
         {"x.tar.png", "x.tar.bin"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(fw::EncryptManager::packedName(in), out) << in;
+}
+
+TEST_F(FileLayer, PackedImagesBecomeCachedTextures) {
+    tools::Canvas c(6, 4, 0xFF0000FF);
+    c.fillRect(0, 0, 3, 2, 0x00FF00FF);
+    Bytes png;
+    ASSERT_TRUE(tools::encodePngCanvas(c, png));
+    Bytes stripped;
+    ASSERT_TRUE(tools::packPngStripped(png, stripped));
+    save(tmp.file("ANIMATION/hero/run_01.bin"), stripped);
+    save(tmp.file("ANIMATION/hero/whole.bin"), tools::packImageWhole(png));
+    save(tmp.file("ANIMATION/hero/bad.bin"), tools::packRaw(3, 1, bytesOf("abc")));
+
+    auto& cache = engine::TextureCache::getInstance();
+    cache.removeAllTextures();
+    auto& em = fw::EncryptManager::getInstance();
+    engine::Texture2D* t = em.addEncryptImage("ANIMATION/hero/run_01.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), 6);
+    EXPECT_EQ(t->getPixelsHigh(), 4);
+    EXPECT_EQ(cache.getTextureForKey("ANIMATION/hero/run_01.bin"), t);
+    std::remove(tmp.file("ANIMATION/hero/run_01.bin").c_str());
+    EXPECT_EQ(em.addEncryptImage("ANIMATION/hero/run_01.png"), t);  // cached: the file is not read again
+
+    // The stripped PNG decodes to the same picture as the full one.
+    Bytes rebuilt;
+    ASSERT_TRUE(fw::EncryptManager::unpack(stripped.data(), stripped.size(), rebuilt, "k0"));
+    engine::Image a, b;
+    ASSERT_TRUE(a.initWithImageData(png.data(), png.size()));
+    ASSERT_TRUE(b.initWithImageData(rebuilt.data(), rebuilt.size()));
+    EXPECT_EQ(a.getData(), b.getData());
+    EXPECT_NE(em.addEncryptImage("ANIMATION/hero/whole.jpg"), nullptr);
+
+    for (const char* bad : {"ANIMATION/hero/missing.png", "ANIMATION/hero/bad.png"}) {
+        errors.clear();
+        EXPECT_EQ(em.addEncryptImage(bad), nullptr) << bad;
+        EXPECT_FALSE(errors.empty()) << bad;
+    }
+    cache.removeAllTextures();
 }
 
 }  // namespace

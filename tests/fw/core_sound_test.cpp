@@ -1,5 +1,8 @@
 // The sound manager over a recording player: switches, volumes, the music track and the frame limit.
 #include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -7,7 +10,9 @@
 
 #include "OutputStream.h"
 #include "SoundListWriter.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "sound/SoundManager.h"
 #include "support/TempDir.h"
@@ -194,6 +199,51 @@ TEST_F(Sounds, MusicTrack) {
     EXPECT_FLOAT_EQ(sm().getSoundVolume(), 0.8f);
     EXPECT_EQ(sm().playSound("sounds/x.mp3", false, 0.5f), 4);
     EXPECT_FLOAT_EQ(calls.back().volume, 0.4f);
+}
+
+}  // namespace
+
+namespace {
+
+// Through the director's frame and the real audio engine (null backend).
+TEST_F(Sounds, FrameLimitClearsEachDirectorTickAndRealIdsStayApart) {
+    auto& d = engine::Director::getInstance();
+    d.reset();
+    sm().scheduleFrameUpdate();
+    sm().setFrameLimit(1);
+    sm().setFrameLimitOn(true);
+    EXPECT_GE(sm().playSound("sounds/a.wav"), 0);
+    EXPECT_EQ(sm().playSound("sounds/a.wav"), -1);
+    d.tick(1.f / 60);
+    EXPECT_GE(sm().playSound("sounds/a.wav"), 0);
+
+    // A real tone through the engine's audio: the first music start leaves the effect playing.
+    std::vector<short> samples(22050, 1000);
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    for (const char* name : {"sounds/fx.wav", "music/bgm.wav"}) {
+        std::string path = tmp.file(name);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_NE(f, nullptr);
+        sf_write_short(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+        sf_close(f);
+    }
+    sm().setPlayer(nullptr);  // the engine's AudioEngine
+    auto& audio = engine::AudioEngine::getInstance();
+    audio.stopAll();
+    int fx = sm().playSound("sounds/fx.wav");
+    ASSERT_GE(fx, 0);
+    sm().playMusic("music/bgm.wav");
+    EXPECT_NE(sm().getMusicTrackId(), fw::SoundManager::kNoTrack);
+    EXPECT_EQ(audio.getState(fx), engine::AudioState::Playing);
+    EXPECT_EQ(audio.getPlayingCount(), 2u);
+    sm().playMusic("music/bgm.wav", true, 1.f, nullptr, true);
+    EXPECT_EQ(audio.getPlayingCount(), 2u);  // the old track stopped, the new one plays
+    audio.stopAll();
+    d.reset();
 }
 
 }  // namespace

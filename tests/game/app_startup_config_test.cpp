@@ -7,11 +7,13 @@
 
 #include "app/StartupConfig.h"
 #include "config/GlobleConfig.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
 
 namespace {
 
 using RT = StartupConfig::ResolutonType;
-using Pol = StartupConfig::Policy;
+using Pol = engine::ResolutionPolicy;
 
 TEST(StartupConfigTest, ScreenClassificationTable) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -60,24 +62,41 @@ TEST(StartupConfigTest, AdaptiveRectAndPosition) {
     auto& sc = StartupConfig::getInstance();
     sc.setResolutionType(RT::kResolution0);
     sc.init(1200, 1920);  // type 1, fixed height, s = 1.5
-    auto r = sc.convertToAdaptiveRect({0, 0, 720, 1280});
-    EXPECT_FLOAT_EQ(r.x, 60.f);
-    EXPECT_FLOAT_EQ(r.y, 0.f);
-    EXPECT_FLOAT_EQ(r.width, 1080.f);
-    EXPECT_FLOAT_EQ(r.height, 1920.f);
-    auto p = sc.convertToAdaptivePos({800, 1280});
+    auto r = sc.convertToAdaptiveRect(engine::Rect(0, 0, 720, 1280));
+    EXPECT_FLOAT_EQ(r.origin.x, 60.f);
+    EXPECT_FLOAT_EQ(r.origin.y, 0.f);
+    EXPECT_FLOAT_EQ(r.size.width, 1080.f);
+    EXPECT_FLOAT_EQ(r.size.height, 1920.f);
+    auto p = sc.convertToAdaptivePos(engine::Size(800, 1280));
     EXPECT_FLOAT_EQ(p.x, (800.f - 800.f) / 2.f);  // visible width 1200 / 1.5 = 800
     EXPECT_FLOAT_EQ(p.y, 0.f);
 
     sc.init(720, 1440);  // type 2, fixed width, s = 1
-    r = sc.convertToAdaptiveRect({10, 20, 100, 50});
-    EXPECT_FLOAT_EQ(r.x, 10.f);
-    EXPECT_FLOAT_EQ(r.y, 20.f + (1440.f - 1280.f) / 2.f);
-    p = sc.convertToAdaptivePos({720, 1600});
+    r = sc.convertToAdaptiveRect(engine::Rect(10, 20, 100, 50));
+    EXPECT_FLOAT_EQ(r.origin.x, 10.f);
+    EXPECT_FLOAT_EQ(r.origin.y, 20.f + (1440.f - 1280.f) / 2.f);
+    EXPECT_FLOAT_EQ(r.size.width, 100.f);
+    p = sc.convertToAdaptivePos(engine::Size(720, 1600));
     EXPECT_FLOAT_EQ(p.x, 0.f);
     EXPECT_FLOAT_EQ(p.y, (1600.f - 1440.f) / 2.f);
     sc.setResolutionType(RT::kResolution0);
     g.resetToDefaults();
+}
+
+TEST(StartupConfigTest, InitReadsTheDirectorsView) {
+    auto& d = engine::Director::getInstance();
+    d.reset();
+    auto& sc = StartupConfig::getInstance();
+    sc.setResolutionType(RT::kResolution0);
+    sc.init();  // no view: nothing happens
+    EXPECT_EQ(sc.getResolutionType(), RT::kResolution0);
+    auto* view = engine::GLView::createWithRect("Glimmerdeep", engine::Rect(0, 0, 1536, 2048));
+    d.setOpenGLView(view);
+    sc.init();
+    EXPECT_EQ(sc.getResolutionType(), RT::kResolution3);
+    EXPECT_FLOAT_EQ(sc.getFrameSize().width, 1536.f);
+    d.reset();
+    sc.setResolutionType(RT::kResolution0);
 }
 
 }  // namespace

@@ -8,8 +8,8 @@ GlobleConfig& GlobleConfig::getInstance() {
 }
 
 void GlobleConfig::setDesignSize(float width, float height) {
-    designSize = SizeF{width, height};
-    designCenter = PointF{width / 2.f, height / 2.f};
+    designSize = engine::Size(width, height);
+    designCenter = engine::Vec2(width / 2.f, height / 2.f);
 }
 
 std::string GlobleConfig::formatPath(const std::string& format, const std::string& name) {

@@ -4,23 +4,16 @@
 // The launch sets designSize, designCenter and usePackedImages; everything else keeps its default.
 #include <string>
 
+#include "engine/base/Geometry.h"
+
 namespace fw {
 
 class GlobleConfig {
 public:
-    struct SizeF {
-        float width;
-        float height;
-    };
-    struct PointF {
-        float x;
-        float y;
-    };
-
     static GlobleConfig& getInstance();
 
-    SizeF designSize{854.f, 480.f};
-    PointF designCenter{427.f, 240.f};
+    engine::Size designSize{854.f, 480.f};
+    engine::Vec2 designCenter{427.f, 240.f};
     std::string animationImagePathFormat = "vfs/%s";
     std::string animationDataPathFormat = "ANIMATION/%s.actor";
     std::string spineAnimationDataPathFormat = "ANIMATION/%s.sp";

@@ -2,6 +2,8 @@
 
 #include "base/InputStream.h"
 #include "engine/base/Log.h"
+#include "engine/image/Image.h"
+#include "engine/render/TextureCache.h"
 
 namespace fw {
 
@@ -60,6 +62,22 @@ bool EncryptManager::loadImageBytes(const std::string& path, engine::Bytes& imag
         return false;
     }
     return unpack(file.data(), file.size(), image, name);
+}
+
+engine::Texture2D* EncryptManager::addEncryptImage(const std::string& path) {
+    const std::string name = packedName(path);
+    auto& cache = engine::TextureCache::getInstance();
+    if (engine::Texture2D* t = cache.getTextureForKey(name)) return t;
+    engine::Bytes bytes;
+    if (!loadImageBytes(path, bytes)) return nullptr;
+    engine::Image image;
+    if (!image.initWithImageData(bytes.data(), bytes.size())) {
+        engine::logError("packed image %s does not hold a picture that can be decoded", name.c_str());
+        return nullptr;
+    }
+    engine::Texture2D* t = cache.addImage(image, name);
+    if (!t) engine::logError("packed image %s: no texture could be made", name.c_str());
+    return t;
 }
 
 }  // namespace fw

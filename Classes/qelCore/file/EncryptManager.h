@@ -13,6 +13,10 @@
 
 #include "engine/platform/FileUtils.h"
 
+namespace engine {
+class Texture2D;
+}
+
 namespace fw {
 
 class EncryptManager {
@@ -25,6 +29,11 @@ public:
     static bool unpack(const uint8_t* data, size_t size, engine::Bytes& image, const std::string& where);
     // Reads and unpacks the packed image that stands for path; false (logged) when missing or corrupt.
     static bool loadImageBytes(const std::string& path, engine::Bytes& image);
+
+    // The texture for the packed image that stands for path, cached in the engine's texture cache under
+    // the ".bin" name (a second call returns the cached texture without reading the file). Null, with a
+    // logged error, when the packed file is missing, corrupt or not a decodable picture.
+    engine::Texture2D* addEncryptImage(const std::string& path);
 
     static const uint8_t kPngSignature[8];
     static const uint8_t kPngIend[12];

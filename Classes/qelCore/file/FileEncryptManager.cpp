@@ -35,6 +35,13 @@ bool FileUtilsExtendAndroid::readFile(const std::string& fullPath, engine::Bytes
     return engine::FileUtils::readRawFile(fullPath, out);
 }
 
+bool FileUtilsExtendAndroid::readByName(const std::string& filename, engine::Bytes& out) {
+    out.clear();
+    const std::string companion = filename + ".meta";
+    if (!engine::FileUtils::getInstance().isFileExist(companion)) return false;
+    return FileEncryptManager::getInstance().getUnencryptData(companion, out);
+}
+
 FileEncryptManager& FileEncryptManager::getInstance() {
     static FileEncryptManager instance;
     return instance;

@@ -2,36 +2,41 @@
 
 #include "base/InputStream.h"
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 
 namespace fw {
-namespace {
-
-class SilentPlayer : public SoundPlayer {
-public:
-    int play(const std::string&, bool, float, const engine::AudioProfile*) override { return -1; }
-    void stop(int) override {}
-    void stopAll() override {}
-    void pause(int) override {}
-    void resume(int) override {}
-    void pauseAll() override {}
-    void resumeAll() override {}
-    void setVolume(int, float) override {}
-    void preload(const std::string&) override {}
-    void uncache(const std::string&) override {}
-};
-
-}  // namespace
+int AudioEnginePlayer::play(const std::string& path, bool loop, float volume, const engine::AudioProfile* profile) {
+    return engine::AudioEngine::getInstance().play(path, loop, volume, profile);
+}
+void AudioEnginePlayer::stop(int id) { engine::AudioEngine::getInstance().stop(id); }
+void AudioEnginePlayer::stopAll() { engine::AudioEngine::getInstance().stopAll(); }
+void AudioEnginePlayer::pause(int id) { engine::AudioEngine::getInstance().pause(id); }
+void AudioEnginePlayer::resume(int id) { engine::AudioEngine::getInstance().resume(id); }
+void AudioEnginePlayer::pauseAll() { engine::AudioEngine::getInstance().pauseAll(); }
+void AudioEnginePlayer::resumeAll() { engine::AudioEngine::getInstance().resumeAll(); }
+void AudioEnginePlayer::setVolume(int id, float v) { engine::AudioEngine::getInstance().setVolume(id, v); }
+void AudioEnginePlayer::preload(const std::string& path) { engine::AudioEngine::getInstance().preload(path); }
+void AudioEnginePlayer::uncache(const std::string& path) { engine::AudioEngine::getInstance().uncache(path); }
 
 SoundManager& SoundManager::getInstance() {
     static SoundManager instance;
     return instance;
 }
 
-SoundManager::SoundManager() : player_(std::make_unique<SilentPlayer>()) {}
+SoundManager::SoundManager() : player_(std::make_unique<AudioEnginePlayer>()) { scheduleFrameUpdate(); }
+
+void SoundManager::scheduleFrameUpdate() {
+    engine::Director::getInstance().getScheduler()->scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
+}
+
+SoundManager::~SoundManager() {
+    if (auto* s = engine::Director::getInstance().getScheduler()) s->unscheduleUpdate(this);
+}
 
 void SoundManager::setPlayer(std::unique_ptr<SoundPlayer> player) {
-    player_ = player ? std::move(player) : std::make_unique<SilentPlayer>();
+    player_ = player ? std::move(player) : std::make_unique<AudioEnginePlayer>();
 }
 
 void SoundManager::resetState() {

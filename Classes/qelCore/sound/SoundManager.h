@@ -7,15 +7,14 @@
 // entry i is "sounds/" + name i. A missing, truncated or corrupt file is a logged error and leaves the
 // table as it was.
 //
-// The audio engine is reached through fw::SoundPlayer, so headless runs and tests can plug in their own.
+// The audio engine (engine::AudioEngine) is reached through fw::SoundPlayer, so tests can plug in their
+// own. The manager's per-frame update runs from the director's scheduler (priority 0) from construction on.
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace engine {
-class AudioProfile;
-}
+#include "engine/audio/AudioEngine.h"
 
 namespace fw {
 
@@ -35,12 +34,27 @@ public:
     virtual void uncache(const std::string& path) = 0;
 };
 
+// Plays through engine::AudioEngine.
+class AudioEnginePlayer : public SoundPlayer {
+public:
+    int play(const std::string& path, bool loop, float volume, const engine::AudioProfile* profile) override;
+    void stop(int id) override;
+    void stopAll() override;
+    void pause(int id) override;
+    void resume(int id) override;
+    void pauseAll() override;
+    void resumeAll() override;
+    void setVolume(int id, float volume) override;
+    void preload(const std::string& path) override;
+    void uncache(const std::string& path) override;
+};
+
 class SoundManager {
 public:
     static SoundManager& getInstance();
     static constexpr int kNoTrack = -1;
 
-    // Replaces the audio engine behind the manager (nullptr: a silent player that starts nothing).
+    // Replaces the audio engine behind the manager (nullptr: the engine's AudioEngine again).
     void setPlayer(std::unique_ptr<SoundPlayer> player);
     SoundPlayer* getPlayer() const { return player_.get(); }
 
@@ -93,12 +107,15 @@ public:
 
     // Once per frame: forgets this frame's starts.
     void update(float dt);
+    // (Re)registers update with the director's scheduler; the constructor does it once.
+    void scheduleFrameUpdate();
 
     // Back to the state of a fresh manager, keeping the player (tests).
     void resetState();
 
 private:
     SoundManager();
+    ~SoundManager();
     bool grantStart(const std::string& path);
 
     std::vector<std::string> table_;
