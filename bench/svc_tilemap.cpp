@@ -46,3 +46,41 @@ void BM_ReadWorldTile(benchmark::State& state) {
 BENCHMARK(BM_ReadWorldTile)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+#include "engine/base/Ref.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/null/NullRenderer.h"
+#include "engine/tilemap/TmxTiledMap.h"
+
+namespace {
+
+// One frame's worth of the world map's drawing: the four repeating demo tiles (three layers each)
+// turned into render commands by the null renderer.
+void BM_DrawFourWorldTiles(benchmark::State& state) {
+    engine::setLogLevel(engine::LogLevel::Error);
+    engine::FileUtils::getInstance().setSearchPaths({std::string(GD_ASSETS_DIR) + "/"});
+    engine::Node* root = engine::Node::create();
+    root->retain();
+    for (int i = 2; i <= 5; ++i) {
+        auto* map = engine::TmxTiledMap::create("background/background" + std::to_string(i) + ".tmx");
+        if (!map) {
+            state.SkipWithError("demo maps missing");
+            return;
+        }
+        map->setPosition(0, float(i - 2) * 1440.f);
+        root->addChild(map);
+    }
+    engine::NullRenderer renderer;
+    renderer.setKeepFrames(false);
+    for (auto _ : state) {
+        renderer.beginFrame(engine::Mat4());
+        root->visit(renderer, engine::Mat4(), 0);
+        renderer.endFrame();
+    }
+    state.counters["quads"] = renderer.stats().quads;
+    root->release();
+    engine::AutoreleasePool::current().clear();
+}
+BENCHMARK(BM_DrawFourWorldTiles)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
