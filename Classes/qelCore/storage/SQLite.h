@@ -21,7 +21,8 @@ class SQLiteQuery;
 class SQLite {
 public:
     // Called for every column of every row, in column order.
-    using ColumnFn = std::function<void(int columnCount, int columnIndex, const char* text, unsigned long byteCount)>;
+    using ColumnFn =
+        std::function<void(int columnCount, int columnIndex, const char* text, unsigned long byteCount)>;
 
     SQLite() = default;
     ~SQLite();  // closes the connection
