@@ -2,8 +2,11 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "host/HostJvm.h"
 
 int main(int argc, char** argv) {
     engine::log("glimmerdeep: assets in %s", GD_ASSETS_DIR);
+    host::startPlatformSdk(GD_ASSETS_DIR);
+    host::stopPlatformSdk();
     return 0;
 }

@@ -42,7 +42,8 @@ namespace qelsdk {
 namespace {
 
 using Kind = HeldResult::Kind;
-constexpr size_t kMaxHeld = 256;
+// A bound against a runaway SDK; real results before start-up or before their slot are a handful.
+constexpr size_t kMaxHeld = 1024;
 
 std::mutex g_gateMutex;
 std::vector<HeldResult> g_beforeGate;  // guarded by g_gateMutex; arrived while the gate was closed

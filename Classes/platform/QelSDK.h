@@ -109,6 +109,7 @@ public:
     // Binds the natives to the given Java class. An Android app finds them by their exported names; the
     // desktop host and the tests, whose natives live in the executable, register them here.
     static bool registerNatives(JNIEnv* env, const char* className = "com/android/client/Tavo");
+    static bool registerNatives(JNIEnv* env, jclass cls);
 
     // Back to the start state: gate closed, slots and maps empty, held results dropped, notch unknown.
     static void resetForTesting();

@@ -165,8 +165,8 @@ JNIEXPORT void JNICALL Java_com_android_client_Tavo_pv(JNIEnv*, jclass) {}
 
 }  // extern "C"
 
-bool QelSDK::registerNatives(JNIEnv* env, const char* className) {
-    if (!env || !className) return false;
+bool QelSDK::registerNatives(JNIEnv* env, jclass cls) {
+    if (!env || !cls) return false;
     static const JNINativeMethod methods[] = {
         {const_cast<char*>("networkstatus"), const_cast<char*>("(Z)V"),
          reinterpret_cast<void*>(&Java_com_android_client_Tavo_networkstatus)},
@@ -202,15 +202,21 @@ bool QelSDK::registerNatives(JNIEnv* env, const char* className) {
         {const_cast<char*>("hal"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Java_com_android_client_Tavo_hal)},
         {const_cast<char*>("pv"), const_cast<char*>("()V"), reinterpret_cast<void*>(&Java_com_android_client_Tavo_pv)},
     };
-    engine::jni::LocalRef<jclass> cls(env, env->FindClass(className));
-    if (engine::jni::clearPendingException(env, "FindClass") || !cls) {
-        engine::logWarning("QelSDK: no class %s; its natives are not bound", className);
-        return false;
-    }
-    jint r = env->RegisterNatives(cls.get(), methods, static_cast<jint>(sizeof methods / sizeof methods[0]));
+    jint r = env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0]));
     if (engine::jni::clearPendingException(env, "RegisterNatives") || r != JNI_OK) {
-        engine::logError("QelSDK: cannot bind the natives of %s", className);
+        engine::logError("QelSDK: cannot bind the natives of the SDK class");
         return false;
     }
     return true;
+}
+
+bool QelSDK::registerNatives(JNIEnv* env, const char* className) {
+    if (!env || !className) return false;
+    engine::jni::LocalRef<jclass> cls(env, env->FindClass(className));
+    if (env->ExceptionCheck() || !cls) {
+        env->ExceptionClear();
+        engine::logWarning("QelSDK: no class %s; its natives are not bound", className);
+        return false;
+    }
+    return registerNatives(env, cls.get());
 }

@@ -3,9 +3,9 @@
 //
 // Life of an action: ActionManager::addAction (Node::runAction) calls startWithTarget(node) at once;
 // every tick step(dt) advances it, and update(t) applies progress t (0 at the start, 1 at the end);
-// when isDone() the manager calls stop() and drops it. The first step after the start counts as time 0
-// (it applies update(0)... with the elapsed time of that frame not counted), so a 1 s action run during a
-// tick ends exactly 60 ticks of 1/60 s later, whether it was started before or after the action pass.
+// when isDone() the manager calls stop() and drops it. The first step of an interval action counts as
+// time 0 (the delta of that frame is not counted), so at 1/60 s per tick a 1 s action applies update(0)
+// on its first step and update(1) on its 61st, whether it was started before or after the action pass.
 // Actions are Refs; a running action is owned by the manager. clone() gives a fresh copy that has not run.
 #include <cstdint>
 

@@ -9,6 +9,7 @@
 namespace engine {
 
 std::unique_ptr<AudioBackend> createDeviceAudioBackend();  // device/SdlAudioBackend.cpp
+void hookAudioToDirector();                                 // AudioDirectorHook.cpp
 
 namespace {
 std::unique_ptr<AudioEngine>& instanceSlot() {
@@ -23,6 +24,10 @@ AudioEngine& AudioEngine::getInstance() {
     auto& slot = instanceSlot();
     if (!slot) slot.reset(new AudioEngine());
     return *slot;
+}
+
+void AudioEngine::tickFromDirector(float dt) {
+    if (auto& slot = instanceSlot()) slot->update(dt);
 }
 
 void AudioEngine::end() {
@@ -103,6 +108,7 @@ int AudioEngine::play(const std::string& path, bool loop, float volume, const Au
     }
     auto clip = clipFor(path);
     if (!clip) return INVALID_AUDIO_ID;
+    hookAudioToDirector();
     int id = nextId_++;
     if (nextId_ <= 0) nextId_ = 1;  // after two thousand million plays
     Voice v;
@@ -156,9 +162,11 @@ void AudioEngine::resume(int audioId) {
     if (it == voices_.end() || !it->second.paused) return;
     it->second.paused = false;
     backend_->resumeVoice(audioId);
+    hookAudioToDirector();
 }
 
 void AudioEngine::resumeAll() {
+    if (!voices_.empty()) hookAudioToDirector();
     for (auto& [id, v] : voices_) {
         if (v.paused) {
             v.paused = false;

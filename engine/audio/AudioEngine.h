@@ -24,7 +24,8 @@
 namespace engine {
 
 // Limits on how a group of sounds may start; passed to play() and checked per profile name.
-struct AudioProfile {
+class AudioProfile {
+public:
     std::string name;
     unsigned maxInstances = 0;  // voices of this profile playing at once; 0 = unlimited
     double minDelay = 0;        // seconds between two starts of this profile; 0 = none
@@ -88,8 +89,12 @@ public:
     // At most this many sounds at once (default 32); further plays are refused.
     void setMaxVoices(int n) { maxVoices_ = n > 0 ? n : 1; }
 
-    // Advances the backend by one tick and fires the finish callbacks of what ended.
+    // Advances the backend by one tick and fires the finish callbacks of what ended. The director
+    // calls it at the start of its per-frame updates (registered on the first play); tests that run
+    // no director call it themselves.
     void update(float dt);
+    // The director's hook: update() of the engine when one exists.
+    static void tickFromDirector(float dt);
 
 private:
     AudioEngine();

@@ -330,8 +330,19 @@ namespace {
 HttpClient* g_client = nullptr;
 }
 
+// Stops the worker at process exit. Built after the client (and so after the main-thread queue that
+// the client's constructor touches), it is destroyed before that queue.
+namespace {
+struct HttpClientExitGuard {
+    ~HttpClientExitGuard() { HttpClient::destroyInstance(); }
+};
+}  // namespace
+
 HttpClient* HttpClient::getInstance() {
-    if (!g_client) g_client = new HttpClient();
+    if (!g_client) {
+        g_client = new HttpClient();
+        static HttpClientExitGuard guard;
+    }
     return g_client;
 }
 
@@ -363,6 +374,10 @@ void HttpClient::send(HttpRequest* request) {
     if (!request) {
         logError("HttpClient: send without a request");
         return;
+    }
+    if (!MainThreadQueue::getInstance().isMainThread()) {
+        logWarning("HttpClient: send(%s) off the main thread; requests belong to the main thread",
+                   request->getUrl().c_str());
     }
     auto job = std::make_shared<Job>();
     job->id = impl_->nextId++;

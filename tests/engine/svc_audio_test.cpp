@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -284,14 +287,13 @@ TEST_F(AudioTest, ProfilesAndTheVoiceLimitRefuseStarts) {
 
 TEST_F(AudioTest, DeviceMixerPlaysAndEndsVoices) {
     // The mixer alone, fed by hand (no device needed).
-    engine::SdlAudioBackend dev;
+    engine::SdlAudioBackend dev(false);
     auto clip = std::make_shared<engine::AudioClip>();
     clip->sampleRate = 24000;  // half the output rate: each sample lasts two output frames
     clip->channels = 1;
     clip->frames = 100;
     clip->samples.assign(100, 16384);
     std::vector<float> out(2 * 512);
-    if (dev.isOpen()) GTEST_SKIP() << "a real device would consume the voices concurrently";
     ASSERT_TRUE(dev.startVoice(7, clip, false, 0.5f));
     ASSERT_TRUE(dev.startVoice(8, clip, true, 1.0f));
     dev.pauseVoice(8);
@@ -308,6 +310,56 @@ TEST_F(AudioTest, DeviceMixerPlaysAndEndsVoices) {
     dev.mix(out.data(), 512);
     EXPECT_NEAR(out[2 * 500], 0.5f, 1e-4);  // the loop goes on
     EXPECT_TRUE(dev.takeFinished().empty());
+}
+
+}  // namespace
+
+#include "engine/core/Director.h"
+
+namespace {
+
+// SDL's dummy driver: a device with real timing and no sound card.
+TEST_F(AudioTest, DeviceBackendPlaysInRealTimeAndFallsBackWhenThereIsNoDevice) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    EXPECT_FALSE(audio->useBackend("device"));
+    EXPECT_STREQ(audio->getBackend()->getName(), "null");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    bool opened = audio->useBackend("device");
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_TRUE(opened);
+    EXPECT_STREQ(audio->getBackend()->getName(), "device");
+    std::string a = tone("dev.wav", 0.1, 22050, 2);
+    int id = audio->play(a, false, 0.5f);
+    ASSERT_NE(id, AudioEngine::INVALID_AUDIO_ID);
+    bool fired = false;
+    audio->setFinishCallback(id, [&](int, const std::string&) { fired = true; });
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fired && std::chrono::steady_clock::now() < end) {
+        audio->update(kTick);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(fired);
+    AudioEngine::end();  // closes the device
+}
+
+TEST_F(AudioTest, TheDirectorTickDrivesFinishCallbacks) {
+    auto& director = engine::Director::getInstance();
+    director.reset();
+    std::string a = tone("d.wav", 0.5);
+    int id = audio->play(a);
+    int firedOnFrame = -1;
+    audio->setFinishCallback(id, [&](int, const std::string&) { firedOnFrame = int(director.getTotalFrames()); });
+    uint64_t start = director.getTotalFrames();
+    for (int i = 0; i < 40 && firedOnFrame < 0; ++i) director.tick(kTick);
+    EXPECT_EQ(firedOnFrame - int(start), 29);  // during the 30th tick, before its frame is counted
+    director.reset();
+    // After a reset the next play hooks the engine to the director again.
+    int again = audio->play(a);
+    bool fired = false;
+    audio->setFinishCallback(again, [&](int, const std::string&) { fired = true; });
+    for (int i = 0; i < 30; ++i) director.tick(kTick);
+    EXPECT_TRUE(fired);
+    director.reset();
 }
 
 }  // namespace

@@ -245,3 +245,138 @@ TEST(TmxPaths, JoinFoldsDotSegments) {
 }
 
 }  // namespace
+
+#include "PictureWriter.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/null/NullRenderer.h"
+#include "engine/tilemap/TmxTiledMap.h"
+
+namespace {
+
+class TileMapNode : public TileMapReader {
+protected:
+    void SetUp() override {
+        TileMapReader::SetUp();
+        engine::Director::getInstance().reset();
+        engine::TextureCache::getInstance().removeAllTextures();
+        tools::Canvas c(32, 32, 0xFFFFFFFF);
+        ASSERT_TRUE(tools::writePngFile(tmp.file("background/tiles.png"), c));
+    }
+    void TearDown() override {
+        engine::Director::getInstance().reset();
+        engine::TextureCache::getInstance().removeAllTextures();
+        engine::setLogSink(nullptr);
+        TileMapReader::TearDown();
+    }
+    // A 3x2 map of 16-pixel tiles on a 2x2-tile picture.
+    tools::TmxMapSpec small() {
+        tools::TmxMapSpec m;
+        m.width = 3;
+        m.height = 2;
+        m.tileWidth = m.tileHeight = 16;
+        tools::TmxTilesetSpec t;
+        t.name = "tiles";
+        t.tileWidth = t.tileHeight = 16;
+        t.image = "tiles.png";
+        t.imageWidth = t.imageHeight = 32;
+        m.tilesets = {t};
+        tools::TmxLayerSpec l;
+        l.name = "ground";
+        l.gids = {1, 2, 0, 3 | engine::kTmxFlipHorizontal, 4 | engine::kTmxFlipVertical | engine::kTmxFlipDiagonal, 1};
+        tools::TmxLayerSpec top;
+        top.name = "top";
+        top.gids = {0, 0, 4, 0, 0, 0};
+        top.opacity = 0.5f;
+        m.layers = {l, top};
+        tools::TmxObjectGroupSpec g;
+        g.objects = {{0, "", "", 8, 8, 0, 0, 0, {}, true}};
+        m.objectGroups = {g};
+        return m;
+    }
+    const engine::NullRenderer::Frame& drawOnce(engine::Node* n) {
+        auto& d = engine::Director::getInstance();
+        auto* scene = engine::Scene::create();
+        scene->addChild(n);
+        d.runWithScene(scene);
+        d.tick(1.f / 60);
+        return static_cast<engine::NullRenderer*>(d.getRenderer())->lastFrame();
+    }
+};
+
+TEST_F(TileMapNode, DrawsEachLayerAsOneBatchOfTileQuads) {
+    writeFile("background/small.tmx", tools::writeTmx(small(), TmxEncoding::Base64Zlib));
+    engine::TmxTiledMap* map = engine::TmxTiledMap::create("background/small.tmx");
+    ASSERT_NE(map, nullptr);
+    EXPECT_FLOAT_EQ(map->getContentSize().width, 48);
+    EXPECT_FLOAT_EQ(map->getContentSize().height, 32);
+    ASSERT_EQ(map->getLayers().size(), 2u);
+    ASSERT_NE(map->getLayer("ground"), nullptr);
+    EXPECT_EQ(map->getLayer("ground")->getQuadCount(), 5u);
+    EXPECT_EQ(map->getLayer("ground")->getTileGIDAt(0, 1), 3u);
+    const engine::TmxObjectGroup* objects = map->getObjectGroup("object");
+    ASSERT_NE(objects, nullptr);
+    EXPECT_FLOAT_EQ(objects->objects[0].y, 24);
+
+    const auto& frame = drawOnce(map);
+    ASSERT_EQ(frame.commands.size(), 2u);  // ground, then top: one command each
+    EXPECT_EQ(frame.labels[0], "tmx layer");
+    EXPECT_EQ(frame.commands[0].vertexCount, 20u);
+    EXPECT_EQ(frame.commands[1].vertexCount, 4u);
+    const auto& v = frame.vertices;
+    // Cell (0, 0), the top row: tile 1 at (0, 16)-(16, 32), the picture's top-left quarter.
+    EXPECT_FLOAT_EQ(v[1].position.x, 0);
+    EXPECT_FLOAT_EQ(v[1].position.y, 16);
+    EXPECT_FLOAT_EQ(v[2].position.x, 16);
+    EXPECT_FLOAT_EQ(v[2].position.y, 32);
+    EXPECT_FLOAT_EQ(v[0].texCoords.u, 0);
+    EXPECT_FLOAT_EQ(v[0].texCoords.v, 0);
+    EXPECT_FLOAT_EQ(v[3].texCoords.u, 0.5f);
+    EXPECT_FLOAT_EQ(v[3].texCoords.v, 0.5f);
+    // Cell (0, 1): tile 3 (bottom-left quarter) flipped horizontally, at (0, 0).
+    const engine::Vertex* q = &v[8];
+    EXPECT_FLOAT_EQ(q[1].position.y, 0);
+    EXPECT_FLOAT_EQ(q[0].texCoords.u, 0.5f);  // top-left shows the tile's top-right
+    EXPECT_FLOAT_EQ(q[0].texCoords.v, 0.5f);
+    EXPECT_FLOAT_EQ(q[2].texCoords.u, 0.0f);
+    // Cell (1, 1): tile 4 flipped diagonally, then vertically: top-left shows the tile's top-right.
+    q = &v[12];
+    EXPECT_FLOAT_EQ(q[0].texCoords.u, 1.0f);
+    EXPECT_FLOAT_EQ(q[0].texCoords.v, 0.5f);
+    EXPECT_FLOAT_EQ(q[3].texCoords.u, 0.5f);  // bottom-right shows the tile's bottom-left
+    EXPECT_FLOAT_EQ(q[3].texCoords.v, 1.0f);
+    // The half-opaque layer: premultiplied colour at alpha 128.
+    EXPECT_EQ(v[20].color.a, 128);
+    EXPECT_EQ(v[20].color.r, 128);
+}
+
+TEST_F(TileMapNode, MissingPictureObjectGroupOrFileGiveClearErrors) {
+    std::vector<std::string> errors;
+    engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Error) errors.push_back(line);
+    });
+    tools::TmxMapSpec m = small();
+    m.tilesets[0].image = "nowhere.png";
+    m.objectGroups.clear();
+    writeFile("background/broken.tmx", tools::writeTmx(m, TmxEncoding::Csv));
+    engine::TmxTiledMap* map = engine::TmxTiledMap::create("background/broken.tmx");
+    ASSERT_NE(map, nullptr);  // the map loads; its layers draw nothing
+    EXPECT_EQ(map->getLayer("ground")->getQuadCount(), 0u);
+    bool namedPicture = false;
+    for (const auto& e : errors) namedPicture |= e.find("background/nowhere.png") != std::string::npos;
+    EXPECT_TRUE(namedPicture);
+    errors.clear();
+    EXPECT_EQ(map->getObjectGroup("object"), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("has no object group 'object'"), std::string::npos);
+    EXPECT_TRUE(drawOnce(map).commands.empty());
+
+    m = small();
+    m.tilesets.clear();
+    writeFile("background/notiles.tmx", tools::writeTmx(m, TmxEncoding::Csv));
+    EXPECT_EQ(engine::TmxTiledMap::create("background/notiles.tmx"), nullptr);
+    EXPECT_EQ(engine::TmxTiledMap::create("background/absent.tmx"), nullptr);
+}
+
+}  // namespace

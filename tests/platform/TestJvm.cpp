@@ -62,6 +62,13 @@ void fireConcurrently(const std::string& script, int threads) {
              "fireConcurrently");
 }
 
+void fireInBackground(const std::string& script, int threads) {
+    expectOk(engine::jni::callStaticVoidMethod(kDouble, "fireInBackground", "(Ljava/lang/String;I)V", script, threads),
+             "fireInBackground");
+}
+
+void awaitBackground() { expectOk(engine::jni::callStaticVoidMethod(kDouble, "awaitBackground", "()V"), "await"); }
+
 void collectGarbage() { expectOk(engine::jni::callStaticVoidMethod(kDouble, "collectGarbage", "()V"), "gc"); }
 }  // namespace tavo
 

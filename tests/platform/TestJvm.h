@@ -20,6 +20,8 @@ void setAnswer(const std::string& key, const std::string& value);
 void setThrows(const std::string& method, bool doThrow);
 void fire(const std::string& script);  // natives fired from a Java thread; returns when it has ended
 void fireConcurrently(const std::string& script, int threads);
+void fireInBackground(const std::string& script, int threads);  // returns at once
+void awaitBackground();
 void collectGarbage();
 }  // namespace tavo
 

@@ -1,12 +1,17 @@
 // The engine's JNI layer against the embedded JVM (-Xcheck:jni).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/jni/EmbeddedJvm.h"
 #include "engine/platform/jni/JniHelper.h"
 #include "platform/TestJvm.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -107,6 +112,13 @@ TEST_F(Jni, FailedLookupsAndThrowingMethodsLeaveNoPendingException) {
               CallStatus::NoMethod);
     EXPECT_EQ(engine::jni::callStaticIntMethod(r, kProbe, "ping", "(Ljava/lang/String;I)I", "x"),
               CallStatus::NoMethod);
+    // An exception left pending by other code is cleared before the next call.
+    engine::jni::LocalRef<jclass> errorClass(env_, env_->FindClass("java/lang/RuntimeException"));
+    ASSERT_TRUE(errorClass);
+    env_->ThrowNew(errorClass.get(), "left behind");
+    EXPECT_EQ(engine::jni::callStaticIntMethod(r, kProbe, "ping", "(Ljava/lang/String;I)I", "x", 1), CallStatus::Ok);
+    EXPECT_EQ(r, 2);
+    EXPECT_FALSE(env_->ExceptionCheck());
 }
 
 TEST_F(Jni, ManyCallsLeaveNoLocalReferenceBehind) {
@@ -170,6 +182,32 @@ TEST(JniText, Utf8AndUtf16Conversions) {
     EXPECT_EQ(engine::jni::utf8ToUtf16("x\xE2\x82"), u"x\uFFFD");
     const char16_t lone[] = {u'a', 0xD800, u'b'};
     EXPECT_EQ(engine::jni::utf16ToUtf8(lone, 3), "a\xEF\xBF\xBD" "b");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EmbeddedJvmStart, OncePerProcessAndLibjvmSearch) {
+    ASSERT_TRUE(gdtest::startTestJvm());
+    JavaVM* vm = engine::jni::getJavaVM();
+    engine::jni::EmbeddedJvmOptions again;
+    again.classPath = {"/nonexistent.jar"};
+    EXPECT_TRUE(engine::jni::EmbeddedJvm::start(again)) << "a running VM is reused";
+    EXPECT_EQ(engine::jni::getJavaVM(), vm);
+    EXPECT_TRUE(engine::jni::EmbeddedJvm::isRunning());
+
+    EXPECT_EQ(engine::jni::EmbeddedJvm::findLibjvm(GD_JVM_LIBRARY), GD_JVM_LIBRARY);
+    // Without a usable hint, $JAVA_HOME decides.
+    gdtest::TempDir home;
+    ASSERT_TRUE(engine::FileUtils::getInstance().createDirectory(home.file("lib/server")));
+    std::ofstream(home.file("lib/server/libjvm.so")) << "";
+    const char* old = getenv("JAVA_HOME");
+    std::string saved = old ? old : "";
+    setenv("JAVA_HOME", home.path().c_str(), 1);
+    EXPECT_EQ(engine::jni::EmbeddedJvm::findLibjvm("/nonexistent/libjvm.so"), home.file("lib/server/libjvm.so"));
+    if (old) setenv("JAVA_HOME", saved.c_str(), 1);
+    else unsetenv("JAVA_HOME");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The natives of com.android.client.Tavo, fired by the Java test double from Java threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -215,6 +216,36 @@ TEST_F(Natives, OrderHoldsAcrossNativesAndManyThreads) {
         ++seen[id];
     }
     EXPECT_FALSE(offMainThread_);
+}
+
+TEST_F(Natives, NoResultIsLostOrRepeatedWhileTheGateOpens) {
+    // Purchases stream in from four Java threads while the main thread ticks, opens the gate half-way
+    // and installs the slot later still: every purchase arrives once, each thread's in its order.
+    std::vector<int> got;
+    std::string script;
+    const int perThread = 200;
+    for (int i = 1; i <= perThread; ++i) script += "pr\t" + std::to_string(i) + "\t0\n";
+    gdtest::tavo::fireInBackground(script, 4);
+    for (int t = 0; t < 2000 && got.size() < 4u * perThread; ++t) {
+        if (t == 1) QelSDK::isInit_ = true;
+        if (t == 4) QelSDK::paymentCallback_ = [&](int, int payId) { got.push_back(payId); };
+        tick();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    gdtest::tavo::awaitBackground();
+    tick();
+    tick();
+    ASSERT_EQ(got.size(), 4u * perThread);
+    std::vector<int> seen(perThread + 1, 0);
+    for (int id : got) {
+        ASSERT_TRUE(id >= 1 && id <= perThread);
+        if (id > 1) {
+            EXPECT_GT(seen[id - 1], seen[id]) << "pay id " << id << " came before its thread's " << id - 1;
+        }
+        ++seen[id];
+    }
+    for (int id = 1; id <= perThread; ++id) EXPECT_EQ(seen[id], 4) << id;
+    EXPECT_EQ(QelSDK::heldResultCount(), 0u);
 }
 
 TEST_F(Natives, PaymentAndRewardListenersAreOneShot) {

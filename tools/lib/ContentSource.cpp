@@ -1,9 +1,20 @@
-#include "ContentSource.h"
-
+// The system's RapidJSON moves its internal stack pointer before the first allocation (a null pointer plus
+// an offset, harmless in practice); keep the pointer-overflow check out of its inline code.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wignored-attributes"
+#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
+#endif
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+#ifdef __clang__
+#pragma clang attribute pop
+#pragma clang diagnostic pop
+#endif
+
+#include "ContentSource.h"
 
 #include <set>
 #include <unordered_map>
@@ -20,6 +31,8 @@ using rapidjson::Value;
 constexpr size_t kMaxPool = 65536;
 
 bool fits16(int64_t v) { return v >= -32768 && v <= 32767; }
+// A JSON string as bytes (texts may hold NUL characters).
+std::string text(const Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
 bool fits8(int64_t v) { return v >= -128 && v <= 127; }
 
 std::string quote(const std::string& s) {
@@ -59,7 +72,7 @@ bool onlyKeys(const Value& obj, std::initializer_list<const char*> keys, const s
     for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
         bool known = false;
         for (const char* k : keys)
-            if (std::string(k) == it->name.GetString()) known = true;
+            if (std::string(k) == text(it->name)) known = true;
         if (!known) {
             error = where + ": unknown key \"" + it->name.GetString() + "\"";
             return false;
@@ -86,7 +99,7 @@ bool getInt(const Value& obj, const char* key, int64_t& out, bool required, cons
 bool checkFormat(const rapidjson::Document& doc, const char* format, const std::string& sourceName,
                  std::string& error) {
     auto it = doc.FindMember("format");
-    if (it == doc.MemberEnd() || !it->value.IsString() || std::string(it->value.GetString()) != format) {
+    if (it == doc.MemberEnd() || !it->value.IsString() || text(it->value) != format) {
         error = sourceName + ": \"format\" must be \"" + format + "\"";
         return false;
     }
@@ -146,7 +159,7 @@ bool parseTable(const Value& tv, const std::string& source, size_t position, int
     auto name = tv.FindMember("name");
     if (name == tv.MemberEnd() || !name->value.IsString() || name->value.GetStringLength() == 0)
         return error = at + " (type " + std::to_string(t) + "): \"name\" must be a non-empty string", false;
-    table.name = name->value.GetString();
+    table.name = text(name->value);
     if (table.name == kColumnNamesTable)
         return error = at + ": the name \"" + table.name + "\" is reserved for the column names", false;
     const std::string where = tableWhere(source, type, table.name);
@@ -163,7 +176,7 @@ bool parseTable(const Value& tv, const std::string& source, size_t position, int
         if (cn != cv.MemberEnd()) {
             if (!cn->value.IsString() || cn->value.GetStringLength() == 0)
                 return error = cw + ": \"name\" must be a non-empty string", false;
-            col.name = cn->value.GetString();
+            col.name = text(cn->value);
         }
         int64_t kind = 0, extra = 0;
         if (!getInt(cv, "kind", kind, true, cw, error) || !getInt(cv, "extra", extra, false, cw, error)) return false;
@@ -514,7 +527,7 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
         auto flag = c.FindMember("flag");
         if (file == c.MemberEnd() || !file->value.IsString()) return error = at + ": \"file\" must be a string", false;
         if (flag == c.MemberEnd() || !flag->value.IsBool()) return error = at + ": \"flag\" must be true or false", false;
-        sc.file = file->value.GetString();
+        sc.file = text(file->value);
         sc.flag = flag->value.GetBool();
         int64_t rt = 0, b1 = 0, b2 = 0;
         if (!getInt(c, "resType", rt, true, at, error) || !getInt(c, "byte1", b1, true, at, error) ||
@@ -534,7 +547,7 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
         for (rapidjson::SizeType k = 0; ok && k < 4; ++k) ok = s[k].IsString();
         if (!ok) return error = sourceName + ": scene " + std::to_string(i) + ": a scene is a list of four strings", false;
         std::vector<std::string> strs;
-        for (rapidjson::SizeType k = 0; k < 4; ++k) strs.emplace_back(s[k].GetString());
+        for (rapidjson::SizeType k = 0; k < 4; ++k) strs.push_back(text(s[k]));
         out.scenes.push_back(std::move(strs));
     }
     if (images->Size() > 0x7FFF) return error = sourceName + ": more than 32767 images", false;
@@ -548,7 +561,7 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
         if (name == img.MemberEnd() || !name->value.IsString()) return error = at + ": \"name\" must be a string", false;
         if (add == img.MemberEnd() || !add->value.IsBool())
             return error = at + ": \"additive\" must be true or false", false;
-        out.images.push_back(SceneImage{name->value.GetString(), add->value.GetBool()});
+        out.images.push_back(SceneImage{text(name->value), add->value.GetBool()});
     }
     return true;
 }
@@ -583,7 +596,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     if (!parseJson(json, sourceName, doc, error)) return false;
     auto f = doc.FindMember("format");
     ContentFormat format;
-    if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(f->value.GetString(), format))
+    if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
         return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\" or \"scene.config\"", false;
     if (formatOut) *formatOut = format;
     OutputStream stream;

@@ -12,7 +12,8 @@ std::unique_ptr<AudioBackend> createDeviceAudioBackend() {
     return b;
 }
 
-SdlAudioBackend::SdlAudioBackend() {
+SdlAudioBackend::SdlAudioBackend(bool openDevice) {
+    if (!openDevice) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logWarning("audio: SDL audio is unavailable: %s", SDL_GetError());
         return;

@@ -14,7 +14,8 @@ namespace engine {
 
 class SdlAudioBackend : public AudioBackend {
 public:
-    SdlAudioBackend();
+    // openDevice false builds the mixer alone (tests feed mix() themselves).
+    explicit SdlAudioBackend(bool openDevice = true);
     ~SdlAudioBackend() override;
     // False when no device could be opened.
     bool isOpen() const { return device_ != 0; }

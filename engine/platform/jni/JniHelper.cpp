@@ -192,6 +192,8 @@ bool getStaticMethodInfo(StaticMethod& out, const char* className, const char* m
     out = StaticMethod();
     JNIEnv* env = getEnv();
     if (!env || !className || !methodName || !signature) return false;
+    // An exception some earlier JNI user left behind would make every call below invalid.
+    clearPendingException(env, "an earlier JNI call");
     LocalRef<jclass> cls(env, env->FindClass(className));
     if (env->ExceptionCheck() || !cls) {
         env->ExceptionClear();

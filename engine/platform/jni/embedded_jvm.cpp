@@ -53,7 +53,8 @@ jint JNICALL captureOutput(FILE* fp, const char* format, va_list args) {
 
 bool fileExists(const std::string& p) { return !p.empty() && access(p.c_str(), R_OK) == 0; }
 
-std::string fromJavaHome(const std::string& home) {
+std::string fromJavaHome(std::string home) {
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
     if (home.empty()) return std::string();
     std::string p = home + "/lib/server/libjvm.so";
     return fileExists(p) ? p : std::string();

@@ -111,9 +111,20 @@ void Gles2Renderer::render() {
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
-    glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // A frame that only draws into render targets (a render texture drawn outside the scene's frame)
+    // leaves the surface as it is.
+    bool touchesSurface = false;
+    int depth = 0;
+    for (const RenderCommand& c : commands()) {
+        if (c.kind == RenderCommandKind::PushRenderTarget) ++depth;
+        else if (c.kind == RenderCommandKind::PopRenderTarget) --depth;
+        else if (depth <= 0) touchesSurface = true;
+    }
+    if (touchesSurface || commands().empty()) {
+        glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     batcher_.setProjection(viewProjection().m);
     clips_.clear();
     targetStack_.clear();

@@ -30,6 +30,63 @@ size_t cellBytes(int kind) {
     }
 }
 
+// Value -> pool index while a file is read: open addressing with linear probing (the loader looks up every
+// cell, so this is the hot path of a load).
+template <typename Key, typename Hash>
+class PoolIndex {
+public:
+    explicit PoolIndex(size_t capacity = 1024) { rebuild(capacity); }
+    // The index of key, inserting next (and returning it) when the key is new.
+    uint32_t findOrAdd(const Key& key, uint32_t next, bool& added) {
+        if ((count_ + 1) * 2 > slots_.size()) rebuild(slots_.size() * 2);
+        size_t i = Hash()(key) & mask_;
+        while (slots_[i].used) {
+            if (slots_[i].key == key) {
+                added = false;
+                return slots_[i].value;
+            }
+            i = (i + 1) & mask_;
+        }
+        slots_[i] = Slot{key, next, true};
+        ++count_;
+        added = true;
+        return next;
+    }
+
+private:
+    struct Slot {
+        Key key{};
+        uint32_t value = 0;
+        bool used = false;
+    };
+    void rebuild(size_t capacity) {
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(capacity, Slot());
+        mask_ = capacity - 1;
+        count_ = 0;
+        for (const Slot& s : old)
+            if (s.used) {
+                size_t i = Hash()(s.key) & mask_;
+                while (slots_[i].used) i = (i + 1) & mask_;
+                slots_[i] = s;
+                ++count_;
+            }
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
+struct IntHash {
+    size_t operator()(uint32_t v) const {
+        uint64_t x = v * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(x >> 32) ^ static_cast<size_t>(x);
+    }
+};
+struct TextHash {
+    size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+};
+
 // Collects the reason of a failed load for the one log line.
 struct LoadError {
     std::string reason;
@@ -126,12 +183,10 @@ bool EditorDataManager::parseGameData(const unsigned char* data, size_t size, co
     std::vector<int32_t> intPool;
     std::vector<std::string> stringPool;
     std::vector<std::vector<int>> pairPool;
-    std::unordered_map<int32_t, uint16_t> intIndex;
-    std::unordered_map<std::string_view, uint16_t> stringIndex;  // views into the file bytes
-    std::unordered_map<uint32_t, uint16_t> pairIndex;
-    intIndex.reserve(4096);
-    stringIndex.reserve(4096);
-    pairIndex.reserve(1024);
+    PoolIndex<uint32_t, IntHash> intIndex;
+    PoolIndex<std::string_view, TextHash> stringIndex;  // views into the file bytes
+    PoolIndex<uint32_t, IntHash> pairIndex;
+    bool added = false;
 
     for (int t = 0; t < n; ++t) {
         const std::vector<BaseDataElementType>& kinds = types[static_cast<size_t>(t)].columns;
@@ -176,38 +231,36 @@ bool EditorDataManager::parseGameData(const unsigned char* data, size_t size, co
                         return failWith(err.set("table %d row %d column %d: bad or truncated text", t, row, c));
                     std::string_view text(reinterpret_cast<const char*>(s.data() + s.tell()), len);
                     s.Skip(len);
-                    auto it = stringIndex.find(text);
-                    if (it == stringIndex.end()) {
-                        if (stringPool.size() >= kMaxPoolEntries)
+                    const uint32_t index = stringIndex.findOrAdd(text, static_cast<uint32_t>(stringPool.size()), added);
+                    if (added) {
+                        if (index >= kMaxPoolEntries)
                             return failWith(err.set("table %d row %d column %d: more than 65536 texts", t, row, c));
-                        it = stringIndex.emplace(text, static_cast<uint16_t>(stringPool.size())).first;
                         stringPool.emplace_back(text);
                     }
-                    *cell++ = it->second;
+                    *cell++ = static_cast<uint16_t>(index);
                 } else if (isIntKind(kind)) {
                     const int32_t v = kind == KIND_INT32 ? s.ReadJInt32() : s.ReadJInt16();
-                    auto it = intIndex.find(v);
-                    if (it == intIndex.end()) {
-                        if (intPool.size() >= kMaxPoolEntries)
+                    const uint32_t index =
+                        intIndex.findOrAdd(static_cast<uint32_t>(v), static_cast<uint32_t>(intPool.size()), added);
+                    if (added) {
+                        if (index >= kMaxPoolEntries)
                             return failWith(
                                 err.set("table %d row %d column %d: more than 65536 integers", t, row, c));
-                        it = intIndex.emplace(v, static_cast<uint16_t>(intPool.size())).first;
                         intPool.push_back(v);
                     }
-                    *cell++ = it->second;
+                    *cell++ = static_cast<uint16_t>(index);
                 } else if (isPairKind(kind)) {
                     const int16_t a = s.ReadJInt16();
                     const int16_t b = s.ReadJInt16();
                     const uint32_t key = (static_cast<uint32_t>(static_cast<uint16_t>(a)) << 16) |
                                          static_cast<uint16_t>(b);
-                    auto it = pairIndex.find(key);
-                    if (it == pairIndex.end()) {
-                        if (pairPool.size() >= kMaxPoolEntries)
+                    const uint32_t index = pairIndex.findOrAdd(key, static_cast<uint32_t>(pairPool.size()), added);
+                    if (added) {
+                        if (index >= kMaxPoolEntries)
                             return failWith(err.set("table %d row %d column %d: more than 65536 pairs", t, row, c));
-                        it = pairIndex.emplace(key, static_cast<uint16_t>(pairPool.size())).first;
                         pairPool.push_back({a, b});
                     }
-                    *cell++ = it->second;
+                    *cell++ = static_cast<uint16_t>(index);
                 }
                 // other kinds: nothing in the file, no stored cell
             }

@@ -88,6 +88,16 @@ public final class Tavo {
         later.schedule(r, delayMs(delayKey, fallbackMs), TimeUnit.MILLISECONDS);
     }
 
+    /** Desktop only: cancels the delayed results and waits for a running one to end. */
+    public static void shutdown() {
+        later.shutdownNow();
+        try {
+            later.awaitTermination(2, TimeUnit.SECONDS);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
     // ---- configuration ----
     public static String getConfig(int key) {
         return value("config." + key, "");

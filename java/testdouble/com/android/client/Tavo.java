@@ -291,6 +291,27 @@ public final class Tavo {
         for (Thread t : all) t.join();
     }
 
+    private static final List<Thread> background = new ArrayList<>();
+
+    /** Starts firing the script from several Java threads and returns at once; see awaitBackground. */
+    public static synchronized void fireInBackground(String script, int threads) {
+        for (int i = 0; i < threads; ++i) {
+            Thread t = new Thread(() -> run(script), "sdk-background-" + i);
+            background.add(t);
+            t.start();
+        }
+    }
+
+    /** Waits for the threads of fireInBackground to end. */
+    public static void awaitBackground() throws InterruptedException {
+        List<Thread> all;
+        synchronized (Tavo.class) {
+            all = new ArrayList<>(background);
+            background.clear();
+        }
+        for (Thread t : all) t.join();
+    }
+
     private static String s(String v) {
         return v.equals("<null>") ? null : v;
     }

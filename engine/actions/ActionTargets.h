@@ -1,0 +1,27 @@
+#pragma once
+// Small interfaces that some actions need of their target, for node classes that have the feature
+// (sprites): frame animation shows frames, the flip actions mirror the picture.
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+// A node that shows one frame at a time (a sprite with sprite frames). Frames are Refs of the node's
+// own frame class; the animation hands back what it was given.
+class FrameDisplay {
+public:
+    virtual ~FrameDisplay() = default;
+    virtual void setDisplayFrame(Ref* frame) = 0;
+    // The frame shown now (for restoring after an animation), or null.
+    virtual Ref* getDisplayFrame() const = 0;
+};
+
+class Flippable {
+public:
+    virtual ~Flippable() = default;
+    virtual void setFlippedX(bool on) = 0;
+    virtual void setFlippedY(bool on) = 0;
+    virtual bool isFlippedX() const = 0;
+    virtual bool isFlippedY() const = 0;
+};
+
+}  // namespace engine

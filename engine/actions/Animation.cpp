@@ -1,0 +1,131 @@
+#include "engine/actions/Animation.h"
+
+#include <cmath>
+
+#include "engine/actions/ActionTargets.h"
+#include "engine/base/Log.h"
+#include "engine/core/Node.h"
+
+namespace engine {
+
+Animation* Animation::create() {
+    auto* a = new Animation();
+    a->autorelease();
+    return a;
+}
+
+Animation* Animation::create(const std::vector<Ref*>& frames, float delayPerUnit, unsigned loops) {
+    auto* a = create();
+    for (Ref* f : frames) a->addFrame(f, 1.f);
+    a->delayPerUnit_ = delayPerUnit;
+    a->loops_ = loops;
+    return a;
+}
+
+void Animation::addFrame(Ref* frame, float units) {
+    if (!frame) return;
+    frames_.push_back(Frame{RefPtr<Ref>(frame), units < 0.f ? 0.f : units});
+}
+
+float Animation::getTotalDelayUnits() const {
+    float u = 0.f;
+    for (auto& f : frames_) u += f.delayUnits;
+    return u;
+}
+
+Animation* Animation::clone() const {
+    auto* a = create();
+    a->frames_ = frames_;
+    a->delayPerUnit_ = delayPerUnit_;
+    a->loops_ = loops_;
+    a->restore_ = restore_;
+    return a;
+}
+
+Animate* Animate::create(Animation* animation) {
+    if (!animation || animation->getFrames().empty()) {
+        logError("Animate: no animation or no frames");
+        return nullptr;
+    }
+    auto* a = new Animate();
+    if (!a->initWithDuration(animation->getDuration() * static_cast<float>(animation->getLoops()))) {
+        delete a;
+        return nullptr;
+    }
+    a->animation_ = animation;
+    const float total = animation->getTotalDelayUnits();
+    float acc = 0.f;
+    for (auto& f : animation->getFrames()) {
+        a->splits_.push_back(total > 0.f ? acc / total : 0.f);
+        acc += f.delayUnits;
+    }
+    a->autorelease();
+    return a;
+}
+
+Animate* Animate::clone() const { return create(animation_->clone()); }
+
+Animate* Animate::reverse() const {
+    Animation* r = Animation::create();
+    const auto& fr = animation_->getFrames();
+    for (auto it = fr.rbegin(); it != fr.rend(); ++it) r->addFrame(it->frame.get(), it->delayUnits);
+    r->setDelayPerUnit(animation_->getDelayPerUnit());
+    r->setLoops(animation_->getLoops());
+    r->setRestoreOriginalFrame(animation_->getRestoreOriginalFrame());
+    return create(r);
+}
+
+void Animate::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    original_.reset();
+    if (auto* d = dynamic_cast<FrameDisplay*>(target)) {
+        if (animation_->getRestoreOriginalFrame()) original_ = d->getDisplayFrame();
+    } else {
+        logWarning("Animate: the node cannot show frames");
+    }
+    next_ = 0;
+    current_ = -1;
+    executedLoops_ = 0;
+}
+
+void Animate::stop() {
+    if (target_ && original_) {
+        if (auto* d = dynamic_cast<FrameDisplay*>(target_)) d->setDisplayFrame(original_.get());
+    }
+    original_.reset();
+    ActionInterval::stop();
+}
+
+void Animate::update(float t) {
+    auto* d = dynamic_cast<FrameDisplay*>(target_);
+    if (!d) return;
+    const unsigned loops = animation_->getLoops() ? animation_->getLoops() : 1;
+    if (t < 1.f) {
+        t *= static_cast<float>(loops);
+        const unsigned loop = static_cast<unsigned>(t);
+        if (loop > executedLoops_) {
+            next_ = 0;
+            executedLoops_ = loop;
+        }
+        t = std::fmod(t, 1.f);
+    }
+    const auto& frames = animation_->getFrames();
+    const int n = static_cast<int>(frames.size());
+    int show = -1;
+    for (int i = next_; i < n; ++i) {
+        if (splits_[static_cast<size_t>(i)] <= t) {
+            show = i;
+            next_ = i + 1;
+        } else {
+            break;
+        }
+    }
+    if (show >= 0 && show != current_) {
+        current_ = show;
+        d->setDisplayFrame(frames[static_cast<size_t>(show)].frame.get());
+    } else if (show >= 0) {
+        current_ = show;
+    }
+}
+
+}  // namespace engine

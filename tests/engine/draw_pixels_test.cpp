@@ -1,0 +1,230 @@
+// Pixel tests of the GL ES 2 backend: scenes drawn off-screen through EGL (Mesa's software rasteriser
+// where there is no GPU) and probed at known pixels. A missing EGL context fails these tests.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "PictureWriter.h"
+#include "engine/core/Node.h"
+#include "engine/image/Image.h"
+#include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/DrawNode.h"
+#include "engine/nodes/ProgressTimer.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/GLProgram.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/gles2/Gles2Renderer.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 128, H = 96;
+
+class DrawPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        renderer = Gles2Renderer::createOffscreen(W, H);
+        ASSERT_NE(renderer, nullptr) << "EGL gave no off-screen GL ES 2 context";
+        renderer->setClearColor(Color4F(0, 0, 0, 1));
+        root = Node::create();
+        root->retain();
+    }
+    void TearDown() override {
+        if (root) root->release();
+        AutoreleasePool::current().clear();
+        renderer.reset();
+    }
+    Image frame() {
+        renderer->beginFrame(Mat4::orthographic(0, W, 0, H, -1024, 1024));
+        root->visit(*renderer, Mat4(), 0);
+        renderer->endFrame();
+        Image img;
+        EXPECT_TRUE(renderer->readFrame(img));
+        return img;
+    }
+    // Pixel at (x, y) with y up from the bottom (node space of the root).
+    static uint32_t px(const Image& img, int x, int y) { return img.pixelAt(x, H - 1 - y); }
+    static int ch(uint32_t p, int i) { return int((p >> (24 - 8 * i)) & 255); }
+    static Texture2D* solid(int w, int h, uint32_t rgba) {
+        tools::Canvas c(w, h, rgba);
+        return Texture2D::createWithRawRGBA(c.rgba.data(), w, h, false);
+    }
+
+    std::unique_ptr<Gles2Renderer> renderer;
+    Node* root = nullptr;
+};
+
+TEST_F(DrawPixels, RedSpriteWhereItShouldBeAndNothingOutside) {
+    Sprite* s = Sprite::createWithTexture(solid(20, 10, 0xFF0000FF));
+    s->setPosition(40, 30);  // centre: covers x 30..50, y 25..35
+    root->addChild(s);
+    Image img = frame();
+    EXPECT_EQ(px(img, 40, 30), 0xFF0000FFu);
+    EXPECT_EQ(px(img, 30, 25), 0xFF0000FFu);
+    EXPECT_EQ(px(img, 49, 34), 0xFF0000FFu);
+    for (auto [x, y] : {std::pair{29, 30}, {50, 30}, {40, 24}, {40, 35}, {5, 5}, {100, 80}})
+        EXPECT_EQ(px(img, x, y), 0x000000FFu) << x << "," << y;
+    EXPECT_EQ(renderer->lastFrameTiming().drawCalls, 1);
+}
+
+TEST_F(DrawPixels, OverlappingSpritesBlendByTheFormula) {
+    // Blue below, half-transparent red above: result = red * a + blue * (1 - a) over an opaque frame.
+    Sprite* below = Sprite::createWithTexture(solid(40, 40, 0x0000FFFF));
+    below->setPosition(40, 40);
+    Sprite* above = Sprite::createWithTexture(solid(40, 40, 0xFF000080));  // straight alpha 128
+    above->setPosition(60, 40);
+    root->addChild(below);
+    root->addChild(above);
+    Image img = frame();
+    const float a = 128.f / 255.f;
+    uint32_t both = px(img, 50, 40);
+    EXPECT_NEAR(ch(both, 0), 255 * a, 2);
+    EXPECT_NEAR(ch(both, 2), 255 * (1 - a), 2);
+    uint32_t onlyAbove = px(img, 75, 40);  // over the black frame
+    EXPECT_NEAR(ch(onlyAbove, 0), 255 * a, 2);
+    EXPECT_EQ(ch(onlyAbove, 2), 0);
+    EXPECT_EQ(px(img, 25, 40), 0x0000FFFFu);
+    // Node opacity multiplies in the same way.
+    above->setOpacity(0);
+    img = frame();
+    EXPECT_EQ(px(img, 50, 40), 0x0000FFFFu);
+}
+
+TEST_F(DrawPixels, ClippingNodeHidesOutsideItsStencilAndInvertedHidesInside) {
+    for (bool inverted : {false, true}) {
+        root->removeAllChildren();
+        auto* stencil = DrawNode::create();
+        stencil->drawSolidRect(Vec2(20, 20), Vec2(60, 60), Color4F(1, 1, 1, 1));
+        auto* clip = ClippingNode::create(stencil);
+        clip->setInverted(inverted);
+        Sprite* content = Sprite::createWithTexture(solid(100, 80, 0x00FF00FF));
+        content->setPosition(50, 40);  // covers 0..100 x 0..80
+        clip->addChild(content);
+        root->addChild(clip);
+        Image img = frame();
+        uint32_t inside = px(img, 40, 40), outside = px(img, 80, 70);
+        EXPECT_EQ(inside, inverted ? 0x000000FFu : 0x00FF00FFu) << "inverted=" << inverted;
+        EXPECT_EQ(outside, inverted ? 0x00FF00FFu : 0x000000FFu) << "inverted=" << inverted;
+        EXPECT_EQ(px(img, 110, 40), 0x000000FFu);  // never drawn
+    }
+}
+
+TEST_F(DrawPixels, AlphaThresholdStencilKeepsOnlyOpaqueTexels) {
+    // Stencil picture: left half opaque, right half alpha 50.
+    tools::Canvas c(40, 40, 0xFFFFFFFF);
+    c.fillRect(20, 0, 20, 40, 0xFFFFFF32);
+    Sprite* stencil = Sprite::createWithTexture(Texture2D::createWithRawRGBA(c.rgba.data(), 40, 40, false));
+    stencil->setPosition(40, 40);  // 20..60
+    auto* clip = ClippingNode::create(stencil);
+    clip->setAlphaThreshold(0.5f);
+    Sprite* content = Sprite::createWithTexture(solid(100, 80, 0xFFFF00FF));
+    content->setPosition(50, 40);
+    clip->addChild(content);
+    root->addChild(clip);
+    Image img = frame();
+    EXPECT_EQ(px(img, 30, 40), 0xFFFF00FFu);
+    EXPECT_EQ(px(img, 50, 40), 0x000000FFu);
+    EXPECT_EQ(px(img, 70, 40), 0x000000FFu);
+}
+
+TEST_F(DrawPixels, RotatedAndScaledSpriteCorners) {
+    // A 20x10 picture, each corner marked: scaled by 2 and turned 90 degrees clockwise about its centre.
+    tools::Canvas c(20, 10, 0x808080FF);
+    c.fillRect(0, 0, 4, 4, 0xFF0000FF);    // top-left: red
+    c.fillRect(16, 0, 4, 4, 0x00FF00FF);   // top-right: green
+    c.fillRect(0, 6, 4, 4, 0x0000FFFF);    // bottom-left: blue
+    c.fillRect(16, 6, 4, 4, 0xFFFFFFFF);   // bottom-right: white
+    Sprite* s = Sprite::createWithTexture(Texture2D::createWithRawRGBA(c.rgba.data(), 20, 10, false));
+    s->getTexture()->setAliasTexParameters();
+    s->setPosition(64, 48);
+    s->setScale(2);
+    s->setRotation(90);  // clockwise: the top edge now faces right
+    root->addChild(s);
+    Image img = frame();
+    // Turned clockwise the box is 20 wide (x 54..74) and 40 high (y 28..68). Top-left goes to top-right.
+    EXPECT_EQ(px(img, 72, 66), 0xFF0000FFu);  // red at top-right
+    EXPECT_EQ(px(img, 72, 30), 0x00FF00FFu);  // green at bottom-right
+    EXPECT_EQ(px(img, 56, 66), 0x0000FFFFu);  // blue at top-left
+    EXPECT_EQ(px(img, 56, 30), 0xFFFFFFFFu);  // white at bottom-left
+    EXPECT_EQ(px(img, 64, 48), 0x808080FFu);
+    EXPECT_EQ(px(img, 52, 48), 0x000000FFu);
+    EXPECT_EQ(px(img, 64, 70), 0x000000FFu);
+}
+
+TEST_F(DrawPixels, RadialProgressTimerAtAQuarter) {
+    Sprite* s = Sprite::createWithTexture(solid(60, 60, 0xFFFFFFFF));
+    auto* pt = ProgressTimer::create(s);
+    pt->setType(ProgressTimer::Type::Radial);
+    pt->setPercentage(25);
+    pt->setPosition(64, 48);  // 34..94 x 18..78
+    root->addChild(pt);
+    Image img = frame();
+    EXPECT_EQ(px(img, 80, 64), 0xFFFFFFFFu);  // top-right quarter: shown
+    EXPECT_EQ(px(img, 48, 64), 0x000000FFu);  // top-left
+    EXPECT_EQ(px(img, 80, 32), 0x000000FFu);  // bottom-right
+    EXPECT_EQ(px(img, 48, 32), 0x000000FFu);  // bottom-left
+    pt->setReverseDirection(true);
+    img = frame();
+    EXPECT_EQ(px(img, 48, 64), 0xFFFFFFFFu);
+    EXPECT_EQ(px(img, 80, 64), 0x000000FFu);
+    // A left-to-right bar at 50 %.
+    pt->setReverseDirection(false);
+    pt->setType(ProgressTimer::Type::Bar);
+    pt->setMidpoint(Vec2(0, 0.5f));
+    pt->setBarChangeRate(Vec2(1, 0));
+    pt->setPercentage(50);
+    img = frame();
+    EXPECT_EQ(px(img, 40, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(px(img, 62, 70), 0xFFFFFFFFu);
+    EXPECT_EQ(px(img, 66, 48), 0x000000FFu);
+}
+
+TEST_F(DrawPixels, SpritesOfOneTextureBatchIntoOneDrawCall) {
+    Texture2D* t = solid(8, 8, 0xFFFFFFFF);
+    for (int i = 0; i < 50; ++i) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setPosition(float(5 + i * 2), 40);
+        root->addChild(s);
+    }
+    frame();
+    EXPECT_EQ(renderer->lastFrameTiming().drawCalls, 1);
+    // Another texture in the middle splits the run into three.
+    Sprite* other = Sprite::createWithTexture(solid(8, 8, 0xFF0000FF));
+    root->addChild(other);
+    root->reorderChild(other, 0);
+    Sprite* last = Sprite::createWithTexture(t);
+    root->addChild(last);
+    frame();
+    EXPECT_EQ(renderer->lastFrameTiming().drawCalls, 3);
+}
+
+TEST_F(DrawPixels, ProgramStateUniformsAndRecreatedGLObjects) {
+    auto* prog = GLProgram::createWithByteArrays(GLProgram::builtinVertexShaderNoMVP(),
+                                                 "varying vec4 v_color;\nvarying vec2 v_texCoord;\n"
+                                                 "uniform sampler2D u_texture;\nuniform vec4 u_tint;\n"
+                                                 "void main() { gl_FragColor = texture2D(u_texture, v_texCoord) * u_tint; }\n");
+    auto* state = GLProgramState::create(prog);
+    state->setUniformVec4("u_tint", 0, 1, 0, 1);
+    Sprite* s = Sprite::createWithTexture(solid(20, 20, 0xFFFFFFFF));
+    s->setGLProgramState(state);
+    s->setPosition(30, 30);
+    root->addChild(s);
+    Image img = frame();
+    EXPECT_EQ(px(img, 30, 30), 0x00FF00FFu);
+    // After the GL objects are made again the same frame comes out.
+    int hooked = 0;
+    renderer->setRecreatedHook([&] { ++hooked; });
+    renderer->recreateGLObjects();
+    EXPECT_EQ(hooked, 1);
+    img = frame();
+    EXPECT_EQ(px(img, 30, 30), 0x00FF00FFu);
+    // A program that does not compile draws nothing and says why.
+    auto* bad = GLProgram::createWithByteArrays(GLProgram::builtinVertexShader(), "void main() { nonsense; }");
+    EXPECT_FALSE(bad->link());
+    EXPECT_TRUE(bad->hasBuildError());
+    EXPECT_FALSE(bad->getBuildLog().empty());
+}
+
+}  // namespace
