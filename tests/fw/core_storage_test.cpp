@@ -325,6 +325,15 @@ TEST_F(Storage, AFailedSaveRollsBackAndKeepsEverything) {
     KVStorage2D after("Behavior");
     ASSERT_TRUE(after.get(9, 1, s));
     EXPECT_EQ(s, "nine");
+
+    // A reset the file refuses changes nothing, in memory either.
+    ASSERT_TRUE(
+        raw.exec("CREATE TRIGGER keep BEFORE DELETE ON Behavior BEGIN SELECT RAISE(ABORT, 'no'); END;"));
+    after.set(3, 3, "pending");
+    EXPECT_FALSE(after.reset());
+    EXPECT_TRUE(after.has(9, 1));
+    EXPECT_EQ(after.pendingCount(), 1u);
+    EXPECT_EQ(raw.rows("Behavior").size(), 4u);
 }
 
 TEST_F(Storage, AnUnreadableDatabaseIsReportedAndLeftAlone) {
@@ -344,6 +353,9 @@ TEST_F(Storage, AnUnreadableDatabaseIsReportedAndLeftAlone) {
     std::ifstream in(dbPath(), std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, std::string(4096, 'Z'));  // the file is not touched
+
+    EXPECT_FALSE(t.reset());  // memory only: the file could not be cleared
+    EXPECT_EQ(t.pendingCount(), 0u);
 
     // No writable path at all is reported the same way.
     errors.clear();

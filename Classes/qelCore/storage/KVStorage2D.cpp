@@ -194,16 +194,18 @@ bool KVStorage2D::removeAll() {
 }
 
 bool KVStorage2D::reset() {
-    if (open_) {
-        if (!db_->execute("delete from " + name_ + ";")) {
-            engine::logError("KVStorage2D: table %s could not be cleared: %s", name_.c_str(),
-                             db_->lastErrorMessage().c_str());
-            return false;
-        }
+    if (open_ && !db_->execute("delete from " + name_ + ";")) {
+        engine::logError("KVStorage2D: table %s could not be cleared: %s", name_.c_str(),
+                         db_->lastErrorMessage().c_str());
+        return false;
     }
     rows_.clear();
     pending_.clear();
-    return true;
+    if (!open_) {
+        engine::logError("KVStorage2D: table %s was emptied in memory only; the save database is not open",
+                         name_.c_str());
+    }
+    return open_;
 }
 
 bool KVStorage2D::import(uint32_t key0, uint32_t key1, const std::string& value) {

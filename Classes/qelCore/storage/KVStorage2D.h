@@ -109,7 +109,8 @@ public:
     // Removes every pair; always true.
     bool removeAll();
     // Empties the database table at once (not at the next save), then memory and the pending writes.
-    // False (nothing changed) when the database could not be cleared.
+    // False (nothing changed) when the database table could not be cleared; false too for a table that
+    // is not backed by the database (its memory and pending writes are emptied all the same).
     bool reset();
     // Stores one row in memory and writes it to the database at once, outside any transaction. When the
     // write fails the row stays pending for the next save() and the result is false.
