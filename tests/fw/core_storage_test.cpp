@@ -412,3 +412,39 @@ TEST_F(Storage, MovingHandsOverThePendingWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Storage, ConnectionAndStatementWrappers) {
+    auto db = std::make_shared<fw::SQLite>();
+    EXPECT_FALSE(db->open(tmp.file("no/such/dir/x.db").c_str()));
+    EXPECT_NE(db->lastResult(), 0);
+    ASSERT_TRUE(db->open(tmp.file("w.db").c_str()));
+    ASSERT_TRUE(db->execute("CREATE TABLE t(a, b);"));
+    fw::SQLiteQuery ins(db, "INSERT INTO t VALUES(?1, ?2);");
+    ASSERT_TRUE(ins.ok());
+    for (int i = 0; i < 3; ++i) {
+        ins.bindInt64(1, i);
+        ins.bindText(2, "v" + std::to_string(i));
+        EXPECT_TRUE(db->execute(ins));  // the same statement runs again after a reset
+    }
+    std::vector<std::string> cells;
+    ASSERT_TRUE(db->execute("SELECT a, b FROM t ORDER BY a;",
+                            [&](int count, int index, const char* text, unsigned long n) {
+                                EXPECT_EQ(count, 2);
+                                cells.push_back(std::to_string(index) + ":" + std::string(text, n));
+                            }));
+    EXPECT_EQ(cells, (std::vector<std::string>{"0:0", "1:v0", "0:1", "1:v1", "0:2", "1:v2"}));
+    EXPECT_EQ(db->lastResult(), 0);
+    EXPECT_FALSE(db->execute("SELEC nonsense;"));
+    EXPECT_NE(db->lastResult(), 0);
+    EXPECT_TRUE(db->transactionStart());
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_TRUE(db->transactionRollback());
+    EXPECT_FALSE(db->inTransaction());
+    fw::SQLiteQuery bad;
+    EXPECT_FALSE(bad.init(db, "INSERT INTO missing VALUES(1);"));
+    EXPECT_FALSE(bad.ok());
+}
+
+}  // namespace

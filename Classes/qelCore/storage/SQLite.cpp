@@ -121,7 +121,10 @@ bool SQLite::execute(const SQLiteQuery& prepared, ColumnFn&& onColumn) {
         return false;
     }
     sqlite3_reset(prepared.statement());
-    return sqliteStep(prepared.statement(), onColumn);
+    bool ok = sqliteStep(prepared.statement(), onColumn);
+    // Reset again (bindings stay) so that the caller can bind the next values at once.
+    sqlite3_reset(prepared.statement());
+    return ok;
 }
 
 bool SQLite::tableExist(const std::string& table) const {

@@ -39,7 +39,8 @@ public:
 
     // Prepares, steps and finalises sql; false when any of it failed.
     bool execute(const std::string& sql, ColumnFn&& onColumn = nullptr);
-    // Steps a statement prepared earlier (it is reset first, so it may be run again).
+    // Steps a statement prepared earlier; it is reset before and after (its bindings stay), so it can be
+    // bound again and run again.
     bool execute(const SQLiteQuery& prepared, ColumnFn&& onColumn = nullptr);
     // Steps until the statement returns no more rows; false on an error.
     bool sqliteStep(sqlite3_stmt* statement, const ColumnFn& onColumn);
