@@ -85,6 +85,22 @@ TEST(ContentCompiler, ColumnNamesTravelInATrailingTableThatTheGameNeverAsksFor) 
     EXPECT_EQ(again, bytes);
 }
 
+TEST(ContentCompiler, TextsKeepEveryByte) {
+    const std::string source = "{\"format\": \"gamedata\", \"tables\": [{\"type\": 0, \"name\": \"a\\u0000b\", "
+                               "\"columns\": [{\"name\": \"c\\u0000\", \"kind\": 0}], \"rows\": [[\"x\\u0000y\\\"\\n\"]]}]}";
+    std::vector<uint8_t> bytes;
+    std::string error, dumped;
+    ASSERT_TRUE(tools::compileContent(source, "nul.json", bytes, error)) << error;
+    fw::EditorDataManager& edm = fw::EditorDataManager::getInstance();
+    ASSERT_TRUE(edm.initGameDataWithData(bytes.data(), bytes.size()));
+    EXPECT_EQ(edm.getGameDataTypes()[0].name, std::string("a\0b", 3));
+    EXPECT_EQ(edm.getString(0, 0, 0), std::string("x\0y\"\n", 5));
+    ASSERT_TRUE(tools::dumpContent(bytes, tools::ContentFormat::GameData, dumped, error)) << error;
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(tools::compileContent(dumped, "dumped.json", again, error)) << error;
+    EXPECT_EQ(again, bytes);
+}
+
 TEST(ContentCompiler, RefusesWhatTheGameCouldNotReadAndSaysWhere) {
     auto gamedata = [](const std::string& columns, const std::string& rows) {
         return R"({"format": "gamedata", "tables": [{"type": 3, "name": "Prop", "columns": [)" + columns +
