@@ -1,5 +1,7 @@
 #include "data/EditorTables.h"
 
+#include "component/editorData/EditorDataManager.h"
+
 namespace {
 std::shared_ptr<EditorTables>& overrideTables() {
     static std::shared_ptr<EditorTables> t;
@@ -7,10 +9,28 @@ std::shared_ptr<EditorTables>& overrideTables() {
 }
 }  // namespace
 
+namespace {
+// The tables of "gamedata.bin", as the editor-data manager holds them.
+class ManagerTables : public EditorTables {
+public:
+    static const fw::EditorDataManager& m() { return fw::EditorDataManager::getInstance(); }
+    int rowCount(int type) const override { return m().getDataCountByType(type); }
+    int value(int type, int row, int column) const override { return m().getValue<int>(type, row, column); }
+    std::string text(int type, int row, int column) const override { return m().getString(type, row, column); }
+    std::vector<int> pair(int type, int row, int column) const override {
+        return m().getVector<int>(type, row, column);
+    }
+    int linkCount(int type, int row) const override { return m().getLinkDataCount(type, row); }
+    int linkType(int type, int row, int link) const override { return m().getLinkDataType(type, row, link); }
+    int linkIndex(int type, int row, int link) const override { return m().getLinkDataIndex(type, row, link); }
+    int linkValue1(int type, int row, int link) const override { return m().getLinkDataValue1(type, row, link); }
+};
+}  // namespace
+
 const EditorTables& EditorTables::current() {
     if (overrideTables()) return *overrideTables();
-    static MemoryEditorTables empty;
-    return empty;
+    static ManagerTables tables;
+    return tables;
 }
 
 void EditorTables::setCurrent(std::shared_ptr<EditorTables> tables) { overrideTables() = std::move(tables); }

@@ -21,7 +21,7 @@ public:
     virtual int linkIndex(int type, int row, int link) const = 0;
     virtual int linkValue1(int type, int row, int link) const = 0;
 
-    // The tables the player's data reads (the editor-data manager unless replaced).
+    // The tables the player's data reads (fw::EditorDataManager's unless replaced).
     static const EditorTables& current();
     // Replaces the tables (tests); null restores the default.
     static void setCurrent(std::shared_ptr<EditorTables> tables);

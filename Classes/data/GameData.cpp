@@ -501,7 +501,7 @@ void GameData::loadTimeLimitProp() {
     std::map<GamePropsType, std::vector<int>> read;
     for (const std::string& piece : savetext::split(text, ';')) {
         const std::vector<std::string> parts = savetext::split(piece, '-');
-        if (parts.empty()) continue;
+        if (parts.empty() || piece[0] == '-') continue;  // a piece without a kind
         const int kind = savetext::toInt(parts[0]);
         // Kind 10 is no booster; only kinds with a stock keep time-limited boosters.
         if (!isStockedProp(kind)) continue;
@@ -509,7 +509,8 @@ void GameData::loadTimeLimitProp() {
         if (timeLimitBoosters.count(k) || read.count(k)) continue;  // the first piece of a kind wins
         std::vector<int>& list = read[k];
         for (size_t i = 1; i < parts.size(); ++i)
-            for (const std::string& n : savetext::split(parts[i], ',')) list.push_back(savetext::toInt(n));
+            for (const std::string& n : savetext::split(parts[i], ','))
+                if (n.find_first_not_of("0123456789") == std::string::npos) list.push_back(savetext::toInt(n));
     }
     for (auto& [k, list] : read) timeLimitBoosters[k] = std::move(list);
     refreshTimeLimitProp();

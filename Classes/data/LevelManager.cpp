@@ -6,6 +6,8 @@
 #include "data/EditorTables.h"
 #include "data/GameData.h"
 #include "data/PlayerServices.h"
+#include "data/RDGeneralData.h"
+#include "data/RunDataManager.h"
 #include "data/SaveText.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
@@ -15,15 +17,16 @@ namespace {
 
 LevelManager* s_instance = nullptr;
 
-// The general-settings table and its level-count column.
-constexpr int kGeneralTable = 4;
-constexpr int kLevelCountColumn = 18;
 constexpr int kHardModeTable = 8;
 
+// The level count of the general-settings record; 0 while the runtime-data tables are not built.
+int generalLevelCount() {
+    auto* general = qel::RunDataManager::getInstance().getTable<qel::RDGeneralData>(qel::RunDataManager::GENERAL);
+    return general ? general->getGeneralData()->levelCount : 0;
+}
+
 std::function<int()>& levelCountSource() {
-    static std::function<int()> f = [] {
-        return EditorTables::current().value(kGeneralTable, 0, kLevelCountColumn);
-    };
+    static std::function<int()> f = generalLevelCount;
     return f;
 }
 
@@ -48,7 +51,7 @@ void LevelManager::resetInstanceForTests() {
 
 void LevelManager::setLevelCountSource(std::function<int()> source) {
     if (source) levelCountSource() = std::move(source);
-    else levelCountSource() = [] { return EditorTables::current().value(kGeneralTable, 0, kLevelCountColumn); };
+    else levelCountSource() = generalLevelCount;
 }
 
 void LevelManager::sizeLists(int count) {

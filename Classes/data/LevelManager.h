@@ -44,7 +44,7 @@ public:
     // The number of levels, from the general settings. Read when first needed once the tables are
     // loaded (a count of 0 is not kept, so a later call reads again) and the per-level lists grow to it.
     int getLevelCount();
-    // Where the level count comes from (default: the general-settings row of the editor data).
+    // Where the level count comes from (default: the general-settings record of the runtime data).
     static void setLevelCountSource(std::function<int()> source);
 
     // The stored texts (exposed for the player-state dump and tests).

@@ -1,5 +1,5 @@
 // Small helpers of the saved state: list splitting as the store's lists need it, number parsing,
-// today's date and day number from the wall clock, per-day key prefixes, and committing the store.
+// today's date and day number (through TimeSystem), per-day key prefixes, and committing the store.
 #pragma once
 
 #include <ctime>
