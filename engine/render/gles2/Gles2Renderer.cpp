@@ -162,6 +162,11 @@ void Gles2Renderer::render() {
     batcher_.flush();
     while (!targetStack_.empty()) popTarget();
     glDisable(GL_STENCIL_TEST);
+    if (captureRequested_) {
+        captureRequested_ = false;
+        captured_ = std::make_unique<Image>();
+        if (!gles2::readPixels(0, 0, context_->getWidth(), context_->getHeight(), *captured_)) captured_.reset();
+    }
     timing_.drawCalls = batcher_.stats().drawCalls;
     timing_.triangles = batcher_.stats().triangles;
     timing_.glCallMs = batcher_.stats().glMs;
@@ -307,6 +312,13 @@ bool Gles2Renderer::readRenderTarget(uint32_t target, Image& out) {
 bool Gles2Renderer::saveFrame(const std::string& path, bool withAlpha) {
     Image img;
     return readFrame(img) && img.saveToPNG(path, withAlpha);
+}
+
+bool Gles2Renderer::takeCapturedFrame(Image& out) {
+    if (!captured_) return false;
+    out = std::move(*captured_);
+    captured_.reset();
+    return true;
 }
 
 void Gles2Renderer::present() { context_->swapBuffers(); }

@@ -47,6 +47,10 @@ public:
     bool readRenderTarget(uint32_t target, Image& out);
     // Writes the last frame as a PNG (straight alpha).
     bool saveFrame(const std::string& path, bool withAlpha = false);
+    // Asks for the next frame to be read back at the end of render(), before a window swaps it away;
+    // takeCapturedFrame then hands it over (false when none was captured).
+    void captureNextFrame() { captureRequested_ = true; }
+    bool takeCapturedFrame(Image& out);
     // Shows the frame in a window (no-op off-screen).
     void present();
 
@@ -91,6 +95,8 @@ private:
     Color4F clearColor_ = Color4F::BLACK;
     FrameTiming timing_;
     std::function<void()> recreatedHook_;
+    bool captureRequested_ = false;
+    std::unique_ptr<Image> captured_;
 
     struct Clip {
         bool inverted = false;
