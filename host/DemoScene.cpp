@@ -66,9 +66,10 @@ Scene* createDrawDemoScene() {
     for (int r = 0; r < 6; ++r)
         for (int c = 0; c < 6; ++c) {
             unsigned h = unsigned(r * 6 + c) * 2654435761u;
-            std::string name = std::string("demo/piece_") + kPieces[(h >> 16) % 6] + ".png";
-            Sprite* s = Sprite::createWithSpriteFrameName(name);
+            int kind = int((h >> 16) % 6);
+            Sprite* s = Sprite::createWithSpriteFrameName(std::string("demo/piece_") + kPieces[kind] + ".png");
             if (!s) continue;
+            s->setLocalZOrder(kind);  // the z order keeps the kind (all pieces lie side by side)
             s->setPosition(c * cell + cell / 2, r * cell + cell / 2);
             s->setScale(1.2f);
             s->setTag(r * 6 + c);
@@ -86,10 +87,24 @@ Scene* createDrawDemoScene() {
         Vec2 p = board->convertTouchToNodeSpace(t);
         int c = int(std::floor(p.x / cell)), r = int(std::floor(p.y / cell));
         if (c < 0 || r < 0 || c >= 6 || r >= 6) return false;
-        if (Node* n = board->getChildByTag(r * 6 + c)) n->setRotation(n->getRotation() + 45);
+        // A tapped piece turns into the next kind and turns a little.
+        if (auto* s = dynamic_cast<Sprite*>(board->getChildByTag(r * 6 + c))) {
+            int kind = s->getLocalZOrder() + 1;
+            s->setLocalZOrder(kind % 6);
+            s->setSpriteFrame(std::string("demo/piece_") + kPieces[kind % 6] + ".png");
+            s->setRotation(s->getRotation() + 15);
+        }
         return true;
     };
     d.getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, board);
+    auto* keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [](KeyCode code, Event*) {
+        if (code == KeyCode::Back) {
+            log("demo: back key, ending");
+            Director::getInstance().end();
+        }
+    };
+    d.getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
 
     // Score in the bitmap font, counting up.
     if (Label* score = Label::createWithBMFont("demo/digits.fnt", "0")) {
