@@ -72,10 +72,6 @@ int runDrawHost(int argc, char** argv) {
     setup.view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
     d.setOpenGLView(setup.view);
     d.setRenderer(std::move(setup.renderer));
-    renderer->setRecreatedHook([] {
-        if (auto* disp = engine::Director::getInstance().getEventDispatcher())
-            disp->dispatchCustomEvent(engine::kEventRendererRecreated);
-    });
     int sceneNo = 0;
     std::string pendingMoment;
     d.addSceneObserver([&](engine::Scene*, engine::Scene* cur) {

@@ -6,12 +6,20 @@
 #include <memory>
 
 #include "PictureWriter.h"
+#include "SpriteSheetWriter.h"
+#include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
+#include "engine/nodes/SpriteFrame.h"
+#include "support/TempDir.h"
+#include <GLES2/gl2.h>
 #include "engine/image/Image.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/ProgressTimer.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/GLDevice.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/gles2/Gles2Renderer.h"
@@ -225,6 +233,188 @@ TEST_F(DrawPixels, ProgramStateUniformsAndRecreatedGLObjects) {
     EXPECT_FALSE(bad->link());
     EXPECT_TRUE(bad->hasBuildError());
     EXPECT_FALSE(bad->getBuildLog().empty());
+}
+
+TEST_F(DrawPixels, RotatedSheetFrameDrawsUpright) {
+    // A 6x4 picture (left half red, right half blue) stored turned clockwise in the sheet.
+    gdtest::TempDir tmp;
+    tools::Canvas pic(6, 4, 0xFF0000FF);
+    pic.fillRect(3, 0, 3, 4, 0x0000FFFF);
+    SpriteSheetData sheet;
+    tools::Canvas tex = tools::packSpriteSheet({{"p.png", pic, true}}, 16, "s.png", sheet);
+    ASSERT_TRUE(tools::writePngFile(tmp.file("s.png"), tex));
+    ASSERT_TRUE(tools::writeText(tmp.file("s.plist"), tools::writeSpriteSheetPlist(sheet)));
+    ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile(tmp.file("s.plist")));
+    Sprite* s = Sprite::createWithSpriteFrameName("p.png");
+    ASSERT_NE(s, nullptr);
+    s->getTexture()->setAliasTexParameters();
+    s->setScale(5);  // 30 x 20 around (40, 40)
+    s->setPosition(40, 40);
+    root->addChild(s);
+    Image img = frame();
+    EXPECT_EQ(px(img, 28, 40), 0xFF0000FFu);
+    EXPECT_EQ(px(img, 52, 40), 0x0000FFFFu);
+    EXPECT_EQ(px(img, 40, 52), 0x000000FFu);  // 20 high, not 30
+    SpriteFrameCache::getInstance().removeSpriteFrames();
+    TextureCache::getInstance().removeAllTextures();
+}
+
+TEST_F(DrawPixels, RepeatWrapFillsALargerRectangle) {
+    // A 4x4 texture, left half white: shown through an 8x4 rectangle it repeats with REPEAT, and its
+    // edge texels stretch with CLAMP_TO_EDGE.
+    tools::Canvas c(4, 4, 0x000000FF);
+    c.fillRect(0, 0, 2, 4, 0xFFFFFFFF);
+    for (int wrap : {Texture2D::kRepeat, Texture2D::kClampToEdge}) {
+        root->removeAllChildren();
+        Texture2D* t = Texture2D::createWithRawRGBA(c.rgba.data(), 4, 4, false);
+        Texture2D::TexParams p;
+        p.minFilter = p.magFilter = Texture2D::kNearest;
+        p.wrapS = p.wrapT = wrap;
+        t->setTexParameters(p);
+        Sprite* s = Sprite::createWithTexture(t, Rect(0, 0, 8, 4));
+        s->setScale(4);  // 32 x 16, from x 24 to 56
+        s->setPosition(40, 40);
+        root->addChild(s);
+        Image img = frame();
+        EXPECT_EQ(px(img, 26, 40), 0xFFFFFFFFu);
+        EXPECT_EQ(px(img, 34, 40), 0x000000FFu);
+        EXPECT_EQ(px(img, 42, 40), wrap == Texture2D::kRepeat ? 0xFFFFFFFFu : 0x000000FFu) << wrap;
+    }
+}
+
+TEST_F(DrawPixels, NestedClipsIntersect) {
+    auto* outerStencil = DrawNode::create();
+    outerStencil->drawSolidRect(Vec2(10, 10), Vec2(70, 70), Color4F(1, 1, 1, 1));
+    auto* outer = ClippingNode::create(outerStencil);
+    auto* innerStencil = DrawNode::create();
+    innerStencil->drawSolidRect(Vec2(40, 40), Vec2(100, 90), Color4F(1, 1, 1, 1));
+    auto* inner = ClippingNode::create(innerStencil);
+    Sprite* content = Sprite::createWithTexture(solid(W, H, 0xFF00FFFF));
+    content->setAnchorPoint(Vec2(0, 0));
+    inner->addChild(content);
+    outer->addChild(inner);
+    root->addChild(outer);
+    Image img = frame();
+    EXPECT_EQ(px(img, 55, 55), 0xFF00FFFFu);  // in both
+    EXPECT_EQ(px(img, 20, 20), 0x000000FFu);  // outer only
+    EXPECT_EQ(px(img, 85, 80), 0x000000FFu);  // inner only
+    // A sibling drawn after the clips is not clipped.
+    Sprite* after = Sprite::createWithTexture(solid(10, 10, 0x00FF00FF));
+    after->setPosition(120, 10);
+    root->addChild(after);
+    img = frame();
+    EXPECT_EQ(px(img, 120, 10), 0x00FF00FFu);
+}
+
+TEST_F(DrawPixels, DrawNodeShapes) {
+    auto* d = DrawNode::create(4);
+    d->drawSolidCircle(Vec2(30, 30), 20, 0, 64, Color4F(1, 0, 0, 1));
+    const Vec2 l[6] = {Vec2(70, 10), Vec2(110, 10), Vec2(110, 20), Vec2(80, 20), Vec2(80, 50), Vec2(70, 50)};
+    d->drawSolidPoly(l, 6, Color4F(0, 1, 0, 1));
+    d->drawLine(Vec2(0, 80), Vec2(127, 80), Color4F(0, 0, 1, 1));
+    d->drawRect(Vec2(5, 60), Vec2(60, 75), Color4F(1, 1, 1, 1));
+    root->addChild(d);
+    Image img = frame();
+    EXPECT_EQ(px(img, 30, 30), 0xFF0000FFu);
+    EXPECT_EQ(px(img, 30, 48), 0xFF0000FFu);
+    EXPECT_EQ(px(img, 45, 45), 0x000000FFu);   // outside the circle
+    EXPECT_EQ(px(img, 75, 45), 0x00FF00FFu);   // the L's upright
+    EXPECT_EQ(px(img, 100, 40), 0x000000FFu);  // the L's hollow
+    EXPECT_EQ(px(img, 64, 80), 0x0000FFFFu);   // 4-pixel line
+    EXPECT_EQ(px(img, 64, 84), 0x000000FFu);
+    EXPECT_EQ(px(img, 5, 67), 0xFFFFFFFFu);    // rectangle outline
+    EXPECT_EQ(px(img, 30, 67), 0x000000FFu);
+}
+
+TEST_F(DrawPixels, CustomCommandDrawsFromItsOwnBuffers) {
+    // What a particle renderer does: its own vertex and index buffers, drawn inside a custom command.
+    struct V {
+        float x, y, z;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
+    const V verts[4] = {{20, 60, 0, 255, 255, 0, 255, 0, 0},
+                        {20, 20, 0, 255, 255, 0, 255, 0, 1},
+                        {60, 60, 0, 255, 255, 0, 255, 1, 0},
+                        {60, 20, 0, 255, 255, 0, 255, 1, 1}};
+    const uint16_t idx[6] = {0, 1, 2, 3, 2, 1};
+    GLuint buffers[2] = {0, 0};
+    glGenBuffers(2, buffers);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof verts, verts, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof idx, idx, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    int calls = 0;
+    renderer->beginFrame(Mat4::orthographic(0, W, 0, H, -1024, 1024));
+    // Moved 50 to the right by the command's model-view.
+    renderer->addCustom(Mat4::translation(50, 0, 0), [&](Renderer& r, const RenderCommand& c) {
+        auto& gl = static_cast<Gles2Renderer&>(r);
+        RenderMaterial m;
+        m.program = kProgramPositionTextureColor;
+        ASSERT_TRUE(gl.useMaterial(m, c.modelView));
+        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+        glEnableVertexAttribArray(GLProgram::kAttribPosition);
+        glEnableVertexAttribArray(GLProgram::kAttribColor);
+        glEnableVertexAttribArray(GLProgram::kAttribTexCoord);
+        glVertexAttribPointer(GLProgram::kAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(V), nullptr);
+        glVertexAttribPointer(GLProgram::kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+                              reinterpret_cast<void*>(12));
+        glVertexAttribPointer(GLProgram::kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, sizeof(V),
+                              reinterpret_cast<void*>(16));
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        ++calls;
+    });
+    // Batched drawing after the custom command still works.
+    Sprite* s = Sprite::createWithTexture(solid(10, 10, 0x00FFFFFF));
+    s->setPosition(10, 90);
+    s->visit(*renderer, Mat4(), Node::kFlagTransformDirty);
+    renderer->endFrame();
+    Image img;
+    ASSERT_TRUE(renderer->readFrame(img));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(px(img, 90, 40), 0xFFFF00FFu);
+    EXPECT_EQ(px(img, 40, 40), 0x000000FFu);
+    EXPECT_EQ(px(img, 10, 90), 0x00FFFFFFu);
+    glDeleteBuffers(2, buffers);
+}
+
+TEST_F(DrawPixels, UniformKindsAndTheRecreatedEvent) {
+    // A second texture, a matrix and an int drive the colour.
+    auto* prog = GLProgram::createWithByteArrays(
+        GLProgram::builtinVertexShaderNoMVP(),
+        "varying vec4 v_color;\nvarying vec2 v_texCoord;\nuniform sampler2D u_texture;\n"
+        "uniform sampler2D u_mask;\nuniform mat4 u_swap;\nuniform int u_on;\nuniform vec2 u_k;\n"
+        "void main() {\n  vec4 c = texture2D(u_texture, v_texCoord) * texture2D(u_mask, v_texCoord);\n"
+        "  gl_FragColor = u_on == 1 ? u_swap * c * u_k.x : c;\n}\n");
+    auto* state = GLProgramState::create(prog);
+    state->setUniformTexture("u_mask", solid(4, 4, 0xFF00FFFF));  // keeps red and blue
+    const float swap[16] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};  // red <-> blue
+    state->setUniformMat4("u_swap", swap);
+    state->setUniformInt("u_on", 1);
+    state->setUniformVec2("u_k", 1, 0);
+    Sprite* s = Sprite::createWithTexture(solid(20, 20, 0xFF8000FF));
+    s->setGLProgramState(state);
+    s->setPosition(30, 30);
+    root->addChild(s);
+    Image img = frame();
+    EXPECT_EQ(px(img, 30, 30), 0x0000FFFFu);  // red moved to blue, green masked out
+    state->setUniformInt("u_on", 0);
+    img = frame();
+    EXPECT_EQ(px(img, 30, 30), 0xFF0000FFu);
+    // GL objects made again: the director's dispatcher tells listeners, the frame is the same.
+    auto* disp = Director::getInstance().getEventDispatcher();
+    int heard = 0;
+    auto* l = disp->addCustomEventListener(kEventRendererRecreated, [&](EventCustom*) { ++heard; });
+    renderer->recreateGLObjects();
+    EXPECT_EQ(heard, 1);
+    img = frame();
+    EXPECT_EQ(px(img, 30, 30), 0xFF0000FFu);
+    disp->removeEventListener(l);
 }
 
 }  // namespace
