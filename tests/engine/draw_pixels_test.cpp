@@ -264,13 +264,14 @@ TEST_F(DrawPixels, RepeatWrapFillsALargerRectangle) {
     // edge texels stretch with CLAMP_TO_EDGE.
     tools::Canvas c(4, 4, 0x000000FF);
     c.fillRect(0, 0, 2, 4, 0xFFFFFFFF);
-    for (int wrap : {Texture2D::kRepeat, Texture2D::kClampToEdge}) {
+    for (int wrap : {Texture2D::kRepeat, Texture2D::kClampToEdge, Texture2D::kClampToBorder}) {
         root->removeAllChildren();
         Texture2D* t = Texture2D::createWithRawRGBA(c.rgba.data(), 4, 4, false);
         Texture2D::TexParams p;
         p.minFilter = p.magFilter = Texture2D::kNearest;
         p.wrapS = p.wrapT = wrap;
         t->setTexParameters(p);
+        t->setBorderColor(1, 0, 0, 1);  // used by the border wrap only
         Sprite* s = Sprite::createWithTexture(t, Rect(0, 0, 8, 4));
         s->setScale(4);  // 32 x 16, from x 24 to 56
         s->setPosition(40, 40);
@@ -278,7 +279,10 @@ TEST_F(DrawPixels, RepeatWrapFillsALargerRectangle) {
         Image img = frame();
         EXPECT_EQ(px(img, 26, 40), 0xFFFFFFFFu);
         EXPECT_EQ(px(img, 34, 40), 0x000000FFu);
-        EXPECT_EQ(px(img, 42, 40), wrap == Texture2D::kRepeat ? 0xFFFFFFFFu : 0x000000FFu) << wrap;
+        uint32_t beyond = wrap == Texture2D::kRepeat ? 0xFFFFFFFFu
+                          : wrap == Texture2D::kClampToEdge ? 0x000000FFu
+                                                            : 0xFF0000FFu;
+        EXPECT_EQ(px(img, 42, 40), beyond) << wrap;
     }
 }
 
