@@ -1,12 +1,12 @@
 #pragma once
-// The host's demo scene of the drawing nodes: a board of pieces from the demo sheet on a nine-slice
-// panel, a TrueType title with outline and shadow, a bitmap-font score, a radial progress timer,
-// a clipped strip of pieces and vector shapes. Tapping a piece turns it; the back key ends the run.
-namespace engine {
-class Scene;
-}
+// The host's own demo, run when no extension provides the game's application: a few boxes with
+// actions and a touch handler that reports what it hit.
+#include <memory>
 
-namespace host {
-// Null (logged) when the demo content is missing.
-engine::Scene* createDrawDemoScene();
-}  // namespace host
+#include "Host.h"
+
+namespace gdhost {
+
+std::unique_ptr<engine::Application> makeDemoApplication(HostContext& ctx);
+
+}  // namespace gdhost

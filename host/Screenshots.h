@@ -1,9 +1,9 @@
 #pragma once
 // Screenshots of the host: every N frames and/or at named moments ("first", "last", and the name of
 // every scene the director switches to), written as PNG files into an output folder.
-//   --screenshot every=30        frame_000030.png, frame_000060.png, ...
-//   --screenshot at=first,last   first.png, last.png
-//   --screenshot 10              the same as every=10
+//   --screenshot every=30 | 30    frame_000030.png, frame_000060.png, ...
+//   --screenshot at=first,last    first.png, last.png (also --screenshot-at first,last with the above)
+//   --screenshot-dir DIR          where they go (default "screenshots")
 #include <cstdint>
 #include <set>
 #include <string>
@@ -16,16 +16,13 @@ namespace host {
 
 class Screenshots {
 public:
-    // Adds one --screenshot value; false (with a message) when it cannot be read.
+    // Adds one specification; false when it cannot be read.
     bool addSpec(const std::string& spec);
     void setOutputFolder(const std::string& dir) { outDir_ = dir; }
     const std::string& outputFolder() const { return outDir_; }
     bool enabled() const { return every_ > 0 || !moments_.empty(); }
-
-    // Whether frame number `frame` (counting from 1) or a named moment is to be shot.
     bool wantsFrame(uint64_t frame) const { return every_ > 0 && frame % uint64_t(every_) == 0; }
     bool wantsMoment(const std::string& name) const { return moments_.count(name) || moments_.count("all"); }
-    // Writes a captured frame as the shot of a frame number or of a moment.
     bool writeFrame(uint64_t frame, const engine::Image& img);
     bool writeMoment(const std::string& name, const engine::Image& img);
     int written() const { return written_; }

@@ -1,8 +1,5 @@
-// The desktop host: runs the engine headless (or in a window) on the demo content.
-#include "DrawHost.h"
-#include "engine/base/Log.h"
+// The desktop host `glimmerdeep`: runs the engine headless at a fixed step (see Host.h for how
+// features plug in, and --help for the options and the input-script format).
+#include "Host.h"
 
-int main(int argc, char** argv) {
-    engine::log("glimmerdeep: assets in %s", GD_ASSETS_DIR);
-    return host::runDrawHost(argc, argv);
-}
+int main(int argc, char** argv) { return gdhost::runHost(argc, argv); }

@@ -48,6 +48,7 @@ void ActionManager::removeAt(Element* e, size_t i) {
     dirty_ = true;
     const bool was = updating_;
     updating_ = true;  // a release that destroys a node must not compact under our feet
+    if (a->getTarget()) a->stop();  // a stopped action lets go of its node (and stops its children)
     a->release();
     updating_ = was;
 }

@@ -7,7 +7,8 @@
 // destroyed; while one target's actions step, the manager holds a reference on it (so an action may
 // remove its own node) and on the action being stepped. Actions of paused targets (nodes that are not
 // running) do not advance. Adding and removing actions inside an action's callbacks is safe; an action
-// added during the pass first steps in the next pass.
+// added during the pass first steps in the next pass. Removing an action that is still running calls its
+// stop() (so a sequence stopped from inside one of its own steps goes no further).
 #include <cstddef>
 #include <memory>
 #include <unordered_map>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -22,6 +23,8 @@ struct RefHold {
 }  // namespace
 
 Scheduler::Scheduler() = default;
+
+void Scheduler::runOnMainThread(std::function<void()> fn) { MainThreadQueue::getInstance().post(std::move(fn)); }
 Scheduler::~Scheduler() = default;
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback fn, Ref* ref) {
@@ -29,16 +32,16 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
     auto it = updateByTarget_.find(target);
     if (it != updateByTarget_.end() && !it->second->dead) {
         UpdateEntry* e = it->second;
-        e->fn = std::move(fn);
-        e->paused = paused;
-        if (e->priority != priority) {
-            // Re-file under the new priority.
-            e->dead = true;
-            updatesDirty_ = true;
-            updateByTarget_.erase(it);
-        } else {
+        if (e->priority == priority) {
+            e->fn = std::move(fn);
+            e->paused = paused;
             return;
         }
+        // Re-file under the new priority.
+        e->dead = true;
+        e->fn = nullptr;
+        updatesDirty_ = true;
+        updateByTarget_.erase(it);
     }
     auto e = std::make_unique<UpdateEntry>(UpdateEntry{target, ref, priority, paused, false, nextOrder_++, std::move(fn)});
     updateByTarget_[target] = e.get();

@@ -1,0 +1,83 @@
+#pragma once
+// The reader of every binary data file: a whole file (read through the engine's file utilities, so the
+// enciphered-resource layer applies) or a caller's buffer, read front to back from a cursor.
+// Multi-byte values are big-endian in the readers named J..., native order in the others.
+//
+// Every read is bounded by the data: a read past the end yields 0 / an empty value, consumes nothing
+// beyond the end, and sets a sticky failure flag (failed()) that callers test after parsing. A length or
+// count with its top bit set (32,768 or more) is not valid data: it yields an empty value and fails.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+class InputStream {
+public:
+    explicit InputStream(const std::string& name);
+    explicit InputStream(const char* name);
+    // Reads the caller's buffer in place; the caller keeps it alive for the stream's lifetime.
+    InputStream(unsigned char* buffer, unsigned long size);
+    InputStream(const unsigned char* buffer, unsigned long size);
+    ~InputStream();
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+
+    virtual bool isFileExist(const std::string& name);
+
+    // True when the stream owns file data (a stream over a caller's buffer reports invalid()).
+    bool valid() const { return !data_.empty(); }
+    bool invalid() const { return !valid(); }
+
+    // True once any read ran past the end of the data or met an invalid length; stays set until reset().
+    bool failed() const { return failed_; }
+    // Bytes left after the cursor, and the cursor's offset from the start.
+    uint64_t remaining() const { return size_ - pos_; }
+    uint64_t tell() const { return pos_; }
+    uint64_t size() const { return size_; }
+    const unsigned char* data() const { return start_; }
+
+    void reset();
+    // Moves the cursor by n bytes (negative moves back); a move outside the data clamps and fails.
+    void Skip(int n);
+    // Copies n bytes; past the end, copies what is left, zero-fills the rest and fails.
+    void read(void* destination, int n);
+    void ReadInt8Array(std::vector<int8_t>& out);
+    void ReadUInt8Array(std::vector<uint8_t>& out);
+
+    int8_t ReadInt8();
+    uint8_t ReadUInt8();
+    bool ReadBool();
+    int16_t ReadInt16();
+    int32_t ReadInt32();
+    int64_t ReadInt64();
+    int16_t ReadJInt16();
+    uint16_t ReadJUInt16();
+    int32_t ReadJInt32();
+    uint32_t ReadJUInt32();
+    int64_t ReadJInt64();
+    float ReadJFloat();
+    std::string ReadStringUTF8();
+    std::string ReadEncryptStringUTF8();
+    std::vector<int16_t> ReadArray1Int16();
+    std::vector<int32_t> ReadArray1Int32();
+    std::vector<std::vector<int16_t>> ReadArray2Int16();
+    std::vector<std::vector<int32_t>> ReadArray2Int32();
+
+    std::string getWritablePath() const;
+
+private:
+    void openFile(const std::string& name);
+    // Reserves n bytes at the cursor: returns a pointer to them, or nullptr (and fails) when fewer are left.
+    const unsigned char* take(uint64_t n);
+    // A 15-bit length or count; -1 (and failure) when the top bit is set or the prefix is missing.
+    int readCount();
+
+    std::vector<unsigned char> data_;
+    uint64_t size_ = 0;
+    uint64_t pos_ = 0;
+    const unsigned char* start_ = nullptr;
+    bool failed_ = false;
+};
+
+}  // namespace fw

@@ -1,0 +1,83 @@
+#include "file/EncryptManager.h"
+
+#include "base/InputStream.h"
+#include "engine/base/Log.h"
+#include "engine/image/Image.h"
+#include "engine/render/TextureCache.h"
+
+namespace fw {
+
+const uint8_t EncryptManager::kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+const uint8_t EncryptManager::kPngIend[12] = {0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+EncryptManager& EncryptManager::getInstance() {
+    static EncryptManager instance;
+    return instance;
+}
+
+std::string EncryptManager::packedName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".bin";
+    return path.substr(0, dot) + ".bin";
+}
+
+bool EncryptManager::unpack(const uint8_t* data, size_t size, engine::Bytes& image, const std::string& where) {
+    image.clear();
+    InputStream in(data, static_cast<unsigned long>(size));
+    int32_t length = in.ReadJInt32();
+    int32_t kind = in.ReadJInt32();
+    if (in.failed()) {
+        engine::logError("packed image %s: header is truncated", where.c_str());
+        return false;
+    }
+    if (length < 0 || static_cast<uint64_t>(length) > in.remaining()) {
+        engine::logError("packed image %s: payload length %d does not fit the %llu bytes after the header",
+                         where.c_str(), length, static_cast<unsigned long long>(in.remaining()));
+        return false;
+    }
+    const uint8_t* payload = in.data() + in.tell();
+    const size_t n = static_cast<size_t>(length);
+    if (kind == 0) {
+        image.reserve(n + sizeof(kPngSignature) + sizeof(kPngIend));
+        image.insert(image.end(), kPngSignature, kPngSignature + sizeof(kPngSignature));
+        image.insert(image.end(), payload, payload + n);
+        image.insert(image.end(), kPngIend, kPngIend + sizeof(kPngIend));
+        return true;
+    }
+    if (kind == 1) {
+        image.assign(payload, payload + n);
+        return true;
+    }
+    engine::logError("packed image %s: unknown kind %d", where.c_str(), kind);
+    return false;
+}
+
+bool EncryptManager::loadImageBytes(const std::string& path, engine::Bytes& image) {
+    const std::string name = packedName(path);
+    engine::Bytes file;
+    if (!engine::FileUtils::getInstance().getDataFromFile(name, file)) {
+        engine::logError("packed image %s (for %s) is missing", name.c_str(), path.c_str());
+        image.clear();
+        return false;
+    }
+    return unpack(file.data(), file.size(), image, name);
+}
+
+engine::Texture2D* EncryptManager::addEncryptImage(const std::string& path) {
+    const std::string name = packedName(path);
+    auto& cache = engine::TextureCache::getInstance();
+    if (engine::Texture2D* t = cache.getTextureForKey(name)) return t;
+    engine::Bytes bytes;
+    if (!loadImageBytes(path, bytes)) return nullptr;
+    engine::Image image;
+    if (!image.initWithImageData(bytes.data(), bytes.size())) {
+        engine::logError("packed image %s does not hold a picture that can be decoded", name.c_str());
+        return nullptr;
+    }
+    engine::Texture2D* t = cache.addImage(image, name);
+    if (!t) engine::logError("packed image %s: no texture could be made", name.c_str());
+    return t;
+}
+
+}  // namespace fw

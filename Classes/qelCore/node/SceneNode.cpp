@@ -1,0 +1,37 @@
+#include "node/SceneNode.h"
+
+#include "config/GlobleConfig.h"
+
+namespace fw {
+
+SceneNode* SceneNode::create() {
+    auto* n = new SceneNode();
+    n->setCascadeColorEnabled(true);
+    n->setCascadeOpacityEnabled(true);
+    if (!n->init()) {
+        n->release();
+        return nullptr;
+    }
+    n->autorelease();
+    return n;
+}
+
+SceneNode::~SceneNode() { onVisit_ = nullptr; }
+
+void SceneNode::visit(engine::Renderer& renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) {
+    if (onVisit_) onVisit_(this);
+    doUpdataPostionLogic();
+    engine::Node::visit(renderer, parentTransform, parentFlags);
+}
+
+void SceneNode::doUpdataPostionLogic() {
+    setPosition(sceneX_, GlobleConfig::getInstance().designSize.height - sceneY_);
+    if (forceZ_ != getLocalZOrder()) setLocalZOrder(forceZ_);
+}
+
+void SceneNode::setForceZOrder(int z) {
+    forceZ_ = z;
+    if (z != getLocalZOrder()) setLocalZOrder(z);
+}
+
+}  // namespace fw

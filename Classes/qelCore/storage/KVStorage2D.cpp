@@ -1,0 +1,324 @@
+#include "storage/KVStorage2D.h"
+
+#include <sqlite3.h>
+
+#include <charconv>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "tools/Tools.h"
+
+namespace fw {
+
+const KVStorage2D::Row KVStorage2D::kEmptyRow;
+
+namespace {
+
+// Decimal text of a key without sign or leading zeros; returns its length.
+size_t keyText(uint32_t key, char (&buf)[16]) {
+    auto r = std::to_chars(buf, buf + sizeof(buf), key);
+    return static_cast<size_t>(r.ptr - buf);
+}
+
+uint32_t parseKey(const std::string& text) {
+    uint32_t v = 0;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    auto r = std::from_chars(b, e, v);
+    if (r.ec == std::errc() && r.ptr == e && !text.empty()) return v;
+    return Tools::toUInt(text);  // not a plain key text: the stream rules decide
+}
+
+}  // namespace
+
+KVStorage2D::KVStorage2D(const std::string& table) : name_(table) {
+    if (!SQLite::isValidIdentifier(name_)) {
+        engine::logError("KVStorage2D: \"%s\" is not a valid table name; the table stays in memory only",
+                         name_.c_str());
+        return;
+    }
+    db_ = SQLInstance::getInstance().getDB();
+    openTable();
+}
+
+KVStorage2D::KVStorage2D(const std::shared_ptr<SQLite>& db, const std::string& table) : name_(table), db_(db) {
+    if (!SQLite::isValidIdentifier(name_)) {
+        engine::logError("KVStorage2D: \"%s\" is not a valid table name; the table stays in memory only",
+                         name_.c_str());
+        db_.reset();
+        return;
+    }
+    openTable();
+}
+
+void KVStorage2D::openTable() {
+    if (!db_ || !db_->isOpen()) {
+        engine::logError("KVStorage2D: the save database is not open; table %s keeps its changes in memory only",
+                         name_.c_str());
+        return;
+    }
+    if (!tableCreateIf() || !load()) {
+        engine::logError("KVStorage2D: table %s cannot be used (%s); its changes stay in memory only",
+                         name_.c_str(), db_->lastErrorMessage().c_str());
+        rows_.clear();
+        return;
+    }
+    open_ = true;
+}
+
+KVStorage2D::~KVStorage2D() {
+    if (!pending_.empty() && !save()) {
+        engine::logError("KVStorage2D: table %s closed with %zu unsaved changes", name_.c_str(), pending_.size());
+    }
+}
+
+KVStorage2D::KVStorage2D(KVStorage2D&& o) noexcept
+    : name_(std::move(o.name_)),
+      db_(std::move(o.db_)),
+      rows_(std::move(o.rows_)),
+      pending_(std::move(o.pending_)),
+      open_(o.open_) {
+    o.rows_.clear();
+    o.pending_.clear();
+    o.db_.reset();
+    o.open_ = false;
+}
+
+KVStorage2D& KVStorage2D::operator=(KVStorage2D&& o) noexcept {
+    if (this == &o) return *this;
+    if (!pending_.empty() && !save()) {
+        engine::logError("KVStorage2D: table %s replaced with %zu unsaved changes", name_.c_str(), pending_.size());
+    }
+    name_ = std::move(o.name_);
+    db_ = std::move(o.db_);
+    rows_ = std::move(o.rows_);
+    pending_ = std::move(o.pending_);
+    open_ = o.open_;
+    o.rows_.clear();
+    o.pending_.clear();
+    o.db_.reset();
+    o.open_ = false;
+    return *this;
+}
+
+bool KVStorage2D::tableCreateIf() {
+    return db_->execute("CREATE TABLE IF NOT EXISTS " + name_ +
+                        "( key0 BLOB, key1 BLOB, value BLOB, PRIMARY KEY(key0, key1));");
+}
+
+bool KVStorage2D::load() {
+    rows_.clear();
+    std::string k0, k1;
+    return db_->execute("SELECT key0, key1, value FROM " + name_ + ";",
+                        [&](int, int column, const char* text, unsigned long bytes) {
+                            std::string piece = text && bytes ? std::string(text, bytes) : std::string();
+                            if (column == 0) {
+                                k0 = std::move(piece);
+                            } else if (column == 1) {
+                                k1 = std::move(piece);
+                            } else if (column == 2) {
+                                rows_[parseKey(k0)][parseKey(k1)] = std::move(piece);
+                            }
+                        });
+}
+
+// ---- texts ----
+
+std::string KVStorage2D::toText(int v) { return std::to_string(v); }
+std::string KVStorage2D::toText(unsigned int v) { return std::to_string(v); }
+
+std::string KVStorage2D::toText(float v) {
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof(buf), v);  // shortest text that reads back exactly
+    if (r.ec != std::errc()) return Tools::toString(v);
+    return std::string(buf, r.ptr);
+}
+
+// ---- writes ----
+
+void KVStorage2D::queue(uint32_t key0, uint32_t key1, uint8_t kind, const std::string& value) {
+    OptBlock& b = pending_[OptBlockKey{key0, key1}];
+    b.kind = kind;
+    b.value = value;
+}
+
+void KVStorage2D::set(uint32_t key0, uint32_t key1, const std::string& value) {
+    rows_[key0][key1] = value;
+    queue(key0, key1, OptBlock::Write, value);
+}
+
+void KVStorage2D::set(uint32_t key0, uint32_t key1, int value) { set(key0, key1, toText(value)); }
+void KVStorage2D::set(uint32_t key0, uint32_t key1, unsigned int value) { set(key0, key1, toText(value)); }
+void KVStorage2D::set(uint32_t key0, uint32_t key1, float value) { set(key0, key1, toText(value)); }
+void KVStorage2D::set(uint32_t key0, uint32_t key1, bool value) { set(key0, key1, toText(value)); }
+
+bool KVStorage2D::remove(uint32_t key0, uint32_t key1) {
+    auto it = rows_.find(key0);
+    if (it == rows_.end()) return false;
+    auto jt = it->second.find(key1);
+    if (jt == it->second.end()) return false;
+    it->second.erase(jt);
+    queue(key0, key1, OptBlock::Delete, std::string());
+    return true;
+}
+
+bool KVStorage2D::remove(uint32_t key0) {
+    auto it = rows_.find(key0);
+    if (it == rows_.end()) return false;
+    for (const auto& kv : it->second) queue(key0, kv.first, OptBlock::Delete, std::string());
+    rows_.erase(it);
+    return true;
+}
+
+bool KVStorage2D::removeAll() {
+    for (const auto& row : rows_)
+        for (const auto& kv : row.second) queue(row.first, kv.first, OptBlock::Delete, std::string());
+    rows_.clear();
+    return true;
+}
+
+bool KVStorage2D::reset() {
+    if (open_) {
+        if (!db_->execute("delete from " + name_ + ";")) {
+            engine::logError("KVStorage2D: table %s could not be cleared: %s", name_.c_str(),
+                             db_->lastErrorMessage().c_str());
+            return false;
+        }
+    }
+    rows_.clear();
+    pending_.clear();
+    return true;
+}
+
+bool KVStorage2D::import(uint32_t key0, uint32_t key1, const std::string& value) {
+    rows_[key0][key1] = value;
+    if (open_ && !db_->inTransaction()) {
+        SQLiteQuery q;
+        char b0[16], b1[16];
+        size_t n0 = keyText(key0, b0), n1 = keyText(key1, b1);
+        bool done = false;
+        if (q.init(db_, "INSERT OR REPLACE INTO " + name_ + "(key0, key1, value) VALUES(:1, :2, :3);") &&
+            q.bindBlob(1, b0, n0) && q.bindBlob(2, b1, n1) && q.bindBlob(3, value.data(), value.size()) &&
+            (q.step(&done), done)) {
+            // A pending change of the same pair is now older than this row.
+            pending_.erase(OptBlockKey{key0, key1});
+            return true;
+        }
+    }
+    engine::logError("KVStorage2D: table %s: row (%u, %u) could not be written now; it waits for the next save",
+                     name_.c_str(), key0, key1);
+    queue(key0, key1, OptBlock::Write, value);
+    return false;
+}
+
+bool KVStorage2D::applyPending() {
+    const std::string insertSql = "INSERT OR REPLACE INTO " + name_ + "(key0, key1, value) VALUES(:1, :2, :3);";
+    const std::string deleteSql = "Delete From " + name_ + " where key0 = :1 and key1 = :2;";
+    SQLiteQuery insertQ, deleteQ;
+    for (const auto& [key, op] : pending_) {
+        SQLiteQuery* q = nullptr;
+        if (op.kind == OptBlock::Write) {
+            if (!insertQ.ok() && !insertQ.init(db_, insertSql)) return false;
+            q = &insertQ;
+        } else if (op.kind == OptBlock::Delete) {
+            if (!deleteQ.ok() && !deleteQ.init(db_, deleteSql)) return false;
+            q = &deleteQ;
+        } else {
+            continue;
+        }
+        char b0[16], b1[16];
+        size_t n0 = keyText(key.key0, b0), n1 = keyText(key.key1, b1);
+        // The buffers outlive the step, so SQLite need not copy them.
+        bool ok = q->bindBlob(1, b0, n0, false) && q->bindBlob(2, b1, n1, false);
+        if (ok && op.kind == OptBlock::Write) ok = q->bindBlob(3, op.value.data(), op.value.size(), false);
+        bool done = false;
+        if (ok) q->step(&done);
+        q->reset();
+        if (!ok || !done) return false;
+    }
+    return true;
+}
+
+bool KVStorage2D::save() {
+    if (pending_.empty()) return true;
+    if (!open_) {
+        engine::logError("KVStorage2D: table %s is not backed by the save database; %zu changes stay pending",
+                         name_.c_str(), pending_.size());
+        return false;
+    }
+    if (db_->inTransaction()) {
+        engine::logError("KVStorage2D: table %s: another transaction is open; %zu changes stay pending",
+                         name_.c_str(), pending_.size());
+        return false;
+    }
+    if (!db_->transactionStart()) {
+        engine::logError("KVStorage2D: table %s: cannot start a transaction (%s); changes stay pending",
+                         name_.c_str(), db_->lastErrorMessage().c_str());
+        return false;
+    }
+    if (!applyPending() || !db_->transactionCommit()) {
+        std::string why = db_->lastErrorMessage();
+        db_->transactionRollback();
+        engine::logError("KVStorage2D: saving table %s failed (%s); rolled back, %zu changes stay pending",
+                         name_.c_str(), why.c_str(), pending_.size());
+        return false;
+    }
+    pending_.clear();
+    return true;
+}
+
+// ---- reads ----
+
+bool KVStorage2D::has(uint32_t key0, uint32_t key1) const {
+    auto it = rows_.find(key0);
+    return it != rows_.end() && it->second.count(key1) != 0;
+}
+
+bool KVStorage2D::get(uint32_t key0, uint32_t key1, std::string& out) const {
+    auto it = rows_.find(key0);
+    if (it == rows_.end()) return false;
+    auto jt = it->second.find(key1);
+    if (jt == it->second.end()) return false;
+    out = jt->second;
+    return true;
+}
+
+bool KVStorage2D::get(uint32_t key0, uint32_t key1, int& out) const {
+    std::string s;
+    if (!get(key0, key1, s)) return false;
+    out = Tools::toInt(s);
+    return true;
+}
+
+bool KVStorage2D::get(uint32_t key0, uint32_t key1, unsigned int& out) const {
+    std::string s;
+    if (!get(key0, key1, s)) return false;
+    out = Tools::toUInt(s);
+    return true;
+}
+
+bool KVStorage2D::get(uint32_t key0, uint32_t key1, float& out) const {
+    std::string s;
+    if (!get(key0, key1, s)) return false;
+    out = Tools::toFloat(s);
+    return true;
+}
+
+bool KVStorage2D::get(uint32_t key0, uint32_t key1, bool& out) const {
+    std::string s;
+    if (!get(key0, key1, s)) return false;
+    out = Tools::toInt(s) == 1;
+    return true;
+}
+
+KVStorage2D::const_iterator KVStorage2D::begin(uint32_t key0) const {
+    auto it = rows_.find(key0);
+    return it == rows_.end() ? kEmptyRow.begin() : it->second.begin();
+}
+
+KVStorage2D::const_iterator KVStorage2D::end(uint32_t key0) const {
+    auto it = rows_.find(key0);
+    return it == rows_.end() ? kEmptyRow.end() : it->second.end();
+}
+
+}  // namespace fw

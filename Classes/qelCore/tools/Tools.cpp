@@ -1,0 +1,125 @@
+#include "tools/Tools.h"
+
+#include <cstdio>
+
+#include "config/GlobleConfig.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/core/Director.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scene.h"
+#include "engine/image/Image.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/gles2/Gles2Renderer.h"
+
+namespace fw {
+namespace {
+int gScreenShots = 0;
+
+template <class T>
+T parse(const std::string& s) {
+    std::istringstream is(s);
+    T v{};
+    is >> v;  // on failure the stream stores 0 (or the limit on overflow)
+    return v;
+}
+}  // namespace
+
+int Tools::toInt(const std::string& s) { return parse<int>(s); }
+unsigned int Tools::toUInt(const std::string& s) { return parse<unsigned int>(s); }
+uint64_t Tools::toUInt64(const std::string& s) { return parse<unsigned long long>(s); }
+float Tools::toFloat(const std::string& s) { return parse<float>(s); }
+
+void Tools::split(const std::string& s, std::string delimiters, std::vector<std::string>& out) {
+    out.clear();
+    if (delimiters.empty()) {
+        out.push_back(s);
+        return;
+    }
+    size_t start = 0;
+    for (;;) {
+        size_t at = s.find_first_of(delimiters, start);
+        if (at == std::string::npos) {
+            out.push_back(s.substr(start));
+            return;
+        }
+        out.push_back(s.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+void Tools::split(std::string& s, std::string delimiters, std::vector<std::string>& out) {
+    split(static_cast<const std::string&>(s), std::move(delimiters), out);
+}
+
+std::vector<std::string> Tools::split(const std::string& s, const std::string& delimiters) {
+    std::vector<std::string> out;
+    split(s, delimiters, out);
+    return out;
+}
+
+engine::Vec2 Tools::ConvertPointFromGL(const engine::Vec2& p) {
+    return engine::Vec2(p.x, GlobleConfig::getInstance().designSize.height - p.y);
+}
+
+engine::Vec2 Tools::ConvertPointToGL(const engine::Vec2& p) {
+    return engine::Vec2(p.x, GlobleConfig::getInstance().designSize.height - p.y);
+}
+
+int Tools::getScreenShotCount() { return gScreenShots; }
+
+engine::Texture2D* Tools::screenShot(bool saveToFile, ScreenShotCallback callback, engine::Node* node) {
+    auto& d = engine::Director::getInstance();
+    auto* gl = dynamic_cast<engine::Gles2Renderer*>(d.getRenderer());
+    engine::Scene* scene = d.getRunningScene();
+    if (!node) node = scene;
+    if (!gl || !node || gl->inFrame()) {
+        engine::logError("screenShot: %s", !gl     ? "this renderer cannot read back pixels"
+                                           : !node ? "there is no scene to draw"
+                                                   : "called while a frame is being drawn");
+        return nullptr;
+    }
+    const int w = gl->width(), h = gl->height();
+    engine::RenderTargetInfo rt = gl->createRenderTarget(w, h);
+    if (rt.target == 0) {
+        engine::logError("screenShot: no %dx%d render target", w, h);
+        return nullptr;
+    }
+    engine::Mat4 vp = scene ? scene->getDefaultCamera().getViewProjection()
+                            : engine::Mat4::orthographic(0, d.getWinSize().width, 0, d.getWinSize().height, -1024, 1024);
+    gl->beginFrame(vp);
+    gl->pushRenderTarget(rt.target, vp, true, engine::Color4F(0, 0, 0, 0), "screenShot");
+    node->visit(*gl, engine::Mat4(), 0);
+    gl->popRenderTarget();
+    gl->endFrame();
+    engine::Image image;
+    bool read = gl->readRenderTarget(rt.target, image);
+    gl->destroyRenderTarget(rt.target);
+    engine::Texture2D* texture = read ? engine::Texture2D::createWithImage(image) : nullptr;
+    if (!texture) {
+        engine::logError("screenShot: the picture could not be read back");
+        return nullptr;
+    }
+    if (!saveToFile) {
+        if (callback) callback(texture, std::string());
+        return texture;
+    }
+    ++gScreenShots;
+    char name[64];
+    std::snprintf(name, sizeof(name), "ScreenShot_%04d.png", gScreenShots);
+    const std::string full = engine::FileUtils::getInstance().getWritablePath() + name;
+    if (!image.saveToPNG(full, true)) {
+        engine::logError("screenShot: %s could not be written", full.c_str());
+        return texture;
+    }
+    if (callback) callback(texture, name);
+    return texture;
+}
+
+void Tools::pushFunctionToTavoThread(std::function<void()> fn) {
+    if (!fn) return;
+    engine::runOnMainThread(std::move(fn));
+}
+
+}  // namespace fw

@@ -1,0 +1,539 @@
+#include "engine/tilemap/TmxMapInfo.h"
+
+#include <tinyxml2.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/util/Base64.h"
+#include "engine/util/Inflate.h"
+
+namespace engine {
+
+using tinyxml2::XMLElement;
+
+bool TmxTileset::containsGid(uint32_t gid) const {
+    gid &= kTmxGidMask;
+    if (gid < firstGid) return false;
+    return tileCount <= 0 || gid - firstGid < static_cast<uint32_t>(tileCount);
+}
+
+bool TmxTileset::tileOrigin(uint32_t localId, int& x, int& y) const {
+    if (columns <= 0 || tileWidth <= 0 || tileHeight <= 0) return false;
+    if (tileCount > 0 && localId >= static_cast<uint32_t>(tileCount)) return false;
+    int64_t col = localId % static_cast<uint32_t>(columns);
+    int64_t row = localId / static_cast<uint32_t>(columns);
+    int64_t px = margin + col * (tileWidth + spacing);
+    int64_t py = margin + row * (tileHeight + spacing);
+    if (imageWidth > 0 && px + tileWidth > imageWidth) return false;
+    if (imageHeight > 0 && py + tileHeight > imageHeight) return false;
+    x = static_cast<int>(px);
+    y = static_cast<int>(py);
+    return true;
+}
+
+uint32_t TmxLayer::rawAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    size_t i = static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    return i < tiles.size() ? tiles[i] : 0;
+}
+
+uint32_t TmxLayer::gidAt(int x, int y) const { return rawAt(x, y) & kTmxGidMask; }
+
+const TmxObject* TmxObjectGroup::getObject(const std::string& n) const {
+    for (const auto& o : objects) {
+        if (o.name == n) return &o;
+    }
+    return nullptr;
+}
+
+std::string tmxJoinPath(const std::string& dir, const std::string& path) {
+    std::string full = (!path.empty() && path[0] == '/') || dir.empty() ? path
+                       : (dir.back() == '/' ? dir + path : dir + "/" + path);
+    bool absolute = !full.empty() && full[0] == '/';
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= full.size()) {
+        size_t j = full.find('/', i);
+        if (j == std::string::npos) j = full.size();
+        std::string seg = full.substr(i, j - i);
+        if (seg == "..") {
+            if (!parts.empty() && parts.back() != "..") {
+                parts.pop_back();
+            } else if (!absolute) {
+                parts.push_back(seg);
+            }
+        } else if (!seg.empty() && seg != ".") {
+            parts.push_back(seg);
+        }
+        i = j + 1;
+    }
+    std::string out = absolute ? "/" : "";
+    for (size_t k = 0; k < parts.size(); ++k) {
+        if (k) out += '/';
+        out += parts[k];
+    }
+    return out;
+}
+
+namespace {
+
+std::string dirOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+bool parseInt64(const char* s, int64_t& out) {
+    if (!s) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(s, &end, 10);
+    if (end == s || errno == ERANGE) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end) return false;
+    out = v;
+    return true;
+}
+
+bool parseFloat(const char* s, float& out) {
+    if (!s) return false;
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(s, &end);
+    if (end == s || errno == ERANGE || !std::isfinite(v)) return false;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end) return false;
+    if (std::fabs(v) > 1e30) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+}  // namespace
+
+// The reading itself; a friend of TmxMapInfo.
+struct TmxParser {
+    TmxMapInfo& map;
+    std::string resourceDir;
+    size_t totalTiles = 0;
+    size_t totalObjects = 0;
+
+    bool fail(const std::string& m) { return map.fail(m); }
+
+    // Integer attribute within [lo, hi]; absent gives def. False (with an error) when malformed.
+    bool intAttr(const XMLElement* e, const char* name, int& out, int def, int64_t lo, int64_t hi) {
+        const char* v = e->Attribute(name);
+        if (!v) {
+            out = def;
+            return true;
+        }
+        int64_t n;
+        if (!parseInt64(v, n) || n < lo || n > hi) {
+            return fail(std::string("<") + e->Name() + "> attribute " + name + "=\"" + v + "\" is not a number in " +
+                        std::to_string(lo) + ".." + std::to_string(hi));
+        }
+        out = static_cast<int>(n);
+        return true;
+    }
+
+    bool floatAttr(const XMLElement* e, const char* name, float& out, float def) {
+        const char* v = e->Attribute(name);
+        if (!v) {
+            out = def;
+            return true;
+        }
+        if (!parseFloat(v, out)) {
+            return fail(std::string("<") + e->Name() + "> attribute " + name + "=\"" + v + "\" is not a number");
+        }
+        return true;
+    }
+
+    static std::string textAttr(const XMLElement* e, const char* name) {
+        const char* v = e->Attribute(name);
+        return v ? v : "";
+    }
+
+    static void readProperties(const XMLElement* parent, TmxProperties& out) {
+        for (const XMLElement* ps = parent->FirstChildElement("properties"); ps;
+             ps = ps->NextSiblingElement("properties")) {
+            for (const XMLElement* p = ps->FirstChildElement("property"); p; p = p->NextSiblingElement("property")) {
+                const char* name = p->Attribute("name");
+                if (!name) continue;
+                const char* value = p->Attribute("value");
+                if (!value) value = p->GetText();  // multi-line values are the element's text
+                out[name] = value ? value : "";
+            }
+        }
+    }
+
+    bool readTilesetBody(const XMLElement* e, TmxTileset& ts, const std::string& dir) {
+        if (ts.name.empty()) ts.name = textAttr(e, "name");
+        if (!intAttr(e, "tilewidth", ts.tileWidth, 0, 1, 65536) ||
+            !intAttr(e, "tileheight", ts.tileHeight, 0, 1, 65536) || !intAttr(e, "spacing", ts.spacing, 0, 0, 65536) ||
+            !intAttr(e, "margin", ts.margin, 0, 0, 65536) || !intAttr(e, "tilecount", ts.tileCount, 0, 0, 1 << 24) ||
+            !intAttr(e, "columns", ts.columns, 0, 0, 1 << 16)) {
+            return false;
+        }
+        if (ts.tileWidth <= 0 || ts.tileHeight <= 0) {
+            return fail("tileset '" + ts.name + "' has no tile size");
+        }
+        if (const XMLElement* off = e->FirstChildElement("tileoffset")) {
+            if (!floatAttr(off, "x", ts.tileOffsetX, 0) || !floatAttr(off, "y", ts.tileOffsetY, 0)) return false;
+        }
+        readProperties(e, ts.properties);
+        if (const XMLElement* img = e->FirstChildElement("image")) {
+            ts.imageSource = textAttr(img, "source");
+            if (ts.imageSource.empty()) return fail("tileset '" + ts.name + "' has an image without a source");
+            ts.imagePath = tmxJoinPath(dir, ts.imageSource);
+            if (!intAttr(img, "width", ts.imageWidth, 0, 0, 1 << 20) ||
+                !intAttr(img, "height", ts.imageHeight, 0, 0, 1 << 20)) {
+                return false;
+            }
+        }
+        // Derive what the file leaves out.
+        if (ts.columns <= 0 && ts.imageWidth > 0) {
+            int64_t usable = int64_t(ts.imageWidth) - 2 * ts.margin + ts.spacing;
+            ts.columns = usable > 0 ? static_cast<int>(usable / (ts.tileWidth + ts.spacing)) : 0;
+        }
+        if (ts.tileCount <= 0 && ts.columns > 0 && ts.imageHeight > 0) {
+            int64_t usable = int64_t(ts.imageHeight) - 2 * ts.margin + ts.spacing;
+            int64_t rows = usable > 0 ? usable / (ts.tileHeight + ts.spacing) : 0;
+            ts.tileCount = static_cast<int>(std::min<int64_t>(rows * ts.columns, 1 << 24));
+        }
+        size_t tiles = 0;
+        for (const XMLElement* t = e->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
+            if (++tiles > 65536) return fail("tileset '" + ts.name + "' describes too many tiles");
+            int id = 0;
+            if (!intAttr(t, "id", id, -1, 0, (1 << 24) - 1)) return false;
+            if (id < 0) continue;
+            TmxProperties props;
+            readProperties(t, props);
+            if (!props.empty()) ts.tileProperties[static_cast<uint32_t>(id)] = std::move(props);
+        }
+        return true;
+    }
+
+    bool readTileset(const XMLElement* e) {
+        if (map.tilesets_.size() >= TmxMapInfo::kMaxTilesets) return fail("too many tilesets");
+        TmxTileset ts;
+        int firstGid = 0;
+        if (!intAttr(e, "firstgid", firstGid, 1, 1, int64_t(kTmxGidMask))) return false;
+        ts.firstGid = static_cast<uint32_t>(firstGid);
+        ts.source = textAttr(e, "source");
+        if (!ts.source.empty()) {
+            std::string path = tmxJoinPath(resourceDir, ts.source);
+            std::string text = FileUtils::getInstance().getStringFromFile(path);
+            if (text.empty()) return fail("external tileset '" + path + "' is missing or empty");
+            tinyxml2::XMLDocument doc;
+            if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+                return fail("external tileset '" + path + "' is not well-formed: " + doc.ErrorStr());
+            }
+            const XMLElement* root = doc.RootElement();
+            if (!root || std::strcmp(root->Name(), "tileset") != 0) {
+                return fail("external tileset '" + path + "' has no <tileset> root");
+            }
+            if (!readTilesetBody(root, ts, dirOf(path))) return false;
+        } else if (!readTilesetBody(e, ts, resourceDir)) {
+            return false;
+        }
+        for (const auto& other : map.tilesets_) {
+            if (other.firstGid == ts.firstGid) {
+                return fail("tilesets '" + other.name + "' and '" + ts.name + "' share the first id " +
+                            std::to_string(ts.firstGid));
+            }
+        }
+        map.tilesets_.push_back(std::move(ts));
+        return true;
+    }
+
+    bool decodeData(const XMLElement* data, TmxLayer& layer) {
+        const size_t count = static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height);
+        std::string encoding = textAttr(data, "encoding");
+        std::string compression = textAttr(data, "compression");
+        if (data->FirstChildElement("chunk")) return fail("layer '" + layer.name + "': infinite maps are not supported");
+        layer.tiles.clear();
+        layer.tiles.reserve(count);
+        if (encoding.empty()) {
+            if (!compression.empty()) return fail("layer '" + layer.name + "': compression without an encoding");
+            for (const XMLElement* t = data->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
+                if (layer.tiles.size() >= count) return fail("layer '" + layer.name + "' has more tiles than cells");
+                const char* v = t->Attribute("gid");
+                int64_t gid = 0;
+                if (v && (!parseInt64(v, gid) || gid < 0 || gid > 0xFFFFFFFFll)) {
+                    return fail("layer '" + layer.name + "': bad tile id \"" + v + "\"");
+                }
+                layer.tiles.push_back(static_cast<uint32_t>(gid));
+            }
+        } else if (encoding == "csv") {
+            if (!compression.empty()) return fail("layer '" + layer.name + "': compressed CSV is not supported");
+            const char* p = data->GetText();
+            if (!p) p = "";
+            bool expectValue = true;
+            while (*p) {
+                char c = *p;
+                if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+                    ++p;
+                } else if (c == ',') {
+                    if (expectValue) return fail("layer '" + layer.name + "': empty CSV value");
+                    expectValue = true;
+                    ++p;
+                } else if (c >= '0' && c <= '9') {
+                    if (!expectValue) return fail("layer '" + layer.name + "': CSV values without a comma");
+                    uint64_t v = 0;
+                    while (*p >= '0' && *p <= '9') {
+                        v = v * 10 + uint64_t(*p - '0');
+                        if (v > 0xFFFFFFFFull) return fail("layer '" + layer.name + "': CSV tile id out of range");
+                        ++p;
+                    }
+                    if (layer.tiles.size() >= count) return fail("layer '" + layer.name + "' has more tiles than cells");
+                    layer.tiles.push_back(static_cast<uint32_t>(v));
+                    expectValue = false;
+                } else {
+                    return fail("layer '" + layer.name + "': unexpected character in CSV data");
+                }
+            }
+            if (expectValue && !layer.tiles.empty()) return fail("layer '" + layer.name + "': CSV ends with a comma");
+        } else if (encoding == "base64") {
+            Bytes raw;
+            const char* text = data->GetText();
+            if (!base64Decode(text ? text : "", raw)) return fail("layer '" + layer.name + "': bad base64 data");
+            Bytes inflated;
+            const Bytes* bytes = &raw;
+            if (compression == "zlib" || compression == "gzip") {
+                auto fmt = compression == "zlib" ? InflateFormat::Zlib : InflateFormat::Gzip;
+                if (!inflateBytes(raw, inflated, count * 4, fmt)) {
+                    return fail("layer '" + layer.name + "': " + compression + " data is corrupt or too large");
+                }
+                bytes = &inflated;
+            } else if (!compression.empty()) {
+                return fail("layer '" + layer.name + "': compression '" + compression + "' is not supported");
+            }
+            if (bytes->size() != count * 4) {
+                return fail("layer '" + layer.name + "' holds " + std::to_string(bytes->size() / 4) + " tiles for " +
+                            std::to_string(count) + " cells");
+            }
+            for (size_t i = 0; i < count; ++i) {
+                const uint8_t* b = bytes->data() + i * 4;
+                layer.tiles.push_back(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+                                      (uint32_t(b[3]) << 24));
+            }
+        } else {
+            return fail("layer '" + layer.name + "': encoding '" + encoding + "' is not supported");
+        }
+        if (layer.tiles.size() != count) {
+            return fail("layer '" + layer.name + "' holds " + std::to_string(layer.tiles.size()) + " tiles for " +
+                        std::to_string(count) + " cells");
+        }
+        return true;
+    }
+
+    bool readLayer(const XMLElement* e) {
+        if (map.layers_.size() >= TmxMapInfo::kMaxLayers) return fail("too many layers");
+        TmxLayer layer;
+        layer.name = textAttr(e, "name");
+        int visible = 1;
+        if (!intAttr(e, "width", layer.width, map.width_, 1, TmxMapInfo::kMaxSide) ||
+            !intAttr(e, "height", layer.height, map.height_, 1, TmxMapInfo::kMaxSide) ||
+            !intAttr(e, "visible", visible, 1, 0, 1) || !floatAttr(e, "opacity", layer.opacity, 1.0f) ||
+            !floatAttr(e, "offsetx", layer.offsetX, 0) || !floatAttr(e, "offsety", layer.offsetY, 0)) {
+            return false;
+        }
+        layer.visible = visible != 0;
+        layer.opacity = std::min(1.0f, std::max(0.0f, layer.opacity));
+        size_t count = static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height);
+        if (count > TmxMapInfo::kMaxTilesPerLayer) return fail("layer '" + layer.name + "' is too large");
+        if (totalTiles + count > TmxMapInfo::kMaxTilesTotal) return fail("the map's layers are too large together");
+        totalTiles += count;
+        readProperties(e, layer.properties);
+        const XMLElement* data = e->FirstChildElement("data");
+        if (!data) return fail("layer '" + layer.name + "' has no data");
+        if (!decodeData(data, layer)) return false;
+        map.layers_.push_back(std::move(layer));
+        return true;
+    }
+
+    bool readObjectGroup(const XMLElement* e) {
+        TmxObjectGroup group;
+        group.name = textAttr(e, "name");
+        int visible = 1;
+        if (!intAttr(e, "visible", visible, 1, 0, 1) || !floatAttr(e, "opacity", group.opacity, 1.0f) ||
+            !floatAttr(e, "offsetx", group.offsetX, 0) || !floatAttr(e, "offsety", group.offsetY, 0)) {
+            return false;
+        }
+        group.visible = visible != 0;
+        readProperties(e, group.properties);
+        const float mapHeight = map.getPixelHeight();
+        for (const XMLElement* o = e->FirstChildElement("object"); o; o = o->NextSiblingElement("object")) {
+            if (++totalObjects > TmxMapInfo::kMaxObjects) return fail("too many objects");
+            TmxObject obj;
+            int vis = 1;
+            int64_t gid = 0;
+            if (const char* g = o->Attribute("gid")) {
+                if (!parseInt64(g, gid) || gid < 0 || gid > 0xFFFFFFFFll) {
+                    return fail("object in group '" + group.name + "' has a bad tile id");
+                }
+            }
+            if (!intAttr(o, "id", obj.id, 0, 0, 0x7FFFFFFF) || !floatAttr(o, "x", obj.fileX, 0) ||
+                !floatAttr(o, "y", obj.fileY, 0) || !floatAttr(o, "width", obj.width, 0) ||
+                !floatAttr(o, "height", obj.height, 0) || !floatAttr(o, "rotation", obj.rotation, 0) ||
+                !intAttr(o, "visible", vis, 1, 0, 1)) {
+                return false;
+            }
+            obj.gid = static_cast<uint32_t>(gid);
+            obj.visible = vis != 0;
+            obj.name = textAttr(o, "name");
+            obj.type = o->Attribute("type") ? textAttr(o, "type") : textAttr(o, "class");
+            obj.x = obj.fileX;
+            // Tile objects stand on their y; other shapes hang below it.
+            obj.y = mapHeight - obj.fileY - (obj.gid ? 0.0f : obj.height);
+            readProperties(o, obj.properties);
+            group.objects.push_back(std::move(obj));
+        }
+        map.objectGroups_.push_back(std::move(group));
+        return true;
+    }
+
+    bool readChildren(const XMLElement* parent, int depth) {
+        if (depth > 16) return fail("layer groups nest too deeply");
+        for (const XMLElement* c = parent->FirstChildElement(); c; c = c->NextSiblingElement()) {
+            const char* n = c->Name();
+            bool ok = true;
+            if (std::strcmp(n, "tileset") == 0) {
+                ok = depth == 0 ? readTileset(c) : fail("a tileset inside a layer group");
+            } else if (std::strcmp(n, "layer") == 0) {
+                ok = readLayer(c);
+            } else if (std::strcmp(n, "objectgroup") == 0) {
+                ok = readObjectGroup(c);
+            } else if (std::strcmp(n, "group") == 0) {
+                ok = readChildren(c, depth + 1);
+            }
+            if (!ok) return false;
+        }
+        return true;
+    }
+
+    bool checkTileIds() {
+        uint32_t lastGood = 0;  // layers repeat the same few ids: skip the lookup for a run of them
+        for (const auto& layer : map.layers_) {
+            for (size_t i = 0; i < layer.tiles.size(); ++i) {
+                uint32_t gid = layer.tiles[i] & kTmxGidMask;
+                if (gid == 0 || gid == lastGood) continue;
+                if (map.getTilesetForGid(gid)) {
+                    lastGood = gid;
+                    continue;
+                }
+                int x = static_cast<int>(i % static_cast<size_t>(layer.width));
+                int y = static_cast<int>(i / static_cast<size_t>(layer.width));
+                return fail("layer '" + layer.name + "' cell (" + std::to_string(x) + ", " + std::to_string(y) +
+                            ") uses tile " + std::to_string(gid) + ", which no tileset provides");
+            }
+        }
+        for (const auto& group : map.objectGroups_) {
+            for (const auto& o : group.objects) {
+                uint32_t gid = o.gid & kTmxGidMask;
+                if (gid != 0 && !map.getTilesetForGid(gid)) {
+                    return fail("object '" + o.name + "' in group '" + group.name + "' uses tile " +
+                                std::to_string(gid) + ", which no tileset provides");
+                }
+            }
+        }
+        return true;
+    }
+
+    bool run(const std::string& xml) {
+        tinyxml2::XMLDocument doc;
+        if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
+            return fail(std::string("not well-formed: ") + (doc.ErrorStr() ? doc.ErrorStr() : "?"));
+        }
+        const XMLElement* root = doc.RootElement();
+        if (!root || std::strcmp(root->Name(), "map") != 0) return fail("no <map> root element");
+        map.orientation_ = root->Attribute("orientation") ? textAttr(root, "orientation") : "orthogonal";
+        if (map.orientation_ != "orthogonal") return fail("orientation '" + map.orientation_ + "' is not supported");
+        int infinite = 0;
+        if (!intAttr(root, "infinite", infinite, 0, 0, 1)) return false;
+        if (infinite) return fail("infinite maps are not supported");
+        if (!intAttr(root, "width", map.width_, 0, 1, TmxMapInfo::kMaxSide) ||
+            !intAttr(root, "height", map.height_, 0, 1, TmxMapInfo::kMaxSide) ||
+            !intAttr(root, "tilewidth", map.tileWidth_, 0, 1, 65536) ||
+            !intAttr(root, "tileheight", map.tileHeight_, 0, 1, 65536)) {
+            return false;
+        }
+        if (map.width_ <= 0 || map.height_ <= 0 || map.tileWidth_ <= 0 || map.tileHeight_ <= 0) {
+            return fail("the map needs width, height, tilewidth and tileheight");
+        }
+        map.backgroundColor_ = textAttr(root, "backgroundcolor");
+        readProperties(root, map.properties_);
+        if (!readChildren(root, 0)) return false;
+        return checkTileIds();
+    }
+};
+
+bool TmxMapInfo::fail(const std::string& message) {
+    error_ = (filename_.empty() ? std::string("tiled map") : "tiled map " + filename_) + ": " + message;
+    logError("%s", error_.c_str());
+    return false;
+}
+
+void TmxMapInfo::clear() {
+    error_.clear();
+    orientation_.clear();
+    backgroundColor_.clear();
+    width_ = height_ = tileWidth_ = tileHeight_ = 0;
+    properties_.clear();
+    tilesets_.clear();
+    layers_.clear();
+    objectGroups_.clear();
+}
+
+bool TmxMapInfo::loadFile(const std::string& filename) {
+    clear();
+    filename_ = filename;
+    Bytes data;
+    if (filename.empty() || !FileUtils::getInstance().getDataFromFile(filename, data)) {
+        return fail("the file cannot be read");
+    }
+    return parse(std::string(data.begin(), data.end()), dirOf(filename));
+}
+
+bool TmxMapInfo::parse(const std::string& xml, const std::string& resourceDir) {
+    std::string keepName = filename_;
+    clear();
+    filename_ = keepName;
+    TmxParser p{*this, resourceDir};
+    if (!p.run(xml)) {
+        std::string err = error_;
+        clear();
+        error_ = err;
+        return false;
+    }
+    return true;
+}
+
+const TmxLayer* TmxMapInfo::getLayer(const std::string& name) const {
+    for (const auto& l : layers_) {
+        if (l.name == name) return &l;
+    }
+    return nullptr;
+}
+
+const TmxObjectGroup* TmxMapInfo::getObjectGroup(const std::string& name) const {
+    for (const auto& g : objectGroups_) {
+        if (g.name == name) return &g;
+    }
+    return nullptr;
+}
+
+const TmxTileset* TmxMapInfo::getTilesetForGid(uint32_t gid) const {
+    gid &= kTmxGidMask;
+    if (gid == 0) return nullptr;
+    const TmxTileset* best = nullptr;
+    for (const auto& ts : tilesets_) {
+        if (ts.firstGid <= gid && (!best || ts.firstGid > best->firstGid)) best = &ts;
+    }
+    return best && best->containsGid(gid) ? best : nullptr;
+}
+
+}  // namespace engine

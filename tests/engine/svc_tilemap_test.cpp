@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/tilemap/TmxMapInfo.h"
+#include "support/TempDir.h"
+#include "tmx_writer.h"
+
+namespace {
+
+using engine::TmxMapInfo;
+using tools::TmxEncoding;
+
+// A 10x20 map of 32-pixel tiles (640 high), two tilesets (one external), two layers with flips,
+// and the object group the world map reads.
+tools::TmxMapSpec worldTile() {
+    tools::TmxMapSpec m;
+    m.width = 10;
+    m.height = 20;
+    tools::TmxTilesetSpec a;
+    a.firstGid = 1;
+    a.name = "ground";
+    a.image = "ground.png";
+    a.imageWidth = 128;
+    a.imageHeight = 64;
+    a.properties = {{"kind", "grass"}};
+    tools::TmxTilesetSpec b;
+    b.firstGid = 9;
+    b.name = "deco";
+    b.image = "../shared/deco.png";
+    b.imageWidth = 64;
+    b.imageHeight = 64;
+    b.tileCount = 4;
+    b.columns = 2;
+    b.externalSource = "deco.tsx";
+    m.tilesets = {a, b};
+    tools::TmxLayerSpec ground;
+    ground.name = "ground";
+    for (int i = 0; i < 200; ++i) ground.gids.push_back(uint32_t(1 + i % 8));
+    tools::TmxLayerSpec deco;
+    deco.name = "deco";
+    deco.gids.assign(200, 0);
+    deco.gids[0] = 9;
+    deco.gids[13] = 12 | engine::kTmxFlipHorizontal;
+    deco.gids[199] = 10 | engine::kTmxFlipVertical | engine::kTmxFlipDiagonal;
+    deco.opacity = 0.5f;
+    m.layers = {ground, deco};
+    tools::TmxObjectGroupSpec g;
+    g.name = "object";
+    g.objects = {
+        {0, "", "", 100, 200, 0, 0, 0, {}, true},                        // level button
+        {0, "fish", "swim", 50, 100, 30, 20, 0, {{"speed", "2"}}, true},   // spine
+        {0, "", "", 300, 500, 0, 0, 0, {}, false},                       // level button, size left out
+        {0, "sparkle", "", 10, 20, 0, 0, 0, {}, true},                    // particle effect
+        {0, "post", "", 64, 300, 32, 32, 10, {}, true},                   // tile object
+    };
+    m.objectGroups = {g};
+    m.properties = {{"theme", "deep"}};
+    return m;
+}
+
+class TileMapReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::FileUtils::getInstance().reset();
+        engine::FileUtils::getInstance().setSearchPaths({tmp.path()});
+        ASSERT_TRUE(engine::FileUtils::getInstance().createDirectory(tmp.file("background")));
+        tools::TmxTilesetSpec deco = worldTile().tilesets[1];
+        writeFile("background/deco.tsx", tools::writeTsx(deco));
+    }
+    void TearDown() override { engine::FileUtils::getInstance().reset(); }
+
+    void writeFile(const std::string& rel, const std::string& text) {
+        ASSERT_TRUE(engine::FileUtils::getInstance().writeStringToFile(text, tmp.file(rel)));
+    }
+
+    gdtest::TempDir tmp;
+};
+
+TEST_F(TileMapReader, EveryDataEncodingGivesTheSameTilesAndObjects) {
+    const tools::TmxMapSpec spec = worldTile();
+    const TmxEncoding encodings[] = {TmxEncoding::Xml, TmxEncoding::Csv, TmxEncoding::Base64,
+                                     TmxEncoding::Base64Zlib, TmxEncoding::Base64Gzip};
+    for (TmxEncoding enc : encodings) {
+        SCOPED_TRACE(static_cast<int>(enc));
+        writeFile("background/map.tmx", tools::writeTmx(spec, enc));
+        TmxMapInfo map;
+        ASSERT_TRUE(map.loadFile("background/map.tmx")) << map.lastError();
+        EXPECT_EQ(map.getWidth(), 10);
+        EXPECT_EQ(map.getHeight(), 20);
+        EXPECT_FLOAT_EQ(map.getPixelWidth(), 320);
+        EXPECT_FLOAT_EQ(map.getPixelHeight(), 640);
+        EXPECT_EQ(map.getProperties().at("theme"), "deep");
+
+        ASSERT_EQ(map.getTilesets().size(), 2u);
+        const auto& ground = map.getTilesets()[0];
+        EXPECT_EQ(ground.imagePath, "background/ground.png");
+        EXPECT_EQ(ground.columns, 4);  // derived from the image
+        EXPECT_EQ(ground.tileCount, 8);
+        EXPECT_EQ(ground.properties.at("kind"), "grass");
+        const auto& deco = map.getTilesets()[1];
+        EXPECT_EQ(deco.firstGid, 9u);
+        EXPECT_EQ(deco.name, "deco");
+        EXPECT_EQ(deco.imagePath, "shared/deco.png");  // relative to the external file's folder
+        int x = -1, y = -1;
+        EXPECT_TRUE(ground.tileOrigin(5, x, y));
+        EXPECT_EQ(x, 32);
+        EXPECT_EQ(y, 32);
+        EXPECT_FALSE(ground.tileOrigin(8, x, y));
+
+        ASSERT_EQ(map.getLayers().size(), 2u);
+        const engine::TmxLayer* g = map.getLayer("ground");
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->tiles, spec.layers[0].gids);
+        EXPECT_EQ(g->gidAt(3, 1), uint32_t(1 + 13 % 8));
+        EXPECT_EQ(g->gidAt(10, 0), 0u);
+        const engine::TmxLayer* d = map.getLayer("deco");
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->tiles, spec.layers[1].gids);
+        EXPECT_EQ(d->gidAt(3, 1), 12u);
+        EXPECT_EQ(d->rawAt(3, 1), 12u | engine::kTmxFlipHorizontal);
+        EXPECT_FLOAT_EQ(d->opacity, 0.5f);
+        EXPECT_EQ(map.getTilesetForGid(d->rawAt(9, 19)), &deco);
+        EXPECT_EQ(map.getTilesetForGid(8), &ground);
+        EXPECT_EQ(map.getTilesetForGid(13), nullptr);
+
+        const engine::TmxObjectGroup* objects = map.getObjectGroup("object");
+        ASSERT_NE(objects, nullptr);
+        ASSERT_EQ(objects->objects.size(), 5u);
+        struct Want {
+            const char* name;
+            const char* type;
+            float x, y, w, h;
+        } want[] = {{"", "", 100, 440, 0, 0},
+                    {"fish", "swim", 50, 520, 30, 20},
+                    {"", "", 300, 140, 0, 0},
+                    {"sparkle", "", 10, 620, 0, 0},
+                    {"post", "", 64, 340, 32, 32}};
+        for (size_t i = 0; i < 5; ++i) {
+            const auto& o = objects->objects[i];
+            SCOPED_TRACE(i);
+            EXPECT_EQ(o.name, want[i].name);
+            EXPECT_EQ(o.type, want[i].type);
+            EXPECT_FLOAT_EQ(o.x, want[i].x);
+            EXPECT_FLOAT_EQ(o.y, want[i].y);
+            EXPECT_FLOAT_EQ(o.width, want[i].w);
+            EXPECT_FLOAT_EQ(o.height, want[i].h);
+            EXPECT_EQ(o.id, int(i + 1));
+        }
+        EXPECT_EQ(objects->objects[1].properties.at("speed"), "2");
+        EXPECT_EQ(objects->objects[4].gid, 10u);
+        EXPECT_NE(objects->getObject("sparkle"), nullptr);
+    }
+}
+
+TEST_F(TileMapReader, MissingObjectGroupIsANullLookupNotAFailure) {
+    tools::TmxMapSpec spec = worldTile();
+    spec.objectGroups[0].name = "decorations";
+    writeFile("background/map.tmx", tools::writeTmx(spec, TmxEncoding::Csv));
+    TmxMapInfo map;
+    ASSERT_TRUE(map.loadFile("background/map.tmx"));
+    EXPECT_EQ(map.getObjectGroup("object"), nullptr);
+    EXPECT_NE(map.getObjectGroup("decorations"), nullptr);
+    EXPECT_EQ(map.getLayer("nope"), nullptr);
+}
+
+TEST_F(TileMapReader, BadFilesFailWithAClearError) {
+    std::vector<std::string> logged;
+    engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Error) logged.push_back(line);
+    });
+    auto variant = [](auto change, TmxEncoding enc = TmxEncoding::Csv) {
+        tools::TmxMapSpec m = worldTile();
+        change(m);
+        return tools::writeTmx(m, enc);
+    };
+    const std::string good = tools::writeTmx(worldTile(), TmxEncoding::Base64Zlib);
+    auto replaced = [&](const std::string& from, const std::string& to, const std::string& src) {
+        std::string s = src;
+        size_t at = s.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) s.replace(at, from.size(), to);
+        return s;
+    };
+    const std::string csv = tools::writeTmx(worldTile(), TmxEncoding::Csv);
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* expect;  // part of the error
+    } cases[] = {
+        {"no tilesets", variant([](tools::TmxMapSpec& m) { m.tilesets.clear(); }), "which no tileset provides"},
+        {"missing external tileset",
+         variant([](tools::TmxMapSpec& m) { m.tilesets[1].externalSource = "gone.tsx"; }), "gone.tsx"},
+        {"tile beyond the tileset",
+         variant([](tools::TmxMapSpec& m) { m.layers[1].gids[5] = 13; }), "uses tile 13"},
+        {"too few CSV values",
+         variant([](tools::TmxMapSpec& m) { m.layers[0].gids.pop_back(); }), "199 tiles for 200"},
+        {"too many XML tiles",
+         variant([](tools::TmxMapSpec& m) { m.layers[0].gids.push_back(1); }, TmxEncoding::Xml), "more tiles"},
+        {"short base64 layer",
+         variant([](tools::TmxMapSpec& m) { m.layers[0].gids.resize(150); }, TmxEncoding::Base64), "150 tiles"},
+        {"corrupt zlib", replaced("compression=\"zlib\">\n   eN", "compression=\"zlib\">\n   AA", good), "zlib"},
+        {"bad base64", replaced("compression=\"zlib\">\n   ", "compression=\"zlib\">\n   !!", good), "base64"},
+        {"unknown compression", replaced("\"zlib\"", "\"zstd\"", good), "zstd"},
+        {"isometric", variant([](tools::TmxMapSpec& m) { m.orientation = "isometric"; }), "isometric"},
+        {"infinite", replaced("infinite=\"0\"", "infinite=\"1\"", csv), "infinite"},
+        {"no width", replaced(" width=\"10\" height=\"20\" tilewidth", " height=\"20\" tilewidth", csv),
+         "needs width"},
+        {"huge map", replaced("width=\"10\" height=\"20\" tilewidth", "width=\"100000\" height=\"20\" tilewidth", csv),
+         "not a number in"},
+        {"negative tile size", replaced("tilewidth=\"32\"", "tilewidth=\"-32\"", csv), "tilewidth"},
+        {"bad CSV", replaced("1,2,3", "1,,3", csv), "empty CSV value"},
+        {"not xml", "<map width=\"1\"", "not well-formed"},
+        {"not a map", "<tileset/>", "no <map>"},
+        {"bad object number", replaced("x=\"100\"", "x=\"1e999\"", csv), "not a number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("background/bad.tmx", c.text);
+        logged.clear();
+        TmxMapInfo map;
+        EXPECT_FALSE(map.loadFile("background/bad.tmx"));
+        EXPECT_NE(map.lastError().find(c.expect), std::string::npos) << map.lastError();
+        EXPECT_NE(map.lastError().find("background/bad.tmx"), std::string::npos);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(logged.back(), map.lastError());
+        EXPECT_TRUE(map.getLayers().empty());
+        EXPECT_TRUE(map.getTilesets().empty());
+    }
+    TmxMapInfo missing;
+    EXPECT_FALSE(missing.loadFile("background/none.tmx"));
+    EXPECT_NE(missing.lastError().find("cannot be read"), std::string::npos);
+    engine::setLogSink(nullptr);
+}
+
+TEST(TmxPaths, JoinFoldsDotSegments) {
+    EXPECT_EQ(engine::tmxJoinPath("background/", "tiles.png"), "background/tiles.png");
+    EXPECT_EQ(engine::tmxJoinPath("background/", "../img/./x.png"), "img/x.png");
+    EXPECT_EQ(engine::tmxJoinPath("", "../x.png"), "../x.png");
+    EXPECT_EQ(engine::tmxJoinPath("/data/maps", "/abs/y.png"), "/abs/y.png");
+    EXPECT_EQ(engine::tmxJoinPath("/data/maps/", "../../../y.png"), "/y.png");
+}
+
+}  // namespace
+
+#include "PictureWriter.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/render/TextureCache.h"
+#include "engine/render/null/NullRenderer.h"
+#include "engine/tilemap/TmxTiledMap.h"
+
+namespace {
+
+class TileMapNode : public TileMapReader {
+protected:
+    void SetUp() override {
+        TileMapReader::SetUp();
+        engine::Director::getInstance().reset();
+        engine::TextureCache::getInstance().removeAllTextures();
+        tools::Canvas c(32, 32, 0xFFFFFFFF);
+        ASSERT_TRUE(tools::writePngFile(tmp.file("background/tiles.png"), c));
+    }
+    void TearDown() override {
+        engine::Director::getInstance().reset();
+        engine::TextureCache::getInstance().removeAllTextures();
+        engine::setLogSink(nullptr);
+        TileMapReader::TearDown();
+    }
+    // A 3x2 map of 16-pixel tiles on a 2x2-tile picture.
+    tools::TmxMapSpec small() {
+        tools::TmxMapSpec m;
+        m.width = 3;
+        m.height = 2;
+        m.tileWidth = m.tileHeight = 16;
+        tools::TmxTilesetSpec t;
+        t.name = "tiles";
+        t.tileWidth = t.tileHeight = 16;
+        t.image = "tiles.png";
+        t.imageWidth = t.imageHeight = 32;
+        m.tilesets = {t};
+        tools::TmxLayerSpec l;
+        l.name = "ground";
+        l.gids = {1, 2, 0, 3 | engine::kTmxFlipHorizontal, 4 | engine::kTmxFlipVertical | engine::kTmxFlipDiagonal, 1};
+        tools::TmxLayerSpec top;
+        top.name = "top";
+        top.gids = {0, 0, 4, 0, 0, 0};
+        top.opacity = 0.5f;
+        m.layers = {l, top};
+        tools::TmxObjectGroupSpec g;
+        g.objects = {{0, "", "", 8, 8, 0, 0, 0, {}, true}};
+        m.objectGroups = {g};
+        return m;
+    }
+    const engine::NullRenderer::Frame& drawOnce(engine::Node* n) {
+        auto& d = engine::Director::getInstance();
+        auto* scene = engine::Scene::create();
+        scene->addChild(n);
+        d.runWithScene(scene);
+        d.tick(1.f / 60);
+        return static_cast<engine::NullRenderer*>(d.getRenderer())->lastFrame();
+    }
+};
+
+TEST_F(TileMapNode, DrawsEachLayerAsOneBatchOfTileQuads) {
+    writeFile("background/small.tmx", tools::writeTmx(small(), TmxEncoding::Base64Zlib));
+    engine::TmxTiledMap* map = engine::TmxTiledMap::create("background/small.tmx");
+    ASSERT_NE(map, nullptr);
+    EXPECT_FLOAT_EQ(map->getContentSize().width, 48);
+    EXPECT_FLOAT_EQ(map->getContentSize().height, 32);
+    ASSERT_EQ(map->getLayers().size(), 2u);
+    ASSERT_NE(map->getLayer("ground"), nullptr);
+    EXPECT_EQ(map->getLayer("ground")->getQuadCount(), 5u);
+    EXPECT_EQ(map->getLayer("ground")->getTileGIDAt(0, 1), 3u);
+    const engine::TmxObjectGroup* objects = map->getObjectGroup("object");
+    ASSERT_NE(objects, nullptr);
+    EXPECT_FLOAT_EQ(objects->objects[0].y, 24);
+
+    const auto& frame = drawOnce(map);
+    ASSERT_EQ(frame.commands.size(), 2u);  // ground, then top: one command each
+    EXPECT_EQ(frame.labels[0], "tmx layer");
+    EXPECT_EQ(frame.commands[0].vertexCount, 20u);
+    EXPECT_EQ(frame.commands[1].vertexCount, 4u);
+    const auto& v = frame.vertices;
+    // Cell (0, 0), the top row: tile 1 at (0, 16)-(16, 32), the picture's top-left quarter.
+    EXPECT_FLOAT_EQ(v[1].position.x, 0);
+    EXPECT_FLOAT_EQ(v[1].position.y, 16);
+    EXPECT_FLOAT_EQ(v[2].position.x, 16);
+    EXPECT_FLOAT_EQ(v[2].position.y, 32);
+    EXPECT_FLOAT_EQ(v[0].texCoords.u, 0);
+    EXPECT_FLOAT_EQ(v[0].texCoords.v, 0);
+    EXPECT_FLOAT_EQ(v[3].texCoords.u, 0.5f);
+    EXPECT_FLOAT_EQ(v[3].texCoords.v, 0.5f);
+    // Cell (0, 1): tile 3 (bottom-left quarter) flipped horizontally, at (0, 0).
+    const engine::Vertex* q = &v[8];
+    EXPECT_FLOAT_EQ(q[1].position.y, 0);
+    EXPECT_FLOAT_EQ(q[0].texCoords.u, 0.5f);  // top-left shows the tile's top-right
+    EXPECT_FLOAT_EQ(q[0].texCoords.v, 0.5f);
+    EXPECT_FLOAT_EQ(q[2].texCoords.u, 0.0f);
+    // Cell (1, 1): tile 4 flipped diagonally, then vertically: top-left shows the tile's top-right.
+    q = &v[12];
+    EXPECT_FLOAT_EQ(q[0].texCoords.u, 1.0f);
+    EXPECT_FLOAT_EQ(q[0].texCoords.v, 0.5f);
+    EXPECT_FLOAT_EQ(q[3].texCoords.u, 0.5f);  // bottom-right shows the tile's bottom-left
+    EXPECT_FLOAT_EQ(q[3].texCoords.v, 1.0f);
+    // The half-opaque layer: premultiplied colour at alpha 128.
+    EXPECT_EQ(v[20].color.a, 128);
+    EXPECT_EQ(v[20].color.r, 128);
+}
+
+TEST_F(TileMapNode, MissingPictureObjectGroupOrFileGiveClearErrors) {
+    std::vector<std::string> errors;
+    engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Error) errors.push_back(line);
+    });
+    tools::TmxMapSpec m = small();
+    m.tilesets[0].image = "nowhere.png";
+    m.objectGroups.clear();
+    writeFile("background/broken.tmx", tools::writeTmx(m, TmxEncoding::Csv));
+    engine::TmxTiledMap* map = engine::TmxTiledMap::create("background/broken.tmx");
+    ASSERT_NE(map, nullptr);  // the map loads; its layers draw nothing
+    EXPECT_EQ(map->getLayer("ground")->getQuadCount(), 0u);
+    bool namedPicture = false;
+    for (const auto& e : errors) namedPicture |= e.find("background/nowhere.png") != std::string::npos;
+    EXPECT_TRUE(namedPicture);
+    errors.clear();
+    EXPECT_EQ(map->getObjectGroup("object"), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("has no object group 'object'"), std::string::npos);
+    EXPECT_TRUE(drawOnce(map).commands.empty());
+
+    m = small();
+    m.tilesets.clear();
+    writeFile("background/notiles.tmx", tools::writeTmx(m, TmxEncoding::Csv));
+    EXPECT_EQ(engine::TmxTiledMap::create("background/notiles.tmx"), nullptr);
+    EXPECT_EQ(engine::TmxTiledMap::create("background/absent.tmx"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,383 @@
+// Two-key storage on the real SQLite library: what reaches the file, when, and what survives failures.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "storage/KVStorage2D.h"
+#include "storage/SQLite.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using fw::KVStorage2D;
+
+// Opens the save file with the sqlite3 library itself, independent of the code under test.
+class RawDb {
+public:
+    explicit RawDb(const std::string& path) { sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr); }
+    ~RawDb() { sqlite3_close(db_); }
+    // Rows of (key0 text, key1 text, value bytes) in key order.
+    std::vector<std::vector<std::string>> rows(const std::string& table) const {
+        std::vector<std::vector<std::string>> out;
+        sqlite3_stmt* st = nullptr;
+        std::string sql = "SELECT key0, key1, value, typeof(key0) FROM " + table + " ORDER BY key0, key1";
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return out;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<std::string> r;
+            for (int i = 0; i < 4; ++i) {
+                const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+                r.emplace_back(p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string());
+            }
+            out.push_back(r);
+        }
+        sqlite3_finalize(st);
+        return out;
+    }
+    bool exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool tableExists(const std::string& t) const {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, t.c_str(), -1, SQLITE_TRANSIENT);
+        bool found = sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_finalize(st);
+        return found;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// Records every statement text the connection runs.
+struct StatementLog {
+    std::vector<std::string> sql;
+    void attach(sqlite3* db) {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void* ctx, void* stmt, void*) -> int {
+                char* expanded = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(stmt));
+                static_cast<StatementLog*>(ctx)->sql.push_back(expanded ? expanded : "");
+                sqlite3_free(expanded);
+                return 0;
+            },
+            this);
+    }
+    static void detach(sqlite3* db) { sqlite3_trace_v2(db, 0, nullptr, nullptr); }
+};
+
+class Storage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::FileUtils::getInstance().reset();
+        engine::FileUtils::getInstance().setWritablePath(tmp.path());
+        fw::SQLInstance::getInstance().release();
+        engine::setLogSink([this](engine::LogLevel l, const std::string& line) {
+            if (l == engine::LogLevel::Error) errors.push_back(line);
+        });
+    }
+    void TearDown() override {
+        engine::setLogSink(nullptr);
+        fw::SQLInstance::getInstance().release();
+        engine::FileUtils::getInstance().reset();
+    }
+    std::string dbPath() const { return tmp.file("kelGame.db"); }
+    // Closes the process connection so the next table opens the file afresh.
+    void reopen() { fw::SQLInstance::getInstance().release(); }
+
+    gdtest::TempDir tmp;
+    std::vector<std::string> errors;
+};
+
+static_assert(!std::is_copy_constructible_v<KVStorage2D>, "a table must not be copied");
+static_assert(std::is_move_constructible_v<KVStorage2D>, "a table can be moved");
+
+TEST_F(Storage, ValuesAreTextAndReachTheFileOnlyOnSave) {
+    KVStorage2D t("EveryDayBehavior");
+    ASSERT_TRUE(t.isOpen());
+    t.set(1, 2, 5);
+    std::string s;
+    ASSERT_TRUE(t.get(1, 2, s));
+    EXPECT_EQ(s, "5");
+    RawDb raw(dbPath());
+    EXPECT_TRUE(raw.rows("EveryDayBehavior").empty());
+
+    struct TextCase {
+        uint32_t k1;
+        std::function<void(KVStorage2D&)> write;
+        std::string text;
+    };
+    const std::vector<TextCase> cases = {
+        {10, [](KVStorage2D& k) { k.set(3, 10, true); }, "1"},
+        {11, [](KVStorage2D& k) { k.set(3, 11, false); }, "0"},
+        {12, [](KVStorage2D& k) { k.set(3, 12, -42); }, "-42"},
+        {13, [](KVStorage2D& k) { k.set(3, 13, 4000000000u); }, "4000000000"},
+        {14, [](KVStorage2D& k) { k.set(3, 14, 0.1f); }, "0.1"},
+        {15, [](KVStorage2D& k) { k.set(3, 15, 1234567.0f); }, "1234567"},
+        {16, [](KVStorage2D& k) { k.set(3, 16, 16777215.0f); }, "16777215"},
+        {17, [](KVStorage2D& k) { k.set(3, 17, "plain"); }, "plain"},
+        {18, [](KVStorage2D& k) { k.set(3, 18, std::string("a\0b", 3)); }, std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) c.write(t);
+    ASSERT_TRUE(t.save());
+    EXPECT_EQ(t.pendingCount(), 0u);
+    auto rows = raw.rows("EveryDayBehavior");
+    ASSERT_EQ(rows.size(), 1u + cases.size());
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"1", "2", "5", "blob"}));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(rows[i + 1][0], "3");
+        EXPECT_EQ(rows[i + 1][1], std::to_string(cases[i].k1));
+        EXPECT_EQ(rows[i + 1][2], cases[i].text);
+    }
+
+    // Typed reads, and reads of texts written by older versions or by hand.
+    raw.exec("INSERT INTO EveryDayBehavior VALUES(CAST('9' AS BLOB), CAST('1' AS BLOB), CAST('1.23457e+06' AS BLOB))");
+    raw.exec("INSERT INTO EveryDayBehavior VALUES(CAST('9' AS BLOB), CAST('2' AS BLOB), CAST('2' AS BLOB))");
+    raw.exec("INSERT INTO EveryDayBehavior VALUES(CAST('9' AS BLOB), CAST('3' AS BLOB), CAST('x1' AS BLOB))");
+    reopen();
+    KVStorage2D again("EveryDayBehavior");
+    float f = 0;
+    ASSERT_TRUE(again.get(9, 1, f));
+    EXPECT_EQ(f, 1234570.0f);
+    ASSERT_TRUE(again.get(3, 14, f));
+    EXPECT_EQ(f, 0.1f);
+    ASSERT_TRUE(again.get(3, 15, f));
+    EXPECT_EQ(f, 1234567.0f);
+    bool b = true;
+    ASSERT_TRUE(again.get(9, 2, b));
+    EXPECT_FALSE(b);  // only the integer 1 is true
+    ASSERT_TRUE(again.get(3, 10, b));
+    EXPECT_TRUE(b);
+    int i = 7;
+    ASSERT_TRUE(again.get(9, 3, i));
+    EXPECT_EQ(i, 0);  // not a number
+    unsigned u = 0;
+    ASSERT_TRUE(again.get(3, 13, u));
+    EXPECT_EQ(u, 4000000000u);
+    ASSERT_TRUE(again.get(3, 18, s));
+    EXPECT_EQ(s, std::string("a\0b", 3));
+    i = 99;
+    EXPECT_FALSE(again.get(77, 1, i));
+    EXPECT_EQ(i, 99);  // untouched: the caller's default stands
+}
+
+TEST_F(Storage, FloatsKeepFullPrecision) {
+    const std::vector<float> values = {3.14159274f, 1e-7f, 123456.789f, -0.333333343f, 3.4028235e38f, 16777217.0f};
+    {
+        KVStorage2D t("Floats");
+        for (size_t i = 0; i < values.size(); ++i) t.set(1, static_cast<uint32_t>(i), values[i]);
+    }
+    reopen();
+    KVStorage2D t("Floats");
+    for (size_t i = 0; i < values.size(); ++i) {
+        float f = 0;
+        ASSERT_TRUE(t.get(1, static_cast<uint32_t>(i), f));
+        EXPECT_EQ(f, values[i]) << i;
+        std::string text;
+        t.get(1, static_cast<uint32_t>(i), text);
+        EXPECT_LE(text.size(), 15u) << text;
+    }
+}
+
+TEST_F(Storage, PendingWritesRunInKeyOrderInOneTransaction) {
+    KVStorage2D t("Ordered");
+    StatementLog log;
+    log.attach(t.isOpen() ? fw::SQLInstance::getInstance().getDB()->handle() : nullptr);
+
+    EXPECT_FALSE(t.remove(9, 9));
+    EXPECT_TRUE(t.removeAll());  // empty table: nothing queued
+    EXPECT_EQ(t.pendingCount(), 0u);
+    EXPECT_TRUE(t.save());
+    EXPECT_TRUE(log.sql.empty()) << "a save with nothing pending runs no statement";
+
+    t.set(2, 1, "c");
+    t.set(1, 5, "b");
+    t.set(1, 2, "a");
+    ASSERT_TRUE(t.save());
+    ASSERT_EQ(log.sql.size(), 5u);  // blobs show as hex: x'31' is the key text "1"
+
+    EXPECT_EQ(log.sql[0], "BEGIN;");
+    EXPECT_NE(log.sql[1].find("VALUES(x'31', x'32', x'61')"), std::string::npos) << log.sql[1];
+    EXPECT_NE(log.sql[2].find("VALUES(x'31', x'35', x'62')"), std::string::npos) << log.sql[2];
+    EXPECT_NE(log.sql[3].find("VALUES(x'32', x'31', x'63')"), std::string::npos) << log.sql[3];
+    EXPECT_EQ(log.sql[4], "COMMIT;");
+
+    log.sql.clear();
+    t.set(7, 7, "x");
+    EXPECT_TRUE(t.remove(7, 7));
+    EXPECT_EQ(t.pendingCount(), 1u);
+    ASSERT_TRUE(t.save());
+    ASSERT_EQ(log.sql.size(), 3u);
+    EXPECT_EQ(log.sql[1].rfind("Delete From Ordered where key0 = x'37' and key1 = x'37';", 0), 0u) << log.sql[1];
+
+    // A set after a remove writes the value.
+    EXPECT_TRUE(t.remove(1, 2));
+    t.set(1, 2, "again");
+    ASSERT_TRUE(t.save());
+    StatementLog::detach(fw::SQLInstance::getInstance().getDB()->handle());
+    RawDb raw(dbPath());
+    auto rows = raw.rows("Ordered");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][2], "again");
+}
+
+TEST_F(Storage, RemovalsResetImportAndRanges) {
+    {
+        KVStorage2D t("Mail");
+        t.set(1, 1, "a");
+        t.set(1, 2, "b");
+        t.set(2, 1, "c");
+        t.set(4294967295u, 4294967295u, "max");
+        ASSERT_TRUE(t.save());
+
+        EXPECT_TRUE(t.remove(1));
+        EXPECT_FALSE(t.remove(1));
+        EXPECT_FALSE(t.has(1));
+        EXPECT_TRUE(t.remove(2, 1));
+        EXPECT_TRUE(t.has(2));  // an emptied first key stays as an empty row
+        EXPECT_EQ(t.begin(2), t.end(2));
+        EXPECT_EQ(t.begin(12345), t.end(12345));
+        EXPECT_EQ(t.pendingCount(), 3u);
+    }  // the destructor saves
+    RawDb raw(dbPath());
+    auto rows = raw.rows("Mail");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "4294967295");  // ten decimal digits
+    EXPECT_EQ(rows[0][1], "4294967295");
+
+    reopen();
+    KVStorage2D t("Mail");
+    std::string s;
+    ASSERT_TRUE(t.get(4294967295u, 4294967295u, s));
+    EXPECT_EQ(s, "max");
+
+    EXPECT_TRUE(t.import(5, 1, "imported"));
+    EXPECT_EQ(t.pendingCount(), 0u);
+    EXPECT_EQ(raw.rows("Mail").size(), 2u);  // written at once
+
+    t.set(6, 1, "x");
+    t.set(6, 3, "z");
+    t.set(6, 2, "y");
+    std::vector<std::pair<uint32_t, std::string>> seen(t.begin(6), t.end(6));
+    EXPECT_EQ(seen, (std::vector<std::pair<uint32_t, std::string>>{{1, "x"}, {2, "y"}, {3, "z"}}));
+
+    ASSERT_TRUE(t.reset());
+    EXPECT_TRUE(raw.rows("Mail").empty());  // at once, not at the next save
+    EXPECT_EQ(t.pendingCount(), 0u);
+    EXPECT_TRUE(t.rows().empty());
+}
+
+TEST_F(Storage, AFailedSaveRollsBackAndKeepsEverything) {
+    {
+        KVStorage2D t("Behavior");
+        t.set(1, 1, "old");
+        ASSERT_TRUE(t.save());
+    }
+    RawDb raw(dbPath());
+    // The file refuses one row of the next batch, after earlier rows of the same batch were written.
+    ASSERT_TRUE(raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON Behavior WHEN CAST(NEW.key0 AS TEXT) = '5' "
+                         "BEGIN SELECT RAISE(ABORT, 'disk refuses'); END;"));
+    reopen();
+    KVStorage2D t("Behavior");
+    t.set(1, 1, "new");
+    t.set(2, 1, "two");
+    t.set(5, 1, "five");
+    t.set(9, 1, "nine");
+    EXPECT_FALSE(t.save());
+    EXPECT_FALSE(errors.empty());
+    EXPECT_EQ(t.pendingCount(), 4u);
+    EXPECT_FALSE(fw::SQLInstance::getInstance().getDB()->inTransaction());
+    auto rows = raw.rows("Behavior");
+    ASSERT_EQ(rows.size(), 1u) << "nothing of the failed batch reached the file";
+    EXPECT_EQ(rows[0][2], "old");
+    std::string s;
+    ASSERT_TRUE(t.get(1, 1, s));
+    EXPECT_EQ(s, "new");  // memory keeps the player's progress
+
+    ASSERT_TRUE(raw.exec("DROP TRIGGER refuse;"));
+    ASSERT_TRUE(t.save());
+    EXPECT_EQ(t.pendingCount(), 0u);
+    rows = raw.rows("Behavior");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0][2], "new");
+    EXPECT_EQ(rows[2][2], "five");
+
+    // And a reopened table sees the whole batch.
+    reopen();
+    KVStorage2D after("Behavior");
+    ASSERT_TRUE(after.get(9, 1, s));
+    EXPECT_EQ(s, "nine");
+}
+
+TEST_F(Storage, AnUnreadableDatabaseIsReportedAndLeftAlone) {
+    {
+        std::ofstream garbage(dbPath(), std::ios::binary);
+        garbage << std::string(4096, 'Z');
+    }
+    KVStorage2D t("UserMailBox");
+    EXPECT_FALSE(t.isOpen());
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find("kelGame.db"), std::string::npos) << errors.front();
+    t.set(1, 1, "progress");
+    std::string s;
+    EXPECT_TRUE(t.get(1, 1, s));  // works in memory
+    EXPECT_FALSE(t.save());       // but says it could not save
+    EXPECT_EQ(t.pendingCount(), 1u);
+    std::ifstream in(dbPath(), std::ios::binary);
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, std::string(4096, 'Z'));  // the file is not touched
+
+    // No writable path at all is reported the same way.
+    errors.clear();
+    reopen();
+    engine::FileUtils::getInstance().reset();
+    KVStorage2D none("Other");
+    EXPECT_FALSE(none.isOpen());
+    EXPECT_FALSE(errors.empty());
+}
+
+TEST_F(Storage, TableNamesMustBeIdentifiers) {
+    const std::vector<std::string> bad = {"", "1abc", "a b", "t; DROP TABLE x", "x'--", "sqlite_master", "Order", "select",
+                                          std::string(65, 'a'), "na\xC3\xAFve"};
+    KVStorage2D good("Good_1");
+    EXPECT_TRUE(good.isOpen());
+    for (const auto& name : bad) {
+        SCOPED_TRACE(name);
+        errors.clear();
+        KVStorage2D t(name);
+        EXPECT_FALSE(t.isOpen());
+        EXPECT_FALSE(errors.empty());
+        t.set(1, 1, "v");
+        EXPECT_FALSE(t.save());
+    }
+    RawDb raw(dbPath());
+    EXPECT_TRUE(raw.tableExists("Good_1"));
+    EXPECT_TRUE(raw.tableExists("Good_1"));
+    EXPECT_FALSE(fw::SQLInstance::getInstance().getDB()->tableExist("x"));
+    EXPECT_TRUE(fw::SQLInstance::getInstance().getDB()->tableExist("Good_1"));
+    EXPECT_FALSE(fw::SQLInstance::getInstance().getDB()->tableExist("Good_1' OR '1'='1"));
+}
+
+TEST_F(Storage, MovingHandsOverThePendingWrites) {
+    KVStorage2D a("Moved");
+    a.set(1, 1, "v");
+    KVStorage2D b(std::move(a));
+    EXPECT_EQ(a.pendingCount(), 0u);  // NOLINT: moved-from is empty by contract
+    EXPECT_EQ(b.pendingCount(), 1u);
+    KVStorage2D c("Other");
+    c.set(2, 2, "w");
+    c = std::move(b);  // saves c's own writes first
+    ASSERT_TRUE(c.save());
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.rows("Moved").size(), 1u);
+    EXPECT_EQ(raw.rows("Other").size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+#pragma once
+// Shared set-up of the behaviour-store, analytics, classification and game-server tests: a temporary
+// writable folder (so "kelGame.db" and the settings file are fresh), a platform SDK double that
+// records what it is asked, and fixed answers for the calendar, the level catalogue and the mail list.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/AnalyticsPlatform.h"
+#include "data/AnalyticsServices.h"
+#include "data/DcUtil.h"
+#include "data/PlayerServices.h"
+#include "data/UserBehaviorAnalyze.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/base/Ref.h"
+#include "engine/network/HttpClient.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "storage/SQLite.h"
+#include "support/TempDir.h"
+
+namespace gdtest {
+
+// The platform SDK double: configuration values by number, tracked events, remote values. A method can
+// be made "missing".
+class FakeAnalyticsPlatform : public qel::AnalyticsPlatform {
+public:
+    std::map<int, std::string> config;  // absent number: the call returns no string
+    bool configMissing = false;
+    bool trackMissing = false;
+    bool remoteMissing = false;
+    std::vector<std::string> tracked;  // "name|params"
+    std::vector<int> configAsked;
+    std::vector<std::string> remoteAsked;
+    std::map<std::string, bool> bools;
+    std::map<std::string, int> ints;
+    std::map<std::string, double> doubles;
+    std::map<std::string, std::string> strings;
+
+    ConfigResult getConfig(int key, std::string& out) override {
+        configAsked.push_back(key);
+        if (configMissing) return ConfigResult::Missing;
+        auto it = config.find(key);
+        if (it == config.end()) return ConfigResult::NoText;
+        out = it->second;
+        return ConfigResult::Text;
+    }
+    bool trackEvent(const std::string& name, const std::string& params) override {
+        if (trackMissing) return false;
+        tracked.push_back(name + "|" + params);
+        return true;
+    }
+    std::optional<bool> getRemoteConfigBoolean(const std::string& key) override {
+        remoteAsked.push_back(key);
+        if (remoteMissing) return std::nullopt;
+        return bools.count(key) ? bools[key] : false;
+    }
+    std::optional<int> getRemoteConfigInt(const std::string& key) override {
+        remoteAsked.push_back(key);
+        if (remoteMissing) return std::nullopt;
+        return ints.count(key) ? ints[key] : 0;
+    }
+    std::optional<double> getRemoteConfigDouble(const std::string& key) override {
+        remoteAsked.push_back(key);
+        if (remoteMissing) return std::nullopt;
+        return doubles.count(key) ? doubles[key] : 0.0;
+    }
+    std::optional<std::string> getRemoteConfigString(const std::string& key) override {
+        remoteAsked.push_back(key);
+        if (remoteMissing) return std::nullopt;
+        return strings.count(key) ? strings[key] : std::string();
+    }
+    // The tracked event names, without their parameter text.
+    std::vector<std::string> trackedNames() const {
+        std::vector<std::string> out;
+        for (const auto& t : tracked) out.push_back(t.substr(0, t.find('|')));
+        return out;
+    }
+};
+
+class AnalyticsFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::MainThreadQueue::getInstance().clear();
+        engine::MainThreadQueue::getInstance().setMainThread(std::this_thread::get_id());
+        engine::HttpClient::destroyInstance();
+        engine::FileUtils::getInstance().setWritablePath(tmp.path());
+        fw::SQLInstance::getInstance().release();
+        engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
+        qel::setAnalyticsPlatform(&sdk);
+        qel::AnalyticsServices& s = qel::AnalyticsServices::get();
+        s.todayDayNumber = [this] { return today; };
+        s.localNow = [this] { return now; };
+        s.highestUnlockedLevel = [this] { return highestLevel; };
+        s.getMails = [this] { return mails; };
+        s.setMails = [this](const qel::BehaviorMailList& m) {
+            mails = m;
+            ++mailsReplaced;
+        };
+        now = std::tm{};
+        now.tm_year = 126;
+        now.tm_mon = 11;
+        now.tm_mday = 26;
+        now.tm_hour = 9;
+        DcUtil::reset();
+    }
+    void TearDown() override {
+        qel::UserBehaviorAnalyze::getInstance().releaseBehaviorData();
+        PlayerServices::reset();
+        engine::HttpClient::destroyInstance();
+        engine::MainThreadQueue::getInstance().clear();
+        engine::AutoreleasePool::current().clear();
+        qel::setAnalyticsPlatform(nullptr);
+        qel::AnalyticsServices::reset();
+        DcUtil::reset();
+        fw::SQLInstance::getInstance().release();
+        engine::UserDefault::getInstance().setFilePath(tmp.file("unused.txt"));
+    }
+
+    // Runs the main-thread queue until pred holds or about five seconds passed.
+    template <class Pred>
+    bool pumpUntil(Pred pred, int timeoutMs = 5000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            engine::MainThreadQueue::getInstance().drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    TempDir tmp;
+    FakeAnalyticsPlatform sdk;
+    int today = 739000;
+    std::tm now{};
+    int highestLevel = 1;
+    qel::BehaviorMailList mails;
+    int mailsReplaced = 0;
+};
+
+}  // namespace gdtest

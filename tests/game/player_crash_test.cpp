@@ -1,0 +1,86 @@
+// The player's save survives a kill at any moment: a child process saves in a tight loop and is
+// killed with SIGKILL; the store then reads back one whole earlier or later state, never a mixture
+// of two saves and never an empty store.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "player_fixture.h"
+
+namespace gdtest {
+namespace {
+
+using PlayerCrashTest = PlayerStoreTest;
+
+// Runs in the child: from the stored state on, saves states base+1, base+2, ... until killed.
+[[noreturn]] void saveForever(int readyFd) {
+    GameData::resetInstanceForTests();
+    GameData* gd = GameData::getInstance();
+    gd->load();
+    bool told = false;
+    for (int i = gd->gold + 1;; ++i) {
+        gd->gold = i;
+        for (auto& s : gd->boosterStock) s = i;
+        gd->towerPower = i;
+        gd->turntableTicket = i;
+        gd->freePowerAllTime = i;
+        gd->timeLimitBoosters[GAME_PROPS_HAMMER] = {i, i};
+        gd->saveAll();
+        if (!told) {
+            const char c = 1;
+            if (write(readyFd, &c, 1) != 1) _exit(3);
+            told = true;
+        }
+    }
+}
+
+TEST_F(PlayerCrashTest, KilledInABurstOfSavesLeavesAWholeState) {
+    int last = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            saveForever(fds[1]);
+        }
+        close(fds[1]);
+        char c = 0;
+        ASSERT_EQ(read(fds[0], &c, 1), 1);  // the child has saved at least once
+        close(fds[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(7 + round * 13));
+        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        store().reload();
+        auto d = disk();
+        ASSERT_FALSE(d.empty());
+        const std::string g = d["Gold"];
+        ASSERT_EQ(g.substr(0, 2), "i:");
+        const int value = std::stoi(g.substr(2));
+        EXPECT_GT(value, last);  // never back to an earlier round, never empty
+        const std::string v = std::to_string(value);
+        EXPECT_EQ(d["TowerPower"], "i:" + v);
+        EXPECT_EQ(d["TurntableTicket"], "i:" + v);
+        EXPECT_EQ(d["FreePowerAllTime"], "i:" + v);
+        std::string stock;
+        for (int k = 0; k < 9; ++k) stock += v + ",";
+        EXPECT_EQ(d["BoosterCount"], "s:" + stock);
+        EXPECT_EQ(d["TimeLimitBooster"], "s:0-" + v + "," + v + ",;");
+        last = value;
+    }
+    // The game still loads the surviving state.
+    restart();
+    GameData::getInstance()->load();
+    EXPECT_EQ(GameData::getInstance()->gold, last);
+}
+
+}  // namespace
+}  // namespace gdtest

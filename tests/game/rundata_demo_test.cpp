@@ -1,0 +1,115 @@
+// The demo editor data in the assets folder: it loads, every runtime table is filled, and every animation
+// cell names a class of the demo scene configuration.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "component/editorData/EditorDataManager.h"
+#include "component/editorData/SceneCommonDataManager.h"
+#include "data/RDComboData.h"
+#include "data/RDEffectData.h"
+#include "data/RDElementData.h"
+#include "data/RDGeneralData.h"
+#include "data/RDItemData.h"
+#include "data/RDLoseVideoData.h"
+#include "data/RDMapIconBtnData.h"
+#include "data/RDPropData.h"
+#include "data/RDShopData.h"
+#include "data/RDStarAwardData.h"
+#include "data/RunDataManager.h"
+
+namespace {
+
+using RDM = qel::RunDataManager;
+const std::string kAssets = GD_ASSETS_DIR;
+
+class DemoEditorData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fw::EditorDataManager& edm = fw::EditorDataManager::getInstance();
+        ASSERT_TRUE(edm.initGameDataWithFile(kAssets + "/gamedata.bin"));
+        ASSERT_TRUE(edm.initSystemVariatesAndQuestVarWithFile(kAssets + "/Scene/questvar.bin"));
+        ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile(kAssets + "/Scene/scene.config"));
+        RDM::getInstance().clear();
+        RDM::getInstance().initDatas();
+    }
+};
+
+TEST_F(DemoEditorData, EveryRuntimeTableIsFilled) {
+    const qel::General& g = *RDM::getInstance().getTable<qel::RDGeneralData>(RDM::GENERAL)->getGeneralData();
+    EXPECT_EQ(g.levelCount, 20);
+    EXPECT_FALSE(g.mapMusic.empty());
+    EXPECT_TRUE(g.anim9.isValid());
+
+    auto* props = RDM::getInstance().getTable<qel::RDPropData>(RDM::PROP);
+    for (int k = 0; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        const qel::Prop* p = props->getPropByType(k);
+        EXPECT_TRUE(p->iconAnimation.isValid());
+        EXPECT_FALSE(p->description.empty());
+        EXPECT_EQ(p->goodsItem, k < 6 ? k + 1 : k + 5);
+        EXPECT_GT(p->price1, 0);
+    }
+    auto* items = RDM::getInstance().getTable<qel::RDItemData>(RDM::ITEM);
+    for (int i = 0; i < 17; ++i) EXPECT_FALSE(items->getItemByType(i)->name.empty()) << i;
+
+    auto* elements = RDM::getInstance().getTable<qel::RDElementData>(RDM::ELEMENT);
+    for (int kind : {1, 2, 3, 4, 5, 6, 10, 20, 30, 40, 50, 65, 75, 80, 90, 110, 120, 130, 230, 231})
+        EXPECT_NE(elements->getElementByType(kind), nullptr) << kind;
+    EXPECT_EQ(elements->getElementByType(1)->name, "piece_red");
+
+    auto* combos = RDM::getInstance().getTable<qel::RDComboData>(RDM::COMBO);
+    for (const qel::Combo& c : combos->getCombos()) EXPECT_TRUE(c.animation.isValid());
+
+    auto* effects = RDM::getInstance().getTable<qel::RDEffectData>(RDM::EFFECT);
+    EXPECT_EQ(effects->getEffects().size(), 7u);
+    for (int group : {0, 1, 2, 4, 5})
+        for (int colour = 0; colour < 6; ++colour)
+            EXPECT_TRUE(effects->getNewEffectByType(group, colour).animation.isValid()) << group << "/" << colour;
+    EXPECT_TRUE(effects->getNewEffectByType(3, 0).animation.isValid());
+
+    auto* shop = RDM::getInstance().getTable<qel::RDShopData>(RDM::SHOP);
+    ASSERT_EQ(shop->getGoods().size(), 7u);
+    for (size_t i = 0; i < shop->getGoods().size(); ++i) EXPECT_EQ(shop->getGoods()[i].value, 60 + static_cast<int>(i));
+
+    auto* map = RDM::getInstance().getTable<qel::RDMapIconBtnData>(RDM::MAP_ICON_BTN);
+    for (int kind = 0; kind <= 6; ++kind) EXPECT_NE(map->getIconBtnInfo(kind), nullptr) << kind;
+    auto* stars = RDM::getInstance().getTable<qel::RDStarAwardData>(RDM::STAR_AWARD);
+    EXPECT_GT(stars->getNeedStarCount(0), 0);
+    EXPECT_FALSE(stars->getRewards().empty());
+    EXPECT_FALSE(RDM::getInstance().getTable<qel::RDLoseVideoData>(RDM::LOSE_VIDEO)->getItems().empty());
+
+    fw::EditorDataManager& edm = fw::EditorDataManager::getInstance();
+    EXPECT_EQ(edm.getString(8, 0, 0), "7,14,20");  // hard-mode levels
+    EXPECT_GT(edm.getDataCountByType(39), 0);      // payment catalogue
+    EXPECT_GT(edm.getDataCountByType(41), 0);      // missions
+    EXPECT_EQ(edm.getDataCountByType(40), 4);      // mission rewards: three groups and the all-missions gift
+    EXPECT_GT(edm.getSystemVariateCount(), 0);
+}
+
+TEST_F(DemoEditorData, AnimationCellsAndRewardLinksPointAtExistingRows) {
+    fw::EditorDataManager& edm = fw::EditorDataManager::getInstance();
+    const int classes = fw::SceneCommonDataManager::getInstance().getClassCount();
+    ASSERT_GT(classes, 0);
+    for (int t = 0; t < edm.getTableCount(); ++t) {
+        const auto& kinds = edm.getGameDataTypes()[static_cast<size_t>(t)].columns;
+        for (int r = 0; r < edm.getDataCountByType(t); ++r) {
+            for (size_t c = 0; c < kinds.size(); ++c) {
+                if (kinds[c] != 2 && kinds[c] != 3) continue;
+                const std::vector<int>& cell = edm.getVector<int>(t, r, static_cast<int>(c));
+                ASSERT_EQ(cell.size(), 2u);
+                if (cell[0] == -1) continue;
+                EXPECT_TRUE(cell[0] >= 0 && cell[0] < classes) << "table " << t << " row " << r << " column " << c;
+            }
+            for (int l = 0; l < edm.getLinkDataCount(t, r); ++l) {
+                const int type = edm.getLinkDataType(t, r, l);
+                const int index = edm.getLinkDataIndex(t, r, l);
+                EXPECT_TRUE(index >= 0 && index < edm.getDataCountByType(type))
+                    << "table " << t << " row " << r << " link " << l;
+            }
+        }
+    }
+}
+
+}  // namespace

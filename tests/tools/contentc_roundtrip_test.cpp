@@ -1,0 +1,148 @@
+// The content compiler and its dump tool: exact round trips of the demo sources and built files, and the
+// refusal of sources the game could not read, with the place of the fault in the message.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ContentSource.h"
+#include "component/editorData/EditorDataManager.h"
+
+namespace {
+
+const std::string kSources = std::string(GD_SOURCE_DIR) + "/content/gamedata/";
+const std::string kAssets = GD_ASSETS_DIR;
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+std::vector<uint8_t> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct Pair {
+    const char* source;
+    const char* built;
+    tools::ContentFormat format;
+};
+const Pair kPairs[] = {{"gamedata.json", "gamedata.bin", tools::ContentFormat::GameData},
+                       {"questvar.json", "Scene/questvar.bin", tools::ContentFormat::QuestVar},
+                       {"scene_config.json", "Scene/scene.config", tools::ContentFormat::SceneConfig}};
+
+TEST(ContentCompiler, DumpOfCompileIsTheDemoSourceAndCompileOfDumpIsTheBuiltFile) {
+    for (const Pair& p : kPairs) {
+        SCOPED_TRACE(p.source);
+        const std::string source = readText(kSources + p.source);
+        ASSERT_FALSE(source.empty());
+        std::vector<uint8_t> bytes;
+        std::string error, dumped;
+        tools::ContentFormat format;
+        ASSERT_TRUE(tools::compileContent(source, p.source, bytes, error, &format)) << error;
+        EXPECT_EQ(format, p.format);
+        ASSERT_TRUE(tools::dumpContent(bytes, p.format, dumped, error)) << error;
+        EXPECT_EQ(dumped, source) << "the source is not in the dump's layout; run gd_contentdump on the built file";
+
+        const std::vector<uint8_t> built = readBytes(kAssets + "/" + p.built);
+        ASSERT_FALSE(built.empty());
+        EXPECT_EQ(bytes, built);
+        ASSERT_TRUE(tools::dumpContent(built, p.format, dumped, error)) << error;
+        std::vector<uint8_t> again;
+        ASSERT_TRUE(tools::compileContent(dumped, p.built, again, error)) << error;
+        EXPECT_EQ(again, built);
+    }
+}
+
+TEST(ContentCompiler, ColumnNamesTravelInATrailingTableThatTheGameNeverAsksFor) {
+    const std::string source = R"({"format": "gamedata", "tables": [
+        {"type": 2, "name": "Prop", "columns": [{"name": "price", "kind": 1}, {"kind": 0, "extra": 4}],
+         "rows": [[5, "x"], {"cells": [6, "y"], "links": [[2, 0, 1, -1]]}]}]})";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tools::compileContent(source, "t.json", bytes, error)) << error;
+    fw::EditorDataManager& edm = fw::EditorDataManager::getInstance();
+    ASSERT_TRUE(edm.initGameDataWithData(bytes.data(), bytes.size()));
+    EXPECT_EQ(edm.getTableCount(), 4);  // types 0 and 1 blank, 2, and the names
+    EXPECT_EQ(edm.getDataCountByType(0), 0);
+    EXPECT_EQ(edm.getValue<int>(2, 1, 0), 6);
+    EXPECT_EQ(edm.getLinkDataValue2(2, 1, 0), -1);
+    EXPECT_EQ(edm.getGameDataTypes()[3].name, tools::kColumnNamesTable);
+    EXPECT_EQ(edm.getString(3, 0, 2), "price");
+
+    std::string dumped;
+    ASSERT_TRUE(tools::dumpContent(bytes, tools::ContentFormat::GameData, dumped, error)) << error;
+    EXPECT_NE(dumped.find("{\"name\": \"price\", \"kind\": 1}"), std::string::npos) << dumped;
+    EXPECT_NE(dumped.find("{\"kind\": 0, \"extra\": 4}"), std::string::npos) << dumped;
+    EXPECT_EQ(dumped.find("@columns"), std::string::npos);
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(tools::compileContent(dumped, "dumped.json", again, error)) << error;
+    EXPECT_EQ(again, bytes);
+}
+
+TEST(ContentCompiler, RefusesWhatTheGameCouldNotReadAndSaysWhere) {
+    auto gamedata = [](const std::string& columns, const std::string& rows) {
+        return R"({"format": "gamedata", "tables": [{"type": 3, "name": "Prop", "columns": [)" + columns +
+               R"(], "rows": [)" + rows + "]}]}";
+    };
+    const std::string twoCols = R"({"name": "icon", "kind": 2}, {"name": "price", "kind": 1})";
+    struct Case {
+        const char* what;
+        std::string source;
+        std::vector<std::string> mustSay;
+    };
+    const std::vector<Case> cases = {
+        {"wrong cell count", gamedata(twoCols, R"([[1, 2], 3], [[1, 2]])"),
+         {"src.json", "table 3 (Prop) row 1", "1 cells, the table has 2 columns"}},
+        {"unknown kind", gamedata(R"({"name": "odd", "kind": 9})", ""), {"src.json", "table 3 (Prop) column 0", "unknown kind 9"}},
+        {"wrong cell type", gamedata(twoCols, R"([[1, 2], "three"])"),
+         {"table 3 (Prop) row 0 column 1 (price)", "kind 1 needs a 32-bit integer"}},
+        {"16-bit overflow", gamedata(twoCols, R"([[1, 40000], 3])"), {"row 0 column 0 (icon)", "two integers"}},
+        {"bad link", gamedata(twoCols, R"({"cells": [[1, 2], 3], "links": [[15, 3, 1]]})"), {"row 0 link 0"}},
+        {"types out of order",
+         R"({"format": "gamedata", "tables": [{"type": 3, "name": "A", "columns": [], "rows": []},
+             {"type": 1, "name": "B", "columns": [], "rows": []}]})",
+         {"table 1 (B)", "ascending"}},
+        {"misspelt key", R"({"format": "gamedata", "tabels": []})", {"unknown key \"tabels\""}},
+        {"syntax error", "{\"format\": \"gamedata\",\n \"tables\": [}", {"src.json:2:"}},
+        {"questvar index outside the list", R"({"format": "questvar", "variables": [[0, 1], [2, 0]]})",
+         {"variable entry 1", "index 2 is outside 0..1"}},
+        {"scene class byte too large",
+         R"({"format": "scene.config", "head": [0, 0, 0, 0], "classes": [{"file": "a", "flag": true, "resType": 300, "byte1": 0, "byte2": 0}], "scenes": [], "images": []})",
+         {"class 0", "-128..127"}},
+        {"unknown format", R"({"format": "levels"})", {"\"format\" must be"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_FALSE(tools::compileContent(c.source, "src.json", bytes, error));
+        EXPECT_TRUE(bytes.empty());
+        for (const std::string& part : c.mustSay) EXPECT_NE(error.find(part), std::string::npos) << error;
+    }
+}
+
+TEST(ContentCompiler, RefusesAPoolPastWhatACellCanAddress) {
+    std::string rows;
+    for (int i = 0; i < 32767; ++i) rows += (i ? ",[" : "[") + std::to_string(i) + "]";
+    std::string rows2;
+    for (int i = 0; i < 32767; ++i) rows2 += (i ? ",[" : "[") + std::to_string(100000 + i) + "]";
+    auto source = [&](const std::string& last) {
+        return R"({"format": "gamedata", "tables": [{"type": 0, "name": "A", "columns": [{"kind": 1}], "rows": [)" + rows +
+               R"(]}, {"type": 1, "name": "B", "columns": [{"kind": 1}], "rows": [)" + rows2 +
+               R"(]}, {"type": 2, "name": "C", "columns": [{"kind": 4}], "rows": [)" + last + "]}]}";
+    };
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(tools::compileContent(source("[-1],[-2]"), "pool.json", bytes, error)) << error;  // 65536 values
+    EXPECT_FALSE(tools::compileContent(source("[-1],[-2],[-3]"), "pool.json", bytes, error));
+    EXPECT_NE(error.find("pool.json: table 2 (C) row 2 column 0"), std::string::npos) << error;
+    EXPECT_NE(error.find("more than 65536 distinct integers"), std::string::npos) << error;
+}
+
+}  // namespace

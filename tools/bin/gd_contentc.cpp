@@ -1,0 +1,39 @@
+// gd_contentc: compiles an editor-data source (JSON) into the file the game reads.
+//   gd_contentc <source.json> <output>
+// The source's "format" ("gamedata", "questvar", "scene.config") chooses the output format. The output is
+// written only when the whole source compiles; errors name the file, table, row and column.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ContentSource.h"
+#include "OutputStream.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <source.json> <output>\n", argv[0]);
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "%s: cannot read the source\n", argv[1]);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!tools::compileContent(text.str(), argv[1], bytes, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    tools::OutputStream out;
+    out.WriteBytes(bytes);
+    if (!out.saveToFile(argv[2])) {
+        std::fprintf(stderr, "%s: cannot write the output\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,114 @@
+#include "SceneConfigWriter.h"
+
+#include "base/InputStream.h"
+
+namespace tools {
+
+bool writeSceneConfig(const SceneConfigFile& file, OutputStream& out, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    for (int16_t h : file.head) out.WriteJInt16(h);
+    if (file.classes.size() > 0xFFFF) return fail("more than 65535 classes");
+    out.WriteJUInt16(static_cast<uint16_t>(file.classes.size()));
+    for (size_t i = 0; i < file.classes.size(); ++i) {
+        const SceneClass& c = file.classes[i];
+        out.WriteBool(c.flag);
+        out.WriteInt8(c.resType);
+        out.WriteInt8(c.byte1);
+        out.WriteInt8(c.byte2);
+        if (!out.WriteStringUTF8(c.file)) return fail("class " + std::to_string(i) + ": file name too long");
+    }
+    if (file.scenes.size() > 0xFFFF) return fail("more than 65535 scenes");
+    out.WriteJUInt16(static_cast<uint16_t>(file.scenes.size()));
+    for (size_t i = 0; i < file.scenes.size(); ++i) {
+        for (size_t k = 0; k < 4; ++k) {
+            const std::string& s = k < file.scenes[i].size() ? file.scenes[i][k] : std::string();
+            if (!out.WriteStringUTF8(s)) return fail("scene " + std::to_string(i) + ": text too long");
+        }
+    }
+    if (file.images.size() > OutputStream::kMaxCount) return fail("more than 32767 images");
+    out.WriteJInt16(static_cast<int16_t>(file.imageCountOverride >= -32768 ? file.imageCountOverride
+                                                                          : static_cast<int>(file.images.size())));
+    for (size_t i = 0; i < file.images.size(); ++i) {
+        if (!out.WriteStringUTF8(file.images[i].name)) return fail("image " + std::to_string(i) + ": name too long");
+        out.WriteBool(file.images[i].additive);
+    }
+    return true;
+}
+
+std::vector<uint8_t> buildSceneConfig(const SceneConfigFile& file) {
+    OutputStream out;
+    if (!writeSceneConfig(file, out)) return {};
+    return out.bytes();
+}
+
+bool readSceneConfig(const uint8_t* data, size_t size, SceneConfigFile& out, std::string& error) {
+    out = SceneConfigFile();
+    fw::InputStream s(data, size);
+    auto bad = [&](const std::string& why) {
+        error = why;
+        return false;
+    };
+    for (auto& h : out.head) h = s.ReadJInt16();
+    const uint16_t n = s.ReadJUInt16();
+    if (s.failed() || static_cast<uint64_t>(n) * 6 > s.remaining()) return bad("truncated in the classes");
+    out.classes.resize(n);
+    for (auto& c : out.classes) {
+        const uint8_t flag = s.ReadUInt8();
+        if (flag > 1) return bad("a class flag is neither 0 nor 1");
+        c.flag = flag == 1;
+        c.resType = s.ReadInt8();
+        c.byte1 = s.ReadInt8();
+        c.byte2 = s.ReadInt8();
+        c.file = s.ReadStringUTF8();
+        if (s.failed()) return bad("truncated in the classes");
+    }
+    const uint16_t m = s.ReadJUInt16();
+    if (s.failed() || static_cast<uint64_t>(m) * 8 > s.remaining()) return bad("truncated in the scenes");
+    out.scenes.resize(m);
+    for (auto& sc : out.scenes) {
+        sc.resize(4);
+        for (auto& str : sc) str = s.ReadStringUTF8();
+        if (s.failed()) return bad("truncated in the scenes");
+    }
+    const int k = s.ReadJInt16();
+    if (s.failed() || k < 0 || static_cast<uint64_t>(k) * 3 > s.remaining()) return bad("bad or truncated image count");
+    out.images.resize(static_cast<size_t>(k));
+    for (auto& img : out.images) {
+        img.name = s.ReadStringUTF8();
+        const uint8_t flag = s.ReadUInt8();
+        if (flag > 1) return bad("an image flag is neither 0 nor 1");
+        img.additive = flag == 1;
+        if (s.failed()) return bad("truncated in the images");
+    }
+    if (s.remaining() != 0) return bad(std::to_string(s.remaining()) + " bytes after the last image");
+    return true;
+}
+
+std::vector<uint8_t> buildSceneFile(const SceneFile& file) {
+    OutputStream out;
+    out.WriteStringUTF8(file.name);
+    out.WriteJInt32(file.value);
+    for (const auto& s : file.strings) out.WriteStringUTF8(s);
+    out.WriteJInt16(static_cast<int16_t>(file.classes.size()));
+    for (const auto& c : file.classes) {
+        out.WriteJInt16(c.aiId);
+        out.WriteInt8(c.aiType);
+        out.WriteInt8(c.flag);
+        out.WriteStringUTF8(c.name);
+    }
+    out.WriteJUInt16(static_cast<uint16_t>(file.objects.size()));
+    for (const auto& o : file.objects) {
+        for (const auto& s : o.strings) out.WriteStringUTF8(s);
+        out.WriteJInt16(o.classId);
+        out.WriteJInt16(static_cast<int16_t>(o.base.size()));
+        for (int16_t v : o.base) out.WriteJInt16(v);
+        out.WriteInt8(o.dataType);
+    }
+    out.WriteJInt16(file.trailer);
+    return out.bytes();
+}
+
+}  // namespace tools
