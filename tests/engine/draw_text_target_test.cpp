@@ -7,6 +7,8 @@
 
 #include "BitmapFontWriter.h"
 #include "PictureWriter.h"
+#include "SpriteSheetWriter.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/image/Image.h"
@@ -101,6 +103,37 @@ TEST_F(DrawTextTarget, NineSliceCornersKeepTheirSize) {
         img = frame();
         EXPECT_EQ(px(img, 22, 22), 0xFF0000FFu);
         EXPECT_EQ(px(img, 31, 22), 0x000000FFu);
+    });
+}
+
+TEST_F(DrawTextTarget, NineSliceOfARotatedSheetFrame) {
+    onGL([&] {
+        // The same 30x30 picture as above, with a blue top-left corner, stored turned in a sheet.
+        gdtest::TempDir tmp;
+        tools::Canvas c(30, 30, 0x00FF00FF);
+        for (int cx : {0, 20})
+            for (int cy : {0, 20}) c.fillRect(cx, cy, 10, 10, 0xFF0000FF);
+        c.fillRect(0, 0, 10, 10, 0x0000FFFF);
+        c.fillRect(10, 10, 10, 10, 0xFFFFFFFF);
+        SpriteSheetData sheet;
+        tools::Canvas tex = tools::packSpriteSheet({{"nine.png", c, true}}, 64, "sheet.png", sheet);
+        ASSERT_TRUE(tools::writePngFile(tmp.file("sheet.png"), tex));
+        ASSERT_TRUE(tools::writeText(tmp.file("sheet.plist"), tools::writeSpriteSheetPlist(sheet)));
+        ASSERT_TRUE(SpriteFrameCache::getInstance().addSpriteFramesWithFile(tmp.file("sheet.plist")));
+        auto* s = Scale9Sprite::createWithSpriteFrameName("nine.png", Rect(10, 10, 10, 10));
+        ASSERT_NE(s, nullptr);
+        s->getTexture()->setAliasTexParameters();
+        s->setContentSize(Size(120, 80));
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(20, 20);
+        root->addChild(s);
+        Image img = frame();
+        EXPECT_EQ(px(img, 22, 98), 0x0000FFFFu);   // the top-left corner stays top-left
+        EXPECT_EQ(px(img, 138, 98), 0xFF0000FFu);
+        EXPECT_EQ(px(img, 22, 22), 0xFF0000FFu);
+        EXPECT_EQ(px(img, 80, 25), 0x00FF00FFu);   // bottom edge
+        EXPECT_EQ(px(img, 80, 60), 0xFFFFFFFFu);   // centre
+        SpriteFrameCache::getInstance().removeSpriteFrames();
     });
 }
 
