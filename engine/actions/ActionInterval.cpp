@@ -342,16 +342,15 @@ void RepeatForever::step(float dt) {
     Node* target = target_;
     if (!target) return;
     inner_->step(dt);
-    if (target_ != target || !inner_->isDone()) return;
-    const float d = inner_->getDuration();
-    float over = inner_->getElapsed() - d;
-    if (d > 0.f && over > d) over = std::fmod(over, d);
-    if (over < 0.f) over = 0.f;
-    inner_->stop();
-    inner_->startWithTarget(target);
-    inner_->step(0.f);  // the first step of the new run, at time 0
-    if (target_ != target) return;
-    if (over > 0.f) inner_->step(over);
+    // A long step may hold several whole runs (bounded, for very short inner actions).
+    for (int runs = 0; runs < 1000 && target_ == target && inner_->isDone(); ++runs) {
+        const float over = std::max(0.f, inner_->getElapsed() - inner_->getDuration());
+        inner_->stop();
+        inner_->startWithTarget(target);
+        inner_->step(0.f);  // the first step of the new run, at time 0
+        if (over <= 0.f || target_ != target) break;
+        inner_->step(over);
+    }
 }
 
 // ---- TargetedAction ----
