@@ -80,15 +80,24 @@ void LevelManager::load() {
     const int count = getLevelCount();
     currentLevel = ud.getIntegerForKey("CurrentLevel", 1);
 
+    // Entries at or beyond a known level count are ignored. While the count is not known yet the
+    // stored entries are all kept, so a save made before the tables load never drops progress.
+    const auto inCatalogue = [count](size_t i) { return count <= 0 || static_cast<int64_t>(i) < count; };
     const auto stars = savetext::split(ud.getStringForKey("LevelStars", ""), ',');
-    for (size_t i = 0; i < stars.size() && static_cast<int64_t>(i) < currentLevel; ++i)
-        if (static_cast<int>(i) < count) levelStars[i] = static_cast<int8_t>(savetext::toInt(stars[i]));
+    for (size_t i = 0; i < stars.size() && static_cast<int64_t>(i) < currentLevel && inCatalogue(i); ++i) {
+        if (levelStars.size() <= i) levelStars.resize(i + 1, 0);
+        levelStars[i] = static_cast<int8_t>(savetext::toInt(stars[i]));
+    }
     const auto scores = savetext::split(ud.getStringForKey("LevelScore", ""), ',');
-    for (size_t i = 0; i < scores.size() && static_cast<int64_t>(i) < currentLevel; ++i)
-        if (static_cast<int>(i) < count) levelScores[i] = savetext::toInt(scores[i]);
+    for (size_t i = 0; i < scores.size() && static_cast<int64_t>(i) < currentLevel && inCatalogue(i); ++i) {
+        if (levelScores.size() <= i) levelScores.resize(i + 1, 0);
+        levelScores[i] = savetext::toInt(scores[i]);
+    }
     const auto lose = savetext::split(ud.getStringForKey("LevelLoseVideoIsCanPop", ""), ',');
-    for (size_t i = 0; i < lose.size(); ++i)
-        if (static_cast<int>(i) < count) loseVideoCanPop[i] = savetext::toInt(lose[i]) != 0;
+    for (size_t i = 0; i < lose.size() && inCatalogue(i); ++i) {
+        if (loseVideoCanPop.size() <= i) loseVideoCanPop.resize(i + 1, true);
+        loseVideoCanPop[i] = savetext::toInt(lose[i]) != 0;
+    }
 
     passLvTimes = ud.getIntegerForKey("PassLvTimes", 0);
 

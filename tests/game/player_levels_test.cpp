@@ -186,3 +186,25 @@ TEST_F(LevelManagerTest, CatalogueReadsRecordAfterRecord) {
 
 }  // namespace
 }  // namespace gdtest
+
+namespace gdtest {
+namespace {
+
+TEST_F(LevelManagerTest, ProgressSurvivesALoadBeforeTheTables) {
+    store().setIntegerForKey("CurrentLevel", 3);
+    store().setStringForKey("LevelStars", "3,2,1,");
+    store().setStringForKey("LevelScore", "900,800,700,");
+    levelCount = 0;
+    LevelManager* lm = LevelManager::getInstance();
+    lm->load();
+    lm->save();  // a save before the tables loaded must not lose the stars
+    EXPECT_EQ(disk()["LevelStars"], "s:3,2,1,");
+    EXPECT_EQ(disk()["LevelScore"], "s:900,800,700,");
+    levelCount = 20;
+    EXPECT_EQ(lm->getLevelCount(), 20);
+    EXPECT_EQ(lm->levelStars.size(), 20u);
+    EXPECT_EQ(lm->countTotalStarNum(), 6);
+}
+
+}  // namespace
+}  // namespace gdtest
