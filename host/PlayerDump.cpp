@@ -1,34 +1,37 @@
-// glimmerdeep --player-state [--writable DIR]: prints the player's saved coins, boosters, energy,
-// levels and missions from the writable path (default: $GLIMMERDEEP_WRITABLE, else
-// ~/.local/share/glimmerdeep), without changing the save.
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+// glimmerdeep --player-state: prints the player's saved coins, boosters, energy, levels and missions
+// from the writable folder (--writable), read from a copy so the save itself is left as it is, and
+// runs no frame.
+#include <sstream>
 #include <string>
 
+#include "Host.h"
 #include "data/PlayerStateDump.h"
 
-namespace host {
+namespace gdhost {
+namespace {
 
-bool wantsPlayerDump(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--player-state") == 0) return true;
-    return false;
-}
-
-int runPlayerDump(int argc, char** argv, const char* assetsDir) {
-    std::string writable;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--writable") == 0) writable = argv[i + 1];
-    if (writable.empty()) {
-        if (const char* env = std::getenv("GLIMMERDEEP_WRITABLE")) writable = env;
-        else if (const char* home = std::getenv("HOME")) writable = std::string(home) + "/.local/share/glimmerdeep";
-        else writable = ".";
+class PlayerDumpExtension : public HostExtension {
+public:
+    const char* name() const override { return "player-state dump"; }
+    int order() const override { return -1000; }  // before anything that could load or change the save
+    std::vector<OptionSpec> options() const override {
+        return {{"player-state", "", "print the saved coins, boosters, energy, levels and missions, then stop"}};
     }
-    const std::string text = playerdump::dumpFromWritablePath(writable, assetsDir);
-    if (text.empty()) return 1;
-    std::fputs(text.c_str(), stdout);
-    return 0;
-}
+    bool setUp(HostContext& ctx) override {
+        if (!ctx.options.has("player-state")) return true;
+        const std::string text = playerdump::dumpFromWritablePath(ctx.options.writable, ctx.options.assets);
+        if (text.empty()) {
+            ctx.exitCode = 1;
+            return false;
+        }
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) ctx.print(line);
+        ctx.options.frames = 0;  // nothing more to do: no frame runs
+        return true;
+    }
+};
 
-}  // namespace host
+GD_HOST_EXTENSION(PlayerDumpExtension);
+
+}  // namespace
+}  // namespace gdhost

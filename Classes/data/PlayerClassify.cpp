@@ -7,6 +7,7 @@
 #include "data/UserBehaviorAnalyze.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "engine/core/Scheduler.h"
 #include "engine/platform/UserDefault.h"
 
 namespace {
@@ -45,11 +46,6 @@ const char* const kFirstStartHours = "S_DAYSFIRSTSIGININTIMESTAMP_HOURS";
 engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
 int nowSeconds() { return static_cast<int>(engine::WallClock::nowSeconds()); }
 int plusOne(int v) { return v == INT32_MAX ? v : v + 1; }
-
-PlayerClassify::RepeatStarter& repeatStarter() {
-    static PlayerClassify::RepeatStarter starter;
-    return starter;
-}
 }  // namespace
 
 PlayerClassify& PlayerClassify::getInstance() {
@@ -59,8 +55,6 @@ PlayerClassify& PlayerClassify::getInstance() {
 
 PlayerClassify::PlayerClassify() = default;
 PlayerClassify::~PlayerClassify() = default;
-
-void PlayerClassify::setRepeatStarter(RepeatStarter starter) { repeatStarter() = std::move(starter); }
 
 std::string PlayerClassify::todayResetKey() {
     const std::tm now = qel::AnalyticsServices::get().localNow();
@@ -73,13 +67,14 @@ void PlayerClassify::load() {
     initMapData();
     resetPlayerOperationData();
     loadPlayerOperationData();
-    if (timerStarted_) return;
-    if (!repeatStarter()) {
-        engine::logWarning("PlayerClassify: no scheduler to run the online-time timer");
+    engine::Scheduler* scheduler = getScheduler();
+    if (!scheduler) {
+        engine::logError("PlayerClassify: no scheduler for the online-time timer");
         return;
     }
-    timerStarted_ = true;
-    repeatStarter()(this, kTimerKey, onlineTimeStep_, [this](float dt) { onlineTime(dt); });
+    // Scheduling the key again (a second load) keeps the one timer.
+    if (scheduler->isScheduled(kTimerKey, this)) return;
+    scheduler->schedule([this](float dt) { onlineTime(dt); }, this, onlineTimeStep_, false, kTimerKey, this);
 }
 
 void PlayerClassify::onlineTime(float) {

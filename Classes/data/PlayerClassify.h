@@ -7,12 +7,16 @@
 // at the next qualifying occurrence. Beside the labels it keeps stored operation counters in the
 // settings store and the board's per-move count of created items.
 //
-// The online time counts in steps of 60 s on a repeating timer with the key "onlineTime", started by
-// load() and running for the rest of the process while the engine's scheduler runs. GL thread only.
+// The online time counts in steps of 60 s on a repeating timer of the engine's scheduler with this node
+// as its target and the key "onlineTime", started by load() and running for the rest of the process
+// while the scheduler runs (not while the application is in the background). The node is never added
+// to a scene; its destructor drops the timer. GL thread only.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
+
+#include "engine/core/Node.h"
 
 enum ClassifyLabelType : int {
     CLASSIFY_USE_TIME_30MIN = 0,
@@ -47,12 +51,12 @@ enum ClassifyEventType : int {
     CLASSIFY_EVENT_USE_ITEM = 4,
 };
 
-class PlayerClassify {
+class PlayerClassify : public engine::Node {
 public:
     static PlayerClassify& getInstance();
 
     PlayerClassify();
-    ~PlayerClassify();
+    ~PlayerClassify() override;
     PlayerClassify(const PlayerClassify&) = delete;
     PlayerClassify& operator=(const PlayerClassify&) = delete;
 
@@ -93,12 +97,6 @@ public:
     float getOnlineTimeStep() const { return onlineTimeStep_; }
     int getCurUnlockLevel() const { return curUnlockLevel_; }
 
-    // Starts a repeating function (key, interval in seconds) on the engine's scheduler. Installed by the
-    // scheduler's owner; tests install their own clock.
-    using RepeatStarter = std::function<void(PlayerClassify* target, const std::string& key, float interval,
-                                             std::function<void(float)> fn)>;
-    static void setRepeatStarter(RepeatStarter starter);
-
     static constexpr const char* kTimerKey = "onlineTime";
 
     // Per-day reset flag key of today ("%dY_%dM_%dD_playerClassifyDataEvery").
@@ -131,5 +129,4 @@ private:
     float onlineTime_ = 0.f;
     float onlineTimeStep_ = 60.f;
     int createItemCountByRound_ = 0;
-    bool timerStarted_ = false;
 };

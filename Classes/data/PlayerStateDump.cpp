@@ -88,7 +88,10 @@ std::string dumpFromWritablePath(const std::string& writableDir, const std::stri
     auto& fu = engine::FileUtils::getInstance();
     std::string dir = writableDir;
     if (!dir.empty() && dir.back() != '/') dir.push_back('/');
-    fu.addSearchPath(assetsDir);
+    const auto& paths = fu.getSearchPaths();
+    if (std::find(paths.begin(), paths.end(), assetsDir) == paths.end()) fu.addSearchPath(assetsDir);
+    const std::string previousWritable = fu.getWritablePath();
+    const std::string previousStore = engine::UserDefault::getInstance().getFilePath();
 
     // Read a copy: loading counts a start and may run the daily reset, which the dump must not store.
     char tmpl[] = "/tmp/gd_player_dump_XXXXXX";
@@ -116,6 +119,9 @@ std::string dumpFromWritablePath(const std::string& writableDir, const std::stri
     out += describe();
     fu.removeFile(copy);
     ::rmdir(scratch);
+    // Back to the store and writable path the caller had (the save was never written).
+    if (!previousWritable.empty()) fu.setWritablePath(previousWritable);
+    engine::UserDefault::getInstance().setFilePath(previousStore);
     return out;
 }
 

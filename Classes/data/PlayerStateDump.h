@@ -11,6 +11,7 @@ std::string describe();
 
 // Loads the store found in writableDir (reading a copy, so the save itself is never touched) with the
 // editor data of the assets folder, and returns the dump; "" with a logged error when the copy fails.
+// Afterwards the store and the writable path are the caller's again.
 std::string dumpFromWritablePath(const std::string& writableDir, const std::string& assetsDir);
 
 }  // namespace playerdump

@@ -56,6 +56,7 @@ void Network::post(const std::string& url, const std::string& body, Callback cal
             response->release();
             response->setSucceed(false);
             response->setResponseCode(0);
+            response->setErrorKind(engine::HttpResponse::ErrorKind::CannotConnect);
             response->setErrorBuffer("no server address is configured");
             callback(engine::HttpClient::getInstance(), response.get());
         });

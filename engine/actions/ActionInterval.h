@@ -8,6 +8,7 @@
 #include "engine/actions/Action.h"
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/RefVector.h"
 
 namespace engine {
 
@@ -34,6 +35,7 @@ public:
     static Sequence* create(std::initializer_list<FiniteTimeAction*> actions) {
         return create(std::vector<FiniteTimeAction*>(actions));
     }
+    static Sequence* create(const RefVector<FiniteTimeAction>& actions) { return create(actions.data()); }
     static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) { return create({a, b}); }
     Sequence* clone() const override;
     Sequence* reverse() const override;
@@ -57,6 +59,7 @@ public:
     static Spawn* create(std::initializer_list<FiniteTimeAction*> actions) {
         return create(std::vector<FiniteTimeAction*>(actions));
     }
+    static Spawn* create(const RefVector<FiniteTimeAction>& actions) { return create(actions.data()); }
     static Spawn* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) { return create({a, b}); }
     Spawn* clone() const override;
     Spawn* reverse() const override;

@@ -41,6 +41,8 @@ struct Vec2 {
     }
     static Vec2 lerp(const Vec2& a, const Vec2& b, float t) { return a + (b - a) * t; }
     bool fuzzyEquals(const Vec2& o, float eps) const { return std::fabs(x - o.x) <= eps && std::fabs(y - o.y) <= eps; }
+    static const Vec2 ZERO, ONE, ANCHOR_MIDDLE, ANCHOR_BOTTOM_LEFT, ANCHOR_TOP_LEFT, ANCHOR_BOTTOM_RIGHT,
+        ANCHOR_TOP_RIGHT, ANCHOR_MIDDLE_LEFT, ANCHOR_MIDDLE_RIGHT, ANCHOR_MIDDLE_TOP, ANCHOR_MIDDLE_BOTTOM;
 };
 inline Vec2 operator*(float s, const Vec2& v) { return v * s; }
 
@@ -54,6 +56,7 @@ struct Vec3 {
     bool operator==(const Vec3& o) const { return x == o.x && y == o.y && z == o.z; }
     bool operator!=(const Vec3& o) const { return !(*this == o); }
     float length() const { return std::sqrt(x * x + y * y + z * z); }
+    static const Vec3 ZERO;
 };
 
 struct Vec4 {
@@ -72,6 +75,7 @@ struct Size {
     bool operator==(const Size& o) const { return width == o.width && height == o.height; }
     bool operator!=(const Size& o) const { return !(*this == o); }
     explicit operator Vec2() const { return {width, height}; }
+    static const Size ZERO;
 };
 
 struct Rect {
@@ -98,6 +102,7 @@ struct Rect {
     Rect unionWithRect(const Rect& r) const;
     bool equals(const Rect& r) const { return origin == r.origin && size == r.size; }
     bool operator==(const Rect& r) const { return equals(r); }
+    static const Rect ZERO;
 };
 
 // A 4x4 matrix, column-major (m[col * 4 + row]), acting on column vectors: p' = M * p.

@@ -1,6 +1,7 @@
 #include "engine/core/Application.h"
 
 #include "engine/base/Log.h"
+#include "engine/platform/UserDefault.h"
 
 namespace engine {
 namespace {
@@ -31,6 +32,8 @@ void Application::enterBackground() {
     if (background_) return;
     background_ = true;
     applicationDidEnterBackground();
+    // The process may be killed while hidden.
+    UserDefault::getInstance().flushIfDirty();
 }
 
 void Application::enterForeground() {

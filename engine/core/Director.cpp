@@ -10,6 +10,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/platform/UserDefault.h"
 #include "engine/render/null/NullRenderer.h"
 
 namespace engine {
@@ -147,6 +148,7 @@ void Director::mainLoop() {
     if (!animating_) {
         MainThreadQueue::getInstance().drain();
         AutoreleasePool::current().clear();
+        UserDefault::getInstance().flushIfDirty();
         return;
     }
     tick(static_cast<float>(clock_->nextDelta()));
@@ -175,6 +177,8 @@ void Director::tick(float dt) {
     inTick_ = false;
     // 7. Autorelease pool.
     AutoreleasePool::current().clear();
+    // 8. Settings changed during the tick.
+    UserDefault::getInstance().flushIfDirty();
 }
 
 void Director::drawScene() {

@@ -11,8 +11,9 @@
 //   5. a pending scene change (run / replace / push / pop) takes effect: the old scene exits, the new
 //      scene enters;
 //   6. the running scene is visited and drawn (Renderer::beginFrame .. endFrame);
-//   7. the autorelease pool drains.
-// Steps 2 to 4 are skipped while the director is paused; nothing but step 1 and 7 happens while the
+//   7. the autorelease pool drains;
+//   8. the settings store is written if it changed during the tick (one atomic replace).
+// Steps 2 to 4 are skipped while the director is paused; only steps 1, 7 and 8 happen while the
 // animation is stopped (stopAnimation) — the host keeps calling mainLoop(), which then only drains the
 // queue and the pool.
 //

@@ -7,6 +7,7 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
 #include "engine/base/Utf8.h"
 #include "engine/core/Application.h"
 #include "engine/core/Camera.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -22,6 +23,8 @@ struct RefHold {
 }  // namespace
 
 Scheduler::Scheduler() = default;
+
+void Scheduler::runOnMainThread(std::function<void()> fn) { MainThreadQueue::getInstance().post(std::move(fn)); }
 Scheduler::~Scheduler() = default;
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback fn, Ref* ref) {

@@ -72,6 +72,10 @@ public:
 
     void update(float dt);
 
+    // Runs fn on the main (GL) thread at the start of the next tick; safe from any thread
+    // (the director's main-thread queue).
+    static void runOnMainThread(std::function<void()> fn);
+
     size_t updateCount() const;
     size_t timerCount() const;
 

@@ -329,6 +329,9 @@ void EventDispatcher::dispatchTouch(EventTouch* ev) {
             ev->resetStopped();
             forEachListener(*one, [&](EventListener* base) {
                 auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+                if (phase != EventTouch::Phase::Began &&
+                    std::find(l->claimed_.begin(), l->claimed_.end(), touch) == l->claimed_.end())
+                    return false;  // not this listener's touch
                 RefPtr<EventListener> keep(l);
                 ev->setCurrentTarget(l->node_);
                 if (phase == EventTouch::Phase::Began) {

@@ -177,6 +177,14 @@ bool atomicWriteFile(const std::string& path, const void* data, size_t size) {
         ::unlink(tmp.c_str());
         return false;
     }
+    // Make the rename itself durable (best effort: some file systems refuse to sync folders).
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
     return true;
 }
 

@@ -223,6 +223,11 @@ void UserDefault::deleteValueForKey(const std::string& key) {
     if (values_.erase(key)) dirty_ = true;
 }
 
+bool UserDefault::flushIfDirty() {
+    if (!dirty_ || path_.empty()) return true;
+    return flush();
+}
+
 bool UserDefault::flush() {
     ensureLoaded();
     if (!dirty_) return true;

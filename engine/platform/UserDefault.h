@@ -32,6 +32,9 @@ public:
     // Writes the store if anything changed since the last write; false when the write failed
     // (the changes stay pending and the old file stays as it was).
     bool flush();
+    // flush() when something changed and the store has a file; the director calls it at the end of
+    // every tick and the application when it goes to the background, so callers need not flush.
+    bool flushIfDirty();
     bool isDirty() const { return dirty_; }
 
     // The file: "<writable path>/UserDefault.txt" unless set. Setting a path (re)loads from it.

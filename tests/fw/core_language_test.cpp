@@ -112,7 +112,7 @@ TEST_F(Languages, LookupsByTableAndLanguage) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"开始", MultiLanguageManager::kTable1, true, "Start"},      // first id and first text win
+        {"开始", MultiLanguageManager::kTable1, true, "Start"},  // first id and first text win
         {"继续", MultiLanguageManager::kTable1, false, "Continue"},
         {"only-in-0", MultiLanguageManager::kTable1, true, "zero"},  // found through the other tables
         {"only-in-0", MultiLanguageManager::kTable1, false, "only-in-0"},

@@ -1,0 +1,81 @@
+#pragma once
+// The desktop host: options, the run loop and the hooks through which features plug in.
+//
+// A feature (the game start-up, off-screen rendering, screenshots, a window, the embedded JVM) lives in
+// its own file in host/ and registers a HostExtension with GD_HOST_EXTENSION(ClassName). Extensions
+// add options, set things up before the first frame (they may install a renderer, a view or the
+// application), see every frame, and clean up. main.cpp does not change for them.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Application;
+}
+
+namespace gdhost {
+
+struct HostOptions {
+    long frames = -1;           // -1: until told to quit
+    std::string script;         // input script, or empty
+    std::string assets;         // the assets folder
+    std::string writable;       // the writable folder
+    bool help = false;
+    // Options of extensions, by name without the dashes ("" for flags that were given).
+    std::map<std::string, std::string> extra;
+    bool has(const std::string& name) const { return extra.count(name) != 0; }
+    std::string get(const std::string& name, const std::string& def = std::string()) const {
+        auto it = extra.find(name);
+        return it == extra.end() ? def : it->second;
+    }
+};
+
+struct HostContext {
+    HostOptions options;
+    long frame = 0;       // the number of the tick about to run / just run (from 1)
+    bool quit = false;    // set to end the loop after this frame
+    int exitCode = 0;
+    // The application the host launches; an extension may set it in setUp (the game's start-up).
+    // Without one the host runs its own demo scene.
+    std::unique_ptr<engine::Application> application;
+    // Lines printed by the host go through here (stdout by default).
+    std::function<void(const std::string&)> print;
+};
+
+struct OptionSpec {
+    std::string name;      // without the dashes
+    std::string argument;  // "" for a flag, else the argument's name for --help
+    std::string help;
+};
+
+class HostExtension {
+public:
+    virtual ~HostExtension() = default;
+    virtual const char* name() const = 0;
+    // Lower runs first (set-up, frames) and last (tear-down).
+    virtual int order() const { return 0; }
+    virtual std::vector<OptionSpec> options() const { return {}; }
+    // Before the application launches: install renderers, views, the application. False ends the host.
+    virtual bool setUp(HostContext& ctx) { return true; }
+    // After the application launched.
+    virtual void afterLaunch(HostContext& ctx) {}
+    // Before and after each tick.
+    virtual void beforeFrame(HostContext& ctx) {}
+    virtual void afterFrame(HostContext& ctx) {}
+    virtual void tearDown(HostContext& ctx) {}
+};
+
+using ExtensionFactory = std::function<std::unique_ptr<HostExtension>()>;
+// Registers a factory; returns true (for static registration).
+bool registerExtension(ExtensionFactory f);
+
+#define GD_HOST_EXTENSION(Class)                                                                  \
+    static const bool gd_host_ext_##Class = ::gdhost::registerExtension(                         \
+        [] { return std::unique_ptr<::gdhost::HostExtension>(new Class()); })
+
+// Runs the host; returns the process exit code.
+int runHost(int argc, char** argv);
+
+}  // namespace gdhost

@@ -1,0 +1,94 @@
+#include "Script.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace gdhost {
+namespace {
+
+bool toLong(const std::string& s, long& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    v = std::strtol(s.c_str(), &end, 10);
+    return end && *end == '\0';
+}
+
+bool toFloat(const std::string& s, float& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    v = std::strtof(s.c_str(), &end);
+    return end && *end == '\0';
+}
+
+int keyCode(const std::string& name) {
+    if (name == "back" || name == "escape") return 6;
+    if (name == "menu") return 15;
+    if (name == "enter") return 35;
+    if (name == "space") return 59;
+    long v = 0;
+    if (toLong(name, v) && v > 0 && v < 100000) return static_cast<int>(v);
+    return -1;
+}
+
+}  // namespace
+
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
+    out.clear();
+    std::istringstream in(text);
+    std::string line;
+    int n = 0;
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(n) + ": " + why;
+        out.clear();
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++n;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream ls(line);
+        std::vector<std::string> w;
+        for (std::string t; ls >> t;) w.push_back(t);
+        if (w.empty()) continue;
+        ScriptCommand c;
+        c.line = n;
+        if (!toLong(w[0], c.frame) || c.frame < 1) return fail("the frame must be a number from 1");
+        if (w.size() < 2) return fail("missing command");
+        const std::string& cmd = w[1];
+        if (cmd == "down" || cmd == "move" || cmd == "up" || cmd == "cancel") {
+            long id = 0;
+            if (w.size() != 5 || !toLong(w[2], id) || !toFloat(w[3], c.x) || !toFloat(w[4], c.y))
+                return fail(cmd + " needs ID X Y");
+            c.id = static_cast<int>(id);
+            c.kind = cmd == "down" ? ScriptCommand::Kind::Down
+                     : cmd == "move" ? ScriptCommand::Kind::Move
+                     : cmd == "up"   ? ScriptCommand::Kind::Up
+                                     : ScriptCommand::Kind::Cancel;
+            out.push_back(c);
+        } else if (cmd == "tap") {
+            if (w.size() != 4 || !toFloat(w[2], c.x) || !toFloat(w[3], c.y)) return fail("tap needs X Y");
+            c.kind = ScriptCommand::Kind::Down;
+            out.push_back(c);
+            c.kind = ScriptCommand::Kind::Up;
+            c.frame += 1;
+            out.push_back(c);
+        } else if (cmd == "key") {
+            if (w.size() != 3 || (c.key = keyCode(w[2])) < 0) return fail("key needs a name or a code");
+            c.kind = ScriptCommand::Kind::Key;
+            out.push_back(c);
+        } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
+            if (w.size() != 2) return fail(cmd + " takes no arguments");
+            c.kind = cmd == "background"   ? ScriptCommand::Kind::Background
+                     : cmd == "foreground" ? ScriptCommand::Kind::Foreground
+                                           : ScriptCommand::Kind::Quit;
+            out.push_back(c);
+        } else {
+            return fail("unknown command \"" + cmd + "\"");
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    return true;
+}
+
+}  // namespace gdhost

@@ -1,0 +1,32 @@
+#pragma once
+// Scripted input for the host: touches and keys by frame.
+//
+// One command per line; '#' starts a comment. Frames count ticks from 1; a command at frame F is
+// injected just before tick F. Coordinates are design points (origin lower-left, y up).
+//     F down ID X Y      a finger goes down
+//     F move ID X Y
+//     F up ID X Y
+//     F cancel ID X Y
+//     F tap X Y          finger 0 down at frame F and up at frame F+1
+//     F key NAME|CODE    press and release (NAME: back, escape, menu, enter, space)
+//     F background       the application goes to the background
+//     F foreground       ... and comes back
+//     F quit             the host ends after tick F
+#include <string>
+#include <vector>
+
+namespace gdhost {
+
+struct ScriptCommand {
+    enum class Kind { Down, Move, Up, Cancel, Key, Background, Foreground, Quit } kind = Kind::Quit;
+    long frame = 0;
+    int id = 0;
+    float x = 0.f, y = 0.f;
+    int key = 0;
+    int line = 0;
+};
+
+// Parses a script. Bad lines are reported in `error` ("line N: ...") and the result is false.
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+
+}  // namespace gdhost

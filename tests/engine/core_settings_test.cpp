@@ -1,0 +1,97 @@
+// The settings store survives a process killed while it writes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int kKeys = 300;
+
+// Writes generation g into every key and flushes, forever.
+[[noreturn]] void writerLoop(const std::string& path) {
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(path);
+    for (int g = 1;; ++g) {
+        for (int k = 0; k < kKeys; ++k)
+            ud.setStringForKey("key" + std::to_string(k), std::to_string(g) + std::string(64, 'x'));
+        ud.setIntegerForKey("generation", g);
+        ud.flush();
+    }
+}
+
+class SettingsKilledMidWrite : public ::testing::TestWithParam<int> {};
+
+TEST_P(SettingsKilledMidWrite, OldOrNewFileSurvivesNeverAMixture) {
+    gdtest::TempDir tmp;
+    const std::string path = tmp.file("UserDefault.txt");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) writerLoop(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    engine::Bytes raw;
+    if (!engine::FileUtils::readRawFile(path, raw)) GTEST_SKIP() << "killed before the first write finished";
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(path);
+    const int g = ud.getIntegerForKey("generation", -1);
+    ASSERT_GT(g, 0);
+    std::set<std::string> values;
+    for (int k = 0; k < kKeys; ++k) values.insert(ud.getStringForKey("key" + std::to_string(k)));
+    ASSERT_EQ(values.size(), 1u) << "keys from different writes";
+    EXPECT_EQ(*values.begin(), std::to_string(g) + std::string(64, 'x'));
+    ud.setFilePath(tmp.file("other.txt"));  // let go of the folder
+}
+
+INSTANTIATE_TEST_SUITE_P(UserDefault, SettingsKilledMidWrite, ::testing::Values(20, 45, 90, 150));
+
+TEST(UserDefaultFaults, DamagedFileKeepsWhatWasReadAndAFailedFlushKeepsChangesPending) {
+    gdtest::TempDir tmp;
+    const std::string path = tmp.file("s.txt");
+    engine::Bytes text;
+    const std::string body = "# settings v1\ni\tcoins\t30\nzz broken line\ni\tlater\t1\n";
+    ASSERT_TRUE(engine::FileUtils::getInstance().writeStringToFile(body, path));
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(path);
+    EXPECT_EQ(ud.getIntegerForKey("coins"), 30);
+    EXPECT_FALSE(ud.hasKey("later"));
+    // A folder that does not exist: the write fails, the old file is untouched, the change waits.
+    ud.setFilePath(tmp.file("missing/dir/s.txt"));
+    ud.setIntegerForKey("coins", 31);
+    EXPECT_FALSE(ud.flush());
+    EXPECT_TRUE(ud.isDirty());
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
+TEST(UserDefaultFaults, ChangesReachTheDiskAtTheEndOfTheTick) {
+    gdtest::TempDir tmp;
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(tmp.file("s.txt"));
+    auto& d = engine::Director::getInstance();
+    d.reset();
+    ud.setIntegerForKey("coins", 77);
+    engine::Bytes raw;
+    EXPECT_FALSE(engine::FileUtils::readRawFile(tmp.file("s.txt"), raw));
+    d.tick(1.f / 60);
+    ASSERT_TRUE(engine::FileUtils::readRawFile(tmp.file("s.txt"), raw));
+    EXPECT_NE(std::string(raw.begin(), raw.end()).find("coins\t77"), std::string::npos);
+    EXPECT_FALSE(ud.isDirty());
+    d.reset();
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
+}  // namespace
