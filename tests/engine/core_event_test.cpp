@@ -241,9 +241,17 @@ TEST_F(Events, ScreenTouchesGoThroughTheDesignResolution) {
         got = t->getLocation();
         return true;
     };
+    Vec2 inView;
+    l->onTouchEnded = [&](Touch* t, Event*) { inView = t->getLocationInView(); };
     view->handleTouchBegan(1, 90, 160);  // a quarter in from the top-left
     view->handleTouchEnded(1, 90, 160);
     EXPECT_TRUE(got.fuzzyEquals(Vec2(180, 960), 1e-3f));
+    EXPECT_TRUE(inView.fuzzyEquals(Vec2(90, 160), 1e-3f));
+    // A letterboxed frame: the bars are outside the design area.
+    view->setFrameSize(720, 1480);  // 100 px bars above and below
+    view->handleTouchBegan(2, 0, 100);
+    view->handleTouchEnded(2, 0, 100);
+    EXPECT_TRUE(got.fuzzyEquals(Vec2(0, 1280), 1e-3f));
 }
 
 }  // namespace
