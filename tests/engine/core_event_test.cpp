@@ -172,6 +172,25 @@ TEST_F(Events, ListenersAddedOrRemovedDuringDispatchAndNodeRemovingItself) {
     ed().touchEnded(2, Vec2());
 }
 
+TEST_F(Events, ListenerRemovedAndAddedAgainInsideADispatchIsCalledOnce) {
+    auto* l = EventListenerCustom::create("ping", [this](EventCustom*) { log.push_back("ping"); });
+    ed().addEventListenerWithFixedPriority(l, 5);
+    auto* juggler = ed().addCustomEventListener("ping", [this, l](EventCustom*) {
+        log.push_back("juggle");
+        RefPtr<EventListener> keep(l);
+        ed().removeEventListener(l);
+        ed().addEventListenerWithFixedPriority(l, 5);
+        ed().dispatchCustomEvent("nested");  // a nested dispatch leaves the outer one alone
+    });
+    ed().dispatchCustomEvent("ping");
+    EXPECT_EQ(join(log), "juggle");  // removed before its turn
+    ed().removeEventListener(juggler);
+    log.clear();
+    ed().dispatchCustomEvent("ping");
+    EXPECT_EQ(join(log), "ping");
+    EXPECT_EQ(l->getReferenceCount(), 2u);  // the dispatcher's and the pool's
+}
+
 TEST_F(Events, AllAtOnceGetsTheTouchesNotSwallowed) {
     auto* all = EventListenerTouchAllAtOnce::create();
     all->onTouchesBegan = [this](const std::vector<Touch*>& ts, Event*) {
