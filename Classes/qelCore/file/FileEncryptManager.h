@@ -62,7 +62,8 @@ public:
 
     // Parses companion bytes; false (logged, with `where` naming the file) when truncated or when a part
     // name is not a package-relative path.
-    static bool parseCompanion(const uint8_t* data, size_t size, CompanionInfo& out, const std::string& where);
+    static bool parseCompanion(const uint8_t* data, size_t size, CompanionInfo& out,
+                               const std::string& where);
     // Joins the parts as the companion says; false (logged) when the head count exceeds the first part.
     static bool rebuild(const CompanionInfo& info, const engine::Bytes& first, const engine::Bytes& second,
                         engine::Bytes& out, const std::string& where);
