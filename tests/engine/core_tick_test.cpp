@@ -276,4 +276,18 @@ TEST_F(TimerSafety, NodeRemovingItselfInsideItsTimerIsSafe) {
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
+TEST_F(TimerSafety, NodeScheduledDirectlyOnTheSchedulerIsHeldWhileItsCallbackRuns) {
+    auto* n = engine::Node::create();
+    scene->addChild(n);
+    std::string seen;
+    auto* s = director().getScheduler();
+    s->schedule([n, &seen](float) {
+        n->removeFromParent();   // the scene's reference goes
+        seen = n->getName() + "still here";  // the scheduler's hold keeps the node alive
+        n->unscheduleAllCallbacks();
+    }, n, 0.f, false, "raw");
+    tick(2);
+    EXPECT_EQ(seen, "still here");
+}
+
 }  // namespace
