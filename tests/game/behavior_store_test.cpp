@@ -345,6 +345,17 @@ TEST_F(BehaviorStoreTest, MailboxRoundTrip) {
     EXPECT_EQ(mails, saved);
 }
 
+TEST_F(BehaviorStoreTest, WithoutAMailSystemASaveKeepsTheStoredMails) {
+    mails = {{3, {RewardInfo(ITEM_GOLD, 100)}}, {5, {RewardInfo(ITEM_PROP_HAMMER, 2, true)}}};
+    start().saveMailBox();
+    const Rows before = readTable(db(), "UserMailBox");
+    ASSERT_EQ(key0s(before), (std::set<std::string>{"0", "1"}));
+
+    qel::AnalyticsServices::reset();  // no mail system: the default hooks
+    restart().saveMailBox();
+    EXPECT_EQ(readTable(db(), "UserMailBox"), before);
+}
+
 TEST(BehaviorMailRows, DamagedRowsGiveOnlyWhatTheShortestListHolds) {
     qel::BehaviorMail m = qel::RDBehaviorData::mailFromRow("2", "0,1,5,", "10,20,", "true,false,true,true,");
     EXPECT_EQ(m.kind, 2);
