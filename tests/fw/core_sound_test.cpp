@@ -9,6 +9,7 @@
 
 #include "OutputStream.h"
 #include "SoundListWriter.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -244,6 +245,24 @@ TEST_F(Sounds, FrameLimitClearsEachDirectorTickAndRealIdsStayApart) {
     EXPECT_EQ(audio.getPlayingCount(), 2u);  // the old track stopped, the new one plays
     audio.stopAll();
     d.reset();
+}
+
+TEST_F(Sounds, TheDemoSoundTableNamesSoundsThatDecode) {
+    auto& fu = engine::FileUtils::getInstance();
+    fu.reset();
+    fu.addSearchPath(GD_ASSETS_DIR);
+    ASSERT_TRUE(sm().initWithFile("Scene/music.bin"));
+    ASSERT_FALSE(sm().getSoundTable().empty());
+    for (const std::string& path : sm().getSoundTable()) {
+        SCOPED_TRACE(path);
+        engine::Bytes bytes;
+        ASSERT_TRUE(fu.getDataFromFile(path, bytes));
+        engine::AudioClip clip;
+        ASSERT_TRUE(engine::decodeAudio(bytes.data(), bytes.size(), path, true, clip));
+        EXPECT_GT(clip.getDuration(), 0.02);
+        EXPECT_LT(clip.getDuration(), 2.0);
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
