@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +246,29 @@ TEST_F(Sounds, FrameLimitClearsEachDirectorTickAndRealIdsStayApart) {
     EXPECT_EQ(audio.getPlayingCount(), 2u);  // the old track stopped, the new one plays
     audio.stopAll();
     d.reset();
+}
+
+TEST_F(Sounds, StoppedMusicStartsAgainOnTheSamePath) {
+    const std::vector<std::pair<const char*, std::function<void()>>> stops = {
+        {"setMusicStop", [] { sm().setMusicStop(); }},
+        {"setAllSoundStop", [] { sm().setAllSoundStop(); }},
+        {"unloadAllEffectFromEditor", [] { sm().unloadAllEffectFromEditor(); }},
+        {"setSoundStop", [] { sm().setSoundStop(sm().getMusicTrackId()); }},
+    };
+    for (const auto& [name, stop] : stops) {
+        SCOPED_TRACE(name);
+        sm().playMusic("music/map.mp3");
+        const size_t plays = count("play");
+        sm().playMusic("music/map.mp3");  // playing: goes on
+        EXPECT_EQ(count("play"), plays);
+        stop();
+        EXPECT_EQ(sm().getMusicTrackId(), fw::SoundManager::kNoTrack);
+        sm().playMusic("music/map.mp3");  // stopped: the map's music comes back
+        EXPECT_EQ(count("play"), plays + 1);
+        EXPECT_EQ(calls.back().path, "music/map.mp3");
+        EXPECT_NE(sm().getMusicTrackId(), fw::SoundManager::kNoTrack);
+        sm().setMusicStop();
+    }
 }
 
 TEST_F(Sounds, TheDemoSoundTableNamesSoundsThatDecode) {
