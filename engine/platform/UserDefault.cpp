@@ -1,5 +1,6 @@
 #include "engine/platform/UserDefault.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -128,7 +129,13 @@ bool UserDefault::parse(const std::string& text) {
         std::string raw = line.substr(b + 1);
         switch (line[0]) {
             case 'b': values_[key] = raw == "1"; break;
-            case 'i': values_[key] = static_cast<int>(std::strtol(raw.c_str(), nullptr, 10)); break;
+            case 'i': {
+                long long v = std::strtoll(raw.c_str(), nullptr, 10);
+                if (v > INT_MAX) v = INT_MAX;
+                if (v < INT_MIN) v = INT_MIN;
+                values_[key] = static_cast<int>(v);
+                break;
+            }
             case 'f': values_[key] = std::strtof(raw.c_str(), nullptr); break;
             case 'd': values_[key] = std::strtod(raw.c_str(), nullptr); break;
             case 's':
