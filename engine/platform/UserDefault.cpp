@@ -46,6 +46,14 @@ bool unescape(const std::string& s, std::string& o) {
     return true;
 }
 
+// Numbers of any type as an int without undefined conversions: clamped, NaN as 0.
+int toIntClamped(double d) {
+    if (!(d == d)) return 0;
+    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(d);
+}
+
 std::string formatDouble(double d, int digits) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*g", digits, d);
@@ -183,9 +191,9 @@ int UserDefault::getIntegerForKey(const std::string& key, int def) const {
     switch (v->index()) {
         case 0: return std::get<bool>(*v) ? 1 : 0;
         case 1: return std::get<int>(*v);
-        case 2: return static_cast<int>(std::get<float>(*v));
-        case 3: return static_cast<int>(std::get<double>(*v));
-        default: return static_cast<int>(std::strtol(std::get<std::string>(*v).c_str(), nullptr, 10));
+        case 2: return toIntClamped(std::get<float>(*v));
+        case 3: return toIntClamped(std::get<double>(*v));
+        default: return toIntClamped(static_cast<double>(std::strtoll(std::get<std::string>(*v).c_str(), nullptr, 10)));
     }
 }
 
