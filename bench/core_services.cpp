@@ -40,6 +40,19 @@ void BM_InputStreamReadJInt32_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_InputStreamReadJInt32_10MB)->Unit(benchmark::kMillisecond);
 
+void BM_InputStreamReadJInt32Block_10MB(benchmark::State& state) {
+    const auto& bytes = bigEndianInts();
+    std::vector<int32_t> values(kReadBytes / 4);
+    for (auto _ : state) {
+        fw::InputStream in(bytes.data(), bytes.size());
+        in.ReadJInt32Block(values.data(), values.size());
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kReadBytes));
+}
+BENCHMARK(BM_InputStreamReadJInt32Block_10MB)->Unit(benchmark::kMillisecond);
+
 void BM_Memcpy_10MB(benchmark::State& state) {
     const auto& bytes = bigEndianInts();
     std::vector<uint8_t> dst(bytes.size());
@@ -59,7 +72,8 @@ struct BenchDb {
         char tmpl[] = "/tmp/gd_bench_XXXXXX";
         dir = ::mkdtemp(tmpl);
         db->open((dir + "/kelGame.db").c_str());
-        db->execute("CREATE TABLE IF NOT EXISTS Plain( key0 BLOB, key1 BLOB, value BLOB, PRIMARY KEY(key0, key1));");
+        db->execute(
+            "CREATE TABLE IF NOT EXISTS Plain( key0 BLOB, key1 BLOB, value BLOB, PRIMARY KEY(key0, key1));");
     }
     ~BenchDb() {
         db->close();
@@ -68,7 +82,9 @@ struct BenchDb {
     }
 };
 
-std::string valueFor(int i) { return "value-" + std::to_string(i * 7919); }
+std::string valueFor(int i) {
+    return "value-" + std::to_string(i * 7919);
+}
 
 void BM_KVStorage2DSave_10000(benchmark::State& state) {
     BenchDb b;
@@ -76,7 +92,8 @@ void BM_KVStorage2DSave_10000(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         table.reset();
-        for (int i = 0; i < kWrites; ++i) table.set(static_cast<uint32_t>(i / 100), static_cast<uint32_t>(i % 100), valueFor(i));
+        for (int i = 0; i < kWrites; ++i)
+            table.set(static_cast<uint32_t>(i / 100), static_cast<uint32_t>(i % 100), valueFor(i));
         state.ResumeTiming();
         if (!table.save()) state.SkipWithError("save failed");
     }
@@ -99,7 +116,8 @@ void BM_PlainPreparedInsert_10000(benchmark::State& state) {
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN;", nullptr, nullptr, nullptr);
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO Plain(key0, key1, value) VALUES(?1, ?2, ?3);", -1, &st, nullptr);
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO Plain(key0, key1, value) VALUES(?1, ?2, ?3);", -1, &st,
+                           nullptr);
         for (int i = 0; i < kWrites; ++i) {
             sqlite3_bind_blob(st, 1, k0[i].data(), static_cast<int>(k0[i].size()), SQLITE_STATIC);
             sqlite3_bind_blob(st, 2, k1[i].data(), static_cast<int>(k1[i].size()), SQLITE_STATIC);

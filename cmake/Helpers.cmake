@@ -1,5 +1,9 @@
 # Warnings are errors in our own code only.
-set(GD_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter)
+option(GD_WERROR "Treat warnings in our own code as errors" ON)
+set(GD_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(GD_WERROR)
+  list(APPEND GD_WARNINGS -Werror)
+endif()
 
 set(GD_SANITIZE_FLAGS "")
 if(GD_SANITIZE)

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     const size_t half = size / 2;
     engine::Bytes first(data, data + half), second(data + half, data + size), out;
-    if (fw::FileEncryptManager::rebuild(info, first, second, out, "fuzz") && out.size() != size) __builtin_trap();
+    if (fw::FileEncryptManager::rebuild(info, first, second, out, "fuzz") && out.size() != size)
+        __builtin_trap();
     return 0;
 }

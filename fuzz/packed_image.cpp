@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/base/Log.h"
+#include "engine/image/Image.h"
 #include "file/EncryptManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -12,6 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     engine::Bytes image;
-    if (fw::EncryptManager::unpack(data, size, image, "fuzz") && image.size() > size + 12) __builtin_trap();
+    if (!fw::EncryptManager::unpack(data, size, image, "fuzz")) return 0;
+    if (image.size() > size + 12) __builtin_trap();
+    // What the texture step hands to the engine's decoder.
+    engine::Image decoded;
+    decoded.initWithImageData(image.data(), image.size());
     return 0;
 }

@@ -44,10 +44,14 @@ engine::ResolutionPolicy StartupConfig::policyFor(ResolutonType t) {
 
 engine::Size StartupConfig::windowSizeFor(ResolutonType t) {
     switch (t) {
-        case kResolution2: return {480.f, 960.f};
-        case kResolution1: return {480.f, 768.f};
-        case kResolution3: return {640.f, 854.f};
-        default: return {480.f, 854.f};
+        case kResolution2:
+            return {480.f, 960.f};
+        case kResolution1:
+            return {480.f, 768.f};
+        case kResolution3:
+            return {640.f, 854.f};
+        default:
+            return {480.f, 854.f};
     }
 }
 

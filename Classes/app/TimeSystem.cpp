@@ -8,7 +8,9 @@
 TimeSystem* TimeSystem::instance_ = nullptr;
 
 namespace {
-bool isLeap(int y) { return (y % 400 == 0) || (y % 4 == 0 && y % 100 != 0); }
+bool isLeap(int y) {
+    return (y % 400 == 0) || (y % 4 == 0 && y % 100 != 0);
+}
 const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 }  // namespace
 
@@ -59,7 +61,8 @@ std::string TimeSystem::formatTime(int seconds, bool withHours, bool emptyWhenZe
     if (hours == 0 && minutes == 0 && secs == 0 && emptyWhenZero) return std::string();
     char buf[64];
     if (withHours) {
-        std::snprintf(buf, sizeof(buf), withoutColons ? "%02d%02d%02d" : "%02d:%02d:%02d", hours, minutes, secs);
+        std::snprintf(buf, sizeof(buf), withoutColons ? "%02d%02d%02d" : "%02d:%02d:%02d", hours, minutes,
+                      secs);
     } else if (hours >= 1) {
         std::snprintf(buf, sizeof(buf), withoutColons ? "%02d%02d" : "%02d:%02d", hours, minutes);
     } else {
@@ -88,4 +91,6 @@ std::string TimeSystem::dayKeyPrefix(const std::tm& date) {
     return buf;
 }
 
-std::string TimeSystem::getTodayKey(const std::string& suffix) const { return dayKeyPrefix(getCurrentDate()) + suffix; }
+std::string TimeSystem::getTodayKey(const std::string& suffix) const {
+    return dayKeyPrefix(getCurrentDate()) + suffix;
+}

@@ -56,10 +56,18 @@ void Tools::splitKeep(const std::string& s, char sep, std::vector<std::string>& 
     }
 }
 
-void Tools::parseStringWithComma(const std::string& s, std::vector<std::string>& out) { splitKeep(s, '|', out); }
-void Tools::parseStringWithDouhao(const std::string& s, std::vector<std::string>& out) { splitKeep(s, ',', out); }
-void Tools::parseStringWithMaohao(const std::string& s, std::vector<std::string>& out) { splitKeep(s, ':', out); }
-void Tools::parseStringWithFenhao(const std::string& s, std::vector<std::string>& out) { splitKeep(s, ';', out); }
+void Tools::parseStringWithComma(const std::string& s, std::vector<std::string>& out) {
+    splitKeep(s, '|', out);
+}
+void Tools::parseStringWithDouhao(const std::string& s, std::vector<std::string>& out) {
+    splitKeep(s, ',', out);
+}
+void Tools::parseStringWithMaohao(const std::string& s, std::vector<std::string>& out) {
+    splitKeep(s, ':', out);
+}
+void Tools::parseStringWithFenhao(const std::string& s, std::vector<std::string>& out) {
+    splitKeep(s, ';', out);
+}
 
 std::string Tools::changeNum(const std::string& digits) {
     std::string out;

@@ -11,7 +11,8 @@ public:
     // ("3,5,8," with "," gives 3, 5, 8; ",,," gives nothing). An empty separator gives the whole text as
     // one piece (none when the text is empty). This is how lists stored in the settings store
     // (each value followed by a comma) are read back.
-    static std::vector<std::string> componentsSeparatedByString(const std::string& text, const char* separator);
+    static std::vector<std::string> componentsSeparatedByString(const std::string& text,
+                                                                const char* separator);
     // Splits at any single character of delimiters; empty pieces are dropped.
     static std::vector<std::string> split(const std::string& s, const std::string& delimiters);
     // Split at '|' (and ',', ':', ';' respectively) into out (appended): empty pieces between separators

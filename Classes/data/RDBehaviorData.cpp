@@ -243,8 +243,8 @@ void RDBehaviorData::loadMailBox() {
     if (!box || box->rows().empty()) return;
     BehaviorMailList mails;
     mails.reserve(box->rows().size());
-    for (const auto& [position, row] : box->rows()) {
-        (void)position;
+    for (const auto& entry : box->rows()) {
+        const auto& row = entry.second;
         auto field = [&row](uint32_t k) {
             auto it = row.find(k);
             return it == row.end() ? std::string() : it->second;

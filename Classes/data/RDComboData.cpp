@@ -1,8 +1,7 @@
 #include "data/RDComboData.h"
 
-#include <cstdlib>
-
 #include "data/RDCells.h"
+#include "engine/base/Random.h"
 
 namespace qel {
 
@@ -20,7 +19,7 @@ bool RDComboData::init() {
 }
 
 const Combo* RDComboData::getComboByType(int n) const {
-    const int index = (std::rand() % 2) != 0 ? n + 5 : n;
+    const int index = (engine::crand() % 2) != 0 ? n + 5 : n;
     if (index < 0 || static_cast<size_t>(index) >= combos_.size()) return nullptr;
     return &combos_[static_cast<size_t>(index)];
 }

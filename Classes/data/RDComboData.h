@@ -19,7 +19,7 @@ public:
     static constexpr int kEditorTable = 5;
     static constexpr int kComboCount = 10;
     bool init() override;
-    // Draws one rand(): odd takes record n + 5, even record n; null outside the records.
+    // Draws one C-library rand() (engine::crand): odd takes record n + 5, even record n; null outside the records.
     const Combo* getComboByType(int n) const;
     const std::vector<Combo>& getCombos() const { return combos_; }
 

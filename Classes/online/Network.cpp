@@ -24,7 +24,9 @@ Network& Network::getInstance() {
     return instance;
 }
 
-Network::~Network() { engine::HttpClient::getInstance()->cancelByTag(kRequestTag); }
+// Replies that arrive after this object has gone are dropped by the callbacks themselves (see post), so
+// the destructor needs nothing of the HTTP client, which may be gone already at exit.
+Network::~Network() = default;
 
 void Network::initConfig() {
     readConfig(qel::SDK_CONFIG_SERVER_BASE, serverBase_);
@@ -46,12 +48,17 @@ void Network::post(const std::string& url, const std::string& body, Callback cal
     if (!body.empty()) request->setRequestData(body);
     request->setTag(kRequestTag);
     if (hasToken) request->setLifeToken(token);
+    // Nothing reaches the caller once this Network has gone.
+    callback = [self = std::weak_ptr<int>(alive_), cb = std::move(callback)](engine::HttpClient* c,
+                                                                            engine::HttpResponse* r) {
+        if (!self.expired() && cb) cb(c, r);
+    };
     if (url.empty()) {
         // No address to send to: answer like a connection that failed, on the next tick.
         engine::RefPtr<engine::HttpRequest> keep(request);
         request->release();
         engine::runOnMainThread([keep, callback = std::move(callback)]() {
-            if (!keep->isLifeTokenAlive() || !callback) return;
+            if (!keep->isLifeTokenAlive()) return;
             engine::RefPtr<engine::HttpResponse> response(new engine::HttpResponse(keep.get()));
             response->release();
             response->setSucceed(false);

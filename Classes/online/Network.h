@@ -13,7 +13,7 @@
 // Every value put into a query string or a body is percent-encoded. Bodies have no length limit; the
 // engine's HTTP client caps the size of replies. A caller that may be destroyed before its reply
 // arrives passes a life token (a weak pointer to something it owns): the callback then runs only while
-// the token lives. Requests still pending when Network is destroyed are cancelled. GL thread only.
+// the token lives. Replies to a Network that has been destroyed reach nobody. GL thread only.
 #include <memory>
 #include <string>
 
@@ -76,4 +76,5 @@ private:
     std::string language_;
     std::string gameVersion_;
     std::string userId_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -495,13 +495,16 @@ bool TmxMapInfo::loadFile(const std::string& filename) {
     if (filename.empty() || !FileUtils::getInstance().getDataFromFile(filename, data)) {
         return fail("the file cannot be read");
     }
-    return parse(std::string(data.begin(), data.end()), dirOf(filename));
+    return parseNamed(std::string(data.begin(), data.end()), dirOf(filename), filename);
 }
 
 bool TmxMapInfo::parse(const std::string& xml, const std::string& resourceDir) {
-    std::string keepName = filename_;
+    return parseNamed(xml, resourceDir, std::string());
+}
+
+bool TmxMapInfo::parseNamed(const std::string& xml, const std::string& resourceDir, const std::string& name) {
     clear();
-    filename_ = keepName;
+    filename_ = name;
     TmxParser p{*this, resourceDir};
     if (!p.run(xml)) {
         std::string err = error_;

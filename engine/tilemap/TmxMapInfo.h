@@ -121,6 +121,7 @@ public:
     const TmxTileset* getTilesetForGid(uint32_t gid) const;
 
 private:
+    bool parseNamed(const std::string& xml, const std::string& resourceDir, const std::string& name);
     bool fail(const std::string& message);
     void clear();
 

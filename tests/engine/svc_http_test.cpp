@@ -343,3 +343,45 @@ TEST_F(HttpClientTest, RequestsPendingAtShutdownAreDroppedCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpTestServer, ParsesFormsAndStaysWithinItsBounds) {
+    auto fields = gdtest::parseForm("&appid=7&uid=&redcode=a%26b%3Dc+d&&flag");
+    ASSERT_EQ(fields.size(), 4u);
+    EXPECT_EQ(fields[0], (std::pair<std::string, std::string>{"appid", "7"}));
+    EXPECT_EQ(fields[1].second, "");
+    EXPECT_EQ(fields[2].second, "a&b=c d");
+    EXPECT_EQ(fields[3].first, "flag");
+    EXPECT_EQ(gdtest::percentDecode("%zz%4"), "%zz%4");
+
+    gdtest::HttpTestServer::Options opt;
+    opt.maxRequests = 1;
+    gdtest::HttpTestServer server(opt);
+    engine::HttpClient::destroyInstance();
+    auto* client = engine::HttpClient::getInstance();
+    client->setTimeoutForConnect(2);
+    client->setTimeoutForRead(5);
+    int done = 0;
+    long codes[2] = {-1, -1};
+    for (int i = 0; i < 2; ++i) {
+        auto* r = engine::HttpRequest::create();
+        r->setUrl(server.url("/n?i=" + std::to_string(i)));
+        r->setRequestType(engine::HttpRequest::Type::Post);
+        r->setRequestData("&appid=7&x=" + std::to_string(i));
+        r->setResponseCallback([&, i](engine::HttpClient*, engine::HttpResponse* resp) {
+            codes[i] = resp->getResponseCode();
+            ++done;
+        });
+        client->send(r);
+        ASSERT_TRUE(gdtest::drainMainThreadUntil([&] { return done == i + 1; }));
+    }
+    EXPECT_EQ(codes[0], 200);
+    EXPECT_EQ(codes[1], 0);  // the server took its one request and stopped listening
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.lastRequest().queryParam("i"), "0");
+    EXPECT_EQ(server.lastRequest().formParam("appid"), "7");
+    engine::HttpClient::destroyInstance();
+}
+
+}  // namespace

@@ -156,6 +156,21 @@ TEST_F(TileMapReader, EveryDataEncodingGivesTheSameTilesAndObjects) {
     }
 }
 
+TEST_F(TileMapReader, ObjectsPlacedByReaderCoordinatesReadBackTheSame) {
+    tools::TmxMapSpec spec = worldTile();
+    spec.objectGroups[0].objects = {tools::tmxObjectAt("", "", 100, 200, 640),
+                                    tools::tmxObjectAt("fish", "swim", 30, 40, 640, 20, 10)};
+    writeFile("background/placed.tmx", tools::writeTmx(spec, TmxEncoding::Csv));
+    TmxMapInfo map;
+    ASSERT_TRUE(map.loadFile("background/placed.tmx"));
+    const auto& objs = map.getObjectGroup("object")->objects;
+    ASSERT_EQ(objs.size(), 2u);
+    EXPECT_FLOAT_EQ(objs[0].x, 100);
+    EXPECT_FLOAT_EQ(objs[0].y, 200);
+    EXPECT_FLOAT_EQ(objs[1].y, 40);
+    EXPECT_FLOAT_EQ(objs[1].fileY, 590);
+}
+
 TEST_F(TileMapReader, MissingObjectGroupIsANullLookupNotAFailure) {
     tools::TmxMapSpec spec = worldTile();
     spec.objectGroups[0].name = "decorations";
@@ -377,6 +392,108 @@ TEST_F(TileMapNode, MissingPictureObjectGroupOrFileGiveClearErrors) {
     writeFile("background/notiles.tmx", tools::writeTmx(m, TmxEncoding::Csv));
     EXPECT_EQ(engine::TmxTiledMap::create("background/notiles.tmx"), nullptr);
     EXPECT_EQ(engine::TmxTiledMap::create("background/absent.tmx"), nullptr);
+}
+
+}  // namespace
+
+#include "engine/image/Image.h"
+#include "engine/render/gles2/Gles2Renderer.h"
+
+namespace {
+
+// Drawn off-screen with GL ES 2 and probed at known pixels.
+class TileMapPixels : public TileMapReader {
+protected:
+    static constexpr int W = 64, H = 32;
+    void SetUp() override {
+        TileMapReader::SetUp();
+        engine::TextureCache::getInstance().removeAllTextures();
+        renderer = engine::Gles2Renderer::createOffscreen(W, H);
+        ASSERT_NE(renderer, nullptr) << "EGL gave no off-screen GL ES 2 context";
+        renderer->setClearColor(engine::Color4F(0, 0, 0, 1));
+    }
+    void TearDown() override {
+        engine::AutoreleasePool::current().clear();
+        engine::TextureCache::getInstance().removeAllTextures();
+        renderer.reset();
+        TileMapReader::TearDown();
+    }
+    engine::Image frame(engine::Node* n) {
+        renderer->beginFrame(engine::Mat4::orthographic(0, W, 0, H, -1024, 1024));
+        n->visit(*renderer, engine::Mat4(), 0);
+        renderer->endFrame();
+        engine::Image img;
+        EXPECT_TRUE(renderer->readFrame(img));
+        return img;
+    }
+    static uint32_t px(const engine::Image& img, int x, int y) { return img.pixelAt(x, H - 1 - y); }
+    std::unique_ptr<engine::Gles2Renderer> renderer;
+};
+
+TEST_F(TileMapPixels, TilesLandInTheirCellsWithTheirFlips) {
+    // Tile 1: left half red, right half green. Tile 2: blue.
+    tools::Canvas c(32, 16, 0x0000FFFF);
+    c.fillRect(0, 0, 8, 16, 0xFF0000FF);
+    c.fillRect(8, 0, 8, 16, 0x00FF00FF);
+    ASSERT_TRUE(tools::writePngFile(tmp.file("background/px.png"), c));
+    tools::TmxMapSpec m;
+    m.width = 4;
+    m.height = 2;
+    m.tileWidth = m.tileHeight = 16;
+    tools::TmxTilesetSpec t;
+    t.tileWidth = t.tileHeight = 16;
+    t.image = "px.png";
+    t.imageWidth = 32;
+    t.imageHeight = 16;
+    m.tilesets = {t};
+    tools::TmxLayerSpec l;
+    // Top row: tile 1, tile 1 flipped horizontally, empty, tile 2. Bottom row: tile 2, then empty.
+    l.gids = {1, 1 | engine::kTmxFlipHorizontal, 0, 2, 2, 0, 0, 0};
+    m.layers = {l};
+    writeFile("background/px.tmx", tools::writeTmx(m, TmxEncoding::Csv));
+    engine::TmxTiledMap* map = engine::TmxTiledMap::create("background/px.tmx");
+    ASSERT_NE(map, nullptr);
+    engine::Image img = frame(map);
+    EXPECT_EQ(px(img, 4, 24), 0xFF0000FFu);   // cell (0, 0): red left
+    EXPECT_EQ(px(img, 12, 24), 0x00FF00FFu);  // ... green right
+    EXPECT_EQ(px(img, 20, 24), 0x00FF00FFu);  // cell (1, 0) flipped: green left
+    EXPECT_EQ(px(img, 28, 24), 0xFF0000FFu);  // ... red right
+    EXPECT_EQ(px(img, 40, 24), 0x000000FFu);  // empty cell
+    EXPECT_EQ(px(img, 56, 24), 0x0000FFFFu);  // cell (3, 0): blue
+    EXPECT_EQ(px(img, 8, 8), 0x0000FFFFu);    // cell (0, 1), the bottom row
+    EXPECT_EQ(px(img, 24, 8), 0x000000FFu);
+    EXPECT_EQ(renderer->lastFrameTiming().drawCalls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The world map's tile files in the demo content.
+TEST(WorldMapContent, GroundAndRepeatingTilesLoadWithTheirButtons) {
+    engine::FileUtils::getInstance().reset();
+    engine::FileUtils::getInstance().setSearchPaths({std::string(GD_ASSETS_DIR) + "/"});
+    for (int i = 1; i <= 5; ++i) {
+        std::string name = "background/background" + std::to_string(i) + ".tmx";
+        SCOPED_TRACE(name);
+        engine::TmxMapInfo map;
+        ASSERT_TRUE(map.loadFile(name)) << map.lastError();
+        EXPECT_FLOAT_EQ(map.getPixelWidth(), 720);
+        ASSERT_FALSE(map.getTilesets().empty());
+        EXPECT_TRUE(engine::FileUtils::getInstance().isFileExist(map.getTilesets()[0].imagePath));
+        const engine::TmxObjectGroup* g = map.getObjectGroup("object");
+        ASSERT_NE(g, nullptr);
+        if (i == 1) continue;  // the ground map holds no buttons
+        EXPECT_GE(map.getPixelHeight(), 1280);  // taller than the view
+        ASSERT_EQ(g->objects.size(), 8u);
+        float lastY = -1;
+        for (const auto& o : g->objects) {
+            EXPECT_TRUE(o.name.empty());
+            EXPECT_GT(o.y, lastY);  // numbered upward
+            lastY = o.y;
+        }
+    }
+    engine::FileUtils::getInstance().reset();
 }
 
 }  // namespace

@@ -27,7 +27,8 @@ protected:
     // The button's five flags, Began..Idle.
     static std::string button(int i) {
         std::string s;
-        for (int st = CM::Began; st <= CM::Idle; ++st) s += cm().testButtonState(i, static_cast<CM::ControlState>(st)) ? '1' : '0';
+        for (int st = CM::Began; st <= CM::Idle; ++st)
+            s += cm().testButtonState(i, static_cast<CM::ControlState>(st)) ? '1' : '0';
         return s;
     }
 };

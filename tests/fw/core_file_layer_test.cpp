@@ -7,13 +7,13 @@
 
 #include "MetaWriter.h"
 #include "OutputStream.h"
-#include "PictureWriter.h"
 #include "PackedImageWriter.h"
+#include "PictureWriter.h"
 #include "base/InputStream.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
-#include "engine/render/TextureCache.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "file/EncryptManager.h"
 #include "file/FileEncryptManager.h"
 #include "support/TempDir.h"
@@ -22,7 +22,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes bytesOf(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
 
 void save(const std::string& path, const Bytes& b) {
     tools::OutputStream os;
@@ -47,8 +49,8 @@ protected:
         engine::FileUtils::getInstance().reset();
     }
     // Writes an enciphered resource (companion and parts) and a placeholder at the resource's own name.
-    void encipher(const std::string& resource, const Bytes& original, size_t split, int8_t head, uint16_t mask,
-                  const std::string& p1 = "", const std::string& p2 = "") {
+    void encipher(const std::string& resource, const Bytes& original, size_t split, int8_t head,
+                  uint16_t mask, const std::string& p1 = "", const std::string& p2 = "") {
         std::string a = p1.empty() ? resource + ".p1" : p1, b = p2.empty() ? resource + ".p2" : p2;
         ASSERT_TRUE(tools::saveEnciphered(tmp.path(), resource, original, split, head, mask, a, b));
         save(tmp.file(resource), bytesOf("placeholder"));
@@ -67,7 +69,7 @@ TEST_F(FileLayer, RebuildsResourcesFromTheirCompanions) {
     };
     const std::vector<Case> cases = {
         {"head0.txt", 10, 0, 0x00AA},   {"negative.txt", 10, -3, 0x00AA}, {"mask1234.txt", 20, 5, 0x1234},
-        {"allfirst.txt", 43, 43, 0x7F}, {"allsecond.txt", 0, 0, 0x11},   {"headfull.txt", 8, 8, 0xFFFF},
+        {"allfirst.txt", 43, 43, 0x7F}, {"allsecond.txt", 0, 0, 0x11},    {"headfull.txt", 8, 8, 0xFFFF},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,7 +77,8 @@ TEST_F(FileLayer, RebuildsResourcesFromTheirCompanions) {
         auto& fu = engine::FileUtils::getInstance();
         EXPECT_EQ(fu.getDataFromFile(c.name), original);  // the companion wins over the file itself
         EXPECT_EQ(fu.getStringFromFile(c.name), std::string(original.begin(), original.end()));
-        EXPECT_EQ(fw::FileEncryptManager::getInstance().getUnencryptData(std::string(c.name) + ".meta"), original);
+        EXPECT_EQ(fw::FileEncryptManager::getInstance().getUnencryptData(std::string(c.name) + ".meta"),
+                  original);
     }
     EXPECT_TRUE(errors.empty());
 
@@ -108,13 +111,24 @@ TEST_F(FileLayer, RebuildsResourcesFromTheirCompanions) {
 
 TEST_F(FileLayer, ResourcesShippedOnlyAsPartsRebuildByName) {
     const Bytes original = bytesOf("only the parts are shipped");
-    ASSERT_TRUE(tools::saveEnciphered(tmp.path(), "img/only.txt", original, 5, 3, 0x42, "img/o.1", "img/o.2"));
+    ASSERT_TRUE(
+        tools::saveEnciphered(tmp.path(), "img/only.txt", original, 5, 3, 0x42, "img/o.1", "img/o.2"));
     fw::FileUtilsExtendAndroid layer;
     Bytes out;
     ASSERT_TRUE(layer.readByName("img/only.txt", out));
     EXPECT_EQ(out, original);
     EXPECT_FALSE(layer.readByName("img/none.txt", out));
     EXPECT_TRUE(out.empty());
+
+    // The engine's ordinary reads reach it too, with no file at the resource's own name.
+    auto& fu = engine::FileUtils::getInstance();
+    EXPECT_TRUE(fu.isFileExist("img/only.txt"));
+    EXPECT_EQ(fu.getDataFromFile("img/only.txt"), original);
+    fw::InputStream in("img/only.txt");
+    EXPECT_TRUE(in.valid());
+    EXPECT_EQ(in.size(), original.size());
+    EXPECT_FALSE(fu.isFileExist("img/none.txt"));
+    EXPECT_TRUE(fu.getDataFromFile("img/none.txt").empty());
 }
 
 TEST_F(FileLayer, PartsMayThemselvesBeEnciphered) {
@@ -259,12 +273,9 @@ TEST_F(FileLayer, CorruptPackedImagesAreRefused) {
 
 TEST(PackedImageName, ReplacesOnlyTheFilesOwnExtension) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"img/a.png", "img/a.bin"},
-        {"ANIMATION/hero/run_01.png", "ANIMATION/hero/run_01.bin"},
-        {"a.dir/b", "a.dir/b.bin"},
-        {"a.dir/b.jpg", "a.dir/b.bin"},
-        {"noext", "noext.bin"},
-        {"x.tar.png", "x.tar.bin"},
+        {"img/a.png", "img/a.bin"}, {"ANIMATION/hero/run_01.png", "ANIMATION/hero/run_01.bin"},
+        {"a.dir/b", "a.dir/b.bin"}, {"a.dir/b.jpg", "a.dir/b.bin"},
+        {"noext", "noext.bin"},     {"x.tar.png", "x.tar.bin"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(fw::EncryptManager::packedName(in), out) << in;
 }

@@ -112,7 +112,7 @@ TEST_F(Languages, LookupsByTableAndLanguage) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"开始", MultiLanguageManager::kTable1, true, "Start"},      // first id and first text win
+        {"开始", MultiLanguageManager::kTable1, true, "Start"},  // first id and first text win
         {"继续", MultiLanguageManager::kTable1, false, "Continue"},
         {"only-in-0", MultiLanguageManager::kTable1, true, "zero"},  // found through the other tables
         {"only-in-0", MultiLanguageManager::kTable1, false, "only-in-0"},
@@ -161,6 +161,22 @@ TEST_F(Languages, SingleLanguageBaseReadsTheTablesAfterIt) {
     ASSERT_TRUE(mgr().initWithData(b.data(), b.size(), "one"));
     EXPECT_EQ(mgr().getLanguageCount(), 1);
     EXPECT_EQ(mgr().getLanguageTagsByIndex().size(), 1u);
+}
+
+TEST_F(Languages, LanguageTagsStayInsideTheLanguageFolder) {
+    tools::LanguageBase base;
+    base.tags = {"zh", "../en", "en"};
+    Bytes b;
+    ASSERT_TRUE(tools::writeLanguageBase(base, b));
+    ASSERT_TRUE(mgr().initWithData(b.data(), b.size(), "tags"));
+    tools::LanguageTexts t;
+    ASSERT_TRUE(tools::writeLanguageTexts(t, b));
+    save(tmp.file("en/data.bin"), b);  // where "i18n/../en/data.bin" would lead
+    errors.clear();
+    EXPECT_FALSE(mgr().changeLanguageByTag("../en"));
+    EXPECT_FALSE(errors.empty());
+    EXPECT_EQ(mgr().getCurrentLanguageTag(), "zh");
+    EXPECT_TRUE(mgr().changeLanguageByTag("en"));
 }
 
 TEST_F(Languages, TruncatedFilesChangeNothing) {

@@ -27,7 +27,7 @@ TEST(ScreenShot, RendersTheSceneIntoATextureAndAFile) {
 
     auto* scene = engine::Scene::create();
     scene->addChild(engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 360, 1280));  // left half
-    auto* top = engine::LayerColor::create(engine::Color4B(0, 255, 0, 255), 720, 320);  // top quarter
+    auto* top = engine::LayerColor::create(engine::Color4B(0, 255, 0, 255), 720, 320);        // top quarter
     top->setPosition(0, 960);
     scene->addChild(top);
     d.runWithScene(scene);
@@ -54,9 +54,9 @@ TEST(ScreenShot, RendersTheSceneIntoATextureAndAFile) {
     engine::Image png;
     ASSERT_TRUE(png.initWithImageFile(tmp.file(expected)));
     EXPECT_EQ(png.getWidth(), 72);
-    EXPECT_EQ(png.pixelAt(10, 64), 0xFF0000FFu) << std::hex << png.pixelAt(10, 64);   // red, opaque
-    EXPECT_EQ(png.pixelAt(60, 64) & 0xFFu, 0u) << std::hex << png.pixelAt(60, 64);    // transparent
-    EXPECT_EQ(png.pixelAt(60, 5), 0x00FF00FFu) << std::hex << png.pixelAt(60, 5);     // rows top first
+    EXPECT_EQ(png.pixelAt(10, 64), 0xFF0000FFu) << std::hex << png.pixelAt(10, 64);  // red, opaque
+    EXPECT_EQ(png.pixelAt(60, 64) & 0xFFu, 0u) << std::hex << png.pixelAt(60, 64);   // transparent
+    EXPECT_EQ(png.pixelAt(60, 5), 0x00FF00FFu) << std::hex << png.pixelAt(60, 5);    // rows top first
     d.reset();
     engine::FileUtils::getInstance().reset();
 }

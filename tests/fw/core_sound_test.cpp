@@ -3,7 +3,6 @@
 #include <sndfile.h>
 
 #include <filesystem>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,7 +86,8 @@ protected:
 TEST_F(Sounds, SoundTableAndPlayById) {
     writeTable({"a.mp3", "b.mp3", "c.mp3"});
     ASSERT_TRUE(sm().initWithFile("Scene/music.bin"));
-    EXPECT_EQ(sm().getSoundTable(), (std::vector<std::string>{"sounds/a.mp3", "sounds/b.mp3", "sounds/c.mp3"}));
+    EXPECT_EQ(sm().getSoundTable(),
+              (std::vector<std::string>{"sounds/a.mp3", "sounds/b.mp3", "sounds/c.mp3"}));
     sm().playSound(1);
     sm().playSound(-1);
     sm().playSound(3);  // equal to the table size

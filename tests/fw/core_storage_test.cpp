@@ -22,7 +22,9 @@ using fw::KVStorage2D;
 // Opens the save file with the sqlite3 library itself, independent of the code under test.
 class RawDb {
 public:
-    explicit RawDb(const std::string& path) { sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr); }
+    explicit RawDb(const std::string& path) {
+        sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    }
     ~RawDb() { sqlite3_close(db_); }
     // Rows of (key0 text, key1 text, value bytes) in key order.
     std::vector<std::vector<std::string>> rows(const std::string& table) const {
@@ -34,17 +36,21 @@ public:
             std::vector<std::string> r;
             for (int i = 0; i < 4; ++i) {
                 const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
-                r.emplace_back(p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i))) : std::string());
+                r.emplace_back(p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(st, i)))
+                                 : std::string());
             }
             out.push_back(r);
         }
         sqlite3_finalize(st);
         return out;
     }
-    bool exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec(const std::string& sql) {
+        return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     bool tableExists(const std::string& t) const {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1", -1, &st, nullptr);
+        sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1", -1, &st,
+                           nullptr);
         sqlite3_bind_text(st, 1, t.c_str(), -1, SQLITE_TRANSIENT);
         bool found = sqlite3_step(st) == SQLITE_ROW;
         sqlite3_finalize(st);
@@ -138,7 +144,9 @@ TEST_F(Storage, ValuesAreTextAndReachTheFileOnlyOnSave) {
     }
 
     // Typed reads, and reads of texts written by older versions or by hand.
-    raw.exec("INSERT INTO EveryDayBehavior VALUES(CAST('9' AS BLOB), CAST('1' AS BLOB), CAST('1.23457e+06' AS BLOB))");
+    raw.exec(
+        "INSERT INTO EveryDayBehavior VALUES(CAST('9' AS BLOB), CAST('1' AS BLOB), CAST('1.23457e+06' AS "
+        "BLOB))");
     raw.exec("INSERT INTO EveryDayBehavior VALUES(CAST('9' AS BLOB), CAST('2' AS BLOB), CAST('2' AS BLOB))");
     raw.exec("INSERT INTO EveryDayBehavior VALUES(CAST('9' AS BLOB), CAST('3' AS BLOB), CAST('x1' AS BLOB))");
     reopen();
@@ -169,7 +177,8 @@ TEST_F(Storage, ValuesAreTextAndReachTheFileOnlyOnSave) {
 }
 
 TEST_F(Storage, FloatsKeepFullPrecision) {
-    const std::vector<float> values = {3.14159274f, 1e-7f, 123456.789f, -0.333333343f, 3.4028235e38f, 16777217.0f};
+    const std::vector<float> values = {3.14159274f,   1e-7f,         123456.789f,
+                                       -0.333333343f, 3.4028235e38f, 16777217.0f};
     {
         KVStorage2D t("Floats");
         for (size_t i = 0; i < values.size(); ++i) t.set(1, static_cast<uint32_t>(i), values[i]);
@@ -215,7 +224,8 @@ TEST_F(Storage, PendingWritesRunInKeyOrderInOneTransaction) {
     EXPECT_EQ(t.pendingCount(), 1u);
     ASSERT_TRUE(t.save());
     ASSERT_EQ(log.sql.size(), 3u);
-    EXPECT_EQ(log.sql[1].rfind("Delete From Ordered where key0 = x'37' and key1 = x'37';", 0), 0u) << log.sql[1];
+    EXPECT_EQ(log.sql[1].rfind("Delete From Ordered where key0 = x'37' and key1 = x'37';", 0), 0u)
+        << log.sql[1];
 
     // A set after a remove writes the value.
     EXPECT_TRUE(t.remove(1, 2));
@@ -282,8 +292,9 @@ TEST_F(Storage, AFailedSaveRollsBackAndKeepsEverything) {
     }
     RawDb raw(dbPath());
     // The file refuses one row of the next batch, after earlier rows of the same batch were written.
-    ASSERT_TRUE(raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON Behavior WHEN CAST(NEW.key0 AS TEXT) = '5' "
-                         "BEGIN SELECT RAISE(ABORT, 'disk refuses'); END;"));
+    ASSERT_TRUE(
+        raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON Behavior WHEN CAST(NEW.key0 AS TEXT) = '5' "
+                 "BEGIN SELECT RAISE(ABORT, 'disk refuses'); END;"));
     reopen();
     KVStorage2D t("Behavior");
     t.set(1, 1, "new");
@@ -314,6 +325,15 @@ TEST_F(Storage, AFailedSaveRollsBackAndKeepsEverything) {
     KVStorage2D after("Behavior");
     ASSERT_TRUE(after.get(9, 1, s));
     EXPECT_EQ(s, "nine");
+
+    // A reset the file refuses changes nothing, in memory either.
+    ASSERT_TRUE(
+        raw.exec("CREATE TRIGGER keep BEFORE DELETE ON Behavior BEGIN SELECT RAISE(ABORT, 'no'); END;"));
+    after.set(3, 3, "pending");
+    EXPECT_FALSE(after.reset());
+    EXPECT_TRUE(after.has(9, 1));
+    EXPECT_EQ(after.pendingCount(), 1u);
+    EXPECT_EQ(raw.rows("Behavior").size(), 4u);
 }
 
 TEST_F(Storage, AnUnreadableDatabaseIsReportedAndLeftAlone) {
@@ -334,6 +354,9 @@ TEST_F(Storage, AnUnreadableDatabaseIsReportedAndLeftAlone) {
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, std::string(4096, 'Z'));  // the file is not touched
 
+    EXPECT_FALSE(t.reset());  // memory only: the file could not be cleared
+    EXPECT_EQ(t.pendingCount(), 0u);
+
     // No writable path at all is reported the same way.
     errors.clear();
     reopen();
@@ -344,8 +367,16 @@ TEST_F(Storage, AnUnreadableDatabaseIsReportedAndLeftAlone) {
 }
 
 TEST_F(Storage, TableNamesMustBeIdentifiers) {
-    const std::vector<std::string> bad = {"", "1abc", "a b", "t; DROP TABLE x", "x'--", "sqlite_master", "Order", "select",
-                                          std::string(65, 'a'), "na\xC3\xAFve"};
+    const std::vector<std::string> bad = {"",
+                                          "1abc",
+                                          "a b",
+                                          "t; DROP TABLE x",
+                                          "x'--",
+                                          "sqlite_master",
+                                          "Order",
+                                          "select",
+                                          std::string(65, 'a'),
+                                          "na\xC3\xAFve"};
     KVStorage2D good("Good_1");
     EXPECT_TRUE(good.isOpen());
     for (const auto& name : bad) {
@@ -378,6 +409,42 @@ TEST_F(Storage, MovingHandsOverThePendingWrites) {
     RawDb raw(dbPath());
     EXPECT_EQ(raw.rows("Moved").size(), 1u);
     EXPECT_EQ(raw.rows("Other").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Storage, ConnectionAndStatementWrappers) {
+    auto db = std::make_shared<fw::SQLite>();
+    EXPECT_FALSE(db->open(tmp.file("no/such/dir/x.db").c_str()));
+    EXPECT_NE(db->lastResult(), 0);
+    ASSERT_TRUE(db->open(tmp.file("w.db").c_str()));
+    ASSERT_TRUE(db->execute("CREATE TABLE t(a, b);"));
+    fw::SQLiteQuery ins(db, "INSERT INTO t VALUES(?1, ?2);");
+    ASSERT_TRUE(ins.ok());
+    for (int i = 0; i < 3; ++i) {
+        ins.bindInt64(1, i);
+        ins.bindText(2, "v" + std::to_string(i));
+        EXPECT_TRUE(db->execute(ins));  // the same statement runs again after a reset
+    }
+    std::vector<std::string> cells;
+    ASSERT_TRUE(db->execute("SELECT a, b FROM t ORDER BY a;",
+                            [&](int count, int index, const char* text, unsigned long n) {
+                                EXPECT_EQ(count, 2);
+                                cells.push_back(std::to_string(index) + ":" + std::string(text, n));
+                            }));
+    EXPECT_EQ(cells, (std::vector<std::string>{"0:0", "1:v0", "0:1", "1:v1", "0:2", "1:v2"}));
+    EXPECT_EQ(db->lastResult(), 0);
+    EXPECT_FALSE(db->execute("SELEC nonsense;"));
+    EXPECT_NE(db->lastResult(), 0);
+    EXPECT_TRUE(db->transactionStart());
+    EXPECT_TRUE(db->inTransaction());
+    EXPECT_TRUE(db->transactionRollback());
+    EXPECT_FALSE(db->inTransaction());
+    fw::SQLiteQuery bad;
+    EXPECT_FALSE(bad.init(db, "INSERT INTO missing VALUES(1);"));
+    EXPECT_FALSE(bad.ok());
 }
 
 }  // namespace

@@ -28,8 +28,12 @@ TEST(FwTools, NumberParsingTable) {
         float f;
     };
     const std::vector<Case> cases = {
-        {"12abc", 12, 12u, 12.f},   {"abc", 0, 0u, 0.f},         {" 2.5", 2, 2u, 2.5f},
-        {"", 0, 0u, 0.f},           {"-7", -7, 4294967289u, -7.f}, {"1.23457e+06", 1, 1u, 1234570.f},
+        {"12abc", 12, 12u, 12.f},
+        {"abc", 0, 0u, 0.f},
+        {" 2.5", 2, 2u, 2.5f},
+        {"", 0, 0u, 0.f},
+        {"-7", -7, 4294967289u, -7.f},
+        {"1.23457e+06", 1, 1u, 1234570.f},
         {"4294967295", std::numeric_limits<int>::max(), 4294967295u, 4294967295.f},
     };
     for (const auto& c : cases) {
@@ -113,8 +117,9 @@ TEST(MathTools, AnglesTable) {
         P to;
         float angle;
     };
-    const std::vector<Case> cases = {{{1, 1}, -45.f}, {{-1, 0}, -180.f}, {{0, -1}, -270.f}, {{0, 1}, -90.f},
-                                     {{1, 0}, 0.f},   {{-1, 1}, -135.f}, {{-1, -1}, -225.f}, {{1, -1}, -315.f}};
+    const std::vector<Case> cases = {{{1, 1}, -45.f},    {{-1, 0}, -180.f}, {{0, -1}, -270.f},
+                                     {{0, 1}, -90.f},    {{1, 0}, 0.f},     {{-1, 1}, -135.f},
+                                     {{-1, -1}, -225.f}, {{1, -1}, -315.f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.to.x) + "," + std::to_string(c.to.y));
         EXPECT_NEAR(Math::getAngle(P{0, 0}, c.to), c.angle, 1e-3);
@@ -131,7 +136,8 @@ TEST(MD5Digest, Rfc1321Vectors) {
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+         "d174ab98d277d9f5a5611c2c9f419d9f"},
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };

@@ -46,9 +46,10 @@ TEST(StartupConfigTest, ScreenClassificationTable) {
         EXPECT_EQ(StartupConfig::policyFor(sc.getResolutionType()), c.policy);
     }
     EXPECT_EQ(sc.levelFormName, "battleui_b");
-    const std::vector<std::pair<RT, std::pair<float, float>>> windows = {
-        {RT::kResolution2, {480, 960}}, {RT::kResolution0, {480, 854}},
-        {RT::kResolution1, {480, 768}}, {RT::kResolution3, {640, 854}}};
+    const std::vector<std::pair<RT, std::pair<float, float>>> windows = {{RT::kResolution2, {480, 960}},
+                                                                         {RT::kResolution0, {480, 854}},
+                                                                         {RT::kResolution1, {480, 768}},
+                                                                         {RT::kResolution3, {640, 854}}};
     for (const auto& [t, wh] : windows) {
         EXPECT_EQ(StartupConfig::windowSizeFor(t).width, wh.first);
         EXPECT_EQ(StartupConfig::windowSizeFor(t).height, wh.second);

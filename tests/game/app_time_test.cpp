@@ -48,8 +48,8 @@ TEST_F(Time, DayNumbersTable) {
         int year, months, day, number;
     };
     const std::vector<Case> cases = {
-        {70, 0, 1, 719162},  {123, 11, 31, 738884}, {124, 0, 1, 738885},  {124, 1, 29, 738944},
-        {124, 2, 1, 738945}, {0, 0, 1, 693595},     {-5, 0, 1, 693595},   {124, 15, 1, 738885 + 335},
+        {70, 0, 1, 719162},  {123, 11, 31, 738884},  {124, 0, 1, 738885}, {124, 1, 29, 738944},
+        {124, 2, 1, 738945}, {0, 0, 1, 693595},      {-5, 0, 1, 693595},  {124, 15, 1, 738885 + 335},
         {100, 2, 1, 730179}, {0, 2, 1, 693595 + 59},
     };
     for (const auto& c : cases) {
@@ -106,11 +106,16 @@ TEST_F(Time, FormatsAndMonthLengths) {
         const char* text;
     };
     const std::vector<Case> cases = {
-        {3725, true, false, false, "01:02:05"}, {3725, false, false, false, "01:02"},
-        {125, false, false, false, "02:05"},    {125, true, false, true, "000205"},
-        {0, true, true, false, ""},             {0, false, false, false, "00:00"},
-        {-5, true, false, false, "00:00:00"},   {360000, true, false, false, "100:00:00"},
-        {-5, false, true, false, ""},           {3725, false, false, true, "0102"},
+        {3725, true, false, false, "01:02:05"},
+        {3725, false, false, false, "01:02"},
+        {125, false, false, false, "02:05"},
+        {125, true, false, true, "000205"},
+        {0, true, true, false, ""},
+        {0, false, false, false, "00:00"},
+        {-5, true, false, false, "00:00:00"},
+        {360000, true, false, false, "100:00:00"},
+        {-5, false, true, false, ""},
+        {3725, false, false, true, "0102"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.secs);

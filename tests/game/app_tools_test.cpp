@@ -38,11 +38,20 @@ TEST(GameTools, SplittingTable) {
         EXPECT_EQ(Tools::split(c.text, c.sep), c.split);
         V out;
         switch (c.sep[0]) {
-            case '|': Tools::parseStringWithComma(c.text, out); break;
-            case ',': Tools::parseStringWithDouhao(c.text, out); break;
-            case ':': Tools::parseStringWithMaohao(c.text, out); break;
-            case ';': Tools::parseStringWithFenhao(c.text, out); break;
-            default: continue;
+            case '|':
+                Tools::parseStringWithComma(c.text, out);
+                break;
+            case ',':
+                Tools::parseStringWithDouhao(c.text, out);
+                break;
+            case ':':
+                Tools::parseStringWithMaohao(c.text, out);
+                break;
+            case ';':
+                Tools::parseStringWithFenhao(c.text, out);
+                break;
+            default:
+                continue;
         }
         EXPECT_EQ(out, c.parsed);
     }
@@ -61,7 +70,8 @@ TEST(GameTools, NumberTexts) {
     struct Case {
         std::string digits, grouped;
     };
-    for (const auto& c : std::vector<Case>{{"1234567", "1:234:567"}, {"123", "123"}, {"1234", "1:234"}, {"", ""}}) {
+    for (const auto& c :
+         std::vector<Case>{{"1234567", "1:234:567"}, {"123", "123"}, {"1234", "1:234"}, {"", ""}}) {
         char buf[100] = {};
         std::copy(c.digits.begin(), c.digits.end(), buf);
         Tools::changeNum(buf);
@@ -120,8 +130,12 @@ TEST(GameTools, StepAngles) {
         P to;
         float angle;
     };
-    for (const auto& c : std::vector<Case>{{{1, 0}, 0.f},   {{0, 0}, -90.f}, {{-1, 0}, 180.f},
-                                           {{0, -1}, 90.f}, {{0, 1}, -90.f}, {{1, 1}, -45.f}}) {
+    for (const auto& c : std::vector<Case>{{{1, 0}, 0.f},
+                                           {{0, 0}, -90.f},
+                                           {{-1, 0}, 180.f},
+                                           {{0, -1}, 90.f},
+                                           {{0, 1}, -90.f},
+                                           {{1, 1}, -45.f}}) {
         EXPECT_NEAR(Tools::getAngle(P{0, 0}, c.to), c.angle, 1e-4) << c.to.x << "," << c.to.y;
     }
 }

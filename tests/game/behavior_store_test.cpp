@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -156,6 +157,45 @@ TEST_F(BehaviorStoreTest, DaysOfPlayCountOncePerDayAndDailyCountersKeepTheirDay)
     data = &restart();
     EXPECT_EQ(data->trait(RDGameTrait::TodayOffersShown), 0);
     EXPECT_EQ(key0s(readTable(db(), "EveryDayBehavior")), (std::set<std::string>{"0", "1"}));
+}
+
+TEST_F(BehaviorStoreTest, ADamagedDatabaseFileIsLeftAloneAndTheRecordWorksInMemory) {
+    const std::string junk = "this is not a database, but a save the player may want back\n";
+    {
+        FILE* f = std::fopen(db().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(junk.data(), 1, junk.size(), f);
+        std::fclose(f);
+    }
+    qel::RDBehaviorData& data = start();
+    EXPECT_EQ(data.trait(RDGameTrait::FirstPlayDay), today);
+    EXPECT_EQ(data.trait(RDGameTrait::EnterDays), 1);
+    qel::UserBehaviorAnalyze::getInstance().recordPayBehavior(12.f);
+    EXPECT_EQ(qel::UserBehaviorAnalyze::getInstance().getUserType(), qel::USER_TYPE_BIG_PAYER);
+    data.saveMailBox();
+    FILE* f = std::fopen(db().c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[256] = {};
+    const size_t n = std::fread(buf, 1, sizeof buf, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(buf, n), junk);
+}
+
+TEST_F(BehaviorStoreTest, DamagedRowsReadAsNumbersOrZero) {
+    start();
+    fw::SQLInstance::getInstance().release();
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(db().c_str(), &h), SQLITE_OK);
+        const char* sql =
+            "UPDATE Behavior SET value = CAST('abc' AS BLOB) WHERE key1 = CAST('24' AS BLOB);"
+            "UPDATE Behavior SET value = CAST('7xyz' AS BLOB) WHERE key1 = CAST('2' AS BLOB);";
+        ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+    }
+    qel::RDBehaviorData& data = start();
+    EXPECT_EQ(data.trait(RDGameTrait::PayTotal), 7);
+    EXPECT_EQ(data.trait(RDGameTrait::EnterDays), 0);  // the day was already counted, the damaged count reads 0
 }
 
 TEST_F(BehaviorStoreTest, PerLevelCountersAreKeptPerLevelAndInfo) {

@@ -200,7 +200,7 @@ TEST_F(NetworkTest, ACallbackNeverRunsIntoACallerThatHasGone) {
     EXPECT_FALSE(dropped.called);
     EXPECT_FALSE(droppedEmpty.called);
 
-    // Requests pending when Network goes are cancelled.
+    // Replies to a Network that has gone reach nobody.
     Reply orphan;
     {
         Network shortLived;

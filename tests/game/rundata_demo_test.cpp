@@ -86,6 +86,13 @@ TEST_F(DemoEditorData, EveryRuntimeTableIsFilled) {
     EXPECT_GT(edm.getDataCountByType(41), 0);      // missions
     EXPECT_EQ(edm.getDataCountByType(40), 4);      // mission rewards: three groups and the all-missions gift
     EXPECT_GT(edm.getSystemVariateCount(), 0);
+    // the tables of the start-up's daily features
+    EXPECT_EQ(edm.getDataCountByType(25), 28);  // monthly sign-in calendar, links into table 24
+    EXPECT_EQ(edm.getDataCountByType(37), 7);   // seven-day sign-in
+    EXPECT_EQ(edm.getDataCountByType(26), 3);   // road-gift stages
+    EXPECT_EQ(edm.getElementCountByType(27), 16);  // costume 0
+    EXPECT_GE(edm.getDataCountByType(32), 2);   // mail kinds
+    for (int row = 0; row < 7; ++row) EXPECT_GT(edm.getLinkDataCount(37, row), 0) << row;
 }
 
 TEST_F(DemoEditorData, AnimationCellsAndRewardLinksPointAtExistingRows) {

@@ -2,7 +2,6 @@
 // rewards, the effect variants, and the registry.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "data/RDStarAwardData.h"
 #include "data/RDTurntableData.h"
 #include "data/RunDataManager.h"
+#include "engine/base/Random.h"
 
 namespace {
 
@@ -110,16 +110,14 @@ TEST(RunDataTables, FixedCountTablesGiveAllTheirRecordsWithDefaults) {
     ASSERT_NE(comboData, nullptr);
     EXPECT_EQ(comboData->getCombos().size(), 10u);
     // the parity of one rand() picks record n or n + 5
-    for (unsigned seed = 1; seed < 9; ++seed) {
-        std::srand(seed);
-        const bool odd = (std::rand() % 2) != 0;
-        std::srand(seed);
-        const qel::Combo* c = comboData->getComboByType(2);
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c, &comboData->getCombos()[odd ? 7 : 2]);
-        std::srand(seed);
+    for (int drawn : {4, 7}) {
+        engine::setCRandOverride([drawn] { return drawn; });
+        const bool odd = drawn % 2 != 0;
+        EXPECT_EQ(comboData->getComboByType(4), &comboData->getCombos()[odd ? 9 : 4]);
         EXPECT_EQ(comboData->getComboByType(7), odd ? nullptr : &comboData->getCombos()[7]);
+        EXPECT_EQ(comboData->getComboByType(-1), odd ? &comboData->getCombos()[4] : nullptr);
     }
+    engine::setCRandOverride({});
     EXPECT_EQ(comboData->getCombos()[1].sound, "combo1");
     EXPECT_EQ(comboData->getCombos()[9].value, 0);
 }

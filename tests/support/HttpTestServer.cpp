@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/MainThreadQueue.h"
+#include "engine/base/Ref.h"
+
 namespace gdtest {
 
 namespace {
@@ -81,6 +84,71 @@ bool RecordedRequest::hasHeader(const std::string& name) const {
     return false;
 }
 
+std::string percentDecode(const std::string& t) {
+    std::string o;
+    for (size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        auto hex = [](char h) -> int {
+            if (h >= '0' && h <= '9') return h - '0';
+            if (h >= 'a' && h <= 'f') return h - 'a' + 10;
+            if (h >= 'A' && h <= 'F') return h - 'A' + 10;
+            return -1;
+        };
+        if (c == '%' && i + 2 < t.size() && hex(t[i + 1]) >= 0 && hex(t[i + 2]) >= 0) {
+            o += static_cast<char>(hex(t[i + 1]) * 16 + hex(t[i + 2]));
+            i += 2;
+        } else if (c == '+') {
+            o += ' ';
+        } else {
+            o += c;
+        }
+    }
+    return o;
+}
+
+std::vector<std::pair<std::string, std::string>> parseForm(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    size_t i = 0;
+    while (i <= text.size()) {
+        size_t amp = text.find('&', i);
+        if (amp == std::string::npos) amp = text.size();
+        std::string piece = text.substr(i, amp - i);
+        if (!piece.empty()) {
+            size_t eq = piece.find('=');
+            if (eq == std::string::npos) {
+                out.emplace_back(percentDecode(piece), std::string());
+            } else {
+                out.emplace_back(percentDecode(piece.substr(0, eq)), percentDecode(piece.substr(eq + 1)));
+            }
+        }
+        i = amp + 1;
+    }
+    return out;
+}
+
+namespace {
+std::string firstField(const std::string& text, const std::string& name) {
+    for (const auto& [k, v] : parseForm(text)) {
+        if (k == name) return v;
+    }
+    return std::string();
+}
+}  // namespace
+
+std::string RecordedRequest::queryParam(const std::string& name) const { return firstField(query, name); }
+std::string RecordedRequest::formParam(const std::string& name) const { return firstField(body, name); }
+
+bool drainMainThreadUntil(const std::function<bool()>& pred, int timeoutMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        engine::MainThreadQueue::getInstance().drain();
+        engine::AutoreleasePool::current().clear();
+        if (pred()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 HttpTestServer::HttpTestServer() : HttpTestServer(Options()) {}
 
 HttpTestServer::HttpTestServer(Options options) : options_(options) {
@@ -122,6 +190,11 @@ void HttpTestServer::setDefaultReply(ScriptedReply reply) {
 std::vector<RecordedRequest> HttpTestServer::requests() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return requests_;
+}
+
+RecordedRequest HttpTestServer::lastRequest() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_.empty() ? RecordedRequest() : requests_.back();
 }
 
 size_t HttpTestServer::requestCount() const {

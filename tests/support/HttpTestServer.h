@@ -33,7 +33,14 @@ struct RecordedRequest {
     // The value of the first header of that name (case-insensitive), "" when absent.
     std::string header(const std::string& name) const;
     bool hasHeader(const std::string& name) const;
+    // The first value of a field of the query or of a form body ("a=1&b=x%26y"), decoded; "" when absent.
+    std::string queryParam(const std::string& name) const;
+    std::string formParam(const std::string& name) const;
 };
+
+// Splits "a=1&b=2&&c" into its fields (percent-decoded, '+' as space); empty pieces are dropped.
+std::vector<std::pair<std::string, std::string>> parseForm(const std::string& text);
+std::string percentDecode(const std::string& text);
 
 struct ScriptedReply {
     int status = 200;
@@ -76,6 +83,8 @@ public:
 
     // A copy of what was received so far, in arrival order.
     std::vector<RecordedRequest> requests() const;
+    // The latest request (an empty record when none arrived).
+    RecordedRequest lastRequest() const;
     size_t requestCount() const;
     // Waits until at least n requests arrived (true) or the time-out passed (false).
     bool waitForRequests(size_t n, int timeoutMs = 5000) const;
@@ -104,6 +113,10 @@ private:
     std::function<ScriptedReply(const RecordedRequest&)> handler_;
     std::chrono::steady_clock::time_point deadline_;
 };
+
+// Runs the main-thread queue (as the director's tick does, autorelease pool included) until pred holds
+// or timeoutMs passes; true when pred held. For tests that wait for HTTP callbacks without a director.
+bool drainMainThreadUntil(const std::function<bool()>& pred, int timeoutMs = 10000);
 
 // A loopback address where connecting never completes: a listening socket whose backlog is already
 // full, so the kernel drops further connection attempts and a client runs into its connect time-out.

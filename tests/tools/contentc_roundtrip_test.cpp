@@ -85,6 +85,68 @@ TEST(ContentCompiler, ColumnNamesTravelInATrailingTableThatTheGameNeverAsksFor) 
     EXPECT_EQ(again, bytes);
 }
 
+TEST(ContentCompiler, EveryKindAndOptionalFieldRoundTripsExactly) {
+    const std::string source = R"({
+  "format": "gamedata",
+  "tableCount": 4,
+  "secondCount": 9,
+  "tables": [
+    {
+      "type": 1,
+      "name": "Kinds",
+      "columns": [
+        {"name": "text", "kind": 0},
+        {"name": "int32", "kind": 1, "extra": -3},
+        {"name": "pair", "kind": 2},
+        {"name": "pair3", "kind": 3},
+        {"name": "int16", "kind": 4},
+        {"name": "int16b", "kind": 5},
+        {"kind": 6}
+      ],
+      "rows": [
+        ["a", -2147483648, [-32768, 32767], [0, 0], -32768, 32767, 0],
+        {"cells": ["", 2147483647, [1, 2], [2, 1], 1, 2, 3], "links": [[0, 0, 0, 0], [-1, -32768, 32767, 5]]}
+      ]
+    },
+    {
+      "type": 2,
+      "name": "Empty",
+      "columns": [],
+      "rows": []
+    }
+  ]
+}
+)";
+    std::vector<uint8_t> bytes;
+    std::string error, dumped;
+    ASSERT_TRUE(tools::compileContent(source, "kinds.json", bytes, error)) << error;
+    ASSERT_TRUE(tools::dumpContent(bytes, tools::ContentFormat::GameData, dumped, error)) << error;
+    EXPECT_EQ(dumped, source);
+    fw::EditorDataManager& edm = fw::EditorDataManager::getInstance();
+    ASSERT_TRUE(edm.initGameDataWithData(bytes.data(), bytes.size()));
+    EXPECT_EQ(edm.getTableCount(), 5);  // four types and the names
+    EXPECT_EQ(edm.getValue<int>(1, 0, 1), -2147483647 - 1);
+    EXPECT_EQ(edm.getVector<int>(1, 1, 3), (std::vector<int>{2, 1}));
+    EXPECT_EQ(edm.getValue<int>(1, 1, 6), 3);
+    EXPECT_EQ(edm.getLinkDataIndex(1, 1, 1), -32768);
+}
+
+TEST(ContentCompiler, TextsKeepEveryByte) {
+    const std::string source = "{\"format\": \"gamedata\", \"tables\": [{\"type\": 0, \"name\": \"a\\u0000b\", "
+                               "\"columns\": [{\"name\": \"c\\u0000\", \"kind\": 0}], \"rows\": [[\"x\\u0000y\\\"\\n\"]]}]}";
+    std::vector<uint8_t> bytes;
+    std::string error, dumped;
+    ASSERT_TRUE(tools::compileContent(source, "nul.json", bytes, error)) << error;
+    fw::EditorDataManager& edm = fw::EditorDataManager::getInstance();
+    ASSERT_TRUE(edm.initGameDataWithData(bytes.data(), bytes.size()));
+    EXPECT_EQ(edm.getGameDataTypes()[0].name, std::string("a\0b", 3));
+    EXPECT_EQ(edm.getString(0, 0, 0), std::string("x\0y\"\n", 5));
+    ASSERT_TRUE(tools::dumpContent(bytes, tools::ContentFormat::GameData, dumped, error)) << error;
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(tools::compileContent(dumped, "dumped.json", again, error)) << error;
+    EXPECT_EQ(again, bytes);
+}
+
 TEST(ContentCompiler, RefusesWhatTheGameCouldNotReadAndSaysWhere) {
     auto gamedata = [](const std::string& columns, const std::string& rows) {
         return R"({"format": "gamedata", "tables": [{"type": 3, "name": "Prop", "columns": [)" + columns +

@@ -11,8 +11,8 @@ namespace tools {
 struct LanguageBase {
     std::vector<std::pair<std::string, std::string>> pairs;
     std::vector<std::pair<std::string, std::vector<std::string>>> fonts;  // tag -> font paths
-    std::vector<std::string> tags;                                         // [0] is the default language
-    std::vector<std::pair<std::string, int32_t>> textIds[4];               // default text -> id, per table
+    std::vector<std::string> tags;                                        // [0] is the default language
+    std::vector<std::pair<std::string, int32_t>> textIds[4];              // default text -> id, per table
 };
 
 struct LanguageTexts {

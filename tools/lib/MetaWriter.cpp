@@ -4,8 +4,8 @@
 
 namespace tools {
 
-bool writeMetaCompanion(std::vector<uint8_t>& out, uint16_t mask, int8_t headCount, const std::string& firstPart,
-                        const std::string& secondPart, uint8_t nameMask) {
+bool writeMetaCompanion(std::vector<uint8_t>& out, uint16_t mask, int8_t headCount,
+                        const std::string& firstPart, const std::string& secondPart, uint8_t nameMask) {
     OutputStream os;
     os.WriteJUInt16(mask);
     os.WriteInt8(headCount);
@@ -35,7 +35,8 @@ bool saveEnciphered(const std::string& dir, const std::string& resource, const s
     a.WriteBytes(f.companion);
     b.WriteBytes(f.first);
     c.WriteBytes(f.second);
-    return a.saveToFile(dir + resource + ".meta") && b.saveToFile(dir + firstPart) && c.saveToFile(dir + secondPart);
+    return a.saveToFile(dir + resource + ".meta") && b.saveToFile(dir + firstPart) &&
+           c.saveToFile(dir + secondPart);
 }
 
 }  // namespace tools

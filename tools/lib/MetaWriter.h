@@ -9,8 +9,8 @@ namespace tools {
 
 // The companion's bytes: mask (16-bit), head count (signed 8-bit), both part names as masked strings.
 // nameMask is the per-string mask byte of the names. False when a name is too long.
-bool writeMetaCompanion(std::vector<uint8_t>& out, uint16_t mask, int8_t headCount, const std::string& firstPart,
-                        const std::string& secondPart, uint8_t nameMask = 0x5C);
+bool writeMetaCompanion(std::vector<uint8_t>& out, uint16_t mask, int8_t headCount,
+                        const std::string& firstPart, const std::string& secondPart, uint8_t nameMask = 0x5C);
 
 struct EncipheredFiles {
     std::vector<uint8_t> companion;

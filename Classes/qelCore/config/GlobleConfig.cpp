@@ -27,7 +27,9 @@ std::string GlobleConfig::getAnimationDataPath(const std::string& n) const {
 std::string GlobleConfig::getSpineAnimationDataPath(const std::string& n) const {
     return formatPath(spineAnimationDataPathFormat, n);
 }
-std::string GlobleConfig::getSceneDataPath(const std::string& n) const { return formatPath(sceneDataPathFormat, n); }
+std::string GlobleConfig::getSceneDataPath(const std::string& n) const {
+    return formatPath(sceneDataPathFormat, n);
+}
 std::string GlobleConfig::getSpineJsonDataPath(const std::string& n) const {
     return formatPath(spineJsonDataPathFormat, n);
 }

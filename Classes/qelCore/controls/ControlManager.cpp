@@ -91,8 +91,12 @@ ControlManager::ButtonBaseState& ControlManager::getButtonState(int index, Contr
     return scratchButton_;
 }
 
-bool ControlManager::testJoyState(int index, ControlState state) { return getJoyState(index, state).on; }
-bool ControlManager::testButtonState(int index, ControlState state) { return getButtonState(index, state).on; }
+bool ControlManager::testJoyState(int index, ControlState state) {
+    return getJoyState(index, state).on;
+}
+bool ControlManager::testButtonState(int index, ControlState state) {
+    return getButtonState(index, state).on;
+}
 
 void ControlManager::setActivate(bool on) {
     active_ = on;

@@ -8,7 +8,8 @@
 namespace fw {
 
 const uint8_t EncryptManager::kPngSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-const uint8_t EncryptManager::kPngIend[12] = {0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+const uint8_t EncryptManager::kPngIend[12] = {0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
+                                              0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
 
 EncryptManager& EncryptManager::getInstance() {
     static EncryptManager instance;
@@ -22,7 +23,8 @@ std::string EncryptManager::packedName(const std::string& path) {
     return path.substr(0, dot) + ".bin";
 }
 
-bool EncryptManager::unpack(const uint8_t* data, size_t size, engine::Bytes& image, const std::string& where) {
+bool EncryptManager::unpack(const uint8_t* data, size_t size, engine::Bytes& image,
+                            const std::string& where) {
     image.clear();
     InputStream in(data, static_cast<unsigned long>(size));
     int32_t length = in.ReadJInt32();

@@ -38,8 +38,25 @@ bool FileUtilsExtendAndroid::readFile(const std::string& fullPath, engine::Bytes
 bool FileUtilsExtendAndroid::readByName(const std::string& filename, engine::Bytes& out) {
     out.clear();
     const std::string companion = filename + ".meta";
-    if (!engine::FileUtils::getInstance().isFileExist(companion)) return false;
+    if (engine::FileUtils::getInstance().fullPathForFilename(companion).empty()) return false;
     return FileEncryptManager::getInstance().getUnencryptData(companion, out);
+}
+
+namespace {
+// A companion's own parts are resolved by the companion logic, never by a nested unresolved read.
+thread_local int unresolvedDepth = 0;
+}  // namespace
+
+bool FileUtilsExtendAndroid::readUnresolved(const std::string& filename, engine::Bytes& out) {
+    if (unresolvedDepth > 0) return false;
+    ++unresolvedDepth;
+    bool ok = readByName(filename, out);
+    --unresolvedDepth;
+    return ok;
+}
+
+bool FileUtilsExtendAndroid::existsUnresolved(const std::string& filename) {
+    return !engine::FileUtils::getInstance().fullPathForFilename(filename + ".meta").empty();
 }
 
 FileEncryptManager& FileEncryptManager::getInstance() {
@@ -93,13 +110,13 @@ bool FileEncryptManager::parseCompanion(const uint8_t* data, size_t size, Compan
     return true;
 }
 
-bool FileEncryptManager::rebuild(const CompanionInfo& info, const engine::Bytes& first, const engine::Bytes& second,
-                                 engine::Bytes& out, const std::string& where) {
+bool FileEncryptManager::rebuild(const CompanionInfo& info, const engine::Bytes& first,
+                                 const engine::Bytes& second, engine::Bytes& out, const std::string& where) {
     out.clear();
     const size_t n = info.headCount > 0 ? static_cast<size_t>(info.headCount) : 0;
     if (n > first.size()) {
-        engine::logError("file layer: companion %s unmasks %zu bytes of a %zu-byte first part", where.c_str(), n,
-                         first.size());
+        engine::logError("file layer: companion %s unmasks %zu bytes of a %zu-byte first part", where.c_str(),
+                         n, first.size());
         return false;
     }
     out.reserve(first.size() + second.size());
@@ -120,7 +137,8 @@ bool FileEncryptManager::getUnencryptData(const std::string& companion, engine::
     }
     RebuildGuard guard(key);
     if (!guard.ok) {
-        engine::logError("file layer: companion %s leads back to itself (or nests too deep)", companion.c_str());
+        engine::logError("file layer: companion %s leads back to itself (or nests too deep)",
+                         companion.c_str());
         return false;
     }
     engine::Bytes meta;
@@ -132,7 +150,8 @@ bool FileEncryptManager::getUnencryptData(const std::string& companion, engine::
     if (!parseCompanion(meta.data(), meta.size(), info, companion)) return false;
     engine::Bytes first, second;
     // The parts are read through the same layer, so a part may itself be enciphered.
-    for (auto [name, data] : {std::make_pair(&info.firstPart, &first), std::make_pair(&info.secondPart, &second)}) {
+    for (auto [name, data] :
+         {std::make_pair(&info.firstPart, &first), std::make_pair(&info.secondPart, &second)}) {
         if (!fu.getDataFromFile(*name, *data)) {
             engine::logError("file layer: part %s of %s is missing or cannot be rebuilt", name->c_str(),
                              companion.c_str());
@@ -154,6 +173,8 @@ std::string FileEncryptManager::getUnencryptString(const std::string& companion)
     return std::string(b.begin(), b.end());
 }
 
-std::string MessageBoxWithTextFiled(const char*, const char*, const char*) { return std::string(); }
+std::string MessageBoxWithTextFiled(const char*, const char*, const char*) {
+    return std::string();
+}
 
 }  // namespace fw

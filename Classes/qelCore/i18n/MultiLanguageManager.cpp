@@ -24,7 +24,9 @@ MultiLanguageManager& MultiLanguageManager::getInstance() {
     return instance;
 }
 
-void MultiLanguageManager::clear() { *this = MultiLanguageManager(); }
+void MultiLanguageManager::clear() {
+    *this = MultiLanguageManager();
+}
 
 bool MultiLanguageManager::initWithFile(const std::string& path) {
     engine::Bytes data;
@@ -75,7 +77,8 @@ bool MultiLanguageManager::initWithData(const unsigned char* data, size_t size, 
         }
     }
     if (in.failed() || l < 1) {
-        engine::logError("languages: base file %s is truncated or corrupt; nothing was changed", where.c_str());
+        engine::logError("languages: base file %s is truncated or corrupt; nothing was changed",
+                         where.c_str());
         return false;
     }
     for (auto& [t, table] : newIds) ids.emplace(t, std::move(table));  // a table already present stays
@@ -93,7 +96,8 @@ bool MultiLanguageManager::initWithData(const unsigned char* data, size_t size, 
     return true;
 }
 
-bool MultiLanguageManager::loadLanguageData(const unsigned char* data, size_t size, const std::string& where) {
+bool MultiLanguageManager::loadLanguageData(const unsigned char* data, size_t size,
+                                            const std::string& where) {
     InputStream in(data, static_cast<unsigned long>(size));
     std::map<int, std::map<int, std::string>> texts;
     for (int t = 0; t < kTableCount && !in.failed(); ++t) {
@@ -118,6 +122,12 @@ bool MultiLanguageManager::loadLanguageData(const unsigned char* data, size_t si
 }
 
 bool MultiLanguageManager::initAnotherLanguageDataWithTag(const std::string& tag) {
+    // The tag names a folder under "i18n/": it must stay one plain folder name.
+    if (tag.empty() || tag == "." || tag == ".." ||
+        tag.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+        engine::logError("languages: \"%s\" is not a language folder name", tag.c_str());
+        return false;
+    }
     const std::string path = languageFilePath(tag);
     engine::Bytes data;
     if (!engine::FileUtils::getInstance().getDataFromFile(path, data) || data.empty()) {
@@ -242,6 +252,8 @@ void MultiLanguageManager::addObjectListener(void* object, std::function<void(vo
     objectListeners_[object] = std::move(fn);
 }
 
-void MultiLanguageManager::removeObjectListener(void* object) { objectListeners_.erase(object); }
+void MultiLanguageManager::removeObjectListener(void* object) {
+    objectListeners_.erase(object);
+}
 
 }  // namespace fw

@@ -41,7 +41,8 @@ public:
 
     // The text to show for key (the key itself when untranslated or in the default language).
     // UI widgets call it with table 1 and searchAllTables true.
-    std::string getString(const std::string& key, InterpretDataType table = kTable1, bool searchAllTables = true) const;
+    std::string getString(const std::string& key, InterpretDataType table = kTable1,
+                          bool searchAllTables = true) const;
     std::string getStringBySaveMoment(const std::string& key, InterpretDataType table = kTable1,
                                       bool searchAllTables = true) const;
     bool isStringExists(const std::string& key) const;

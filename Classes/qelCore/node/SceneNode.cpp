@@ -16,7 +16,9 @@ SceneNode* SceneNode::create() {
     return n;
 }
 
-SceneNode::~SceneNode() { onVisit_ = nullptr; }
+SceneNode::~SceneNode() {
+    onVisit_ = nullptr;
+}
 
 void SceneNode::visit(engine::Renderer& renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) {
     if (onVisit_) onVisit_(this);

@@ -13,7 +13,8 @@ public:
     static SceneNode* create();
     ~SceneNode() override;
 
-    void visit(engine::Renderer& renderer, const engine::Mat4& parentTransform, uint32_t parentFlags) override;
+    void visit(engine::Renderer& renderer, const engine::Mat4& parentTransform,
+               uint32_t parentFlags) override;
     // Engine position (x, H - y) with H the design height; then the forced z order when it differs.
     void doUpdataPostionLogic();
     void setForceZOrder(int z);

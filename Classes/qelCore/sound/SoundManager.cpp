@@ -7,28 +7,50 @@
 #include "engine/platform/FileUtils.h"
 
 namespace fw {
-int AudioEnginePlayer::play(const std::string& path, bool loop, float volume, const engine::AudioProfile* profile) {
+int AudioEnginePlayer::play(const std::string& path, bool loop, float volume,
+                            const engine::AudioProfile* profile) {
     return engine::AudioEngine::getInstance().play(path, loop, volume, profile);
 }
-void AudioEnginePlayer::stop(int id) { engine::AudioEngine::getInstance().stop(id); }
-void AudioEnginePlayer::stopAll() { engine::AudioEngine::getInstance().stopAll(); }
-void AudioEnginePlayer::pause(int id) { engine::AudioEngine::getInstance().pause(id); }
-void AudioEnginePlayer::resume(int id) { engine::AudioEngine::getInstance().resume(id); }
-void AudioEnginePlayer::pauseAll() { engine::AudioEngine::getInstance().pauseAll(); }
-void AudioEnginePlayer::resumeAll() { engine::AudioEngine::getInstance().resumeAll(); }
-void AudioEnginePlayer::setVolume(int id, float v) { engine::AudioEngine::getInstance().setVolume(id, v); }
-void AudioEnginePlayer::preload(const std::string& path) { engine::AudioEngine::getInstance().preload(path); }
-void AudioEnginePlayer::uncache(const std::string& path) { engine::AudioEngine::getInstance().uncache(path); }
+void AudioEnginePlayer::stop(int id) {
+    engine::AudioEngine::getInstance().stop(id);
+}
+void AudioEnginePlayer::stopAll() {
+    engine::AudioEngine::getInstance().stopAll();
+}
+void AudioEnginePlayer::pause(int id) {
+    engine::AudioEngine::getInstance().pause(id);
+}
+void AudioEnginePlayer::resume(int id) {
+    engine::AudioEngine::getInstance().resume(id);
+}
+void AudioEnginePlayer::pauseAll() {
+    engine::AudioEngine::getInstance().pauseAll();
+}
+void AudioEnginePlayer::resumeAll() {
+    engine::AudioEngine::getInstance().resumeAll();
+}
+void AudioEnginePlayer::setVolume(int id, float v) {
+    engine::AudioEngine::getInstance().setVolume(id, v);
+}
+void AudioEnginePlayer::preload(const std::string& path) {
+    engine::AudioEngine::getInstance().preload(path);
+}
+void AudioEnginePlayer::uncache(const std::string& path) {
+    engine::AudioEngine::getInstance().uncache(path);
+}
 
 SoundManager& SoundManager::getInstance() {
     static SoundManager instance;
     return instance;
 }
 
-SoundManager::SoundManager() : player_(std::make_unique<AudioEnginePlayer>()) { scheduleFrameUpdate(); }
+SoundManager::SoundManager() : player_(std::make_unique<AudioEnginePlayer>()) {
+    scheduleFrameUpdate();
+}
 
 void SoundManager::scheduleFrameUpdate() {
-    engine::Director::getInstance().getScheduler()->scheduleUpdate(this, 0, false, [this](float dt) { update(dt); });
+    engine::Director::getInstance().getScheduler()->scheduleUpdate(this, 0, false,
+                                                                   [this](float dt) { update(dt); });
 }
 
 SoundManager::~SoundManager() {
@@ -70,14 +92,17 @@ bool SoundManager::initWithFile(const std::string& path) {
     }
     std::vector<std::string> table;
     if (!parseSoundList(data.data(), data.size(), table)) {
-        engine::logError("sounds: sound table %s is truncated or corrupt; the table stays as it was", path.c_str());
+        engine::logError("sounds: sound table %s is truncated or corrupt; the table stays as it was",
+                         path.c_str());
         return false;
     }
     table_ = std::move(table);
     return true;
 }
 
-bool SoundManager::isConformToAudioCountPerFrame(const std::string& path) { return grantStart(path); }
+bool SoundManager::isConformToAudioCountPerFrame(const std::string& path) {
+    return grantStart(path);
+}
 
 bool SoundManager::grantStart(const std::string& path) {
     auto it = playsThisFrame_.find(path);
@@ -99,14 +124,15 @@ void SoundManager::playSound(int id, bool loop) {
     player_->play(path, loop, soundVolume_, nullptr);
 }
 
-int SoundManager::playSound(const std::string& path, bool loop, float volume, const engine::AudioProfile* profile) {
+int SoundManager::playSound(const std::string& path, bool loop, float volume,
+                            const engine::AudioProfile* profile) {
     if (!soundOn_ || path.empty()) return -1;
     if (frameLimitOn_ && !grantStart(path)) return -1;
     return player_->play(path, loop, soundVolume_ * volume, profile);
 }
 
-void SoundManager::playMusic(const std::string& path, bool loop, float volume, const engine::AudioProfile* profile,
-                             bool force) {
+void SoundManager::playMusic(const std::string& path, bool loop, float volume,
+                             const engine::AudioProfile* profile, bool force) {
     if (path.empty()) return;
     if (!force && path == musicPath_) return;
     musicPath_ = path;
@@ -163,8 +189,12 @@ void SoundManager::setMusicResume() {
     player_->resume(musicId_);
 }
 
-void SoundManager::pauseAll() { player_->pauseAll(); }
-void SoundManager::resumeAll() { player_->resumeAll(); }
+void SoundManager::pauseAll() {
+    player_->pauseAll();
+}
+void SoundManager::resumeAll() {
+    player_->resumeAll();
+}
 
 void SoundManager::setMusicCanPlay(bool on) {
     if (on == musicOn_) return;
@@ -189,6 +219,8 @@ void SoundManager::setMusicVolume(float v) {
     if (musicId_ >= 0) player_->setVolume(musicId_, v);
 }
 
-void SoundManager::update(float) { playsThisFrame_.clear(); }
+void SoundManager::update(float) {
+    playsThisFrame_.clear();
+}
 
 }  // namespace fw

@@ -22,7 +22,8 @@ namespace fw {
 class SoundPlayer {
 public:
     virtual ~SoundPlayer() = default;
-    virtual int play(const std::string& path, bool loop, float volume, const engine::AudioProfile* profile) = 0;
+    virtual int play(const std::string& path, bool loop, float volume,
+                     const engine::AudioProfile* profile) = 0;
     virtual void stop(int id) = 0;
     virtual void stopAll() = 0;
     virtual void pause(int id) = 0;

@@ -41,7 +41,8 @@ KVStorage2D::KVStorage2D(const std::string& table) : name_(table) {
     openTable();
 }
 
-KVStorage2D::KVStorage2D(const std::shared_ptr<SQLite>& db, const std::string& table) : name_(table), db_(db) {
+KVStorage2D::KVStorage2D(const std::shared_ptr<SQLite>& db, const std::string& table)
+    : name_(table), db_(db) {
     if (!SQLite::isValidIdentifier(name_)) {
         engine::logError("KVStorage2D: \"%s\" is not a valid table name; the table stays in memory only",
                          name_.c_str());
@@ -53,8 +54,9 @@ KVStorage2D::KVStorage2D(const std::shared_ptr<SQLite>& db, const std::string& t
 
 void KVStorage2D::openTable() {
     if (!db_ || !db_->isOpen()) {
-        engine::logError("KVStorage2D: the save database is not open; table %s keeps its changes in memory only",
-                         name_.c_str());
+        engine::logError(
+            "KVStorage2D: the save database is not open; table %s keeps its changes in memory only",
+            name_.c_str());
         return;
     }
     if (!tableCreateIf() || !load()) {
@@ -68,7 +70,8 @@ void KVStorage2D::openTable() {
 
 KVStorage2D::~KVStorage2D() {
     if (!pending_.empty() && !save()) {
-        engine::logError("KVStorage2D: table %s closed with %zu unsaved changes", name_.c_str(), pending_.size());
+        engine::logError("KVStorage2D: table %s closed with %zu unsaved changes", name_.c_str(),
+                         pending_.size());
     }
 }
 
@@ -87,7 +90,8 @@ KVStorage2D::KVStorage2D(KVStorage2D&& o) noexcept
 KVStorage2D& KVStorage2D::operator=(KVStorage2D&& o) noexcept {
     if (this == &o) return *this;
     if (!pending_.empty() && !save()) {
-        engine::logError("KVStorage2D: table %s replaced with %zu unsaved changes", name_.c_str(), pending_.size());
+        engine::logError("KVStorage2D: table %s replaced with %zu unsaved changes", name_.c_str(),
+                         pending_.size());
     }
     name_ = std::move(o.name_);
     db_ = std::move(o.db_);
@@ -124,8 +128,12 @@ bool KVStorage2D::load() {
 
 // ---- texts ----
 
-std::string KVStorage2D::toText(int v) { return std::to_string(v); }
-std::string KVStorage2D::toText(unsigned int v) { return std::to_string(v); }
+std::string KVStorage2D::toText(int v) {
+    return std::to_string(v);
+}
+std::string KVStorage2D::toText(unsigned int v) {
+    return std::to_string(v);
+}
 
 std::string KVStorage2D::toText(float v) {
     char buf[48];
@@ -147,10 +155,18 @@ void KVStorage2D::set(uint32_t key0, uint32_t key1, const std::string& value) {
     queue(key0, key1, OptBlock::Write, value);
 }
 
-void KVStorage2D::set(uint32_t key0, uint32_t key1, int value) { set(key0, key1, toText(value)); }
-void KVStorage2D::set(uint32_t key0, uint32_t key1, unsigned int value) { set(key0, key1, toText(value)); }
-void KVStorage2D::set(uint32_t key0, uint32_t key1, float value) { set(key0, key1, toText(value)); }
-void KVStorage2D::set(uint32_t key0, uint32_t key1, bool value) { set(key0, key1, toText(value)); }
+void KVStorage2D::set(uint32_t key0, uint32_t key1, int value) {
+    set(key0, key1, toText(value));
+}
+void KVStorage2D::set(uint32_t key0, uint32_t key1, unsigned int value) {
+    set(key0, key1, toText(value));
+}
+void KVStorage2D::set(uint32_t key0, uint32_t key1, float value) {
+    set(key0, key1, toText(value));
+}
+void KVStorage2D::set(uint32_t key0, uint32_t key1, bool value) {
+    set(key0, key1, toText(value));
+}
 
 bool KVStorage2D::remove(uint32_t key0, uint32_t key1) {
     auto it = rows_.find(key0);
@@ -178,16 +194,18 @@ bool KVStorage2D::removeAll() {
 }
 
 bool KVStorage2D::reset() {
-    if (open_) {
-        if (!db_->execute("delete from " + name_ + ";")) {
-            engine::logError("KVStorage2D: table %s could not be cleared: %s", name_.c_str(),
-                             db_->lastErrorMessage().c_str());
-            return false;
-        }
+    if (open_ && !db_->execute("delete from " + name_ + ";")) {
+        engine::logError("KVStorage2D: table %s could not be cleared: %s", name_.c_str(),
+                         db_->lastErrorMessage().c_str());
+        return false;
     }
     rows_.clear();
     pending_.clear();
-    return true;
+    if (!open_) {
+        engine::logError("KVStorage2D: table %s was emptied in memory only; the save database is not open",
+                         name_.c_str());
+    }
+    return open_;
 }
 
 bool KVStorage2D::import(uint32_t key0, uint32_t key1, const std::string& value) {
@@ -205,14 +223,16 @@ bool KVStorage2D::import(uint32_t key0, uint32_t key1, const std::string& value)
             return true;
         }
     }
-    engine::logError("KVStorage2D: table %s: row (%u, %u) could not be written now; it waits for the next save",
-                     name_.c_str(), key0, key1);
+    engine::logError(
+        "KVStorage2D: table %s: row (%u, %u) could not be written now; it waits for the next save",
+        name_.c_str(), key0, key1);
     queue(key0, key1, OptBlock::Write, value);
     return false;
 }
 
 bool KVStorage2D::applyPending() {
-    const std::string insertSql = "INSERT OR REPLACE INTO " + name_ + "(key0, key1, value) VALUES(:1, :2, :3);";
+    const std::string insertSql =
+        "INSERT OR REPLACE INTO " + name_ + "(key0, key1, value) VALUES(:1, :2, :3);";
     const std::string deleteSql = "Delete From " + name_ + " where key0 = :1 and key1 = :2;";
     SQLiteQuery insertQ, deleteQ;
     for (const auto& [key, op] : pending_) {
@@ -233,7 +253,7 @@ bool KVStorage2D::applyPending() {
         if (ok && op.kind == OptBlock::Write) ok = q->bindBlob(3, op.value.data(), op.value.size(), false);
         bool done = false;
         if (ok) q->step(&done);
-        q->reset();
+        q->rewind();  // every parameter is bound again for the next entry
         if (!ok || !done) return false;
     }
     return true;

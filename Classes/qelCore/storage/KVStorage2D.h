@@ -62,8 +62,8 @@ public:
         uint8_t kind = Write;
         std::string value;  // empty for a delete
     };
-    using Row = std::map<uint32_t, std::string>;     // key1 -> value
-    using Rows = std::map<uint32_t, Row>;            // key0 -> row
+    using Row = std::map<uint32_t, std::string>;  // key1 -> value
+    using Rows = std::map<uint32_t, Row>;         // key0 -> row
     using Pending = std::map<OptBlockKey, OptBlock>;
     using const_iterator = Row::const_iterator;
 
@@ -85,7 +85,9 @@ public:
 
     // Writes (memory at once, the database on save()).
     void set(uint32_t key0, uint32_t key1, const std::string& value);
-    void set(uint32_t key0, uint32_t key1, const char* value) { set(key0, key1, std::string(value ? value : "")); }
+    void set(uint32_t key0, uint32_t key1, const char* value) {
+        set(key0, key1, std::string(value ? value : ""));
+    }
     void set(uint32_t key0, uint32_t key1, int value);
     void set(uint32_t key0, uint32_t key1, unsigned int value);
     void set(uint32_t key0, uint32_t key1, float value);
@@ -107,7 +109,8 @@ public:
     // Removes every pair; always true.
     bool removeAll();
     // Empties the database table at once (not at the next save), then memory and the pending writes.
-    // False (nothing changed) when the database could not be cleared.
+    // False (nothing changed) when the database table could not be cleared; false too for a table that
+    // is not backed by the database (its memory and pending writes are emptied all the same).
     bool reset();
     // Stores one row in memory and writes it to the database at once, outside any transaction. When the
     // write fails the row stays pending for the next save() and the result is false.

@@ -9,7 +9,9 @@
 
 namespace fw {
 
-SQLite::~SQLite() { close(); }
+SQLite::~SQLite() {
+    close();
+}
 
 bool SQLite::open(const char* path, const char* /*second*/) {
     close();
@@ -23,7 +25,8 @@ bool SQLite::open(const char* path, const char* /*second*/) {
     int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     record(rc);
     if (rc != SQLITE_OK) {
-        engine::logError("SQLite: cannot open database %s: %s", path, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        engine::logError("SQLite: cannot open database %s: %s", path,
+                         db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
         return false;
     }
@@ -53,7 +56,9 @@ void SQLite::close() {
     db_ = nullptr;
 }
 
-std::string SQLite::lastErrorMessage() const { return db_ ? sqlite3_errmsg(db_) : std::string(); }
+std::string SQLite::lastErrorMessage() const {
+    return db_ ? sqlite3_errmsg(db_) : std::string();
+}
 
 bool SQLite::isValidIdentifier(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
@@ -116,7 +121,10 @@ bool SQLite::execute(const SQLiteQuery& prepared, ColumnFn&& onColumn) {
         return false;
     }
     sqlite3_reset(prepared.statement());
-    return sqliteStep(prepared.statement(), onColumn);
+    bool ok = sqliteStep(prepared.statement(), onColumn);
+    // Reset again (bindings stay) so that the caller can bind the next values at once.
+    sqlite3_reset(prepared.statement());
+    return ok;
 }
 
 bool SQLite::tableExist(const std::string& table) const {
@@ -134,19 +142,27 @@ bool SQLite::tableExist(const std::string& table) const {
     return found;
 }
 
-bool SQLite::transactionStart() { return execute("BEGIN;"); }
-bool SQLite::transactionCommit() { return execute("COMMIT;"); }
+bool SQLite::transactionStart() {
+    return execute("BEGIN;");
+}
+bool SQLite::transactionCommit() {
+    return execute("COMMIT;");
+}
 
 bool SQLite::transactionRollback() {
     if (!inTransaction()) return true;
     return execute("ROLLBACK;");
 }
 
-bool SQLite::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+bool SQLite::inTransaction() const {
+    return db_ && sqlite3_get_autocommit(db_) == 0;
+}
 
 // ---- SQLiteQuery ----
 
-SQLiteQuery::~SQLiteQuery() { finalize(); }
+SQLiteQuery::~SQLiteQuery() {
+    finalize();
+}
 
 SQLiteQuery::SQLiteQuery(SQLiteQuery&& o) noexcept
     : db_(std::move(o.db_)), stmt_(o.stmt_), lastResult_(o.lastResult_) {
@@ -172,7 +188,8 @@ bool SQLiteQuery::init(const std::shared_ptr<SQLite>& db, const std::string& sql
         if (db_) db_->record(lastResult_);
         return false;
     }
-    lastResult_ = sqlite3_prepare_v2(db_->handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
+    lastResult_ =
+        sqlite3_prepare_v2(db_->handle(), sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
     db_->record(lastResult_);
     if (lastResult_ != SQLITE_OK) {
         engine::logError("SQLite: cannot prepare \"%s\": %s", sql.c_str(), db_->lastErrorMessage().c_str());
@@ -195,7 +212,8 @@ bool SQLiteQuery::bindBlob(int index, const void* data, size_t size, bool transi
 
 bool SQLiteQuery::bindText(int index, const std::string& text) {
     if (!stmt_) return false;
-    lastResult_ = sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    lastResult_ =
+        sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     db_->record(lastResult_);
     return lastResult_ == SQLITE_OK;
 }
@@ -232,6 +250,10 @@ void SQLiteQuery::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
+void SQLiteQuery::rewind() {
+    if (stmt_) sqlite3_reset(stmt_);
+}
+
 void SQLiteQuery::finalize() {
     if (stmt_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;
@@ -250,13 +272,16 @@ std::shared_ptr<SQLite> SQLInstance::getDB() {
     if (!db_) db_ = std::make_shared<SQLite>();
     const std::string& dir = engine::FileUtils::getInstance().getWritablePath();
     if (dir.empty()) {
-        engine::logError("SQLite: no writable path is set; the save database %s cannot be opened", kDatabaseName);
+        engine::logError("SQLite: no writable path is set; the save database %s cannot be opened",
+                         kDatabaseName);
         return db_;
     }
     db_->open((dir + kDatabaseName).c_str());
     return db_;
 }
 
-void SQLInstance::release() { db_.reset(); }
+void SQLInstance::release() {
+    db_.reset();
+}
 
 }  // namespace fw

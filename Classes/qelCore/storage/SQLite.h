@@ -21,7 +21,8 @@ class SQLiteQuery;
 class SQLite {
 public:
     // Called for every column of every row, in column order.
-    using ColumnFn = std::function<void(int columnCount, int columnIndex, const char* text, unsigned long byteCount)>;
+    using ColumnFn =
+        std::function<void(int columnCount, int columnIndex, const char* text, unsigned long byteCount)>;
 
     SQLite() = default;
     ~SQLite();  // closes the connection
@@ -38,7 +39,8 @@ public:
 
     // Prepares, steps and finalises sql; false when any of it failed.
     bool execute(const std::string& sql, ColumnFn&& onColumn = nullptr);
-    // Steps a statement prepared earlier (it is reset first, so it may be run again).
+    // Steps a statement prepared earlier; it is reset before and after (its bindings stay), so it can be
+    // bound again and run again.
     bool execute(const SQLiteQuery& prepared, ColumnFn&& onColumn = nullptr);
     // Steps until the statement returns no more rows; false on an error.
     bool sqliteStep(sqlite3_stmt* statement, const ColumnFn& onColumn);
@@ -94,6 +96,8 @@ public:
     bool step(bool* done = nullptr);
     // Ready for another run: resets and clears the bindings.
     void reset();
+    // Ready for another run with new bindings for every parameter (the old ones are kept until then).
+    void rewind();
     void finalize();
 
 private:

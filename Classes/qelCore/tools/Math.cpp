@@ -4,9 +4,13 @@
 
 #include "engine/base/Clock.h"
 
-void Math::randomize() { std::srand(static_cast<unsigned>(engine::WallClock::nowSeconds())); }
+void Math::randomize() {
+    std::srand(static_cast<unsigned>(engine::WallClock::nowSeconds()));
+}
 
-bool Math::random() { return std::rand() % 2 == 0; }
+bool Math::random() {
+    return std::rand() % 2 == 0;
+}
 
 int Math::random(int n) {
     if (n == 0) return 0;
@@ -15,11 +19,14 @@ int Math::random(int n) {
 
 int Math::random(int a, int b) {
     if (a == b) return b;
-    if (a > b) return b + static_cast<int>(static_cast<long long>(std::rand()) % (static_cast<long long>(a) - b));
+    if (a > b)
+        return b + static_cast<int>(static_cast<long long>(std::rand()) % (static_cast<long long>(a) - b));
     return a + static_cast<int>(static_cast<long long>(std::rand()) % (static_cast<long long>(b) - a));
 }
 
-float Math::random(float a, float b) { return a + (b - a) * static_cast<float>(std::rand() % 4096) / 4095.f; }
+float Math::random(float a, float b) {
+    return a + (b - a) * static_cast<float>(std::rand() % 4096) / 4095.f;
+}
 
 float Math::directionAngle(float dx, float dy) {
     float a;

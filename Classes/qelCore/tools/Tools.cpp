@@ -26,10 +26,18 @@ T parse(const std::string& s) {
 }
 }  // namespace
 
-int Tools::toInt(const std::string& s) { return parse<int>(s); }
-unsigned int Tools::toUInt(const std::string& s) { return parse<unsigned int>(s); }
-uint64_t Tools::toUInt64(const std::string& s) { return parse<unsigned long long>(s); }
-float Tools::toFloat(const std::string& s) { return parse<float>(s); }
+int Tools::toInt(const std::string& s) {
+    return parse<int>(s);
+}
+unsigned int Tools::toUInt(const std::string& s) {
+    return parse<unsigned int>(s);
+}
+uint64_t Tools::toUInt64(const std::string& s) {
+    return parse<unsigned long long>(s);
+}
+float Tools::toFloat(const std::string& s) {
+    return parse<float>(s);
+}
 
 void Tools::split(const std::string& s, std::string delimiters, std::vector<std::string>& out) {
     out.clear();
@@ -67,7 +75,9 @@ engine::Vec2 Tools::ConvertPointToGL(const engine::Vec2& p) {
     return engine::Vec2(p.x, GlobleConfig::getInstance().designSize.height - p.y);
 }
 
-int Tools::getScreenShotCount() { return gScreenShots; }
+int Tools::getScreenShotCount() {
+    return gScreenShots;
+}
 
 engine::Texture2D* Tools::screenShot(bool saveToFile, ScreenShotCallback callback, engine::Node* node) {
     auto& d = engine::Director::getInstance();
@@ -86,8 +96,9 @@ engine::Texture2D* Tools::screenShot(bool saveToFile, ScreenShotCallback callbac
         engine::logError("screenShot: no %dx%d render target", w, h);
         return nullptr;
     }
-    engine::Mat4 vp = scene ? scene->getDefaultCamera().getViewProjection()
-                            : engine::Mat4::orthographic(0, d.getWinSize().width, 0, d.getWinSize().height, -1024, 1024);
+    engine::Mat4 vp =
+        scene ? scene->getDefaultCamera().getViewProjection()
+              : engine::Mat4::orthographic(0, d.getWinSize().width, 0, d.getWinSize().height, -1024, 1024);
     gl->beginFrame(vp);
     gl->pushRenderTarget(rt.target, vp, true, engine::Color4F(0, 0, 0, 0), "screenShot");
     node->visit(*gl, engine::Mat4(), 0);

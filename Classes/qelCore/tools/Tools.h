@@ -59,7 +59,8 @@ public:
     // no callback) when the renderer cannot read back pixels (the headless null backend) or there is
     // nothing to draw.
     using ScreenShotCallback = std::function<void(engine::Texture2D* texture, const std::string& fileName)>;
-    static engine::Texture2D* screenShot(bool saveToFile, ScreenShotCallback callback, engine::Node* node = nullptr);
+    static engine::Texture2D* screenShot(bool saveToFile, ScreenShotCallback callback,
+                                         engine::Node* node = nullptr);
     static int getScreenShotCount();
 
     // Runs fn once on the GL thread at the start of the next frame, after what was posted before it.

@@ -1,6 +1,7 @@
 #include "component/editorData/SceneCommonDataManager.h"
 
 #include "base/InputStream.h"
+#include "config/GlobleConfig.h"
 #include "engine/base/Log.h"
 
 namespace fw {
@@ -22,11 +23,15 @@ SceneCommonDataManager& SceneCommonDataManager::getInstance() {
     return instance;
 }
 
-std::string SceneCommonDataManager::getAnimationImagePath(const std::string& image) { return "vfs/" + image; }
-std::string SceneCommonDataManager::getAnimationDataPath(const std::string& name) {
-    return "ANIMATION/" + name + ".actor";
+std::string SceneCommonDataManager::getAnimationImagePath(const std::string& image) {
+    return GlobleConfig::getInstance().getAnimationImagePath(image);
 }
-std::string SceneCommonDataManager::getSceneDataPath(const std::string& name) { return "Scene/" + name + ".sc"; }
+std::string SceneCommonDataManager::getAnimationDataPath(const std::string& name) {
+    return GlobleConfig::getInstance().getAnimationDataPath(name);
+}
+std::string SceneCommonDataManager::getSceneDataPath(const std::string& name) {
+    return GlobleConfig::getInstance().getSceneDataPath(name);
+}
 
 void SceneCommonDataManager::clear() {
     for (auto& h : head_) h = 0;

@@ -25,8 +25,8 @@ public:
 
     static SceneCommonDataManager& getInstance();
 
-    // Paths of the editor's animation files: "vfs/" + image, "ANIMATION/" + name + ".actor",
-    // "Scene/" + name + ".sc".
+    // Paths of the editor's animation files by fw::GlobleConfig's formats: "vfs/" + image,
+    // "ANIMATION/" + name + ".actor", "Scene/" + name + ".sc".
     static std::string getAnimationImagePath(const std::string& image);
     static std::string getAnimationDataPath(const std::string& name);
     static std::string getSceneDataPath(const std::string& name);
