@@ -80,6 +80,10 @@ TEST_F(DemoEditorData, EveryRuntimeTableIsFilled) {
     for (int kind = 0; kind <= 6; ++kind) EXPECT_NE(map->getIconBtnInfo(kind), nullptr) << kind;
     auto* stars = RDM::getInstance().getTable<qel::RDStarAwardData>(RDM::STAR_AWARD);
     EXPECT_GT(stars->getNeedStarCount(0), 0);
+    // the box number stops at 4: the five boxes open within the stars of the demo levels
+    int allBoxes = 0;
+    for (int box = 0; box < 5; ++box) allBoxes += stars->getNeedStarCount(box);
+    EXPECT_LE(allBoxes, 3 * g.levelCount);
     EXPECT_FALSE(stars->getRewards().empty());
     EXPECT_FALSE(RDM::getInstance().getTable<qel::RDLoseVideoData>(RDM::LOSE_VIDEO)->getItems().empty());
 
