@@ -68,3 +68,36 @@ void BM_DispatchTouchThrough1000Listeners(benchmark::State& state) {
 BENCHMARK(BM_DispatchTouchThrough1000Listeners)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+// The dispatcher's own share: listeners that only count.
+void BM_DispatchOverhead1000Listeners(benchmark::State& state) {
+    auto& d = engine::Director::getInstance();
+    d.reset();
+    auto* scene = engine::Scene::create();
+    d.runWithScene(scene);
+    d.tick(1.f / 60);
+    auto* ed = d.getEventDispatcher();
+    int seen = 0;
+    for (int i = 0; i < 1000; ++i) {
+        auto* node = engine::Node::create();
+        scene->addChild(node);
+        auto* l = engine::EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [&seen](engine::Touch*, engine::Event*) {
+            ++seen;
+            return false;
+        };
+        ed->addEventListenerWithSceneGraphPriority(l, node);
+    }
+    d.tick(1.f / 60);
+    int id = 0;
+    for (auto _ : state) {
+        ed->touchBegan(id, engine::Vec2());
+        ed->touchEnded(id, engine::Vec2());
+        ++id;
+    }
+    benchmark::DoNotOptimize(seen);
+    d.reset();
+}
+BENCHMARK(BM_DispatchOverhead1000Listeners)->Unit(benchmark::kMicrosecond);
+}  // namespace

@@ -78,7 +78,7 @@ void ActionInterval::step(float dt) {
     }
     float t = 1.f;
     if (duration_ > 0.f) {
-        t = elapsed_ + kTimeEpsilon >= duration_ ? 1.f : std::max(0.f, elapsed_ / duration_);
+        t = elapsed_ + kTimeEpsilon >= duration_ ? 1.f : std::max(0.f, static_cast<float>(elapsed_ / duration_));
     }
     update(t);
 }

@@ -18,12 +18,12 @@ public:
     bool isDone() const override;
     void step(float dt) override;
     void startWithTarget(Node* target) override;
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override { return nullptr; }
 
 protected:
-    float elapsed_ = 0.f;
+    double elapsed_ = 0.0;  // double: long actions add thousands of frame times
     bool firstTick_ = true;
 };
 

@@ -52,6 +52,17 @@ public:
                   Ref* ref = nullptr) {
         schedule(std::move(fn), target, interval, kRepeatForever, 0.f, paused, key, ref);
     }
+    // The same for Ref targets (nodes): the reference while callbacks run is taken automatically.
+    void scheduleUpdate(Ref* target, int priority, bool paused, Callback fn) {
+        scheduleUpdate(static_cast<void*>(target), priority, paused, std::move(fn), target);
+    }
+    void schedule(Callback fn, Ref* target, float interval, unsigned repeat, float delay, bool paused,
+                  const std::string& key) {
+        schedule(std::move(fn), static_cast<void*>(target), interval, repeat, delay, paused, key, target);
+    }
+    void schedule(Callback fn, Ref* target, float interval, bool paused, const std::string& key) {
+        schedule(std::move(fn), static_cast<void*>(target), interval, kRepeatForever, 0.f, paused, key, target);
+    }
     void unschedule(const std::string& key, void* target);
     bool isScheduled(const std::string& key, const void* target) const;
 

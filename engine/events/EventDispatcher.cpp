@@ -23,9 +23,11 @@ EventDispatcher::ListenerList* EventDispatcher::listFor(const std::string& id) {
 
 void EventDispatcher::addListener(EventListener* l) {
     if (depth_ > 0) {
+        l->pending_ = true;
         pending_.push_back(l);
         return;
     }
+    l->pending_ = false;
     ListenerList& list = lists_[l->id_];
     if (l->fixedPriority_ == 0) {
         list.sceneGraph.push_back(l);
@@ -41,7 +43,13 @@ void EventDispatcher::commitPending() {
     std::vector<EventListener*> p;
     p.swap(pending_);
     for (EventListener* l : p) {
-        if (l->registered_) addListener(l);
+        l->pending_ = false;
+        if (!l->registered_) continue;
+        // A listener removed and added again inside one dispatch is still in its list.
+        ListenerList& list = lists_[l->id_];
+        auto& v = l->fixedPriority_ == 0 ? list.sceneGraph : list.fixed;
+        if (std::find(v.begin(), v.end(), l) != v.end()) continue;
+        addListener(l);
     }
 }
 
@@ -235,6 +243,8 @@ void EventDispatcher::updateNodeOrder() {
 }
 
 void EventDispatcher::sortList(ListenerList& list) {
+    // Inside a dispatch the lists are being walked: keep their order until it ends.
+    if (depth_ > 0) return;
     updateNodeOrder();
     if (list.fixedDirty) {
         std::stable_sort(list.fixed.begin(), list.fixed.end(),
@@ -255,7 +265,7 @@ void EventDispatcher::sortList(ListenerList& list) {
 
 template <class F>
 void EventDispatcher::forEachListener(ListenerList& list, F&& fn) {
-    auto usable = [](EventListener* l) { return l->registered_ && l->enabled_ && !l->paused_; };
+    auto usable = [](EventListener* l) { return l->registered_ && l->enabled_ && !l->paused_ && !l->pending_; };
     size_t i = 0;
     const size_t nf = list.fixed.size(), ns = list.sceneGraph.size();
     for (; i < nf && list.fixed[i]->fixedPriority_ < 0; ++i)

@@ -42,6 +42,7 @@ private:
     bool enabled_ = true;
     bool paused_ = false;
     bool registered_ = false;
+    bool pending_ = false;  // added during a dispatch: takes part from the next event on
     Node* node_ = nullptr;
     int fixedPriority_ = 0;
 };

@@ -13,6 +13,10 @@ public:
     const Vec2& getPreviousLocation() const { return previous_; }
     const Vec2& getStartLocation() const { return start_; }
     Vec2 getDelta() const { return location_ - previous_; }
+    // The same in view (frame pixel) coordinates, origin top-left, y down.
+    Vec2 getLocationInView() const;
+    Vec2 getPreviousLocationInView() const;
+    Vec2 getStartLocationInView() const;
 
     // Sets the first location of a new touch.
     void setTouchInfo(int id, const Vec2& location) {

@@ -39,14 +39,19 @@ void Renderer::beginFrame(const Mat4& viewProjection) {
     stats_ = RenderStats();
     viewProjection_ = viewProjection;
     lastWasGeometry_ = false;
-    clipDepth_ = targetDepth_ = 0;
+    open_.clear();
     inFrame_ = true;
 }
 
 void Renderer::endFrame() {
-    // Close what a node left open so the backend always sees balanced brackets.
-    while (clipDepth_ > 0) endClip();
-    while (targetDepth_ > 0) popRenderTarget();
+    // Close what a node left open, innermost first, so the backend always sees balanced brackets.
+    if (!open_.empty()) logError("Renderer: %zu clip or target bracket(s) left open in the frame", open_.size());
+    while (!open_.empty()) {
+        if (open_.back() == RenderCommandKind::BeginClip)
+            endClip();
+        else
+            popRenderTarget();
+    }
     inFrame_ = false;
     render();
     ++frame_;
@@ -143,18 +148,18 @@ void Renderer::pushRenderTarget(uint32_t target, const Mat4& projection, bool cl
     c.clear = clear;
     c.clearColor = clearColor;
     c.label = label;
-    ++targetDepth_;
+    open_.push_back(RenderCommandKind::PushRenderTarget);
     ++stats_.commands;
     lastWasGeometry_ = false;
     commands_.push_back(c);
 }
 
 void Renderer::popRenderTarget() {
-    if (targetDepth_ <= 0) {
-        logError("Renderer: popRenderTarget without a pushed target");
+    if (open_.empty() || open_.back() != RenderCommandKind::PushRenderTarget) {
+        logError("Renderer: popRenderTarget without a pushed target innermost");
         return;
     }
-    --targetDepth_;
+    open_.pop_back();
     RenderCommand c;
     c.kind = RenderCommandKind::PopRenderTarget;
     ++stats_.commands;
@@ -168,7 +173,7 @@ void Renderer::beginClip(bool inverted, float alphaThreshold, const char* label)
     c.inverted = inverted;
     c.alphaThreshold = alphaThreshold;
     c.label = label;
-    ++clipDepth_;
+    open_.push_back(RenderCommandKind::BeginClip);
     ++stats_.commands;
     lastWasGeometry_ = false;
     commands_.push_back(c);
@@ -183,11 +188,11 @@ void Renderer::clipContent() {
 }
 
 void Renderer::endClip() {
-    if (clipDepth_ <= 0) {
-        logError("Renderer: endClip without beginClip");
+    if (open_.empty() || open_.back() != RenderCommandKind::BeginClip) {
+        logError("Renderer: endClip without beginClip innermost");
         return;
     }
-    --clipDepth_;
+    open_.pop_back();
     RenderCommand c;
     c.kind = RenderCommandKind::EndClip;
     ++stats_.commands;

@@ -55,6 +55,8 @@ public:
     // A callback run by the backend in order. The modelView is handed back to it in the command.
     void addCustom(const Mat4& modelView, CustomCallback fn, const char* label = nullptr);
 
+    // Brackets nest: a pop or end closes the innermost open bracket of its kind only when that is the
+    // innermost one of all (else it is refused with an error). endFrame() closes what is left open.
     void pushRenderTarget(uint32_t target, const Mat4& projection, bool clear, const Color4F& clearColor,
                           const char* label = nullptr);
     void popRenderTarget();
@@ -94,7 +96,7 @@ private:
     bool lastWasGeometry_ = false;
     bool inFrame_ = false;
     uint64_t frame_ = 0;
-    int clipDepth_ = 0, targetDepth_ = 0;
+    std::vector<RenderCommandKind> open_;  // BeginClip / PushRenderTarget not yet closed, innermost last
     uint32_t nextTarget_ = 1;
 };
 

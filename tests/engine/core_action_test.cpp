@@ -33,6 +33,16 @@ TEST_F(Actions, IntervalStartsAtTimeZeroAndEndsOnItsLastFrame) {
     EXPECT_EQ(node()->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(Actions, LongActionsEndOnTheirFrameToo) {
+    int step = 0, firedAt = 0;
+    node()->schedule([&](float) { ++step; }, "count");
+    node()->runAction(Sequence::create({DelayTime::create(60.f), CallFunc::create([&] { firedAt = step; })}));
+    tick(3700);
+    // Started before the first step; step 1 is time 0; the 3601st step reaches 60 s. The action pass
+    // runs before the timers, so the counter then reads 3600.
+    EXPECT_EQ(firedAt, 3600);
+}
+
 TEST_F(Actions, SequenceCarriesTimeAcrossActionBoundaries) {
     std::vector<std::string> calls;
     // 0.1 s move, an instant call, 0.1 s move, a call at the end. One step of 0.15 s crosses the first

@@ -200,6 +200,25 @@ TEST(RandomSeams, SeededGeneratorRepeatsAndCRandCanBeReplaced) {
     EXPECT_EQ(crand(), r1);
 }
 
+TEST(RefContainers, HoldOneReferencePerElement) {
+    auto* a = RefString::create("12");
+    auto* b = RefString::create("x");
+    {
+        RefVector<RefString> v{a, b, nullptr};
+        EXPECT_EQ(v.size(), 2u);
+        EXPECT_EQ(a->getReferenceCount(), 2u);
+        RefVector<RefString> copy = v;
+        EXPECT_EQ(a->getReferenceCount(), 3u);
+        copy.eraseObject(a);
+        EXPECT_EQ(a->getReferenceCount(), 2u);
+        EXPECT_EQ(copy.at(0), b);
+        EXPECT_EQ(copy.at(5), nullptr);
+        EXPECT_EQ(v.at(0)->intValue(), 12);
+    }
+    EXPECT_EQ(a->getReferenceCount(), 1u);
+    AutoreleasePool::current().clear();
+}
+
 TEST(Utf8, ConvertsAndSurvivesBadInput) {
     const std::string s = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";  // a é 中 😀
     EXPECT_TRUE(utf8::isValid(s));

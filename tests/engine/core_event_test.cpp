@@ -172,6 +172,25 @@ TEST_F(Events, ListenersAddedOrRemovedDuringDispatchAndNodeRemovingItself) {
     ed().touchEnded(2, Vec2());
 }
 
+TEST_F(Events, ListenerRemovedAndAddedAgainInsideADispatchIsCalledOnce) {
+    auto* l = EventListenerCustom::create("ping", [this](EventCustom*) { log.push_back("ping"); });
+    ed().addEventListenerWithFixedPriority(l, 5);
+    auto* juggler = ed().addCustomEventListener("ping", [this, l](EventCustom*) {
+        log.push_back("juggle");
+        RefPtr<EventListener> keep(l);
+        ed().removeEventListener(l);
+        ed().addEventListenerWithFixedPriority(l, 5);
+        ed().dispatchCustomEvent("nested");  // a nested dispatch leaves the outer one alone
+    });
+    ed().dispatchCustomEvent("ping");
+    EXPECT_EQ(join(log), "juggle");  // removed before its turn
+    ed().removeEventListener(juggler);
+    log.clear();
+    ed().dispatchCustomEvent("ping");
+    EXPECT_EQ(join(log), "ping");
+    EXPECT_EQ(l->getReferenceCount(), 2u);  // the dispatcher's and the pool's
+}
+
 TEST_F(Events, AllAtOnceGetsTheTouchesNotSwallowed) {
     auto* all = EventListenerTouchAllAtOnce::create();
     all->onTouchesBegan = [this](const std::vector<Touch*>& ts, Event*) {
@@ -241,9 +260,17 @@ TEST_F(Events, ScreenTouchesGoThroughTheDesignResolution) {
         got = t->getLocation();
         return true;
     };
+    Vec2 inView;
+    l->onTouchEnded = [&](Touch* t, Event*) { inView = t->getLocationInView(); };
     view->handleTouchBegan(1, 90, 160);  // a quarter in from the top-left
     view->handleTouchEnded(1, 90, 160);
     EXPECT_TRUE(got.fuzzyEquals(Vec2(180, 960), 1e-3f));
+    EXPECT_TRUE(inView.fuzzyEquals(Vec2(90, 160), 1e-3f));
+    // A letterboxed frame: the bars are outside the design area.
+    view->setFrameSize(720, 1480);  // 100 px bars above and below
+    view->handleTouchBegan(2, 0, 100);
+    view->handleTouchEnded(2, 0, 100);
+    EXPECT_TRUE(got.fuzzyEquals(Vec2(0, 1280), 1e-3f));
 }
 
 }  // namespace

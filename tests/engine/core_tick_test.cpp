@@ -178,6 +178,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TimerSafety : public CoreTest {};
 
+TEST_F(TimerSafety, PlainObjectTargetsPauseAndResume) {
+    struct Plain {
+        int calls = 0;
+    } obj;
+    auto* s = director().getScheduler();
+    s->schedule([&](float) { ++obj.calls; }, &obj, 0.f, false, "k");
+    s->scheduleUpdate(&obj, 0, false, [&](float) { ++obj.calls; });
+    s->update(kDt);
+    EXPECT_EQ(obj.calls, 2);
+    s->pauseTarget(&obj);
+    EXPECT_TRUE(s->isTargetPaused(&obj));
+    s->update(kDt);
+    EXPECT_EQ(obj.calls, 2);
+    s->resumeTarget(&obj);
+    s->update(kDt);
+    EXPECT_EQ(obj.calls, 4);
+    s->unscheduleAllForTarget(&obj);
+    s->update(kDt);
+    EXPECT_EQ(obj.calls, 4);
+}
+
 TEST_F(TimerSafety, ReschedulingAKeyReplacesItsIntervalOnly) {
     int target = 0, calls = 0, otherCalls = 0;
     auto* s = director().getScheduler();
@@ -253,6 +274,20 @@ TEST_F(TimerSafety, NodeRemovingItselfInsideItsTimerIsSafe) {
     tick(3);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(TimerSafety, NodeScheduledDirectlyOnTheSchedulerIsHeldWhileItsCallbackRuns) {
+    auto* n = engine::Node::create();
+    scene->addChild(n);
+    std::string seen;
+    auto* s = director().getScheduler();
+    s->schedule([n, &seen](float) {
+        n->removeFromParent();   // the scene's reference goes
+        seen = n->getName() + "still here";  // the scheduler's hold keeps the node alive
+        n->unscheduleAllCallbacks();
+    }, n, 0.f, false, "raw");
+    tick(2);
+    EXPECT_EQ(seen, "still here");
 }
 
 }  // namespace

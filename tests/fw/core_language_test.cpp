@@ -163,6 +163,22 @@ TEST_F(Languages, SingleLanguageBaseReadsTheTablesAfterIt) {
     EXPECT_EQ(mgr().getLanguageTagsByIndex().size(), 1u);
 }
 
+TEST_F(Languages, LanguageTagsStayInsideTheLanguageFolder) {
+    tools::LanguageBase base;
+    base.tags = {"zh", "../en", "en"};
+    Bytes b;
+    ASSERT_TRUE(tools::writeLanguageBase(base, b));
+    ASSERT_TRUE(mgr().initWithData(b.data(), b.size(), "tags"));
+    tools::LanguageTexts t;
+    ASSERT_TRUE(tools::writeLanguageTexts(t, b));
+    save(tmp.file("en/data.bin"), b);  // where "i18n/../en/data.bin" would lead
+    errors.clear();
+    EXPECT_FALSE(mgr().changeLanguageByTag("../en"));
+    EXPECT_FALSE(errors.empty());
+    EXPECT_EQ(mgr().getCurrentLanguageTag(), "zh");
+    EXPECT_TRUE(mgr().changeLanguageByTag("en"));
+}
+
 TEST_F(Languages, TruncatedFilesChangeNothing) {
     Bytes base;
     ASSERT_TRUE(tools::writeLanguageBase(sampleBase(), base));

@@ -122,6 +122,12 @@ bool MultiLanguageManager::loadLanguageData(const unsigned char* data, size_t si
 }
 
 bool MultiLanguageManager::initAnotherLanguageDataWithTag(const std::string& tag) {
+    // The tag names a folder under "i18n/": it must stay one plain folder name.
+    if (tag.empty() || tag == "." || tag == ".." ||
+        tag.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
+        engine::logError("languages: \"%s\" is not a language folder name", tag.c_str());
+        return false;
+    }
     const std::string path = languageFilePath(tag);
     engine::Bytes data;
     if (!engine::FileUtils::getInstance().getDataFromFile(path, data) || data.empty()) {

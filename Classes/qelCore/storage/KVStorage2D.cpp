@@ -253,7 +253,7 @@ bool KVStorage2D::applyPending() {
         if (ok && op.kind == OptBlock::Write) ok = q->bindBlob(3, op.value.data(), op.value.size(), false);
         bool done = false;
         if (ok) q->step(&done);
-        q->reset();
+        q->rewind();  // every parameter is bound again for the next entry
         if (!ok || !done) return false;
     }
     return true;

@@ -250,6 +250,10 @@ void SQLiteQuery::reset() {
     sqlite3_clear_bindings(stmt_);
 }
 
+void SQLiteQuery::rewind() {
+    if (stmt_) sqlite3_reset(stmt_);
+}
+
 void SQLiteQuery::finalize() {
     if (stmt_) sqlite3_finalize(stmt_);
     stmt_ = nullptr;

@@ -96,6 +96,8 @@ public:
     bool step(bool* done = nullptr);
     // Ready for another run: resets and clears the bindings.
     void reset();
+    // Ready for another run with new bindings for every parameter (the old ones are kept until then).
+    void rewind();
     void finalize();
 
 private:

@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/render/TextureCache.h"
 #include "engine/image/Image.h"
 #include "engine/render/GLDevice.h"
 #include "engine/render/GLProgram.h"
@@ -162,6 +165,11 @@ void Gles2Renderer::render() {
     batcher_.flush();
     while (!targetStack_.empty()) popTarget();
     glDisable(GL_STENCIL_TEST);
+    if (captureRequested_) {
+        captureRequested_ = false;
+        captured_ = std::make_unique<Image>();
+        if (!gles2::readPixels(0, 0, context_->getWidth(), context_->getHeight(), *captured_)) captured_.reset();
+    }
     timing_.drawCalls = batcher_.stats().drawCalls;
     timing_.triangles = batcher_.stats().triangles;
     timing_.glCallMs = batcher_.stats().glMs;
@@ -309,6 +317,27 @@ bool Gles2Renderer::saveFrame(const std::string& path, bool withAlpha) {
     return readFrame(img) && img.saveToPNG(path, withAlpha);
 }
 
+bool Gles2Renderer::useMaterial(const RenderMaterial& material, const Mat4& modelView) {
+    batcher_.flush();
+    GLProgramState* st = material.programState
+                             ? static_cast<GLProgramState*>(const_cast<void*>(material.programState))
+                             : builtinState(material.program);
+    if (!st || !st->apply(batcher_.projection(), modelView.m)) return false;
+    Texture2D* tex = material.texture ? Texture2D::findById(material.texture) : nullptr;
+    if (!tex) tex = TextureCache::getInstance().getWhiteTexture();
+    if (!tex->bind(0)) return false;
+    glEnable(GL_BLEND);
+    glBlendFunc(material.blend.src, material.blend.dst);
+    return true;
+}
+
+bool Gles2Renderer::takeCapturedFrame(Image& out) {
+    if (!captured_) return false;
+    out = std::move(*captured_);
+    captured_.reset();
+    return true;
+}
+
 void Gles2Renderer::present() { context_->swapBuffers(); }
 
 void Gles2Renderer::recreateGLObjects() {
@@ -318,6 +347,7 @@ void Gles2Renderer::recreateGLObjects() {
     GLDevice::bumpGeneration();
     batcher_.init();
     log("Gles2Renderer: GL objects made again");
+    if (auto* d = Director::getInstance().getEventDispatcher()) d->dispatchCustomEvent(kEventRendererRecreated);
     if (recreatedHook_) recreatedHook_();
 }
 
