@@ -40,6 +40,19 @@ void BM_InputStreamReadJInt32_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_InputStreamReadJInt32_10MB)->Unit(benchmark::kMillisecond);
 
+void BM_InputStreamReadJInt32Block_10MB(benchmark::State& state) {
+    const auto& bytes = bigEndianInts();
+    std::vector<int32_t> values(kReadBytes / 4);
+    for (auto _ : state) {
+        fw::InputStream in(bytes.data(), bytes.size());
+        in.ReadJInt32Block(values.data(), values.size());
+        benchmark::DoNotOptimize(values.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kReadBytes));
+}
+BENCHMARK(BM_InputStreamReadJInt32Block_10MB)->Unit(benchmark::kMillisecond);
+
 void BM_Memcpy_10MB(benchmark::State& state) {
     const auto& bytes = bigEndianInts();
     std::vector<uint8_t> dst(bytes.size());

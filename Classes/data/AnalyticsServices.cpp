@@ -1,5 +1,7 @@
 #include "data/AnalyticsServices.h"
 
+#include <memory>
+
 #include "app/TimeSystem.h"
 #include "data/LevelManager.h"
 
@@ -10,8 +12,11 @@ void installDefaults(AnalyticsServices& s) {
     s.highestUnlockedLevel = [] { return LevelManager::getInstance()->currentLevel; };
     s.localNow = [] { return TimeSystem::getInstance()->getCurrentDate(); };
     s.todayDayNumber = [] { return TimeSystem::getInstance()->getDays(); };
-    s.getMails = [] { return BehaviorMailList(); };
-    s.setMails = [](const BehaviorMailList&) {};
+    // Until a mail system installs its own hooks, the mails loaded from the store are kept as they
+    // are, so saving the store writes them back instead of clearing the mailbox.
+    auto kept = std::make_shared<BehaviorMailList>();
+    s.getMails = [kept] { return *kept; };
+    s.setMails = [kept](const BehaviorMailList& mails) { *kept = mails; };
 }
 }  // namespace
 

@@ -107,7 +107,7 @@ void GameData::load() {
     newSaveDataBool[NEW_SAVE_BOOL_UPDATE_ENERGY_REDRESS] = ud.getBoolForKey("HasUpdateEnergyRedress", true);
 
     // 6 - 9.
-    gold = ud.getIntegerForKey("Gold", 0);
+    gold = clampGold(ud.getIntegerForKey("Gold", 0));
     pointStarNum = static_cast<int8_t>(ud.getIntegerForKey("PointStarNum", 0));
     if (svc.setAdsDisplay) svc.setAdsDisplay(ud.getBoolForKey("IsDisplayAD_Full_banner", true));
     currentGuideType = ud.getIntegerForKey("CurrentGuideType", 0);

@@ -1,5 +1,5 @@
-// The game's draws from the process-wide C-style generator, in one place so that tests can
-// seed them and every draw goes through the same seam.
+// The player data's and the level model's draws from the process-wide C-style generator
+// (engine::crand, the engine's seam), plus a uniform shuffle built on it.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,6 @@
 #include <vector>
 
 namespace gamerand {
-
-// Largest value crand() returns.
-constexpr int kCRandMax = 0x7fffffff;
 
 // The next value of the process-wide generator (0..RAND_MAX).
 int crand();

@@ -18,6 +18,8 @@ namespace {
 LevelManager* s_instance = nullptr;
 
 constexpr int kHardModeTable = 8;
+// The stored lists never describe more levels than this (a damaged "CurrentLevel" cannot blow them up).
+constexpr int kMaxLevels = 100000;
 
 // The level count of the general-settings record; 0 while the runtime-data tables are not built.
 int generalLevelCount() {
@@ -79,16 +81,29 @@ void LevelManager::load() {
     initVarMap();
     const int count = getLevelCount();
     currentLevel = ud.getIntegerForKey("CurrentLevel", 1);
+    if (currentLevel > kMaxLevels) {
+        engine::logError("LevelManager: stored highest level %d is damaged; %d is kept", currentLevel, kMaxLevels);
+        currentLevel = kMaxLevels;
+    }
 
+    // Entries at or beyond a known level count are ignored. While the count is not known yet the
+    // stored entries are all kept, so a save made before the tables load never drops progress.
+    const auto inCatalogue = [count](size_t i) { return count <= 0 || static_cast<int64_t>(i) < count; };
     const auto stars = savetext::split(ud.getStringForKey("LevelStars", ""), ',');
-    for (size_t i = 0; i < stars.size() && static_cast<int64_t>(i) < currentLevel; ++i)
-        if (static_cast<int>(i) < count) levelStars[i] = static_cast<int8_t>(savetext::toInt(stars[i]));
+    for (size_t i = 0; i < stars.size() && static_cast<int64_t>(i) < currentLevel && inCatalogue(i); ++i) {
+        if (levelStars.size() <= i) levelStars.resize(i + 1, 0);
+        levelStars[i] = static_cast<int8_t>(savetext::toInt(stars[i]));
+    }
     const auto scores = savetext::split(ud.getStringForKey("LevelScore", ""), ',');
-    for (size_t i = 0; i < scores.size() && static_cast<int64_t>(i) < currentLevel; ++i)
-        if (static_cast<int>(i) < count) levelScores[i] = savetext::toInt(scores[i]);
+    for (size_t i = 0; i < scores.size() && static_cast<int64_t>(i) < currentLevel && inCatalogue(i); ++i) {
+        if (levelScores.size() <= i) levelScores.resize(i + 1, 0);
+        levelScores[i] = savetext::toInt(scores[i]);
+    }
     const auto lose = savetext::split(ud.getStringForKey("LevelLoseVideoIsCanPop", ""), ',');
-    for (size_t i = 0; i < lose.size(); ++i)
-        if (static_cast<int>(i) < count) loseVideoCanPop[i] = savetext::toInt(lose[i]) != 0;
+    for (size_t i = 0; i < lose.size() && inCatalogue(i); ++i) {
+        if (loseVideoCanPop.size() <= i) loseVideoCanPop.resize(i + 1, true);
+        loseVideoCanPop[i] = savetext::toInt(lose[i]) != 0;
+    }
 
     passLvTimes = ud.getIntegerForKey("PassLvTimes", 0);
 
@@ -116,21 +131,21 @@ void LevelManager::load() {
 
 std::string LevelManager::starsText() {
     std::string s;
-    for (int i = 0; i < currentLevel; ++i)
+    for (int i = 0; i < currentLevel && i < kMaxLevels; ++i)
         s += std::to_string(i < static_cast<int>(levelStars.size()) ? levelStars[static_cast<size_t>(i)] : 0) + ",";
     return s;
 }
 
 std::string LevelManager::scoresText() {
     std::string s;
-    for (int i = 0; i < currentLevel; ++i)
+    for (int i = 0; i < currentLevel && i < kMaxLevels; ++i)
         s += std::to_string(i < static_cast<int>(levelScores.size()) ? levelScores[static_cast<size_t>(i)] : 0) + ",";
     return s;
 }
 
 std::string LevelManager::loseVideoText() {
     std::string s;
-    for (int i = 0; i < currentLevel; ++i)
+    for (int i = 0; i < currentLevel && i < kMaxLevels; ++i)
         s += (i < static_cast<int>(loseVideoCanPop.size()) && loseVideoCanPop[static_cast<size_t>(i)]) ? "1," : "0,";
     return s;
 }
@@ -188,7 +203,7 @@ bool LevelManager::isNewestUnlockLv() {
 
 int LevelManager::countTotalStarNum() {
     int sum = 0;
-    for (int i = 0; i < currentLevel; ++i)
+    for (int i = 0; i < currentLevel && i < static_cast<int>(levelStars.size()); ++i)
         if (i < static_cast<int>(levelStars.size())) sum += levelStars[static_cast<size_t>(i)];
     return sum;
 }

@@ -176,7 +176,11 @@ MissionSystem::MissionConfigData MissionSystem::findMissionByGroupAndIndex(int g
     return MissionConfigData();
 }
 
-MissionSystem::UserTodayOneMission MissionSystem::getMissionByGroupIndes(int group) { return todayMissions[group]; }
+MissionSystem::UserTodayOneMission MissionSystem::getMissionByGroupIndes(int group) {
+    // A group without a mission answers an empty one; it is not added, so it is never saved as a mission.
+    auto it = todayMissions.find(group);
+    return it == todayMissions.end() ? UserTodayOneMission() : it->second;
+}
 
 std::vector<RewardInfo> MissionSystem::getMissionRewardByIndex(int i) const {
     if (i < 0 || i >= static_cast<int>(rewardLists.size())) return {};
@@ -184,7 +188,12 @@ std::vector<RewardInfo> MissionSystem::getMissionRewardByIndex(int i) const {
 }
 
 void MissionSystem::setTodayMissionGetState(int group, bool taken) {
-    todayMissions[group].rewardTaken = taken;
+    auto it = todayMissions.find(group);
+    if (it == todayMissions.end()) {
+        engine::logError("MissionSystem: no mission in group %d today", group);
+        return;
+    }
+    it->second.rewardTaken = taken;
     saveTodayMissionData();
 }
 

@@ -1,6 +1,7 @@
 #include "data/PlayerServices.h"
 
 #include "engine/platform/UserDefault.h"
+#include "platform/QelSDK.h"
 
 namespace {
 
@@ -20,9 +21,9 @@ void install(PlayerServices& s) {
     defaults() = Defaults();
     s = PlayerServices();
     s.fireUIEvent = [](const std::string&, bool) {};
-    s.getConfig = [](int) { return std::string(); };
-    s.getExtraData = [] { return std::string("{}"); };
-    s.hasRewardAd = [](const std::string&) { return false; };
+    s.getConfig = [](int key) { return QelSDK::getConfig(key); };
+    s.getExtraData = [] { return QelSDK::getExtraData(); };
+    s.hasRewardAd = [](const std::string& tag) { return QelSDK::hasRewardAd(tag); };
     s.getAdsDisplay = [] { return defaults().ads; };
     s.setAdsDisplay = [](bool v) { defaults().ads = v; };
     s.getIsFirstShowFull = [] { return defaults().firstShowFull; };

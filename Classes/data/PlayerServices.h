@@ -1,7 +1,8 @@
 // What the player's saved state asks of its neighbours: the UI refresh events, the platform SDK,
 // the ad bridge, the sound switches, the sign-in cards, the road-gift state and the behaviour store.
-// The owners of those services install their functions here at start-up; every hook has a default
-// that behaves like a build without that service (no SDK, no ads shown, sounds on, ...).
+// The platform SDK hooks call QelSDK; the owners of the other services install their functions here
+// at start-up, and until then each hook behaves like a build without that service (ads shown, sounds
+// on, sign-in cards under "FillCheckCard", no behaviour store, no UI events).
 #pragma once
 
 #include <functional>

@@ -133,7 +133,12 @@ void RDBehaviorData::initStorage() {
     for (const auto& [type, name] : tableNames_) storages_[type] = std::make_shared<fw::KVStorage2D>(name);
 }
 
-int RDBehaviorData::dayIndex() const { return today() - trait(T::FirstPlayDay); }
+// Today's day number minus the first-play day; -1 (no daily rows) when a damaged first-play day puts the
+// difference outside the 32-bit range.
+int RDBehaviorData::dayIndex() const {
+    const long long d = static_cast<long long>(today()) - trait(T::FirstPlayDay);
+    return (d > INT32_MAX || d < INT32_MIN) ? -1 : static_cast<int>(d);
+}
 
 void RDBehaviorData::load() {
     if (fw::KVStorage2D* behavior = storage(StorageType::Behavior)) {

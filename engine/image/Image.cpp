@@ -48,7 +48,8 @@ bool Image::initWithImageData(const uint8_t* data, size_t size) {
 }
 
 bool Image::initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied) {
-    if (!rgba || width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension) {
+    if (!rgba || width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension ||
+        (long long)width * height > kMaxPixels) {
         logError("Image: bad raw picture %dx%d", width, height);
         return false;
     }
@@ -70,7 +71,7 @@ bool Image::decodePng(const uint8_t* data, size_t size) {
         return false;
     }
     if (img.width == 0 || img.height == 0 || img.width > unsigned(kMaxDimension) ||
-        img.height > unsigned(kMaxDimension)) {
+        img.height > unsigned(kMaxDimension) || (long long)img.width * img.height > kMaxPixels) {
         logError("Image: PNG size %ux%u out of bounds", img.width, img.height);
         png_image_free(&img);
         return false;
@@ -126,7 +127,8 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size) {
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > unsigned(kMaxDimension) ||
-        cinfo.image_height > unsigned(kMaxDimension)) {
+        cinfo.image_height > unsigned(kMaxDimension) ||
+        (long long)cinfo.image_width * cinfo.image_height > kMaxPixels) {
         logError("Image: JPEG size %ux%u out of bounds", cinfo.image_width, cinfo.image_height);
         jpeg_destroy_decompress(&cinfo);
         delete out;

@@ -14,6 +14,8 @@ enum class ImageFormat { Unknown, Png, Jpeg, RawRGBA };
 class Image {
 public:
     static constexpr int kMaxDimension = 8192;
+    // At most this many pixels (64 MiB of RGBA) per picture.
+    static constexpr long long kMaxPixels = 4096LL * 4096LL;
 
     // Reads the file through FileUtils (search paths and the file delegate apply).
     bool initWithImageFile(const std::string& path);

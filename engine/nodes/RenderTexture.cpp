@@ -33,18 +33,7 @@ bool RenderTexture::initWithSize(int width, int height) {
     }
     width_ = width;
     height_ = height;
-    owner_ = Director::getInstance().getRenderer();
-    Texture2D* tex = nullptr;
-    if (owner_) {
-        RenderTargetInfo info = owner_->createRenderTarget(width, height);
-        target_ = info.target;
-        tex = info.texture ? Texture2D::findById(info.texture) : nullptr;
-    }
-    if (!tex) {
-        placeholder_ = Texture2D::createRenderTarget(width, height);
-        tex = placeholder_.get();
-    }
-    sprite_ = Sprite::createWithTexture(tex);
+    makeTarget();
     if (!sprite_) return false;
     // GL targets hold their rows bottom-up.
     sprite_->setFlippedY(true);
@@ -55,6 +44,33 @@ bool RenderTexture::initWithSize(int width, int height) {
     return true;
 }
 
+void RenderTexture::makeTarget() {
+    owner_ = Director::getInstance().getRenderer();
+    target_ = 0;
+    Texture2D* tex = nullptr;
+    if (owner_) {
+        RenderTargetInfo info = owner_->createRenderTarget(width_, height_);
+        target_ = info.target;
+        tex = info.texture ? Texture2D::findById(info.texture) : nullptr;
+    }
+    if (!tex) {
+        placeholder_ = Texture2D::createRenderTarget(width_, height_);
+        tex = placeholder_.get();
+    }
+    if (sprite_) {
+        sprite_->setTexture(tex);
+        sprite_->setTextureRect(Rect(0, 0, float(width_), float(height_)));
+    } else {
+        sprite_ = Sprite::createWithTexture(tex);
+    }
+}
+
+Renderer* RenderTexture::liveRenderer() {
+    Renderer* r = Director::getInstance().getRenderer();
+    if (r != owner_) makeTarget();
+    return owner_;
+}
+
 Renderer* RenderTexture::getRenderer() const { return owner_; }
 
 Texture2D* RenderTexture::getTexture() const { return sprite_ ? sprite_->getTexture() : nullptr; }
@@ -62,7 +78,7 @@ Texture2D* RenderTexture::getTexture() const { return sprite_ ? sprite_->getText
 void RenderTexture::begin() { beginWithClear(-1, 0, 0, 0); }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
-    if (!owner_ || began_) return;
+    if (began_ || !liveRenderer()) return;
     began_ = true;
     ownFrame_ = !owner_->inFrame();
     Mat4 proj = Mat4::orthographic(0, float(width_), 0, float(height_), -1024, 1024);
@@ -88,6 +104,7 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 }
 
 bool RenderTexture::newImage(Image& out) const {
+    if (Director::getInstance().getRenderer() != owner_) return false;
     auto* gl = dynamic_cast<Gles2Renderer*>(owner_);
     if (!gl || !target_) return false;
     return gl->readRenderTarget(target_, out);

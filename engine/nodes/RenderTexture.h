@@ -43,6 +43,10 @@ public:
                     std::function<void(RenderTexture*, const std::string&)> callback = nullptr);
 
 private:
+    // The director's renderer; when it is another one than the target was made on, the target is made
+    // again there (the texture starts empty).
+    Renderer* liveRenderer();
+    void makeTarget();
     int width_ = 0, height_ = 0;
     uint32_t target_ = 0;
     Renderer* owner_ = nullptr;

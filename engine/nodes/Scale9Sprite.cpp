@@ -99,14 +99,11 @@ void Scale9Sprite::rebuild() {
     if (!frame_) return;
     Texture2D* t = frame_->getTexture();
     if (!t || t->getContentWidth() <= 0 || t->getContentHeight() <= 0) return;
-    if (frame_->isRotated()) {
-        logWarning("Scale9Sprite: frames stored rotated are drawn stretched whole");
-    }
     const Rect fr = frame_->getRect();
+    const bool rotated = frame_->isRotated();
     const float TW = t->getContentWidth(), TH = t->getContentHeight();
     float W = contentSize_.width, H = contentSize_.height;
     float l = left_, r = right_, tp = top_, b = bottom_;
-    if (frame_->isRotated()) l = r = tp = b = 0;
     // Corners shrink in proportion when the size cannot hold them.
     if (l + r > W && l + r > 0) {
         float k = W / (l + r);
@@ -118,13 +115,18 @@ void Scale9Sprite::rebuild() {
         tp *= k;
         b *= k;
     }
-    // Columns and rows in the picture (texture pixels) and on screen (node space, y up).
-    const float srcX[4] = {fr.origin.x, fr.origin.x + left_, fr.origin.x + fr.size.width - right_,
-                           fr.origin.x + fr.size.width};
-    const float srcY[4] = {fr.origin.y, fr.origin.y + top_, fr.origin.y + fr.size.height - bottom_,
-                           fr.origin.y + fr.size.height};  // top to bottom
+    // Columns and rows in the upright picture (pixels from its top-left) and on screen (node space, y up).
+    const float pw = fr.size.width, ph = fr.size.height;
+    const float srcX[4] = {0, left_, pw - right_, pw};
+    const float srcY[4] = {0, top_, ph - bottom_, ph};  // top to bottom
     const float dstX[4] = {0, l, W - r, W};
     const float dstY[4] = {H, H - tp, b, 0};  // top to bottom
+    // A point of the upright picture to texture coordinates; a frame stored turned clockwise has the
+    // picture's (x, y) at (height - y, x) of its region.
+    auto uv = [&](float x, float y) {
+        if (rotated) return Tex2F((fr.origin.x + ph - y) / TW, (fr.origin.y + x) / TH);
+        return Tex2F((fr.origin.x + x) / TW, (fr.origin.y + y) / TH);
+    };
     uint8_t a = displayedOpacity_;
     Color4B col(uint8_t(displayedColor_.r * a / 255), uint8_t(displayedColor_.g * a / 255),
                 uint8_t(displayedColor_.b * a / 255), a);
@@ -133,15 +135,14 @@ void Scale9Sprite::rebuild() {
             if (dstX[c + 1] - dstX[c] <= 0 || dstY[row] - dstY[row + 1] <= 0) continue;
             if (srcX[c + 1] - srcX[c] <= 0 || srcY[row + 1] - srcY[row] <= 0) continue;
             Quad& q = quads_[quadCount_++];
-            float u0 = srcX[c] / TW, u1 = srcX[c + 1] / TW, v0 = srcY[row] / TH, v1 = srcY[row + 1] / TH;
             q.tl.position = Vec3(dstX[c], dstY[row], 0);
             q.tr.position = Vec3(dstX[c + 1], dstY[row], 0);
             q.bl.position = Vec3(dstX[c], dstY[row + 1], 0);
             q.br.position = Vec3(dstX[c + 1], dstY[row + 1], 0);
-            q.tl.texCoords = Tex2F(u0, v0);
-            q.tr.texCoords = Tex2F(u1, v0);
-            q.bl.texCoords = Tex2F(u0, v1);
-            q.br.texCoords = Tex2F(u1, v1);
+            q.tl.texCoords = uv(srcX[c], srcY[row]);
+            q.tr.texCoords = uv(srcX[c + 1], srcY[row]);
+            q.bl.texCoords = uv(srcX[c], srcY[row + 1]);
+            q.br.texCoords = uv(srcX[c + 1], srcY[row + 1]);
             q.tl.color = q.tr.color = q.bl.color = q.br.color = col;
         }
 }

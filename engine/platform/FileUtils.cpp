@@ -78,7 +78,9 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return std::string();
 }
 
-bool FileUtils::isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+bool FileUtils::isFileExist(const std::string& filename) const {
+    return !fullPathForFilename(filename).empty() || (!filename.empty() && delegate_->existsUnresolved(filename));
+}
 
 bool FileUtils::isDirectoryExist(const std::string& path) const {
     struct stat st;
@@ -130,7 +132,7 @@ bool FileUtils::readRawFile(const std::string& fullPath, Bytes& out) {
 bool FileUtils::getDataFromFile(const std::string& filename, Bytes& out) const {
     out.clear();
     std::string full = fullPathForFilename(filename);
-    if (full.empty()) return false;
+    if (full.empty()) return !filename.empty() && delegate_->readUnresolved(filename, out);
     return delegate_->readFile(full, out);
 }
 

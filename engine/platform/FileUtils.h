@@ -17,6 +17,10 @@ public:
     virtual ~FileReadDelegate() = default;
     // Reads the whole file at fullPath into out; false when it cannot be read.
     virtual bool readFile(const std::string& fullPath, Bytes& out) = 0;
+    // Called for a name that no search path resolves to a file (for example a resource that ships only
+    // as pieces the delegate knows how to rebuild). The default knows nothing of such names.
+    virtual bool readUnresolved(const std::string& filename, Bytes& out) { return false; }
+    virtual bool existsUnresolved(const std::string& filename) { return false; }
 };
 
 class FileUtils {

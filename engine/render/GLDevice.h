@@ -20,6 +20,10 @@ public:
     // GL extension query (false without a context).
     static bool hasExtension(const std::string& name);
     static int maxTextureSize();
+    // Whether vertex array objects may be shared between contexts and used by nodes with their own
+    // buffers. The GL ES 2 backend does not use them: always false, so such nodes set their attribute
+    // pointers on every draw.
+    static bool supportsShareableVAO() { return false; }
 };
 
 // The name of the custom event posted after GL objects are made again.

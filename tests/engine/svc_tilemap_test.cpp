@@ -156,6 +156,21 @@ TEST_F(TileMapReader, EveryDataEncodingGivesTheSameTilesAndObjects) {
     }
 }
 
+TEST_F(TileMapReader, ObjectsPlacedByReaderCoordinatesReadBackTheSame) {
+    tools::TmxMapSpec spec = worldTile();
+    spec.objectGroups[0].objects = {tools::tmxObjectAt("", "", 100, 200, 640),
+                                    tools::tmxObjectAt("fish", "swim", 30, 40, 640, 20, 10)};
+    writeFile("background/placed.tmx", tools::writeTmx(spec, TmxEncoding::Csv));
+    TmxMapInfo map;
+    ASSERT_TRUE(map.loadFile("background/placed.tmx"));
+    const auto& objs = map.getObjectGroup("object")->objects;
+    ASSERT_EQ(objs.size(), 2u);
+    EXPECT_FLOAT_EQ(objs[0].x, 100);
+    EXPECT_FLOAT_EQ(objs[0].y, 200);
+    EXPECT_FLOAT_EQ(objs[1].y, 40);
+    EXPECT_FLOAT_EQ(objs[1].fileY, 590);
+}
+
 TEST_F(TileMapReader, MissingObjectGroupIsANullLookupNotAFailure) {
     tools::TmxMapSpec spec = worldTile();
     spec.objectGroups[0].name = "decorations";

@@ -119,6 +119,16 @@ TEST_F(FileLayer, ResourcesShippedOnlyAsPartsRebuildByName) {
     EXPECT_EQ(out, original);
     EXPECT_FALSE(layer.readByName("img/none.txt", out));
     EXPECT_TRUE(out.empty());
+
+    // The engine's ordinary reads reach it too, with no file at the resource's own name.
+    auto& fu = engine::FileUtils::getInstance();
+    EXPECT_TRUE(fu.isFileExist("img/only.txt"));
+    EXPECT_EQ(fu.getDataFromFile("img/only.txt"), original);
+    fw::InputStream in("img/only.txt");
+    EXPECT_TRUE(in.valid());
+    EXPECT_EQ(in.size(), original.size());
+    EXPECT_FALSE(fu.isFileExist("img/none.txt"));
+    EXPECT_TRUE(fu.getDataFromFile("img/none.txt").empty());
 }
 
 TEST_F(FileLayer, PartsMayThemselvesBeEnciphered) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -154,6 +155,27 @@ TEST(InputStream, OpensFilesThroughFileUtilsAndRoundTripsTheWriter) {
     EXPECT_EQ(missing.size(), 0u);
     EXPECT_EQ(missing.ReadJInt32(), 0);
     fu.reset();
+}
+
+TEST(InputStream, BlockReadMatchesValueReadsAndStopsAtTheEnd) {
+    tools::OutputStream out;
+    for (int32_t v : {1, -2, 0x7FFFFFFF, INT32_MIN, 0x01020304}) out.WriteJInt32(v);
+    out.WriteUInt8(0xAB);  // a stray byte: not a whole value
+    Bytes buf = out.bytes();
+    fw::InputStream s(buf.data(), buf.size());
+    int32_t got[7] = {9, 9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(s.ReadJInt32Block(got, 3), 3u);
+    EXPECT_FALSE(s.failed());
+    EXPECT_EQ(got[0], 1);
+    EXPECT_EQ(got[1], -2);
+    EXPECT_EQ(got[2], 0x7FFFFFFF);
+    EXPECT_EQ(s.ReadJInt32Block(got + 3, 4), 2u);
+    EXPECT_EQ(got[3], INT32_MIN);
+    EXPECT_EQ(got[4], 0x01020304);
+    EXPECT_EQ(got[5], 0);
+    EXPECT_EQ(got[6], 0);
+    EXPECT_TRUE(s.failed());
+    EXPECT_EQ(s.remaining(), 0u);
 }
 
 TEST(OutputStream, RefusesWhatTheReaderCannotHold) {

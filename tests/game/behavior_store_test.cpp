@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -198,6 +199,24 @@ TEST_F(BehaviorStoreTest, DamagedRowsReadAsNumbersOrZero) {
     EXPECT_EQ(data.trait(RDGameTrait::EnterDays), 0);  // the day was already counted, the damaged count reads 0
 }
 
+TEST_F(BehaviorStoreTest, AFirstPlayDayFarInThePastGivesNoDayRows) {
+    start();
+    fw::SQLInstance::getInstance().release();
+    {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(db().c_str(), &h), SQLITE_OK);
+        const char* sql = "UPDATE Behavior SET value = CAST('-2147483648' AS BLOB) WHERE key1 = CAST('0' AS BLOB);";
+        ASSERT_EQ(sqlite3_exec(h, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(h);
+    }
+    // Today minus that day does not fit a day index: no daily row is read or written.
+    qel::RDBehaviorData& data = start();
+    EXPECT_EQ(data.trait(RDGameTrait::FirstPlayDay), INT32_MIN);
+    data.recordADShowBehavior();
+    EXPECT_EQ(data.trait(RDGameTrait::TodayOffersShown), 1);
+    EXPECT_EQ(key0s(readTable(db(), "EveryDayBehavior")), std::set<std::string>{"0"});
+}
+
 TEST_F(BehaviorStoreTest, PerLevelCountersAreKeptPerLevelAndInfo) {
     qel::RDBehaviorData& data = start();
     data.setTrait(RDGameTrait::LevelFailures, 3);
@@ -324,6 +343,17 @@ TEST_F(BehaviorStoreTest, MailboxRoundTrip) {
     restart();
     EXPECT_EQ(mailsReplaced, 0);
     EXPECT_EQ(mails, saved);
+}
+
+TEST_F(BehaviorStoreTest, WithoutAMailSystemASaveKeepsTheStoredMails) {
+    mails = {{3, {RewardInfo(ITEM_GOLD, 100)}}, {5, {RewardInfo(ITEM_PROP_HAMMER, 2, true)}}};
+    start().saveMailBox();
+    const Rows before = readTable(db(), "UserMailBox");
+    ASSERT_EQ(key0s(before), (std::set<std::string>{"0", "1"}));
+
+    qel::AnalyticsServices::reset();  // no mail system: the default hooks
+    restart().saveMailBox();
+    EXPECT_EQ(readTable(db(), "UserMailBox"), before);
 }
 
 TEST(BehaviorMailRows, DamagedRowsGiveOnlyWhatTheShortestListHolds) {

@@ -51,6 +51,7 @@ public:
         fu.addSearchPath(tmp.path() + "assets");
         engine::UserDefault::getInstance().setFilePath(tmp.path() + "w/UserDefault.txt");
         PlayerServices::reset();
+        PlayerServices::get().getConfig = [](int) { return std::string(); };  // no SDK configuration
         PlayerServices::get().fireUIEvent = [this](const std::string& e, bool d) { events.push_back({e, d}); };
         tables = std::make_shared<MemoryEditorTables>();
         EditorTables::setCurrent(tables);

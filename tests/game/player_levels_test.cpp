@@ -1,6 +1,8 @@
 #include <memory>
 
 #include "LevelWriter.h"
+#include "MetaWriter.h"
+#include "file/FileEncryptManager.h"
 #include "board/Level.h"
 #include "player_fixture.h"
 
@@ -182,6 +184,52 @@ TEST_F(LevelManagerTest, CatalogueReadsRecordAfterRecord) {
         EXPECT_EQ(lm->levels[static_cast<size_t>(i)]->movesLimit, 10 + i);
     }
     EXPECT_EQ(lm->levels[1]->boardCount(), 2);
+}
+
+}  // namespace
+}  // namespace gdtest
+
+namespace gdtest {
+namespace {
+
+TEST_F(LevelManagerTest, ProgressSurvivesALoadBeforeTheTables) {
+    store().setIntegerForKey("CurrentLevel", 3);
+    store().setStringForKey("LevelStars", "3,2,1,");
+    store().setStringForKey("LevelScore", "900,800,700,");
+    levelCount = 0;
+    LevelManager* lm = LevelManager::getInstance();
+    lm->load();
+    lm->save();  // a save before the tables loaded must not lose the stars
+    EXPECT_EQ(disk()["LevelStars"], "s:3,2,1,");
+    EXPECT_EQ(disk()["LevelScore"], "s:900,800,700,");
+    levelCount = 20;
+    EXPECT_EQ(lm->getLevelCount(), 20);
+    EXPECT_EQ(lm->levelStars.size(), 20u);
+    EXPECT_EQ(lm->countTotalStarNum(), 6);
+}
+
+}  // namespace
+}  // namespace gdtest
+
+namespace gdtest {
+namespace {
+
+TEST_F(LevelManagerTest, EncipheredLevelFilesReadThroughTheFileLayer) {
+    tools::LevelDesc desc;
+    desc.moves = 23;
+    desc.plainBoard(0, 0);
+    const std::vector<uint8_t> bytes = tools::levelBytes(desc);
+    const std::string assets = tmp.path() + "assets/";
+    ASSERT_TRUE(tools::saveEnciphered(assets, "export/level_7.bin", bytes, 300, 40, 0x5A, "export/l7.a", "export/l7.b"));
+    tools::OutputStream placeholder;
+    placeholder.WriteJInt16(0);
+    ASSERT_TRUE(placeholder.saveToFile(assets + "export/level_7.bin"));
+    fw::FileEncryptManager::getInstance().active();
+    std::unique_ptr<Level> level(LevelManager::getInstance()->getLevel(7));
+    fw::FileEncryptManager::getInstance().deactivate();
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->movesLimit, 23);
+    EXPECT_EQ(level->boardCount(), 1);
 }
 
 }  // namespace

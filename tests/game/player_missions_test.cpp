@@ -259,6 +259,11 @@ TEST_F(MissionTest, NoTablesNoMissions) {
     ms().changeMissionTypeFinish(MissionSystem::MISSION_PASS_LEVEL, MissionSystem::MISSION_INDEX_PASS_LEVEL, 1);
     EXPECT_FALSE(ms().checkHasRewardCanGet());
     EXPECT_EQ(ms().findMissionByGroupAndIndex(0, 3).target, 1);
+    // Asking about a group without a mission adds no phantom mission that would be saved.
+    EXPECT_EQ(ms().getMissionByGroupIndes(4).config.target, 1);
+    ms().setTodayMissionGetState(4, true);
+    EXPECT_TRUE(ms().todayMissions.empty());
+    EXPECT_EQ(saved(), "");
 }
 
 }  // namespace

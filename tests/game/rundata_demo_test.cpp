@@ -55,7 +55,10 @@ TEST_F(DemoEditorData, EveryRuntimeTableIsFilled) {
     for (int i = 0; i < 17; ++i) EXPECT_FALSE(items->getItemByType(i)->name.empty()) << i;
 
     auto* elements = RDM::getInstance().getTable<qel::RDElementData>(RDM::ELEMENT);
-    for (int kind : {1, 2, 3, 4, 5, 6, 10, 20, 30, 40, 50, 65, 75, 80, 90, 110, 120, 130, 230, 231})
+    // every kind that the demo levels place on a board (a piece without its record is not created)
+    for (int kind : {1,   2,   3,   4,   5,   6,   10,  13,  20,  22,  30,  40,  50,  65,  75,  80,  90,  92,
+                     100, 110, 113, 120, 130, 150, 151, 160, 165, 170, 175, 190, 195, 200, 214, 230, 231, 280,
+                     290, 297, 300, 305, 410, 420, 425, 430, 2900, 2903})
         EXPECT_NE(elements->getElementByType(kind), nullptr) << kind;
     EXPECT_EQ(elements->getElementByType(1)->name, "piece_red");
 
@@ -77,6 +80,10 @@ TEST_F(DemoEditorData, EveryRuntimeTableIsFilled) {
     for (int kind = 0; kind <= 6; ++kind) EXPECT_NE(map->getIconBtnInfo(kind), nullptr) << kind;
     auto* stars = RDM::getInstance().getTable<qel::RDStarAwardData>(RDM::STAR_AWARD);
     EXPECT_GT(stars->getNeedStarCount(0), 0);
+    // the box number stops at 4: the five boxes open within the stars of the demo levels
+    int allBoxes = 0;
+    for (int box = 0; box < 5; ++box) allBoxes += stars->getNeedStarCount(box);
+    EXPECT_LE(allBoxes, 3 * g.levelCount);
     EXPECT_FALSE(stars->getRewards().empty());
     EXPECT_FALSE(RDM::getInstance().getTable<qel::RDLoseVideoData>(RDM::LOSE_VIDEO)->getItems().empty());
 

@@ -141,6 +141,19 @@ TEST_F(Jni, ManyCallsLeaveNoLocalReferenceBehind) {
     env_->PopLocalFrame(nullptr);
 }
 
+TEST_F(Jni, CheckJniWarningsReachTheFixture) {
+    // The fixture's "the JVM printed nothing" gate is only worth something if -Xcheck:jni output is
+    // captured: a deliberate misuse (a JNI call with an exception pending) must show up.
+    engine::jni::LocalRef<jclass> errorClass(env_, env_->FindClass("java/lang/RuntimeException"));
+    ASSERT_TRUE(errorClass);
+    engine::jni::EmbeddedJvm::takeOutput();
+    env_->ThrowNew(errorClass.get(), "pending on purpose");
+    engine::jni::LocalRef<jclass> misuse(env_, env_->FindClass("java/lang/String"));
+    env_->ExceptionClear();
+    const std::string out = engine::jni::EmbeddedJvm::takeOutput();
+    EXPECT_NE(out.find("WARNING"), std::string::npos) << "-Xcheck:jni said nothing:\n" << out;
+}
+
 TEST_F(Jni, OtherThreadsAreAttachedOnDemandAndDetachedAtExit) {
     int before = -1;
     ASSERT_EQ(engine::jni::callStaticIntMethod(before, kProbe, "threadsNamed", "(Ljava/lang/String;)I", "native"),

@@ -208,13 +208,17 @@ TEST(LevelCompiler, DemoLevelsCoverEveryKind) {
     EXPECT_GE(portals, 5);
 
     // Every source still passes the lint as it stands.
+    int sources = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(GD_SOURCE_DIR) + "/content/levels")) {
+        if (entry.path().extension() != ".txt") continue;
+        ++sources;
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         auto r = tools::parseLevelSource(text.str(), entry.path().filename().string());
         EXPECT_TRUE(r.ok) << entry.path() << (r.errors.empty() ? "" : ": " + r.errors[0]);
     }
+    EXPECT_EQ(sources, 20);
 }
 
 }  // namespace

@@ -110,6 +110,18 @@ std::vector<uint8_t> tmxLayerBytes(const std::vector<uint32_t>& gids, TmxEncodin
     return raw;
 }
 
+TmxObjectSpec tmxObjectAt(const std::string& name, const std::string& type, float x, float y, float mapPixelHeight,
+                          float width, float height) {
+    TmxObjectSpec o;
+    o.name = name;
+    o.type = type;
+    o.x = x;
+    o.y = mapPixelHeight - y - height;
+    o.width = width;
+    o.height = height;
+    return o;
+}
+
 std::string writeTsx(const TmxTilesetSpec& t) {
     std::ostringstream o;
     o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tileset version=\"1.10\"";

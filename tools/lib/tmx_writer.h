@@ -48,6 +48,12 @@ struct TmxObjectSpec {
     bool writeZeroSize = true;
 };
 
+// An object placed by the coordinates the engine's reader hands out (origin at the map's bottom left,
+// (x, y) the object's bottom-left corner): converts them into the file's top-left coordinates.
+// mapPixelHeight is the map's height in tiles times its tile height.
+TmxObjectSpec tmxObjectAt(const std::string& name, const std::string& type, float x, float y, float mapPixelHeight,
+                          float width = 0, float height = 0);
+
 struct TmxObjectGroupSpec {
     std::string name = "object";
     std::vector<TmxObjectSpec> objects;

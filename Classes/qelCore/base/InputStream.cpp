@@ -15,23 +15,21 @@ InputStream::InputStream(unsigned char* buffer, unsigned long size)
 
 InputStream::InputStream(const unsigned char* buffer, unsigned long size) {
     if (buffer && size > 0) {
-        start_ = buffer;
-        size_ = size;
+        start_ = cur_ = buffer;
+        end_ = buffer + size;
     }
 }
 
 InputStream::~InputStream() {
-    size_ = 0;
-    pos_ = 0;
-    start_ = nullptr;
+    start_ = cur_ = end_ = nullptr;
 }
 
 void InputStream::openFile(const std::string& name) {
     if (name.empty()) return;
     engine::FileUtils::getInstance().getDataFromFile(name, data_);
     if (data_.empty()) return;
-    start_ = data_.data();
-    size_ = data_.size();
+    start_ = cur_ = data_.data();
+    end_ = start_ + data_.size();
 }
 
 bool InputStream::isFileExist(const std::string&) { return true; }
@@ -39,50 +37,45 @@ bool InputStream::isFileExist(const std::string&) { return true; }
 std::string InputStream::getWritablePath() const { return engine::FileUtils::getInstance().getWritablePath(); }
 
 void InputStream::reset() {
-    pos_ = 0;
+    cur_ = start_;
     failed_ = false;
 }
 
-const unsigned char* InputStream::take(uint64_t n) {
-    if (n > size_ - pos_) {
-        pos_ = size_;
-        failed_ = true;
-        return nullptr;
-    }
-    const unsigned char* p = start_ + pos_;
-    pos_ += n;
-    return p;
+const unsigned char* InputStream::takeFailed() {
+    cur_ = end_;
+    failed_ = true;
+    return nullptr;
 }
 
 void InputStream::Skip(int n) {
     if (n >= 0) {
-        if (static_cast<uint64_t>(n) > size_ - pos_) {
-            pos_ = size_;
+        if (static_cast<uint64_t>(n) > remaining()) {
+            cur_ = end_;
             failed_ = true;
         } else {
-            pos_ += static_cast<uint64_t>(n);
+            cur_ += n;
         }
         return;
     }
     uint64_t back = static_cast<uint64_t>(-static_cast<int64_t>(n));
-    if (back > pos_) {
-        pos_ = 0;
+    if (back > tell()) {
+        cur_ = start_;
         failed_ = true;
     } else {
-        pos_ -= back;
+        cur_ -= back;
     }
 }
 
 void InputStream::read(void* destination, int n) {
     if (n <= 0 || !destination) return;
     uint64_t want = static_cast<uint64_t>(n);
-    uint64_t have = want <= size_ - pos_ ? want : size_ - pos_;
-    if (have) std::memcpy(destination, start_ + pos_, have);
+    uint64_t have = want <= remaining() ? want : remaining();
+    if (have) std::memcpy(destination, cur_, have);
     if (have < want) {
         std::memset(static_cast<unsigned char*>(destination) + have, 0, want - have);
         failed_ = true;
     }
-    pos_ += have;
+    cur_ += have;
 }
 
 void InputStream::ReadInt8Array(std::vector<int8_t>& out) {
@@ -93,55 +86,32 @@ void InputStream::ReadUInt8Array(std::vector<uint8_t>& out) {
     if (!out.empty()) read(out.data(), static_cast<int>(out.size()));
 }
 
-int8_t InputStream::ReadInt8() { return static_cast<int8_t>(ReadUInt8()); }
 
-uint8_t InputStream::ReadUInt8() {
-    const unsigned char* p = take(1);
-    return p ? p[0] : 0;
-}
 
-bool InputStream::ReadBool() { return ReadUInt8() == 1; }
 
-int16_t InputStream::ReadInt16() {
-    int16_t v = 0;
-    if (const unsigned char* p = take(2)) std::memcpy(&v, p, 2);
-    return v;
-}
 
-int32_t InputStream::ReadInt32() {
-    int32_t v = 0;
-    if (const unsigned char* p = take(4)) std::memcpy(&v, p, 4);
-    return v;
-}
 
-int64_t InputStream::ReadInt64() {
-    int64_t v = 0;
-    if (const unsigned char* p = take(8)) std::memcpy(&v, p, 8);
-    return v;
-}
 
-uint16_t InputStream::ReadJUInt16() {
-    const unsigned char* p = take(2);
-    return p ? static_cast<uint16_t>((p[0] << 8) | p[1]) : 0;
-}
 
-int16_t InputStream::ReadJInt16() { return static_cast<int16_t>(ReadJUInt16()); }
 
-uint32_t InputStream::ReadJUInt32() {
-    const unsigned char* p = take(4);
-    if (!p) return 0;
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
 
-int32_t InputStream::ReadJInt32() { return static_cast<int32_t>(ReadJUInt32()); }
 
-int64_t InputStream::ReadJInt64() {
-    const unsigned char* p = take(8);
-    if (!p) return 0;
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-    return static_cast<int64_t>(v);
+
+size_t InputStream::ReadJInt32Block(int32_t* out, size_t count) {
+    size_t n = count <= remaining() / 4 ? count : static_cast<size_t>(remaining() / 4);
+    const unsigned char* p = cur_;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t v;
+        std::memcpy(&v, p + 4 * i, 4);
+        out[i] = static_cast<int32_t>(__builtin_bswap32(v));
+    }
+    cur_ += 4 * n;
+    if (n < count) {
+        std::memset(out + n, 0, (count - n) * sizeof(int32_t));
+        cur_ = end_;
+        failed_ = true;
+    }
+    return n;
 }
 
 float InputStream::ReadJFloat() {
@@ -155,8 +125,8 @@ float InputStream::ReadJFloat() {
 }
 
 int InputStream::readCount() {
-    if (size_ - pos_ < 2) {
-        pos_ = size_;
+    if (remaining() < 2) {
+        cur_ = end_;
         failed_ = true;
         return -1;
     }

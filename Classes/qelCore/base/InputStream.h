@@ -7,6 +7,7 @@
 // beyond the end, and sets a sticky failure flag (failed()) that callers test after parsing. A length or
 // count with its top bit set (32,768 or more) is not valid data: it yields an empty value and fails.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,9 @@ public:
     // True once any read ran past the end of the data or met an invalid length; stays set until reset().
     bool failed() const { return failed_; }
     // Bytes left after the cursor, and the cursor's offset from the start.
-    uint64_t remaining() const { return size_ - pos_; }
-    uint64_t tell() const { return pos_; }
-    uint64_t size() const { return size_; }
+    uint64_t remaining() const { return static_cast<uint64_t>(end_ - cur_); }
+    uint64_t tell() const { return static_cast<uint64_t>(cur_ - start_); }
+    uint64_t size() const { return static_cast<uint64_t>(end_ - start_); }
     const unsigned char* data() const { return start_; }
 
     void reset();
@@ -45,18 +46,39 @@ public:
     void ReadInt8Array(std::vector<int8_t>& out);
     void ReadUInt8Array(std::vector<uint8_t>& out);
 
-    int8_t ReadInt8();
-    uint8_t ReadUInt8();
-    bool ReadBool();
-    int16_t ReadInt16();
-    int32_t ReadInt32();
-    int64_t ReadInt64();
-    int16_t ReadJInt16();
-    uint16_t ReadJUInt16();
-    int32_t ReadJInt32();
-    uint32_t ReadJUInt32();
-    int64_t ReadJInt64();
+    int8_t ReadInt8() { return static_cast<int8_t>(ReadUInt8()); }
+    uint8_t ReadUInt8() {
+        const unsigned char* p = take(1);
+        return p ? p[0] : 0;
+    }
+    bool ReadBool() { return ReadUInt8() == 1; }
+    int16_t ReadInt16() { return loadNative<int16_t>(); }
+    int32_t ReadInt32() { return loadNative<int32_t>(); }
+    int64_t ReadInt64() { return loadNative<int64_t>(); }
+    int16_t ReadJInt16() { return static_cast<int16_t>(ReadJUInt16()); }
+    uint16_t ReadJUInt16() {
+        const unsigned char* p = take(2);
+        return p ? static_cast<uint16_t>((p[0] << 8) | p[1]) : 0;
+    }
+    int32_t ReadJInt32() { return static_cast<int32_t>(ReadJUInt32()); }
+    uint32_t ReadJUInt32() {
+        const unsigned char* p = take(4);
+        if (!p) return 0;
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return __builtin_bswap32(v);
+    }
+    int64_t ReadJInt64() {
+        const unsigned char* p = take(8);
+        if (!p) return 0;
+        uint64_t v;
+        std::memcpy(&v, p, 8);
+        return static_cast<int64_t>(__builtin_bswap64(v));
+    }
     float ReadJFloat();
+    // Reads count big-endian 32-bit values into out in one pass; past the end, reads what is there,
+    // zero-fills the rest and fails. Returns how many were read.
+    size_t ReadJInt32Block(int32_t* out, size_t count);
     std::string ReadStringUTF8();
     std::string ReadEncryptStringUTF8();
     std::vector<int16_t> ReadArray1Int16();
@@ -69,14 +91,27 @@ public:
 private:
     void openFile(const std::string& name);
     // Reserves n bytes at the cursor: returns a pointer to them, or nullptr (and fails) when fewer are left.
-    const unsigned char* take(uint64_t n);
+    const unsigned char* take(uint64_t n) {
+        if (__builtin_expect(n > static_cast<uint64_t>(end_ - cur_), 0)) return takeFailed();
+        const unsigned char* p = cur_;
+        cur_ += n;
+        return p;
+    }
+    const unsigned char* takeFailed();
+    template <class T>
+    T loadNative() {
+        T v = 0;
+        if (const unsigned char* p = take(sizeof(T))) std::memcpy(&v, p, sizeof(T));
+        return v;
+    }
     // A 15-bit length or count; -1 (and failure) when the top bit is set or the prefix is missing.
     int readCount();
 
     std::vector<unsigned char> data_;
-    uint64_t size_ = 0;
-    uint64_t pos_ = 0;
+    // start_ <= cur_ <= end_ always; all three are null for an empty stream.
     const unsigned char* start_ = nullptr;
+    const unsigned char* cur_ = nullptr;
+    const unsigned char* end_ = nullptr;
     bool failed_ = false;
 };
 

@@ -38,8 +38,25 @@ bool FileUtilsExtendAndroid::readFile(const std::string& fullPath, engine::Bytes
 bool FileUtilsExtendAndroid::readByName(const std::string& filename, engine::Bytes& out) {
     out.clear();
     const std::string companion = filename + ".meta";
-    if (!engine::FileUtils::getInstance().isFileExist(companion)) return false;
+    if (engine::FileUtils::getInstance().fullPathForFilename(companion).empty()) return false;
     return FileEncryptManager::getInstance().getUnencryptData(companion, out);
+}
+
+namespace {
+// A companion's own parts are resolved by the companion logic, never by a nested unresolved read.
+thread_local int unresolvedDepth = 0;
+}  // namespace
+
+bool FileUtilsExtendAndroid::readUnresolved(const std::string& filename, engine::Bytes& out) {
+    if (unresolvedDepth > 0) return false;
+    ++unresolvedDepth;
+    bool ok = readByName(filename, out);
+    --unresolvedDepth;
+    return ok;
+}
+
+bool FileUtilsExtendAndroid::existsUnresolved(const std::string& filename) {
+    return !engine::FileUtils::getInstance().fullPathForFilename(filename + ".meta").empty();
 }
 
 FileEncryptManager& FileEncryptManager::getInstance() {

@@ -32,12 +32,13 @@ struct CompanionInfo {
 
 // The engine's file reads with companions: a resolved file whose path + ".meta" exists is rebuilt.
 //
-// engine::FileUtils calls readFile only for names that resolve to a file, so a resource shipped ONLY as
-// its companion and parts needs readByName: the engine's read of a name that does not resolve should
-// end here (see the engine's FileReadDelegate).
+// engine::FileUtils calls readFile for names that resolve to a file and readUnresolved for the others,
+// so a resource shipped only as its companion and parts is rebuilt by the normal reads too.
 class FileUtilsExtendAndroid : public engine::FileReadDelegate {
 public:
     bool readFile(const std::string& fullPath, engine::Bytes& out) override;
+    bool readUnresolved(const std::string& filename, engine::Bytes& out) override;
+    bool existsUnresolved(const std::string& filename) override;
     // Rebuilds filename from filename + ".meta" found by the search paths; false when there is no
     // companion (or it is bad, which is logged).
     bool readByName(const std::string& filename, engine::Bytes& out);

@@ -3,10 +3,15 @@
 #include <GLES2/gl2.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/render/TextureCache.h"
 #include "engine/image/Image.h"
 #include "engine/render/GLDevice.h"
 #include "engine/render/GLProgram.h"
@@ -125,6 +130,16 @@ void Gles2Renderer::render() {
         glClearStencil(0);
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
+    // The design area maps onto the view's viewport (the whole frame for the fixed-width and
+    // fixed-height policies; centred with borders for show-all).
+    Director& director = Director::getInstance();
+    if (GLView* view = director.getOpenGLView(); view && director.getRenderer() == this) {
+        const Rect& vp = view->getViewPortRect();
+        if (vp.size.width > 0 && vp.size.height > 0 && view->getFrameSize().width == float(context_->getWidth()) &&
+            view->getFrameSize().height == float(context_->getHeight()))
+            glViewport(int(std::lround(vp.origin.x)), int(std::lround(vp.origin.y)), int(std::lround(vp.size.width)),
+                       int(std::lround(vp.size.height)));
+    }
     batcher_.setProjection(viewProjection().m);
     clips_.clear();
     targetStack_.clear();
@@ -162,6 +177,11 @@ void Gles2Renderer::render() {
     batcher_.flush();
     while (!targetStack_.empty()) popTarget();
     glDisable(GL_STENCIL_TEST);
+    if (captureRequested_) {
+        captureRequested_ = false;
+        captured_ = std::make_unique<Image>();
+        if (!gles2::readPixels(0, 0, context_->getWidth(), context_->getHeight(), *captured_)) captured_.reset();
+    }
     timing_.drawCalls = batcher_.stats().drawCalls;
     timing_.triangles = batcher_.stats().triangles;
     timing_.glCallMs = batcher_.stats().glMs;
@@ -309,6 +329,27 @@ bool Gles2Renderer::saveFrame(const std::string& path, bool withAlpha) {
     return readFrame(img) && img.saveToPNG(path, withAlpha);
 }
 
+bool Gles2Renderer::useMaterial(const RenderMaterial& material, const Mat4& modelView) {
+    batcher_.flush();
+    GLProgramState* st = material.programState
+                             ? static_cast<GLProgramState*>(const_cast<void*>(material.programState))
+                             : builtinState(material.program);
+    if (!st || !st->apply(batcher_.projection(), modelView.m)) return false;
+    Texture2D* tex = material.texture ? Texture2D::findById(material.texture) : nullptr;
+    if (!tex) tex = TextureCache::getInstance().getWhiteTexture();
+    if (!tex->bind(0)) return false;
+    glEnable(GL_BLEND);
+    glBlendFunc(material.blend.src, material.blend.dst);
+    return true;
+}
+
+bool Gles2Renderer::takeCapturedFrame(Image& out) {
+    if (!captured_) return false;
+    out = std::move(*captured_);
+    captured_.reset();
+    return true;
+}
+
 void Gles2Renderer::present() { context_->swapBuffers(); }
 
 void Gles2Renderer::recreateGLObjects() {
@@ -318,6 +359,7 @@ void Gles2Renderer::recreateGLObjects() {
     GLDevice::bumpGeneration();
     batcher_.init();
     log("Gles2Renderer: GL objects made again");
+    if (auto* d = Director::getInstance().getEventDispatcher()) d->dispatchCustomEvent(kEventRendererRecreated);
     if (recreatedHook_) recreatedHook_();
 }
 

@@ -47,11 +47,21 @@ public:
     bool readRenderTarget(uint32_t target, Image& out);
     // Writes the last frame as a PNG (straight alpha).
     bool saveFrame(const std::string& path, bool withAlpha = false);
+    // Asks for the next frame to be read back at the end of render(), before a window swaps it away;
+    // takeCapturedFrame then hands it over (false when none was captured).
+    void captureNextFrame() { captureRequested_ = true; }
+    bool takeCapturedFrame(Image& out);
     // Shows the frame in a window (no-op off-screen).
     void present();
 
     // The projection of the target drawn now (column-major 4x4), for custom commands.
     const float* projection() const { return batcher_.projection(); }
+    // For custom commands that draw from their own buffers: uses the material's program (with
+    // u_MVPMatrix = projection x modelView, u_PMatrix = projection and its stored uniforms), binds its
+    // texture (the white one when none) to unit 0 and sets its blend. The caller then binds its own
+    // vertex and index buffers, points the attributes (GLProgram::kAttribPosition, kAttribColor,
+    // kAttribTexCoord) and draws. False when the program cannot be used.
+    bool useMaterial(const RenderMaterial& material, const Mat4& modelView);
 
     // Numbers of the last frame: draw calls, and the backend's own CPU time (command walk, batching and
     // vertex copies) apart from the time spent inside GL calls.
@@ -64,8 +74,8 @@ public:
     };
     const FrameTiming& lastFrameTiming() const { return timing_; }
 
-    // Drops and makes again every GL object (as after a lost context), then runs the recreated hook
-    // (the host dispatches the custom event kEventRendererRecreated there).
+    // Drops and makes again every GL object (as after a lost context), then dispatches the custom event
+    // kEventRendererRecreated through the director's event dispatcher and runs the recreated hook.
     void recreateGLObjects();
     void setRecreatedHook(std::function<void()> fn) { recreatedHook_ = std::move(fn); }
 
@@ -91,6 +101,8 @@ private:
     Color4F clearColor_ = Color4F::BLACK;
     FrameTiming timing_;
     std::function<void()> recreatedHook_;
+    bool captureRequested_ = false;
+    std::unique_ptr<Image> captured_;
 
     struct Clip {
         bool inverted = false;

@@ -1,0 +1,37 @@
+// glimmerdeep --player-state: prints the player's saved coins, boosters, energy, levels and missions
+// from the writable folder (--writable), read from a copy so the save itself is left as it is, and
+// runs no frame.
+#include <sstream>
+#include <string>
+
+#include "Host.h"
+#include "data/PlayerStateDump.h"
+
+namespace gdhost {
+namespace {
+
+class PlayerDumpExtension : public HostExtension {
+public:
+    const char* name() const override { return "player-state dump"; }
+    int order() const override { return -1000; }  // before anything that could load or change the save
+    std::vector<OptionSpec> options() const override {
+        return {{"player-state", "", "print the saved coins, boosters, energy, levels and missions, then stop"}};
+    }
+    bool setUp(HostContext& ctx) override {
+        if (!ctx.options.has("player-state")) return true;
+        const std::string text = playerdump::dumpFromWritablePath(ctx.options.writable, ctx.options.assets);
+        if (text.empty()) {
+            ctx.exitCode = 1;
+            return false;
+        }
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) ctx.print(line);
+        ctx.options.frames = 0;  // nothing more to do: no frame runs
+        return true;
+    }
+};
+
+GD_HOST_EXTENSION(PlayerDumpExtension);
+
+}  // namespace
+}  // namespace gdhost

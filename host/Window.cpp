@@ -1,0 +1,121 @@
+// Drawing for the host: OpenGL ES 2 off-screen through EGL (headless, the default without a display) or
+// in an SDL2 window (with a display, or --window). The window's mouse is touch 0 and Escape the back key.
+#include "Window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "DrawDemo.h"
+#include "Host.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/desktop/SdlGLView.h"
+#include "engine/platform/desktop/SdlWindow.h"
+#include "engine/render/gles2/Gles2Renderer.h"
+
+namespace host {
+
+bool createDrawing(WindowMode mode, int width, int height, const std::string& title, DrawingSetup& out) {
+    bool wantWindow = mode == WindowMode::Window ||
+                      (mode == WindowMode::Auto && engine::SdlWindow::displayAvailable());
+    if (wantWindow) {
+        auto window = engine::SdlWindow::create(title, width, height);
+        if (window) {
+            engine::SdlWindow* raw = window.get();
+            out.renderer = engine::Gles2Renderer::createWithContext(std::move(window));
+            if (out.renderer) {
+                out.view = engine::SdlGLView::create(title, raw);
+                out.windowed = true;
+                return true;
+            }
+        }
+        if (mode == WindowMode::Window) {
+            engine::logError("host: a window was asked for and cannot be opened");
+            return false;
+        }
+        engine::logWarning("host: no window; drawing off-screen");
+    }
+    out.renderer = engine::Gles2Renderer::createOffscreen(width, height);
+    if (!out.renderer) {
+        engine::logError("host: no off-screen GL ES 2 context");
+        return false;
+    }
+    out.view = engine::GLView::create(title);
+    out.view->setFrameSize(float(width), float(height));
+    out.windowed = false;
+    return true;
+}
+
+}  // namespace host
+
+namespace gdhost {
+namespace {
+
+class DrawingExtension : public HostExtension {
+public:
+    const char* name() const override { return "drawing"; }
+    int order() const override { return -50; }  // the renderer is there before screenshots and the game
+    std::vector<OptionSpec> options() const override {
+        return {{"headless", "", "draw off-screen with EGL even when a display is there"},
+                {"window", "", "open a window (SDL2); fails when none can be opened"},
+                {"null-renderer", "", "draw nothing (the null backend, no GL)"},
+                {"size", "WxH", "frame size in pixels (default 480x854)"},
+                {"draw-demo", "", "show the drawing demo scene (sprites, labels, clipping, timers)"}};
+    }
+    bool setUp(HostContext& ctx) override {
+        if (ctx.options.has("null-renderer")) return true;
+        int w = 480, h = 854;
+        if (ctx.options.has("size") && (std::sscanf(ctx.options.get("size").c_str(), "%dx%d", &w, &h) != 2 ||
+                                        w <= 0 || h <= 0 || w > 8192 || h > 8192)) {
+            std::fprintf(stderr, "glimmerdeep: --size wants WxH\n");
+            return false;
+        }
+        host::WindowMode mode = ctx.options.has("window")     ? host::WindowMode::Window
+                                : ctx.options.has("headless") ? host::WindowMode::Headless
+                                                              : host::WindowMode::Auto;
+        host::DrawingSetup setup;
+        if (!host::createDrawing(mode, w, h, "Glimmerdeep", setup)) return false;
+        windowed_ = setup.windowed;
+        view_ = setup.view;
+        auto& d = engine::Director::getInstance();
+        // The design size the game sets up at launch; the demos draw in it too.
+        view_->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
+        d.setOpenGLView(view_);
+        d.setRenderer(std::move(setup.renderer));
+        ctx.print(std::string("drawing: ") + (windowed_ ? "window " : "off-screen ") + std::to_string(w) + "x" +
+                  std::to_string(h));
+        next_ = std::chrono::steady_clock::now();
+        return true;
+    }
+    void afterLaunch(HostContext& ctx) override {
+        if (!ctx.options.has("draw-demo")) return;
+        if (engine::Scene* s = host::createDrawDemoScene()) {
+            s->setName("DrawDemo");
+            auto& d = engine::Director::getInstance();
+            if (d.getRunningScene()) d.replaceScene(s);
+            else d.runWithScene(s);
+        }
+    }
+    void afterFrame(HostContext& ctx) override {
+        if (!windowed_) return;
+        if (view_ && view_->windowShouldClose()) ctx.quit = true;
+        // A window runs at the display's pace: one frame each 1/60 s.
+        next_ += std::chrono::microseconds(16667);
+        auto now = std::chrono::steady_clock::now();
+        if (next_ < now) next_ = now;
+        std::this_thread::sleep_until(next_);
+    }
+
+private:
+    bool windowed_ = false;
+    engine::GLView* view_ = nullptr;
+    std::chrono::steady_clock::time_point next_;
+};
+
+GD_HOST_EXTENSION(DrawingExtension);
+
+}  // namespace
+}  // namespace gdhost

@@ -1,0 +1,142 @@
+// Makes the pictures of the host's demo scene: a sprite sheet of pieces (".plist" + ".png"), a
+// nine-slice panel, and a bitmap font of digits rasterised from a free TrueType font.
+// Usage: gd_makedemo <output folder>   (writes <folder>/sheet.png, sheet.plist, panel.png, digits.fnt, digits.png)
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "BitmapFontWriter.h"
+#include "PictureWriter.h"
+#include "SpriteSheetWriter.h"
+#include "engine/text/FontFreeType.h"
+
+namespace {
+
+tools::Canvas gem(int size, uint32_t rgb, int shape) {
+    tools::Canvas c(size, size, 0);
+    float r = float(size) / 2.f - 2.f, cx = float(size) / 2.f, cy = float(size) / 2.f;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            float dx = (float(x) + 0.5f - cx) / r, dy = (float(y) + 0.5f - cy) / r;
+            bool in = shape == 0 ? dx * dx + dy * dy <= 1.f : (std::fabs(dx) + std::fabs(dy) <= 1.f);
+            if (!in) continue;
+            // A light from the top-left.
+            float light = 0.65f + 0.35f * std::max(0.f, 1.f - ((dx + 0.4f) * (dx + 0.4f) + (dy + 0.4f) * (dy + 0.4f)));
+            auto ch = [&](int shift) { return uint32_t(std::min(255.f, float((rgb >> shift) & 255) * light + 20.f)); };
+            c.set(x, y, (ch(16) << 24) | (ch(8) << 16) | (ch(0) << 8) | 0xFF);
+        }
+    return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    std::string dir = std::string(argv[1]) + "/";
+    // The sheet: six pieces, two of them stored rotated, and a star.
+    const struct {
+        const char* name;
+        uint32_t rgb;
+        int shape;
+        bool rotate;
+    } pieces[] = {{"red", 0xE03030, 0, false},    {"blue", 0x3060E0, 0, true},   {"green", 0x30B040, 1, false},
+                  {"yellow", 0xE0C020, 0, false}, {"purple", 0x9040C0, 1, true}, {"orange", 0xE08020, 0, false}};
+    std::vector<tools::SheetPicture> pics;
+    for (auto& p : pieces) {
+        tools::Canvas c = gem(64, p.rgb, p.shape);
+        if (p.rotate) {
+            // Make it non-square so the rotation shows in the frame size.
+            tools::Canvas tall(64, 72, 0);
+            tall.blit(c, 0, 4);
+            c = tall;
+        }
+        pics.push_back({std::string("demo/piece_") + p.name + ".png", c, p.rotate});
+    }
+    tools::Canvas star(32, 32, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            float dx = float(x) - 15.5f, dy = float(y) - 15.5f;
+            float a = std::atan2(dy, dx), rr = std::sqrt(dx * dx + dy * dy);
+            float edge = 9.f + 6.f * std::cos(5.f * a);
+            if (rr <= edge) star.set(x, y, 0xFFF080FF);
+        }
+    pics.push_back({"demo/star.png", star, false});
+    engine::SpriteSheetData sheet;
+    tools::Canvas tex = tools::packSpriteSheet(pics, 256, "sheet.png", sheet);
+    bool ok = tools::writePngFile(dir + "sheet.png", tex) &&
+              tools::writeText(dir + "sheet.plist", tools::writeSpriteSheetPlist(sheet));
+
+    // The panel: a 48x48 frame with a 12-pixel border for nine-slicing.
+    tools::Canvas panel(48, 48, 0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            int d = std::min(std::min(x, y), std::min(47 - x, 47 - y));
+            // Rounded corners.
+            float cx = x < 12 ? 12.f : (x > 35 ? 35.f : float(x)), cy = y < 12 ? 12.f : (y > 35 ? 35.f : float(y));
+            float dist = std::sqrt((float(x) - cx) * (float(x) - cx) + (float(y) - cy) * (float(y) - cy));
+            if (dist > 12.f) continue;
+            uint32_t col = d < 4 ? 0xF0D890FF : (d < 12 ? 0x5A3C88FF : 0x3A2660E0);
+            panel.set(x, y, col);
+        }
+    ok = ok && tools::writePngFile(dir + "panel.png", panel);
+
+    // Digits from a free font, white with a dark outline baked in.
+    auto fill = engine::FontFreeType::create("DejaVuSans-Bold.ttf", 40);
+    auto ring = engine::FontFreeType::create("DejaVuSans-Bold.ttf", 40, 3);
+    if (!fill || !ring) {
+        std::fprintf(stderr, "no free font to make the digits from\n");
+        return 1;
+    }
+    engine::BitmapFontData font;
+    font.face = "DemoDigits";
+    font.size = 40;
+    font.lineHeight = int(std::lround(fill->getLineHeight())) + 6;
+    font.base = int(std::lround(fill->getAscender())) + 3;
+    font.scaleW = 512;
+    font.scaleH = 64;
+    font.pages.push_back("digits.png");
+    tools::Canvas page(512, 64, 0);
+    int penX = 1;
+    for (char32_t ch : std::u32string(U"0123456789+x")) {
+        engine::GlyphBitmap gf, gr;
+        if (!fill->getGlyph(ch, gf) || !ring->getGlyph(ch, gr)) continue;
+        engine::BitmapGlyph g;
+        g.id = ch;
+        g.x = penX;
+        g.y = 1;
+        g.width = gr.width;
+        g.height = gr.height;
+        g.xOffset = gr.left;
+        g.yOffset = font.base - gr.top;
+        g.xAdvance = int(std::lround(gf.advance)) + 2;
+        for (int y = 0; y < gr.height; ++y)
+            for (int x = 0; x < gr.width; ++x) {
+                unsigned a = gr.coverage[size_t(y * gr.width + x)];
+                int sx = x - (gf.left - gr.left), sy = y - (gr.top - gf.top);
+                unsigned f = (sx >= 0 && sy >= 0 && sx < gf.width && sy < gf.height)
+                                 ? gf.coverage[size_t(sy * gf.width + sx)]
+                                 : 0;
+                unsigned alpha = std::max(a, f);
+                if (!alpha) continue;
+                unsigned v = 40 + (215 * f) / 255;
+                page.set(g.x + x, g.y + y, (v << 24) | (v << 16) | (std::min(255u, v + 20) << 8) | alpha);
+            }
+        font.glyphs[g.id] = g;
+        penX += gr.width + 2;
+    }
+    engine::BitmapGlyph space;
+    space.id = ' ';
+    space.xAdvance = 14;
+    font.glyphs[' '] = space;
+    ok = ok && tools::writePngFile(dir + "digits.png", page) &&
+         tools::writeText(dir + "digits.fnt", tools::writeBitmapFontText(font));
+    if (!ok) {
+        std::fprintf(stderr, "cannot write into %s\n", dir.c_str());
+        return 1;
+    }
+    std::printf("demo pictures written to %s\n", dir.c_str());
+    return 0;
+}
