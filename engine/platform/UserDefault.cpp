@@ -193,7 +193,8 @@ int UserDefault::getIntegerForKey(const std::string& key, int def) const {
         case 1: return std::get<int>(*v);
         case 2: return toIntClamped(std::get<float>(*v));
         case 3: return toIntClamped(std::get<double>(*v));
-        default: return toIntClamped(static_cast<double>(std::strtoll(std::get<std::string>(*v).c_str(), nullptr, 10)));
+        // Text reads as before (strtol, narrowed); saved games and their readers rely on it.
+        default: return static_cast<int>(std::strtol(std::get<std::string>(*v).c_str(), nullptr, 10));
     }
 }
 

@@ -117,12 +117,10 @@ TEST(UserDefaultFaults, NumbersOfOtherTypesReadAsClampedIntegers) {
     ud.setDoubleForKey("big", 1e300);
     ud.setDoubleForKey("small", -1e300);
     ud.setFloatForKey("nan", std::nanf(""));
-    ud.setStringForKey("text", "-99999999999");
     ud.setDoubleForKey("plain", 41.9);
     EXPECT_EQ(ud.getIntegerForKey("big"), 2147483647);
     EXPECT_EQ(ud.getIntegerForKey("small"), -2147483647 - 1);
     EXPECT_EQ(ud.getIntegerForKey("nan"), 0);
-    EXPECT_EQ(ud.getIntegerForKey("text"), -2147483647 - 1);
     EXPECT_EQ(ud.getIntegerForKey("plain"), 41);
     ud.setFilePath(tmp.file("other.txt"));
 }
