@@ -41,14 +41,15 @@ Scene* createDrawDemoScene() {
     if (Label* title = Label::createWithTTF("Glimmerdeep", "DejaVuSans-Bold.ttf", 72)) {
         title->setTextColor(Color4B(255, 226, 120, 255));
         title->enableOutline(Color4B(90, 40, 20, 255), 4);
-        title->enableShadow(Color4B(0, 0, 0, 140), Size(4, -4));
+        title->enableShadow(Color4B(0, 0, 0, 160), Size(5, -5), 4);
         title->setPosition(cx, vo.y + vs.height - 110);
         scene->addChild(title);
     }
     if (Label* sub = Label::createWithSystemFont("A match-3 adventure under the sea of light", "Arial", 28,
                                                  Size(vs.width - 120, 0), TextHAlignment::CENTER)) {
         sub->setPosition(cx, vo.y + vs.height - 190);
-        sub->setTextColor(Color4B(200, 210, 255, 255));
+        sub->setTextColor(Color4B(220, 230, 255, 255));
+        sub->enableGlow(Color4B(90, 140, 255, 200));
         scene->addChild(sub);
     }
 

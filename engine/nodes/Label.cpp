@@ -208,10 +208,11 @@ void Label::enableOutline(const Color4B& color, int size) {
     layout();
 }
 
-void Label::enableShadow(const Color4B& color, const Size& offset, int) {
+void Label::enableShadow(const Color4B& color, const Size& offset, int blur) {
     shadow_ = true;
     shadowColor_ = color;
     shadowOffset_ = offset;
+    shadowBlur_ = blur < 0 ? 0 : (blur > 16 ? 16 : blur);
     layout();
 }
 
@@ -312,9 +313,10 @@ void Label::layout() {
     if (cps.size() > kMaxTextLength) cps.resize(kMaxTextLength);
 
     // The glyph source.
-    std::shared_ptr<FontAtlas> atlas, effectAtlas;
+    std::shared_ptr<FontAtlas> atlas, effectAtlas, shadowAtlas, glowAtlas;
     float ascender = 0, lh = 0, bmScale = 1;
-    int effectSize = outline_ ? outlineSize_ : (glow_ ? 3 : (bold_ ? 1 : 0));
+    int effectSize = outline_ ? outlineSize_ : (bold_ ? 1 : 0);
+    const int kGlowSize = 2, kGlowBlur = 3;
     if (type_ == Type::BMFONT) {
         if (!bmFont_) {
             Node::setContentSize(Size());
@@ -332,6 +334,10 @@ void Label::layout() {
         }
         if (effectSize > 0) effectAtlas = FontAtlasCache::get(ttf_.fontFilePath, ttf_.fontSize, effectSize);
         if (!effectAtlas) effectSize = 0;
+        if (shadow_ && shadowBlur_ > 0) shadowAtlas = FontAtlasCache::get(ttf_.fontFilePath, ttf_.fontSize, 0, shadowBlur_);
+        if (glow_) glowAtlas = FontAtlasCache::get(ttf_.fontFilePath, ttf_.fontSize, kGlowSize, kGlowBlur);
+        // The halo reaches past the glyphs; the box grows to hold it.
+        if (glowAtlas) effectSize = std::max(effectSize, kGlowSize + kGlowBlur);
         ascender = atlas->font()->getAscender();
         lh = atlas->font()->getLineHeight();
     }
@@ -474,7 +480,7 @@ void Label::layout() {
     const int passes[] = {0, 1, 2, 3};
     for (int pass : passes) {
         if (pass == 0 && !shadow_) continue;
-        if (pass == 1 && !(glow_ && effectAtlas)) continue;
+        if (pass == 1 && !glowAtlas) continue;
         if (pass == 2 && !((outline_ || bold_) && effectAtlas)) continue;
         for (size_t li = 0; li < n; ++li) {
             float lineTop = top - float(li) * (lh + lineSpacing_);
@@ -484,14 +490,15 @@ void Label::layout() {
             else if (hAlign_ == TextHAlignment::RIGHT) x0 = W - pad - widths[li];
             for (const Placed& p : placed[li]) {
                 if (pass == 0) {
-                    emit(0, p.g, x0 + p.x, baseline, shadowOffset_.width, shadowOffset_.height, shadowColor_);
+                    GlyphInfo sg = shadowAtlas ? atlasGlyph(*shadowAtlas, p.cp) : p.g;
+                    emit(0, sg, x0 + p.x, baseline, shadowOffset_.width, shadowOffset_.height, shadowColor_);
                 } else if (pass == 3) {
                     emit(3, p.g, x0 + p.x, baseline, 0, 0, textColor_);
+                } else if (pass == 1) {
+                    emit(1, atlasGlyph(*glowAtlas, p.cp), x0 + p.x, baseline, 0, 0, glowColor_);
                 } else {
-                    GlyphInfo eg = atlasGlyph(*effectAtlas, p.cp);
-                    Color4B col = pass == 1 ? glowColor_ : (outline_ ? outlineColor_ : textColor_);
-                    if (pass == 1) col.a = uint8_t(col.a / 2);
-                    emit(pass, eg, x0 + p.x, baseline, 0, 0, col);
+                    Color4B col = outline_ ? outlineColor_ : textColor_;
+                    emit(2, atlasGlyph(*effectAtlas, p.cp), x0 + p.x, baseline, 0, 0, col);
                 }
             }
             if (pass == 3 && (underline_ || strike_) && widths[li] > 0) {
@@ -505,8 +512,9 @@ void Label::layout() {
     // Atlas pages are refreshed once all glyphs of the text are in.
     if (atlas)
         for (int p = 0; p < atlas->pageCount(); ++p) atlas->pageTexture(p);
-    if (effectAtlas)
-        for (int p = 0; p < effectAtlas->pageCount(); ++p) effectAtlas->pageTexture(p);
+    for (auto* a : {effectAtlas.get(), shadowAtlas.get(), glowAtlas.get()})
+        if (a)
+            for (int p = 0; p < a->pageCount(); ++p) a->pageTexture(p);
     Node::setContentSize(Size(W, H));
 }
 

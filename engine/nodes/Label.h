@@ -66,7 +66,9 @@ public:
     void setTextColor(const Color4B& c);
     const Color4B& getTextColor() const { return textColor_; }
     void enableOutline(const Color4B& color, int outlineSize = -1);
+    // A blur radius above 0 softens the shadow (TrueType and system fonts).
     void enableShadow(const Color4B& color = Color4B(0, 0, 0, 128), const Size& offset = Size(2, -2), int blur = 0);
+    // A soft halo of the colour around the glyphs (TrueType and system fonts).
     void enableGlow(const Color4B& color);
     void enableBold();
     void enableItalics();
@@ -133,6 +135,7 @@ private:
     bool underline_ = false, strike_ = false;
     Color4B outlineColor_, shadowColor_, glowColor_;
     int outlineSize_ = 0;
+    int shadowBlur_ = 0;
     Size shadowOffset_;
     TextHAlignment hAlign_ = TextHAlignment::LEFT;
     TextVAlignment vAlign_ = TextVAlignment::TOP;

@@ -13,7 +13,44 @@ constexpr int kMaxPages = 16;
 constexpr int kPad = 1;
 }  // namespace
 
-FontAtlas::FontAtlas(std::shared_ptr<FontFreeType> font) : font_(std::move(font)) {}
+FontAtlas::FontAtlas(std::shared_ptr<FontFreeType> font, int blurRadius)
+    : font_(std::move(font)), blur_(blurRadius < 0 ? 0 : (blurRadius > 16 ? 16 : blurRadius)) {}
+
+namespace {
+// Two box-blur passes (horizontal, then vertical) over a coverage bitmap grown by r on each side.
+void blurCoverage(GlyphBitmap& bm, int r) {
+    const int w = bm.width + 2 * r, h = bm.height + 2 * r;
+    std::vector<float> a(size_t(w) * size_t(h), 0.f), b(a.size(), 0.f);
+    for (int y = 0; y < bm.height; ++y)
+        for (int x = 0; x < bm.width; ++x)
+            a[size_t(y + r) * size_t(w) + size_t(x + r)] = bm.coverage[size_t(y) * size_t(bm.width) + size_t(x)];
+    const float k = 1.f / float(2 * r + 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int d = -r; d <= r; ++d) {
+                int xx = x + d;
+                if (xx >= 0 && xx < w) sum += a[size_t(y) * size_t(w) + size_t(xx)];
+            }
+            b[size_t(y) * size_t(w) + size_t(x)] = sum * k;
+        }
+    bm.coverage.assign(size_t(w) * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int d = -r; d <= r; ++d) {
+                int yy = y + d;
+                if (yy >= 0 && yy < h) sum += b[size_t(yy) * size_t(w) + size_t(x)];
+            }
+            float v = sum * k;
+            bm.coverage[size_t(y) * size_t(w) + size_t(x)] = uint8_t(v > 255.f ? 255.f : v + 0.5f);
+        }
+    bm.width = w;
+    bm.height = h;
+    bm.left -= r;
+    bm.top += r;
+}
+}  // namespace
 
 bool FontAtlas::place(int w, int h, int& page, int& x, int& y) {
     if (w + kPad > kPageSize || h + kPad > kPageSize) return false;
@@ -50,6 +87,7 @@ const AtlasGlyph& FontAtlas::glyph(uint32_t codepoint) {
     AtlasGlyph g;
     GlyphBitmap bm;
     if (font_->getGlyph(codepoint, bm)) {
+        if (blur_ > 0 && bm.width > 0 && bm.height > 0) blurCoverage(bm, blur_);
         g.advance = bm.advance;
         g.left = bm.left;
         g.top = bm.top;
@@ -102,17 +140,17 @@ std::map<std::string, std::shared_ptr<FontAtlas>>& atlases() {
 }
 }  // namespace
 
-std::shared_ptr<FontAtlas> FontAtlasCache::get(const std::string& fontFile, float size, int outline) {
+std::shared_ptr<FontAtlas> FontAtlasCache::get(const std::string& fontFile, float size, int outline, int blur) {
     std::string path = FontFreeType::resolveFontPath(fontFile);
-    char key[64];
-    std::snprintf(key, sizeof key, "|%.2f|%d", double(size), outline);
+    char key[80];
+    std::snprintf(key, sizeof key, "|%.2f|%d|%d", double(size), outline, blur);
     std::string k = path + key;
     auto& m = atlases();
     auto it = m.find(k);
     if (it != m.end()) return it->second;
     auto font = FontFreeType::create(fontFile, size, outline);
     if (!font) return nullptr;
-    auto atlas = std::make_shared<FontAtlas>(font);
+    auto atlas = std::make_shared<FontAtlas>(font, blur);
     m[k] = atlas;
     return atlas;
 }

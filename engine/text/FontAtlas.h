@@ -26,7 +26,9 @@ struct AtlasGlyph {
 class FontAtlas {
 public:
     static constexpr int kPageSize = 512;
-    explicit FontAtlas(std::shared_ptr<FontFreeType> font);
+    // blurRadius > 0 softens every glyph by a box blur of that radius (shadows and glows); the glyph
+    // grows by the radius on each side.
+    explicit FontAtlas(std::shared_ptr<FontFreeType> font, int blurRadius = 0);
 
     // The glyph, rasterised and packed on first use; invalid glyphs draw nothing (spaces have an advance).
     const AtlasGlyph& glyph(uint32_t codepoint);
@@ -44,6 +46,7 @@ private:
     };
     bool place(int w, int h, int& page, int& x, int& y);
     std::shared_ptr<FontFreeType> font_;
+    int blur_ = 0;
     std::vector<Page> pages_;
     std::unordered_map<uint32_t, AtlasGlyph> glyphs_;
 };
@@ -51,7 +54,7 @@ private:
 class FontAtlasCache {
 public:
     // Null (logged) when the font cannot be opened.
-    static std::shared_ptr<FontAtlas> get(const std::string& fontFile, float size, int outline = 0);
+    static std::shared_ptr<FontAtlas> get(const std::string& fontFile, float size, int outline = 0, int blur = 0);
     static void clear();
 };
 

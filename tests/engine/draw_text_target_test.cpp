@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "BitmapFontWriter.h"
@@ -198,6 +199,27 @@ TEST_F(DrawTextTarget, LabelWrapsAlignsAndOutlines) {
                 sawRed = (p >> 24) > 200 && ((p >> 16) & 255) < 40;
             }
         EXPECT_TRUE(sawRed);
+        // A glow is a soft halo of its colour around the white glyphs; a blurred shadow fades out.
+        root->removeAllChildren();
+        Label* g = Label::createWithTTF("I", "DejaVuSans.ttf", 40);
+        g->setAnchorPoint(Vec2(0, 0));
+        g->setPosition(10, 10);
+        g->enableGlow(Color4B(0, 255, 0, 255));
+        g->enableShadow(Color4B(255, 0, 255, 255), Size(60, 0), 3);
+        root->addChild(g);
+        img = frame();
+        int halo = 0, shadowLevels = 0;
+        std::set<int> levels;
+        for (int x = 0; x < W; ++x)
+            for (int y = 0; y < H; ++y) {
+                uint32_t p = px(img, x, y);
+                int r = int(p >> 24), gg = int((p >> 16) & 255), b = int((p >> 8) & 255);
+                if (gg > 60 && r < gg / 2 && b < gg / 2) ++halo;
+                if (x > 60 && r > 0 && gg == 0) levels.insert(r);
+            }
+        shadowLevels = int(levels.size());
+        EXPECT_GT(halo, 20);
+        EXPECT_GT(shadowLevels, 5);
     });
 }
 

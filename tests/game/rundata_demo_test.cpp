@@ -55,7 +55,10 @@ TEST_F(DemoEditorData, EveryRuntimeTableIsFilled) {
     for (int i = 0; i < 17; ++i) EXPECT_FALSE(items->getItemByType(i)->name.empty()) << i;
 
     auto* elements = RDM::getInstance().getTable<qel::RDElementData>(RDM::ELEMENT);
-    for (int kind : {1, 2, 3, 4, 5, 6, 10, 20, 30, 40, 50, 65, 75, 80, 90, 110, 120, 130, 230, 231})
+    // every kind that the demo levels place on a board (a piece without its record is not created)
+    for (int kind : {1,   2,   3,   4,   5,   6,   10,  13,  20,  22,  30,  40,  50,  65,  75,  80,  90,  92,
+                     100, 110, 113, 120, 130, 150, 151, 160, 165, 170, 175, 190, 195, 200, 214, 230, 231, 280,
+                     290, 297, 300, 305, 410, 420, 425, 430, 2900, 2903})
         EXPECT_NE(elements->getElementByType(kind), nullptr) << kind;
     EXPECT_EQ(elements->getElementByType(1)->name, "piece_red");
 
@@ -77,6 +80,10 @@ TEST_F(DemoEditorData, EveryRuntimeTableIsFilled) {
     for (int kind = 0; kind <= 6; ++kind) EXPECT_NE(map->getIconBtnInfo(kind), nullptr) << kind;
     auto* stars = RDM::getInstance().getTable<qel::RDStarAwardData>(RDM::STAR_AWARD);
     EXPECT_GT(stars->getNeedStarCount(0), 0);
+    // the box number stops at 4: the five boxes open within the stars of the demo levels
+    int allBoxes = 0;
+    for (int box = 0; box < 5; ++box) allBoxes += stars->getNeedStarCount(box);
+    EXPECT_LE(allBoxes, 3 * g.levelCount);
     EXPECT_FALSE(stars->getRewards().empty());
     EXPECT_FALSE(RDM::getInstance().getTable<qel::RDLoseVideoData>(RDM::LOSE_VIDEO)->getItems().empty());
 
@@ -93,6 +100,32 @@ TEST_F(DemoEditorData, EveryRuntimeTableIsFilled) {
     EXPECT_EQ(edm.getElementCountByType(27), 16);  // costume 0
     EXPECT_GE(edm.getDataCountByType(32), 2);   // mail kinds
     for (int row = 0; row < 7; ++row) EXPECT_GT(edm.getLinkDataCount(37, row), 0) << row;
+}
+
+// Gameplay reports progress as (mission type, row of table 41): a mission counts only in the row that its
+// type reports, and the collected pieces always go to the mission of group 0.
+TEST_F(DemoEditorData, EveryDailyMissionSitsWhereItsProgressIsReported) {
+    fw::EditorDataManager& edm = fw::EditorDataManager::getInstance();
+    const int reportedRow[] = {0, 1, 2, 3, -1, 8, 9};  // by mission type; -1: not compared (collect)
+    std::set<int> groups;
+    ASSERT_GT(edm.getDataCountByType(41), 0);
+    for (int r = 0; r < edm.getDataCountByType(41); ++r) {
+        SCOPED_TRACE(r);
+        const int type = edm.getValue<int>(41, r, 0);
+        const int group = edm.getValue<int>(41, r, 5);
+        ASSERT_TRUE(type >= 0 && type <= 6);
+        groups.insert(group);
+        if (type != 4) {
+            EXPECT_EQ(r, reportedRow[type]);
+            continue;
+        }
+        EXPECT_EQ(group, 0);
+        ASSERT_EQ(edm.getLinkDataCount(41, r), 1);
+        EXPECT_EQ(edm.getLinkDataType(41, r, 0), 0);
+        EXPECT_GT(edm.getValue<int>(0, edm.getLinkDataIndex(41, r, 0), 6), 0);  // the piece kind to collect
+    }
+    EXPECT_EQ(groups, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(edm.getDataCountByType(40), 4);  // a reward list per group and the all-missions gift
 }
 
 TEST_F(DemoEditorData, AnimationCellsAndRewardLinksPointAtExistingRows) {

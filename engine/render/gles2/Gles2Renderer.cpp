@@ -3,11 +3,13 @@
 #include <GLES2/gl2.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
+#include "engine/core/GLView.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/TextureCache.h"
 #include "engine/image/Image.h"
@@ -127,6 +129,16 @@ void Gles2Renderer::render() {
         glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
         glClearStencil(0);
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // The design area maps onto the view's viewport (the whole frame for the fixed-width and
+    // fixed-height policies; centred with borders for show-all).
+    Director& director = Director::getInstance();
+    if (GLView* view = director.getOpenGLView(); view && director.getRenderer() == this) {
+        const Rect& vp = view->getViewPortRect();
+        if (vp.size.width > 0 && vp.size.height > 0 && view->getFrameSize().width == float(context_->getWidth()) &&
+            view->getFrameSize().height == float(context_->getHeight()))
+            glViewport(int(std::lround(vp.origin.x)), int(std::lround(vp.origin.y)), int(std::lround(vp.size.width)),
+                       int(std::lround(vp.size.height)));
     }
     batcher_.setProjection(viewProjection().m);
     clips_.clear();
