@@ -13,6 +13,7 @@
 #include "engine/core/Node.h"
 #include "engine/image/Image.h"
 #include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/gles2/Gles2Renderer.h"
@@ -168,5 +169,28 @@ TEST_F(DrawState, QuadCommandsLargerThanOneDrawCallAllDraw) {
         EXPECT_EQ(px(img, 63, 55), 0xFFFF00FFu);  // the 3616 last quads fill rows 0..55 and part of 56
         EXPECT_EQ(px(img, 63, 60), 0x000000FFu);
         tex->release();
+    });
+}
+
+TEST_F(DrawState, CaptureWaitsForAFrameThatDrawsTheSurface) {
+    onGL([&] {
+        renderer->captureNextFrame();
+        // A frame of its own that only fills a render target (a screenshot taken during an update).
+        uint32_t target = renderer->createRenderTarget(8, 8).target;
+        ASSERT_NE(target, 0u);
+        begin();
+        renderer->pushRenderTarget(target, Mat4::orthographic(0, 8, 0, 8, -1024, 1024), true,
+                                   Color4F(0, 0, 1, 1));
+        renderer->popRenderTarget();
+        renderer->endFrame();
+        // The scene's frame then is the one captured.
+        begin();
+        block(0, 0, 64, 64, 0xFF0000FF)->visit(*renderer, Mat4(), Node::kFlagTransformDirty);
+        renderer->endFrame();
+        Image img;
+        ASSERT_TRUE(renderer->takeCapturedFrame(img));
+        EXPECT_EQ(px(img, 30, 30), 0xFF0000FFu);
+        EXPECT_FALSE(renderer->takeCapturedFrame(img));
+        renderer->destroyRenderTarget(target);
     });
 }

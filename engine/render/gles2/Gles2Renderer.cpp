@@ -186,7 +186,8 @@ void Gles2Renderer::render() {
     batcher_.flush();
     while (!targetStack_.empty()) popTarget();
     glDisable(GL_STENCIL_TEST);
-    if (captureRequested_) {
+    // A frame that drew only into render targets is not the picture asked for: the capture waits.
+    if (captureRequested_ && (touchesSurface || commands().empty())) {
         captureRequested_ = false;
         captured_ = std::make_unique<Image>();
         if (!gles2::readPixels(0, 0, context_->getWidth(), context_->getHeight(), *captured_)) captured_.reset();
