@@ -82,8 +82,24 @@ Vertex ProgressTimer::vertexAt(float u, float v) const {
     return r;
 }
 
+bool ProgressTimer::spriteChanged() const {
+    const Quad& q = sprite_->getQuad();
+    auto same = [](const Vertex& a, const Vertex& b) {
+        return a.position.x == b.position.x && a.position.y == b.position.y && a.texCoords.u == b.texCoords.u &&
+               a.texCoords.v == b.texCoords.v;
+    };
+    return !same(q.tl, seenQuad_.tl) || !same(q.bl, seenQuad_.bl) || !same(q.tr, seenQuad_.tr) ||
+           !same(q.br, seenQuad_.br) || !(sprite_->getColor() == seenColor_) ||
+           sprite_->getOpacity() != seenOpacity_;
+}
+
 void ProgressTimer::rebuild() {
     dirty_ = false;
+    if (sprite_) {
+        seenQuad_ = sprite_->getQuad();
+        seenColor_ = sprite_->getColor();
+        seenOpacity_ = sprite_->getOpacity();
+    }
     vertices_.clear();
     indices_.clear();
     if (!sprite_ || percentage_ <= 0) return;
@@ -140,7 +156,8 @@ void ProgressTimer::rebuild() {
 
 void ProgressTimer::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
     if (!sprite_) return;
-    if (dirty_) rebuild();
+    // The sprite is the timer's own to change (a new frame, rectangle or tint shows at once).
+    if (dirty_ || spriteChanged()) rebuild();
     if (indices_.empty()) return;
     RenderMaterial m;
     m.texture = sprite_->getTexture() ? sprite_->getTexture()->getId() : 0;

@@ -38,6 +38,8 @@ protected:
 
 private:
     void rebuild();
+    // Whether the sprite's quad, colour or opacity changed since the last rebuild.
+    bool spriteChanged() const;
     Vertex vertexAt(float u, float v) const;
     RefPtr<Sprite> sprite_;
     Type type_ = Type::Radial;
@@ -48,6 +50,9 @@ private:
     bool dirty_ = true;
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
+    Quad seenQuad_;
+    Color3B seenColor_;
+    uint8_t seenOpacity_ = 0;
 };
 
 }  // namespace engine

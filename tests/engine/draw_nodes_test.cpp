@@ -2,6 +2,8 @@
 // loading. These run on machines without any GL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PictureWriter.h"
 #include "SpriteSheetWriter.h"
 #include "engine/core/Director.h"
@@ -245,6 +247,31 @@ TEST_F(DrawNodes, LabelsAndTimersLayOutWithoutGL) {
     EXPECT_TRUE(frame().commands.empty());
     pt->setPercentage(250);  // clamped
     EXPECT_FLOAT_EQ(pt->getPercentage(), 100.f);
+}
+
+TEST_F(DrawNodes, ProgressTimerFollowsChangesOfItsSprite) {
+    auto* pt = ProgressTimer::create(Sprite::createWithTexture(TextureCache::getInstance().getWhiteTexture()));
+    pt->setType(ProgressTimer::Type::Bar);
+    pt->setMidpoint(Vec2(0, 0.5f));
+    pt->setBarChangeRate(Vec2(1, 0));
+    pt->setPercentage(50);
+    root->addChild(pt);
+    frame();
+    ASSERT_EQ(pt->getVertices().size(), 4u);
+    EXPECT_EQ(pt->getVertices()[0].color, Color4B(255, 255, 255, 255));
+    // A tint and a new rectangle of the sprite after the timer was drawn show in the next frame.
+    pt->getSprite()->setColor(Color3B(255, 0, 0));
+    pt->getSprite()->setTextureRect(Rect(0, 0, 1, 2), false, Size(20, 10));
+    frame();
+    ASSERT_EQ(pt->getVertices().size(), 4u);
+    EXPECT_EQ(pt->getVertices()[0].color, Color4B(255, 0, 0, 255));
+    float maxX = 0, maxU = 0;
+    for (const Vertex& v : pt->getVertices()) {
+        maxX = std::max(maxX, v.position.x);
+        maxU = std::max(maxU, v.texCoords.u);
+    }
+    EXPECT_FLOAT_EQ(maxX, 10.f);  // half of the new 20-wide quad
+    EXPECT_FLOAT_EQ(maxU, 0.25f);  // half of the rectangle's half of the texture
 }
 
 TEST_F(DrawNodes, RenderTextureWithoutGLSavesATransparentPicture) {

@@ -114,6 +114,9 @@ void Gles2Renderer::render() {
     gles2::bindFrameBuffer(0);
     glViewport(0, 0, context_->getWidth(), context_->getHeight());
     glDisable(GL_STENCIL_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
     // A frame that only draws into render targets (a render texture drawn outside the scene's frame)
@@ -154,7 +157,13 @@ void Gles2Renderer::render() {
             case RenderCommandKind::Custom: {
                 batcher_.flush();
                 const auto& fn = callback(c.callback);
-                if (fn) fn(*this, c);
+                if (fn) {
+                    unsigned fbo = gles2::currentFrameBuffer();
+                    int vp[4];
+                    glGetIntegerv(GL_VIEWPORT, vp);
+                    fn(*this, c);
+                    restoreDrawState(fbo, vp);
+                }
                 break;
             }
             case RenderCommandKind::PushRenderTarget:
@@ -177,7 +186,8 @@ void Gles2Renderer::render() {
     batcher_.flush();
     while (!targetStack_.empty()) popTarget();
     glDisable(GL_STENCIL_TEST);
-    if (captureRequested_) {
+    // A frame that drew only into render targets is not the picture asked for: the capture waits.
+    if (captureRequested_ && (touchesSurface || commands().empty())) {
         captureRequested_ = false;
         captured_ = std::make_unique<Image>();
         if (!gles2::readPixels(0, 0, context_->getWidth(), context_->getHeight(), *captured_)) captured_.reset();
@@ -202,9 +212,15 @@ void Gles2Renderer::drawGeometry(const RenderCommand& c) {
         st->setUniformFloat(GLProgram::kUniformAlphaValue, clips_.back().alphaThreshold);
         m.programState = st;
     }
+    if (size_t(c.firstVertex) + c.vertexCount > vertices().size()) return;
     const auto* v = reinterpret_cast<const gles2::BatchVertex*>(vertices().data() + c.firstVertex);
+    if (c.kind == RenderCommandKind::Quads && c.vertexCount % 4 == 0) {
+        // Quads go in as quads, so a command of more quads than 16-bit indices reach is split.
+        batcher_.addQuads(m, v, c.vertexCount / 4);
+        return;
+    }
+    if (size_t(c.firstIndex) + c.indexCount > indices().size()) return;
     const uint16_t* idx = indices().data() + c.firstIndex;
-    if (c.firstVertex + c.vertexCount > vertices().size() || c.firstIndex + c.indexCount > indices().size()) return;
     batcher_.addTriangles(m, v, c.vertexCount, idx, c.indexCount);
 }
 
@@ -223,19 +239,49 @@ void Gles2Renderer::beginClip(const RenderCommand& c) {
     clip.inShape = true;
     clips_.push_back(clip);
     int level = int(clips_.size());
-    if (level > kMaxClipDepth) return;  // drawn unclipped beyond the stencil's bits
-    GLuint bit = 1u << (level - 1);
-    glEnable(GL_STENCIL_TEST);
-    // Start the level's bit at 1 everywhere for an inverted clip (the shape clears it), else at 0.
-    glStencilMask(bit);
-    glClearStencil(c.inverted ? 0xFF : 0);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glClearStencil(0);
-    // The shape writes the bit where it draws and nothing reaches the colour buffer.
+    if (level <= kMaxClipDepth) {
+        // Start the level's bit at 1 everywhere for an inverted clip (the shape clears it), else at 0.
+        glStencilMask(1u << (level - 1));
+        glClearStencil(c.inverted ? 0xFF : 0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glClearStencil(0);
+    }
+    applyStencilForShape();
+}
+
+void Gles2Renderer::applyStencilForShape() {
+    // The shape writes the level's bit where it draws and nothing reaches the colour buffer.
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glEnable(GL_STENCIL_TEST);
+    int level = int(clips_.size());
+    if (level > kMaxClipDepth) {
+        // Beyond the stencil's bits the shape writes nothing and the content is clipped by the outer levels.
+        glStencilMask(0);
+        glStencilFunc(GL_NEVER, 0, 0);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        return;
+    }
+    GLuint bit = 1u << (level - 1);
     GLuint parents = bit - 1;
-    glStencilFunc(GL_NEVER, c.inverted ? 0 : bit, bit | parents);
+    glStencilMask(bit);
+    glStencilFunc(GL_NEVER, clips_.back().inverted ? 0 : bit, bit | parents);
     glStencilOp(GL_REPLACE, GL_KEEP, GL_KEEP);
+}
+
+void Gles2Renderer::restoreDrawState(unsigned fbo, const int viewport[4]) {
+    gles2::bindFrameBuffer(fbo);
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    if (!clips_.empty() && clips_.back().inShape) {
+        applyStencilForShape();
+    } else {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        applyStencilForContent();
+        if (clips_.empty()) glStencilMask(0xFF);
+    }
 }
 
 void Gles2Renderer::clipContent() {

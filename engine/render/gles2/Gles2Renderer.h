@@ -93,6 +93,9 @@ private:
     void clipContent();
     void endClip();
     void applyStencilForContent();
+    void applyStencilForShape();
+    // Puts back the state the commands draw under after a custom command changed it.
+    void restoreDrawState(unsigned fbo, const int viewport[4]);
     void pushTarget(const RenderCommand& c);
     void popTarget();
 
