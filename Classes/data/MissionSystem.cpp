@@ -163,8 +163,10 @@ std::string MissionSystem::missionDataText() const {
     return s;
 }
 
+void MissionSystem::storeTodayMissionData() { store().setStringForKey("LastMissionData", missionDataText()); }
+
 void MissionSystem::saveTodayMissionData() {
-    store().setStringForKey("LastMissionData", missionDataText());
+    storeTodayMissionData();
     savetext::commit();
 }
 
@@ -213,7 +215,7 @@ void MissionSystem::changeMissionTypeFinish(MissionType type, MissionIndex row, 
     }
 }
 
-void MissionSystem::refreshMissionFinish(MissionType, int group, int n) {
+void MissionSystem::refreshMissionFinish(MissionType type, int group, int n) {
     auto it = todayMissions.find(group);
     if (it == todayMissions.end()) return;
     UserTodayOneMission& m = it->second;
@@ -229,7 +231,12 @@ void MissionSystem::refreshMissionFinish(MissionType, int group, int n) {
     if (!done && p == m.progress) return;
     m.done = done;
     m.progress = static_cast<int32_t>(p);
-    saveTodayMissionData();
+    // Collected pieces raise the count many times a frame: the new text waits in the store for the
+    // director's write at the end of the frame (or the write when the app goes to the background), so
+    // a frame costs one write, not one per piece. Every other change, and the collect mission's
+    // completion, is written at once.
+    if (type == MISSION_COLLECT && !done) storeTodayMissionData();
+    else saveTodayMissionData();
 }
 
 void MissionSystem::collectEle(MissionType type, CandyAndTargetID piece, int n) {
