@@ -87,7 +87,13 @@ void MissionSystem::loadTodayMissionData() {
     const int d = ud.getIntegerForKey("NowHasMissionDay", 0);
     const int today = savetext::today();
     const std::string s = ud.getStringForKey("LastMissionData", "");
-    if (d == today && !s.empty()) {
+    // Without any mission configuration (the tables did not load) no saved mission can be checked:
+    // today's saved missions are left as they are for a start that has the tables.
+    const bool keepSaved = d == today && !s.empty() && configGroups.empty();
+    if (keepSaved) {
+        engine::logWarning("MissionSystem: no mission tables; today's saved missions are kept unread");
+        todayMissions.clear();
+    } else if (d == today && !s.empty()) {
         todayMissions.clear();
         const std::vector<std::string> pieces = savetext::split(s, ',');
         for (size_t i = 0; i < pieces.size(); ++i) {
@@ -118,7 +124,7 @@ void MissionSystem::loadTodayMissionData() {
         ud.setIntegerForKey("NowHasMissionDay", today);
         createTodayMission();
     }
-    saveTodayMissionData();
+    if (!keepSaved) saveTodayMissionData();
     readVedioData();
 
     if (!missionsOpen) {

@@ -229,6 +229,30 @@ TEST_F(MissionTest, SavedMissionWhoseRowIsGoneIsDropped) {
     EXPECT_EQ(saved(), "true-false-0-30-,");
 }
 
+TEST_F(MissionTest, AStartWithoutTablesKeepsTodaysSavedMissions) {
+    addMission(0, MissionSystem::MISSION_COLLECT, 30, 3);
+    addMission(1, MissionSystem::MISSION_PASS_LEVEL, 3);
+    ms().setIsCanCollectMission(true);
+    ms().load();
+    ms().changeMissionTypeFinish(MissionSystem::MISSION_PASS_LEVEL, static_cast<MissionSystem::MissionIndex>(1), 3);
+    ms().setTodayMissionGetState(1, true);
+    const std::string text = saved();
+    ASSERT_EQ(text, "false-false-0-0-,true-true-1-3-,");
+
+    // One start without the tables: no missions, and the saved ones are not overwritten.
+    auto withTables = tables;
+    EditorTables::setCurrent(std::make_shared<MemoryEditorTables>());
+    start();
+    EXPECT_TRUE(ms().todayMissions.empty());
+    EXPECT_EQ(disk()["LastMissionData"], "s:" + text);
+
+    // The next start with the tables finds the day's missions as they were.
+    EditorTables::setCurrent(withTables);
+    start();
+    EXPECT_EQ(saved(), text);
+    EXPECT_TRUE(ms().getMissionByGroupIndes(1).rewardTaken);
+}
+
 TEST_F(MissionTest, RewardListsFromTheTables) {
     // Reward rows of table 15: (item type, count) in columns 1 and 2.
     auto reward = [&](int type, int n) {
