@@ -85,7 +85,12 @@ int main(int argc, char** argv) {
     }
     std::vector<uint8_t> table;
     tools::OutputStream list;
-    if (!tools::writeSoundList(names, table) || (list.WriteBytes(table), !list.saveToFile(dir + "Scene/music.bin"))) {
+    bool ok = tools::writeSoundList(names, table);
+    if (ok) {
+        list.WriteBytes(table);
+        ok = list.saveToFile(dir + "Scene/music.bin");
+    }
+    if (!ok) {
         std::fprintf(stderr, "gd_sounds: cannot write %sScene/music.bin\n", dir.c_str());
         return 1;
     }
