@@ -177,8 +177,8 @@ void DrawNode::draw(Renderer& renderer, const Mat4& transform, uint32_t) {
     m.program = kProgramPositionColor;
     m.blend = blend_;
     const uint8_t op = displayedOpacity_;
-    // Each command holds at most 65535 vertices (16-bit indices).
-    const size_t chunk = 65535 / 3 * 3;
+    // Each command holds whole triangles within what one draw call of 16-bit indices takes (65532 vertices).
+    const size_t chunk = 65532 / 3 * 3;
     for (size_t first = 0; first < vertices_.size(); first += chunk) {
         size_t n = std::min(chunk, vertices_.size() - first);
         scratch_.assign(vertices_.begin() + long(first), vertices_.begin() + long(first + n));

@@ -99,6 +99,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         return false;
     }
     auto& names = sheetFrames_[plist];
+    // A name this sheet defines again is this sheet's from now on: removing the older sheet keeps it.
+    auto claim = [&](const std::string& name) {
+        for (auto& [other, otherNames] : sheetFrames_)
+            if (other != plist) otherNames.erase(name);
+        names.insert(name);
+    };
     for (const SheetFrame& f : sheet.frames) {
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(f.x, f.y, f.width, f.height), f.rotated,
                                                             Vec2(f.offsetX, f.offsetY),
@@ -108,10 +114,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
             continue;
         }
         frames_[f.name] = frame;
-        names.insert(f.name);
+        claim(f.name);
         for (auto& a : f.aliases) {
             frames_[a] = frame;
-            names.insert(a);
+            claim(a);
         }
     }
     loadedSheets_.insert(plist);
@@ -129,7 +135,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, Texture
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
-    if (frame) frames_[name] = frame;
+    if (!frame) return;
+    frames_[name] = frame;
+    for (auto& [sheet, names] : sheetFrames_) names.erase(name);
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {

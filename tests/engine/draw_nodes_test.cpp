@@ -115,6 +115,38 @@ TEST_F(DrawNodes, SheetFramesKeepOffsetRotationAndSourceSize) {
     EXPECT_EQ(cache.getSpriteFrameByName("a.png"), nullptr);
 }
 
+TEST_F(DrawNodes, RemovingASheetKeepsTheFramesAnotherSheetDefinedAgain) {
+    gdtest::TempDir tmp;
+    writeSheet(tmp);  // "a.png" and "b.png"
+    tools::Canvas tex(8, 8, 0xFFFFFFFF);
+    ASSERT_TRUE(tools::writePngFile(tmp.file("other.png"), tex));
+    SpriteSheetData s;
+    s.format = 2;
+    s.textureFileName = "other.png";
+    SheetFrame a;  // the same name as the first sheet's frame, a picture of its own
+    a.name = "a.png";
+    a.width = a.height = 8;
+    s.frames = {a};
+    ASSERT_TRUE(tools::writeText(tmp.file("other.plist"), tools::writeSpriteSheetPlist(s)));
+    auto& cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile(tmp.file("sheet.plist")));
+    ASSERT_TRUE(cache.addSpriteFramesWithFile(tmp.file("other.plist")));
+    cache.removeSpriteFramesFromFile(tmp.file("sheet.plist"));
+    SpriteFrame* f = cache.getSpriteFrameByName("a.png");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->getRect(), Rect(0, 0, 8, 8));
+    EXPECT_EQ(cache.getSpriteFrameByName("b.png"), nullptr);
+    cache.removeSpriteFramesFromFile(tmp.file("other.plist"));
+    EXPECT_EQ(cache.getSpriteFrameByName("a.png"), nullptr);
+    // A frame added by hand under a sheet's name stays when the sheet goes.
+    ASSERT_TRUE(cache.addSpriteFramesWithFile(tmp.file("sheet.plist")));
+    cache.addSpriteFrame(SpriteFrame::createWithTexture(TextureCache::getInstance().getWhiteTexture(),
+                                                        Rect(0, 0, 2, 2)),
+                         "b.png");
+    cache.removeSpriteFramesFromFile(tmp.file("sheet.plist"));
+    EXPECT_NE(cache.getSpriteFrameByName("b.png"), nullptr);
+}
+
 TEST_F(DrawNodes, SheetsThatLieAreRefusedOrTrimmed) {
     gdtest::TempDir tmp;
     tools::Canvas tex(16, 16, 0xFFFFFFFF);

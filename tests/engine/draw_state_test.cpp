@@ -13,6 +13,7 @@
 #include "engine/core/Node.h"
 #include "engine/image/Image.h"
 #include "engine/nodes/ClippingNode.h"
+#include "engine/nodes/DrawNode.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Texture2D.h"
@@ -192,5 +193,19 @@ TEST_F(DrawState, CaptureWaitsForAFrameThatDrawsTheSurface) {
         EXPECT_EQ(px(img, 30, 30), 0xFF0000FFu);
         EXPECT_FALSE(renderer->takeCapturedFrame(img));
         renderer->destroyRenderTarget(target);
+    });
+}
+
+TEST_F(DrawState, DrawNodesOfMoreTrianglesThanOneDrawCallAllDraw) {
+    onGL([&] {
+        // 11000 rectangles (22000 triangles, 66000 vertices): the first one lands in the first command.
+        DrawNode* d = DrawNode::create();
+        d->drawSolidRect(Vec2(0, 0), Vec2(32, 64), Color4F(1, 0, 0, 1));
+        for (int i = 1; i < 11000; ++i) d->drawSolidRect(Vec2(40, 0), Vec2(41, 1), Color4F(0, 1, 0, 1));
+        begin();
+        d->visit(*renderer, Mat4(), Node::kFlagTransformDirty);
+        Image img = end();
+        EXPECT_EQ(px(img, 10, 30), 0xFF0000FFu);
+        EXPECT_EQ(px(img, 40, 0), 0x00FF00FFu);
     });
 }
