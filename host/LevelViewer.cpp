@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,8 +95,11 @@ std::vector<const LevelBoard*> boardsInOrder(const Level& level) {
 // Draws one board: a node whose origin is the grid's bottom-left corner, side 9 * cell.
 class BoardPainter {
 public:
-    BoardPainter(const Level& level, const LevelBoard& board, float cell)
-        : level_(level), board_(board), s_(cell), font_(std::max(9.f, cell * 0.26f)) {}
+    // What each code and mark means, for the legend; filled as the boards are drawn.
+    using Legend = std::map<std::string, std::string>;
+
+    BoardPainter(const Level& level, const LevelBoard& board, float cell, Legend& legend)
+        : level_(level), board_(board), s_(cell), font_(std::max(9.f, cell * 0.26f)), legend_(legend) {}
 
     Node* paint() {
         root_ = Node::create();
@@ -120,17 +124,21 @@ public:
                 const Vec2 at = origin(p.rowA, p.colA) + Vec2(s_ / 2, s_ * 0.12f);
                 marks_->drawCircle(at, s_ * 0.14f, 0, 16, false, Color4F(1.f, 0.2f, 0.9f, 1.f));
                 label(tag + ">", at + Vec2(0, s_ * 0.24f), Color4B(255, 120, 240, 255));
+                note("Pn>", "portal entrance");
             }
             if (p.slotB == board_.slot && LevelBoard::inBoard(p.rowB, p.colB)) {
                 const Vec2 at = origin(p.rowB, p.colB) + Vec2(s_ / 2, s_ * 0.88f);
                 marks_->drawCircle(at, s_ * 0.14f, 0, 16, false, Color4F(0.2f, 1.f, 1.f, 1.f));
                 label(">" + tag, at - Vec2(0, s_ * 0.24f), Color4B(120, 255, 255, 255));
+                note(">Pn", "portal exit");
             }
         }
         return root_;
     }
 
 private:
+    void note(const std::string& code, const std::string& meaning) { legend_[code] = meaning; }
+
     Vec2 origin(int row, int col) const { return Vec2(float(col) * s_, float(row) * s_); }
 
     void label(const std::string& text, const Vec2& at, const Color4B& colour, float scale = 1.f) {
@@ -156,11 +164,13 @@ private:
             // A green arrow pointing into the board at the top edge.
             marks_->drawTriangle(o + Vec2(s_ * 0.35f, s_ * 0.98f), o + Vec2(s_ * 0.65f, s_ * 0.98f),
                                  o + Vec2(s_ * 0.5f, s_ * 0.8f), Color4F(0.3f, 1.f, 0.4f, 1.f));
+            note("green arrow", "spawn");
         }
         if (cell.isTreasureExit) {
             marks_->drawTriangle(o + Vec2(s_ * 0.3f, s_ * 0.16f), o + Vec2(s_ * 0.7f, s_ * 0.16f),
                                  o + Vec2(s_ * 0.5f, -s_ * 0.08f), Color4F(1.f, 0.8f, 0.1f, 1.f));
             label("EX", o + Vec2(s_ * 0.5f, s_ * 0.3f), Color4B(255, 210, 40, 255));
+            note("EX", "treasure exit");
         }
         if (cell.pathCode >= kPathLeft && cell.pathCode <= kPathDown) {
             Vec2 d = cell.pathCode == kPathLeft    ? Vec2(-1, 0)
@@ -168,6 +178,7 @@ private:
                      : cell.pathCode == kPathUp    ? Vec2(0, 1)
                                                    : Vec2(0, -1);
             arrow(marks_, o + Vec2(s_ * 0.2f, s_ * 0.2f), d, s_ * 0.14f, Color4F(1.f, 1.f, 1.f, 1.f));
+            note("small arrow", "path");
         }
     }
 
@@ -189,37 +200,45 @@ private:
             const int strength = k - candy::kBoardFloorFirst + 1;
             floor_->drawSolidRect(a, b, Color4F(0.62f, 0.42f, 0.22f, 0.35f + 0.2f * float(strength)));
             label("F" + std::to_string(strength), codeAt, text, 0.8f);
+            note("F1-3", "board floor");
         } else if (k == candy::kIce) {
             floor_->drawSolidRect(a, b, Color4F(0.6f, 0.9f, 1.f, 0.4f));
             floor_->drawRect(a, b, Color4F(0.75f, 0.97f, 1.f, 1.f));
             label("ICE", codeAt + Vec2(s_ * 0.04f, 0), Color4B(200, 245, 255, 255), 0.7f);
+            note("ICE", "ice");
         } else if (k == candy::kGoldenFloor || k == candy::kGoldenSpread) {
             floor_->drawSolidRect(a, b, Color4F(0.95f, 0.75f, 0.1f, 0.5f));
             label(k == candy::kGoldenFloor ? "G" : "G+", codeAt, Color4B(255, 230, 120, 255), 0.8f);
+            note("G", "gold floor");
         } else if (k == candy::kHoneyFloor) {
             floor_->drawSolidRect(a, b, Color4F(0.9f, 0.58f, 0.08f, 0.55f));
             label("HF", codeAt, Color4B(255, 200, 110, 255), 0.8f);
+            note("HF", "honey floor");
         } else if (candy::inRange(k, candy::kDyeingFloorFirst, candy::kDyeingFloorLast)) {
             const Color4F c = colourOf(k - candy::kDyeingFloorFirst + 1);
             floor_->drawRect(a, b, c);
             floor_->drawRect(a + Vec2(2, 2), b - Vec2(2, 2), c);
             label("D", codeAt, text, 0.8f);
+            note("D", "dyeing floor");
         } else if (candy::inRange(k, candy::kCollectFloorFirst, candy::kCollectFloorLast)) {
             const Color4F c = colourOf(k - candy::kCollectFloorFirst + 1, 0.9f);
             const Vec2 d[4] = {mid + Vec2(0, s_ * 0.46f), mid + Vec2(s_ * 0.46f, 0), mid - Vec2(0, s_ * 0.46f),
                                mid - Vec2(s_ * 0.46f, 0)};
             floor_->drawPoly(d, 4, true, c);
             label("CF", codeAt, text, 0.8f);
+            note("CF", "collect floor");
         } else if (candy::inRange(k, candy::kConveyorFirst, candy::kConveyorLast)) {
             static const Vec2 dirs[4] = {Vec2(1, 0), Vec2(0, -1), Vec2(-1, 0), Vec2(0, 1)};  // R, D, L, U
             floor_->drawSolidRect(a, b, Color4F(0.45f, 0.45f, 0.5f, 0.5f));
             arrow(floor_, mid, dirs[(k - candy::kConveyorFirst) / 2], s_ * 0.38f, Color4F(0.85f, 0.85f, 0.9f, 0.9f));
             label((k - candy::kConveyorFirst) % 2 == 0 ? "CVc" : "CV", codeAt, text, 0.7f);
+            note("CV/CVc", "conveyor (corner)");
         } else if (candy::inRange(k, candy::kConveyorAgainstFirst, candy::kConveyorAgainstLast)) {
             static const Vec2 dirs[4] = {Vec2(0, -1), Vec2(1, 0), Vec2(0, 1), Vec2(-1, 0)};  // D, R, U, L
             floor_->drawSolidRect(a, b, Color4F(0.55f, 0.3f, 0.3f, 0.5f));
             arrow(floor_, mid, dirs[k - candy::kConveyorAgainstFirst], s_ * 0.38f, Color4F(1.f, 0.6f, 0.6f, 0.9f));
             label("RV", codeAt, text, 0.7f);
+            note("RV", "reverse belt");
         } else {
             label("b" + std::to_string(k), codeAt, Color4B(255, 120, 120, 255), 0.7f);
         }
@@ -231,6 +250,7 @@ private:
         if (k == candy::kEmpty) return;
         if (k == candy::kRandomColor) {
             piece_->drawCircle(mid, s_ * 0.16f, 0, 16, false, Color4F(0.75f, 0.78f, 0.9f, 0.45f));
+            note("faint ring", "random colour");
             return;
         }
         if (candy::isNormalColor(k)) {
@@ -241,26 +261,32 @@ private:
         if (candy::inRange(k, candy::kVerticalFirst, candy::kVerticalLast)) {
             piece_->drawSolidCircle(mid, r, 0, 24, colourOf(colour));
             piece_->drawSolidRect(mid - Vec2(s_ * 0.06f, r), mid + Vec2(s_ * 0.06f, r), Color4F(1, 1, 1, 0.9f));
+            note("bar", "line piece");
         } else if (candy::inRange(k, candy::kHorizontalFirst, candy::kHorizontalLast)) {
             piece_->drawSolidCircle(mid, r, 0, 24, colourOf(colour));
             piece_->drawSolidRect(mid - Vec2(r, s_ * 0.06f), mid + Vec2(r, s_ * 0.06f), Color4F(1, 1, 1, 0.9f));
+            note("bar", "line piece");
         } else if (candy::inRange(k, candy::kBombFirst, candy::kBombLast)) {
             piece_->drawSolidCircle(mid, r, 0, 24, colourOf(colour));
             piece_->drawCircle(mid, r * 0.6f, 0, 20, false, Color4F(1, 1, 1, 1));
             piece_->drawCircle(mid, r * 0.62f, 0, 20, false, Color4F(1, 1, 1, 1));
+            note("white ring", "bomb");
         } else if (k == candy::kColorBomb) {
             piece_->drawSolidCircle(mid, r, 0, 24, Color4F(0.12f, 0.12f, 0.14f, 1.f));
             for (int i = 0; i < 6; ++i) {
                 const float a = float(i) * 3.14159265f / 3.f;
                 piece_->drawDot(mid + Vec2(std::cos(a), std::sin(a)) * (r * 0.6f), r * 0.22f, colourOf(i + 1));
             }
+            note("colour dots", "colour bomb");
         } else if (candy::inRange(k, candy::kBlockFirst, candy::kBlockLast)) {
             piece_->drawSolidRect(o + Vec2(s_ * 0.14f, s_ * 0.14f), o + Vec2(s_ * 0.86f, s_ * 0.86f),
                                   Color4F(0.55f, 0.5f, 0.45f, 1.f));
             label("B" + std::to_string(k - candy::kBlockFirst + 1), mid, white);
+            note("B1-4", "block");
         } else if (k == candy::kTreasure) {
             diamond(mid, r, Color4F(1.f, 0.78f, 0.15f, 1.f));
             label("T", mid, Color4B(90, 50, 0, 255));
+            note("T", "treasure");
         } else if (k == candy::kRock) {
             Vec2 hex[6];
             for (int i = 0; i < 6; ++i) {
@@ -269,34 +295,43 @@ private:
             }
             piece_->drawSolidPoly(hex, 6, Color4F(0.5f, 0.5f, 0.52f, 1.f));
             label("R", mid, white);
+            note("R", "rock");
         } else if (k == candy::kAddMoves) {
             piece_->drawSolidCircle(mid, r, 0, 24, Color4F(0.1f, 0.6f, 0.3f, 1.f));
             label("+M", mid, white);
+            note("+M", "extra moves");
         } else if (k == candy::kCrown) {
             piece_->drawTriangle(mid + Vec2(-r, -r * 0.8f), mid + Vec2(r, -r * 0.8f), mid + Vec2(0, r),
                                  Color4F(1.f, 0.85f, 0.2f, 1.f));
             label("CR", mid - Vec2(0, r * 0.2f), Color4B(90, 50, 0, 255), 0.8f);
+            note("CR", "crown");
         } else if (k == candy::kHoneyPot) {
             piece_->drawSolidCircle(mid, r, 0, 24, Color4F(0.85f, 0.55f, 0.05f, 1.f));
             label("HP", mid, white);
+            note("HP", "honey pot");
         } else if (candy::inRange(k, candy::kColorBallFirst, candy::kColorBallLast)) {
             piece_->drawSolidCircle(mid, r, 0, 24, colourOf(colour, 0.55f));
             piece_->drawCircle(mid, r, 0, 24, false, colourOf(colour));
             piece_->drawSolidCircle(mid, r * 0.35f, 0, 16, Color4F(1, 1, 1, 1));
+            note("white centre", "colour-change ball");
         } else if (k == candy::kInfectionBlock) {
             piece_->drawSolidRect(o + Vec2(s_ * 0.14f, s_ * 0.14f), o + Vec2(s_ * 0.86f, s_ * 0.86f),
                                   Color4F(0.45f, 0.15f, 0.5f, 1.f));
             label("INF", mid, Color4B(190, 255, 140, 255), 0.8f);
+            note("INF", "infection");
         } else if (candy::inRange(k, candy::kElfFirst, candy::kElfLast)) {
             piece_->drawTriangle(mid + Vec2(-r, -r), mid + Vec2(r, -r), mid + Vec2(0, r), colourOf(colour));
             label("E", mid - Vec2(0, r * 0.25f), white);
+            note("E", "elf");
         } else if (k == candy::kShell) {
             piece_->drawSolidCircle(mid, r, 0, 24, Color4F(1.f, 0.7f, 0.75f, 1.f));
             label("SH", mid, Color4B(120, 30, 60, 255));
+            note("SH", "shell");
         } else if (candy::inRange(k, candy::kButterflyFirst, candy::kButterflyLast)) {
             diamond(mid - Vec2(r * 0.45f, 0), r * 0.6f, colourOf(colour));
             diamond(mid + Vec2(r * 0.45f, 0), r * 0.6f, colourOf(colour));
             label("BF", mid, white, 0.8f);
+            note("BF", "butterfly");
         } else {
             label(std::to_string(k), mid, Color4B(255, 120, 120, 255));
         }
@@ -311,13 +346,16 @@ private:
             cover_->drawSolidRect(a, b, Color4F(1.f, 1.f, 1.f, 0.25f));
             cover_->drawRect(a, b, Color4F(1.f, 1.f, 1.f, 0.9f));
             label("C" + std::to_string(k - candy::kCoverFirst + 1), codeAt, Color4B(255, 255, 255, 255), 0.8f);
+            note("C1-4", "cover");
         } else if (k == candy::kMask) {
             cover_->drawSolidRect(a, b, Color4F(0.f, 0.f, 0.f, 0.55f));
             label("M", codeAt, Color4B(220, 220, 220, 255), 0.8f);
+            note("M", "mask");
         } else if (k == candy::kChargeBox) {
             cover_->drawRect(a, b, Color4F(1.f, 0.3f, 0.8f, 1.f));
             cover_->drawRect(a + Vec2(2, 2), b - Vec2(2, 2), Color4F(1.f, 0.3f, 0.8f, 1.f));
             label("CHG", mid + Vec2(0, s_ * 0.3f), Color4B(255, 150, 230, 255), 0.7f);
+            note("CHG", "charge box");
         } else if (candy::inRange(k, candy::kStickFirst, candy::kStickLast)) {
             const Color4F c(1.f, 0.5f, 0.1f, 1.f);
             const float w = std::max(1.5f, s_ * 0.07f);
@@ -325,6 +363,7 @@ private:
             if (cell.isHaveStick(LOCATION_DOWN)) cover_->drawSegment(o, o + Vec2(s_, 0), w, c);
             if (cell.isHaveStick(LOCATION_LEFT)) cover_->drawSegment(o, o + Vec2(0, s_), w, c);
             if (cell.isHaveStick(LOCATION_RIGHT)) cover_->drawSegment(o + Vec2(s_, 0), o + Vec2(s_, s_), w, c);
+            note("orange edge", "no-exchange stick");
         } else {
             label("t" + std::to_string(k), codeAt, Color4B(255, 120, 120, 255), 0.7f);
         }
@@ -339,6 +378,7 @@ private:
     const LevelBoard& board_;
     float s_;
     float font_;
+    Legend& legend_;
     Node* root_ = nullptr;
     DrawNode *base_ = nullptr, *floor_ = nullptr, *piece_ = nullptr, *cover_ = nullptr, *marks_ = nullptr;
 };
@@ -428,9 +468,9 @@ private:
         // Boards: the layout (columns x rows) that gives the largest cells.
         const std::vector<const LevelBoard*> boards = boardsInOrder(*level_);
         const int n = std::max<int>(1, int(boards.size()));
-        const float gap = 24, caption = 30, margin = 20;
+        const float gap = 24, caption = 30, margin = 20, legendBand = 120;
         const float availW = vs.width - 2 * margin;
-        const float availH = headerBottom - vo.y - margin;
+        const float availH = headerBottom - vo.y - margin - legendBand;
         int bestCols = 1;
         float bestSide = 0;
         for (int cols = 1; cols <= n; ++cols) {
@@ -449,11 +489,12 @@ private:
         const float blockH = (side + caption) * float(rows) + gap * float(rows - 1);
         const float left = vo.x + (vs.width - blockW) / 2;
         const float top = headerBottom - std::max(0.f, (availH - blockH) / 2);
+        BoardPainter::Legend legend;
         for (size_t i = 0; i < boards.size(); ++i) {
             const int col = int(i) % bestCols, row = int(i) / bestCols;
             const float bx = left + float(col) * (side + gap);
             const float by = top - caption - float(row) * (side + caption + gap) - side;
-            BoardPainter painter(*level_, *boards[i], cell);
+            BoardPainter painter(*level_, *boards[i], cell, legend);
             Node* node = painter.paint();
             node->setPosition(bx, by);
             scene->addChild(node);
@@ -465,6 +506,17 @@ private:
                 scene->addChild(l, 5);
             }
         }
+        // The legend of the codes and marks on the boards, in the band at the bottom.
+        std::string text;
+        for (const auto& [code, meaning] : legend) text += (text.empty() ? "" : "    ") + code + " " + meaning;
+        if (!text.empty())
+            if (Label* l = Label::createWithSystemFont(text, "Arial", 20, Size(vs.width - 2 * margin, 0),
+                                                       TextHAlignment::CENTER)) {
+                l->setTextColor(Color4B(170, 180, 210, 255));
+                l->setAnchorPoint(Vec2(0.5f, 0.f));
+                l->setPosition(cx, vo.y + margin);
+                scene->addChild(l, 5);
+            }
         return scene;
     }
 
