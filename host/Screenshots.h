@@ -16,7 +16,7 @@ namespace host {
 
 class Screenshots {
 public:
-    // Adds one specification; false when it cannot be read.
+    // Adds one shot description ("every=N", "at=..."); false when it cannot be read.
     bool addSpec(const std::string& spec);
     void setOutputFolder(const std::string& dir) { outDir_ = dir; }
     const std::string& outputFolder() const { return outDir_; }
