@@ -1,5 +1,6 @@
-// Engine core speed: a tick of 10,000 nodes each running a move + fade sequence, and one touch
-// dispatched through 1,000 listeners.
+// Engine core speed: a tick of 10,000 nodes each running a move + fade sequence, and a touch dispatched
+// through 1,000 listeners. Each iteration of the touch benchmarks is two dispatches: the touch going
+// down (every listener asked, with a widget's hit test) and its end (no listener claimed it).
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Engine.h"

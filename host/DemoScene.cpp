@@ -14,6 +14,9 @@ std::string fmt(const char* f, double a, double b) {
     return buf;
 }
 
+class DemoScene;
+Scene* makeSecondScene(HostContext* ctx);
+
 class DemoScene : public Scene {
 public:
     static DemoScene* create(HostContext* ctx) {
@@ -61,6 +64,11 @@ public:
                 if (b->getBoundingBox().containsPoint(p)) hit = b;
             say(fmt("demo: touch down at (%.0f, %.0f)", p.x, p.y) +
                 (hit ? " on the " + hit->getName() : std::string(" on nothing")));
+            if (hit && hit->getName() == "fader") {
+                say("demo: opening the second scene");
+                Director::getInstance().replaceScene(makeSecondScene(ctx_));
+                return true;
+            }
             if (hit && !hit->getActionByTag(kJumpTag)) {
                 auto* jump = JumpBy::create(0.5f, Vec2(), 80.f, 1);
                 jump->setTag(kJumpTag);
@@ -107,6 +115,55 @@ private:
     std::vector<Node*> boxes_;
     int seconds_ = 0;
 };
+
+// A second scene: a row of boxes that tint in turn; the back key (or a tap) goes back to the first.
+class SecondScene : public Scene {
+public:
+    static SecondScene* create(HostContext* ctx) {
+        auto* s = new SecondScene();
+        s->ctx_ = ctx;
+        if (!s->init()) {
+            delete s;
+            return nullptr;
+        }
+        s->autorelease();
+        return s;
+    }
+    bool init() override {
+        if (!Scene::init()) return false;
+        setName("DemoSecondScene");
+        const Size size = getContentSize();
+        addChild(LayerColor::create(Color4B(40, 20, 24, 255)), -10);
+        for (int i = 0; i < 4; ++i) {
+            auto* b = LayerColor::create(Color4B(255, 255, 255, 255), 100, 100);
+            b->setPosition(60 + i * 160.f, size.height / 2);
+            addChild(b);
+            b->runAction(RepeatForever::create(Sequence::create(
+                {DelayTime::create(0.25f * static_cast<float>(i)), TintTo::create(0.5f, 255, 60, 60),
+                 TintTo::create(0.5f, 60, 60, 255), DelayTime::create(0.75f - 0.25f * static_cast<float>(i))})));
+        }
+        auto back = [this] {
+            say("demo: back to the first scene");
+            Director::getInstance().replaceScene(DemoScene::create(ctx_));
+        };
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyReleased = [back](KeyCode k, Event*) {
+            if (k == KeyCode::Back) back();
+        };
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, this);
+        auto* touch = EventListenerTouchOneByOne::create();
+        touch->onTouchBegan = [](Touch*, Event*) { return true; };
+        touch->onTouchEnded = [back](Touch*, Event*) { back(); };
+        getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, this);
+        return true;
+    }
+
+private:
+    void say(const std::string& s) { ctx_->print("[frame " + std::to_string(ctx_->frame) + "] " + s); }
+    HostContext* ctx_ = nullptr;
+};
+
+Scene* makeSecondScene(HostContext* ctx) { return SecondScene::create(ctx); }
 
 class DemoApplication : public Application {
 public:

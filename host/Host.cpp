@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +59,8 @@ const std::vector<OptionSpec> kBuiltIn = {
     {"script", "FILE", "replay the input script FILE (see below)"},
     {"assets", "DIR", "the assets folder (default: the built demo content)"},
     {"writable", "DIR", "where settings and saves go (default: ~/.local/share/glimmerdeep)"},
+    {"realtime", "", "run frames at the display's pace (default without --frames and --script)"},
+    {"fast", "", "run frames as fast as possible (default with --frames or --script)"},
 };
 
 void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
@@ -117,6 +121,9 @@ bool parseArgs(int argc, char** argv, const std::vector<std::unique_ptr<HostExte
                 return false;
             }
             o.frames = n;
+        } else if (name == "realtime" || name == "fast") {
+            o.realtime = name == "realtime";
+            o.realtimeGiven = true;
         } else if (name == "script") {
             if (!needValue()) return false;
             o.script = value;
@@ -166,6 +173,8 @@ int runHost(int argc, char** argv) {
         return 0;
     }
 
+    if (!ctx.options.realtimeGiven) ctx.options.realtime = ctx.options.frames < 0 && ctx.options.script.empty();
+
     std::vector<ScriptCommand> script;
     if (!ctx.options.script.empty()) {
         engine::Bytes raw;
@@ -208,6 +217,7 @@ int runHost(int argc, char** argv) {
         for (auto& e : exts) e->afterLaunch(ctx);
         size_t next = 0;
         auto* ed = director.getEventDispatcher();
+        auto due = std::chrono::steady_clock::now();
         for (ctx.frame = 1; !ctx.quit && !g_stop; ++ctx.frame) {
             if (ctx.options.frames >= 0 && ctx.frame > ctx.options.frames) break;
             bool quitAfter = false;
@@ -231,6 +241,14 @@ int runHost(int argc, char** argv) {
             for (auto& e : exts) e->beforeFrame(ctx);
             director.mainLoop();
             for (auto& e : exts) e->afterFrame(ctx);
+            if (ctx.options.realtime) {
+                due += std::chrono::microseconds(static_cast<long>(director.getAnimationInterval() * 1e6));
+                const auto now = std::chrono::steady_clock::now();
+                if (due > now)
+                    std::this_thread::sleep_until(due);
+                else
+                    due = now;  // behind: do not race to catch up
+            }
             if (quitAfter || director.isEndRequested()) ctx.quit = true;
             if (ctx.options.frames < 0 && script.empty() && !director.getRunningScene() && ctx.frame > 600) {
                 // Nothing to show and nothing to replay: do not spin forever.

@@ -23,6 +23,10 @@ struct HostOptions {
     std::string assets;         // the assets folder
     std::string writable;       // the writable folder
     bool help = false;
+    // Keep frames at the display's pace (sleep out the rest of each 1/60 s). The game time per frame
+    // stays the fixed step either way. Default: on when neither --frames nor --script is given.
+    bool realtime = false;
+    bool realtimeGiven = false;
     // Options of extensions, by name without the dashes ("" for flags that were given).
     std::map<std::string, std::string> extra;
     bool has(const std::string& name) const { return extra.count(name) != 0; }

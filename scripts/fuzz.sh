@@ -2,6 +2,7 @@
 # Builds every libFuzzer target (clang, "fuzz" preset) and runs each for SECONDS (default 60).
 # Usage: scripts/fuzz.sh [SECONDS] [NAME...]   e.g. scripts/fuzz.sh 10 tmx_reader
 # Findings are written to build/fuzz/findings/<name>/; corpora grow in build/fuzz/corpus/<name>/.
+# Seed inputs in fuzz/corpus/<name>/, when there, are read as a second corpus (never written).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -19,9 +20,11 @@ cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]}"
 status=0
 for n in "${names[@]}"; do
   mkdir -p "build/fuzz/corpus/$n" "build/fuzz/findings/$n"
+  seeds=()
+  [ -d "fuzz/corpus/$n" ] && seeds=("fuzz/corpus/$n")
   echo "== fuzz_$n for ${secs}s"
   if ! "build/fuzz/fuzz/fuzz_$n" -max_total_time="$secs" -print_final_stats=1 \
-      -artifact_prefix="build/fuzz/findings/$n/" "build/fuzz/corpus/$n" 2>"build/fuzz/findings/$n/log.txt"; then
+      -artifact_prefix="build/fuzz/findings/$n/" "build/fuzz/corpus/$n" "${seeds[@]}" 2>"build/fuzz/findings/$n/log.txt"; then
     echo "fuzz_$n: FINDING (see build/fuzz/findings/$n/)"
     status=1
   else

@@ -87,7 +87,13 @@ void MissionSystem::loadTodayMissionData() {
     const int d = ud.getIntegerForKey("NowHasMissionDay", 0);
     const int today = savetext::today();
     const std::string s = ud.getStringForKey("LastMissionData", "");
-    if (d == today && !s.empty()) {
+    // Without any mission configuration (the tables did not load) no saved mission can be checked:
+    // today's saved missions are left as they are for a start that has the tables.
+    const bool keepSaved = d == today && !s.empty() && configGroups.empty();
+    if (keepSaved) {
+        engine::logWarning("MissionSystem: no mission tables; today's saved missions are kept unread");
+        todayMissions.clear();
+    } else if (d == today && !s.empty()) {
         todayMissions.clear();
         const std::vector<std::string> pieces = savetext::split(s, ',');
         for (size_t i = 0; i < pieces.size(); ++i) {
@@ -118,7 +124,7 @@ void MissionSystem::loadTodayMissionData() {
         ud.setIntegerForKey("NowHasMissionDay", today);
         createTodayMission();
     }
-    saveTodayMissionData();
+    if (!keepSaved) saveTodayMissionData();
     readVedioData();
 
     if (!missionsOpen) {
@@ -163,8 +169,10 @@ std::string MissionSystem::missionDataText() const {
     return s;
 }
 
+void MissionSystem::storeTodayMissionData() { store().setStringForKey("LastMissionData", missionDataText()); }
+
 void MissionSystem::saveTodayMissionData() {
-    store().setStringForKey("LastMissionData", missionDataText());
+    storeTodayMissionData();
     savetext::commit();
 }
 
@@ -213,7 +221,7 @@ void MissionSystem::changeMissionTypeFinish(MissionType type, MissionIndex row, 
     }
 }
 
-void MissionSystem::refreshMissionFinish(MissionType, int group, int n) {
+void MissionSystem::refreshMissionFinish(MissionType type, int group, int n) {
     auto it = todayMissions.find(group);
     if (it == todayMissions.end()) return;
     UserTodayOneMission& m = it->second;
@@ -229,7 +237,12 @@ void MissionSystem::refreshMissionFinish(MissionType, int group, int n) {
     if (!done && p == m.progress) return;
     m.done = done;
     m.progress = static_cast<int32_t>(p);
-    saveTodayMissionData();
+    // Collected pieces raise the count many times a frame: the new text waits in the store for the
+    // director's write at the end of the frame (or the write when the app goes to the background), so
+    // a frame costs one write, not one per piece. Every other change, and the collect mission's
+    // completion, is written at once.
+    if (type == MISSION_COLLECT && !done) storeTodayMissionData();
+    else saveTodayMissionData();
 }
 
 void MissionSystem::collectEle(MissionType type, CandyAndTargetID piece, int n) {

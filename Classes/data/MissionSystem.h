@@ -110,4 +110,8 @@ public:
     bool canCollect = false;
     bool allGiftTaken = false;  // mirror of "isCompleteTaskoday"
     bool handShown = false;     // mirror of "isAlredyShowHand"
+
+private:
+    // Puts today's missions into the store without writing the file.
+    void storeTodayMissionData();
 };

@@ -88,17 +88,13 @@ FlipX* FlipX::create(bool f) {
     a->flipped_ = f;
     return made(a);
 }
-void FlipX::update(float) {
-    if (auto* f = dynamic_cast<Flippable*>(target_)) f->setFlippedX(flipped_);
-}
+void FlipX::update(float) { targets::setFlipped(target_, true, flipped_); }
 
 FlipY* FlipY::create(bool f) {
     auto* a = new FlipY();
     a->flipped_ = f;
     return made(a);
 }
-void FlipY::update(float) {
-    if (auto* f = dynamic_cast<Flippable*>(target_)) f->setFlippedY(flipped_);
-}
+void FlipY::update(float) { targets::setFlipped(target_, false, flipped_); }
 
 }  // namespace engine

@@ -90,7 +90,7 @@ private:
     bool cleanup_ = true;
 };
 
-// Mirror a node that is Flippable (sprites); nothing on other nodes.
+// Mirror a sprite (or any Flippable node); nothing on other nodes.
 class FlipX : public ActionInstant {
 public:
     static FlipX* create(bool flipped);

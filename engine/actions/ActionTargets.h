@@ -24,4 +24,15 @@ public:
     virtual bool isFlippedY() const = 0;
 };
 
+class Node;
+
+// What the actions call: the interfaces above when the node has them, else the engine's Sprite with
+// SpriteFrame frames. False when the node can do neither.
+namespace targets {
+bool showFrame(Node* node, Ref* frame);
+// The frame shown now (null when unknown); the caller keeps the reference it is given.
+RefPtr<Ref> currentFrame(Node* node);
+bool setFlipped(Node* node, bool xAxis, bool on);
+}  // namespace targets
+
 }  // namespace engine

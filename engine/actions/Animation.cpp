@@ -78,27 +78,20 @@ Animate* Animate::reverse() const {
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     original_.reset();
-    if (auto* d = dynamic_cast<FrameDisplay*>(target)) {
-        if (animation_->getRestoreOriginalFrame()) original_ = d->getDisplayFrame();
-    } else {
-        logWarning("Animate: the node cannot show frames");
-    }
+    if (animation_->getRestoreOriginalFrame()) original_ = targets::currentFrame(target);
     next_ = 0;
     current_ = -1;
     executedLoops_ = 0;
 }
 
 void Animate::stop() {
-    if (target_ && original_) {
-        if (auto* d = dynamic_cast<FrameDisplay*>(target_)) d->setDisplayFrame(original_.get());
-    }
+    if (target_ && original_) targets::showFrame(target_, original_.get());
     original_.reset();
     ActionInterval::stop();
 }
 
 void Animate::update(float t) {
-    auto* d = dynamic_cast<FrameDisplay*>(target_);
-    if (!d) return;
+    if (!target_) return;
     const unsigned loops = animation_->getLoops() ? animation_->getLoops() : 1;
     if (t < 1.f) {
         t *= static_cast<float>(loops);
@@ -122,7 +115,10 @@ void Animate::update(float t) {
     }
     if (show >= 0 && show != current_) {
         current_ = show;
-        d->setDisplayFrame(frames[static_cast<size_t>(show)].frame.get());
+        if (!targets::showFrame(target_, frames[static_cast<size_t>(show)].frame.get()) && !warned_) {
+            warned_ = true;
+            logWarning("Animate: the node cannot show frames");
+        }
     } else if (show >= 0) {
         current_ = show;
     }

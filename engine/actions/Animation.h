@@ -1,6 +1,6 @@
 #pragma once
-// Frame animation: an Animation is a list of frames with delays, Animate plays it on a node that is a
-// FrameDisplay (a sprite). Frames are Refs of the displaying node's own frame class.
+// Frame animation: an Animation is a list of frames with delays, Animate plays it on a Sprite (frames
+// are SpriteFrames) or on any node that is a FrameDisplay (frames of its own class).
 #include <vector>
 
 #include "engine/actions/ActionInterval.h"
@@ -55,6 +55,7 @@ private:
     int next_ = 0;
     int current_ = -1;
     unsigned executedLoops_ = 0;
+    bool warned_ = false;
 };
 
 }  // namespace engine

@@ -39,6 +39,8 @@ void AudioEngine::end() {
 
 AudioEngine::AudioEngine() : backend_(new NullAudioBackend()) {}
 
+AudioEngine::~AudioEngine() { finishing_->clear(); }
+
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     stopAll();
     backend_ = backend ? std::move(backend) : std::unique_ptr<AudioBackend>(new NullAudioBackend());
@@ -127,6 +129,7 @@ int AudioEngine::play(const std::string& path, bool loop, float volume, const Au
 }
 
 void AudioEngine::stop(int audioId) {
+    finishing_->erase(audioId);
     auto it = voices_.find(audioId);
     if (it == voices_.end()) return;
     voices_.erase(it);
@@ -137,6 +140,7 @@ void AudioEngine::stopAll() {
     std::vector<int> ids;
     for (const auto& [id, v] : voices_) ids.push_back(id);
     voices_.clear();
+    finishing_->clear();
     for (int id : ids) backend_->stopVoice(id);
     backend_->takeFinished();  // nothing stopped may call back later
 }
@@ -257,7 +261,10 @@ void AudioEngine::update(float dt) {
         ended.emplace_back(id, std::move(it->second));
         voices_.erase(it);
     }
+    std::shared_ptr<std::set<int>> finishing = finishing_;  // outlives the engine if a callback ends it
+    for (const auto& e : ended) finishing->insert(e.first);
     for (auto& [id, v] : ended) {
+        if (finishing->erase(id) == 0) continue;  // stopped by an earlier callback of this tick
         if (v.onFinish) v.onFinish(id, v.path);
     }
 }

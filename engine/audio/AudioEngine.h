@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,8 @@ public:
     // The director's hook: update() of the engine when one exists.
     static void tickFromDirector(float dt);
 
+    ~AudioEngine();
+
 private:
     AudioEngine();
     std::string cacheKey(const std::string& path) const;
@@ -115,6 +118,9 @@ private:
     std::map<std::string, std::shared_ptr<const AudioClip>> cache_;
     std::map<int, Voice> voices_;
     std::map<std::string, double> profileLastStart_;
+    // Ended sounds whose callbacks update() has yet to run; stop() and stopAll() take theirs out. Shared
+    // so that update() can still read it when a callback ends the engine.
+    std::shared_ptr<std::set<int>> finishing_ = std::make_shared<std::set<int>>();
     int nextId_ = 1;
     int maxVoices_ = 32;
     float master_ = 1.0f;

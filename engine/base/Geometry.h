@@ -147,6 +147,7 @@ struct AffineTransform {
 // Axis-aligned bounds of a rectangle after a transform.
 Rect transformRect(const Rect& r, const Mat4& m);
 
-inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// NaN clamps to lo.
+inline float clampf(float v, float lo, float hi) { return v >= lo ? (v <= hi ? v : hi) : lo; }
 
 }  // namespace engine

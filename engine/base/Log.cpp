@@ -72,6 +72,7 @@ void logAt(LogLevel level, const std::string& line) {
     logAt(level, s)
 
 void log(const char* fmt, ...) { GD_LOG_BODY(LogLevel::Info); }
+void logDebug(const char* fmt, ...) { GD_LOG_BODY(LogLevel::Debug); }
 void logWarning(const char* fmt, ...) { GD_LOG_BODY(LogLevel::Warning); }
 void logError(const char* fmt, ...) { GD_LOG_BODY(LogLevel::Error); }
 

@@ -9,6 +9,7 @@ enum class LogLevel { Debug, Info, Warning, Error };
 
 // printf-style logging.
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void logDebug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logWarning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logAt(LogLevel level, const std::string& line);

@@ -6,8 +6,8 @@
 //   1. the main-thread queue: functions posted (from any thread) before this tick, FIFO; what they post
 //      runs in the next tick;
 //   2. actions (ActionManager::update);
-//   3. per-frame updates by priority, lower first (Scheduler, part 1);
-//   4. interval timers (Scheduler, part 2);
+//   3. per-frame updates by priority, lower first (Scheduler::update, first half);
+//   4. interval timers (Scheduler::update, second half);
 //   5. a pending scene change (run / replace / push / pop) takes effect: the old scene exits, the new
 //      scene enters;
 //   6. the running scene is visited and drawn (Renderer::beginFrame .. endFrame);

@@ -118,4 +118,17 @@ void GLView::handleTouchCancelled(int id, float x, float y) {
     Director::getInstance().getEventDispatcher()->touchCancelled(id, screenToDesign(Vec2(x, y)));
 }
 
+void GLView::handleTouchesBegin(int n, const int ids[], const float xs[], const float ys[]) {
+    for (int i = 0; i < n; ++i) handleTouchBegan(ids[i], xs[i], ys[i]);
+}
+void GLView::handleTouchesMove(int n, const int ids[], const float xs[], const float ys[]) {
+    for (int i = 0; i < n; ++i) handleTouchMoved(ids[i], xs[i], ys[i]);
+}
+void GLView::handleTouchesEnd(int n, const int ids[], const float xs[], const float ys[]) {
+    for (int i = 0; i < n; ++i) handleTouchEnded(ids[i], xs[i], ys[i]);
+}
+void GLView::handleTouchesCancel(int n, const int ids[], const float xs[], const float ys[]) {
+    for (int i = 0; i < n; ++i) handleTouchCancelled(ids[i], xs[i], ys[i]);
+}
+
 }  // namespace engine

@@ -58,6 +58,11 @@ public:
     void handleTouchMoved(int id, float x, float y);
     void handleTouchEnded(int id, float x, float y);
     void handleTouchCancelled(int id, float x, float y);
+    // Several touches of one phase at once (what a platform reports); each is dispatched in turn.
+    void handleTouchesBegin(int count, const int ids[], const float xs[], const float ys[]);
+    void handleTouchesMove(int count, const int ids[], const float xs[], const float ys[]);
+    void handleTouchesEnd(int count, const int ids[], const float xs[], const float ys[]);
+    void handleTouchesCancel(int count, const int ids[], const float xs[], const float ys[]);
 
     const std::string& getViewName() const { return name_; }
     void setViewName(const std::string& n) { name_ = n; }

@@ -1,5 +1,6 @@
 #include "engine/platform/UserDefault.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -43,6 +44,14 @@ bool unescape(const std::string& s, std::string& o) {
         }
     }
     return true;
+}
+
+// Numbers of any type as an int without undefined conversions: clamped, NaN as 0.
+int toIntClamped(double d) {
+    if (!(d == d)) return 0;
+    if (d >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (d <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(d);
 }
 
 std::string formatDouble(double d, int digits) {
@@ -128,7 +137,13 @@ bool UserDefault::parse(const std::string& text) {
         std::string raw = line.substr(b + 1);
         switch (line[0]) {
             case 'b': values_[key] = raw == "1"; break;
-            case 'i': values_[key] = static_cast<int>(std::strtol(raw.c_str(), nullptr, 10)); break;
+            case 'i': {
+                long long v = std::strtoll(raw.c_str(), nullptr, 10);
+                if (v > INT_MAX) v = INT_MAX;
+                if (v < INT_MIN) v = INT_MIN;
+                values_[key] = static_cast<int>(v);
+                break;
+            }
             case 'f': values_[key] = std::strtof(raw.c_str(), nullptr); break;
             case 'd': values_[key] = std::strtod(raw.c_str(), nullptr); break;
             case 's':
@@ -176,8 +191,9 @@ int UserDefault::getIntegerForKey(const std::string& key, int def) const {
     switch (v->index()) {
         case 0: return std::get<bool>(*v) ? 1 : 0;
         case 1: return std::get<int>(*v);
-        case 2: return static_cast<int>(std::get<float>(*v));
-        case 3: return static_cast<int>(std::get<double>(*v));
+        case 2: return toIntClamped(std::get<float>(*v));
+        case 3: return toIntClamped(std::get<double>(*v));
+        // Text reads as before (strtol, narrowed); saved games and their readers rely on it.
         default: return static_cast<int>(std::strtol(std::get<std::string>(*v).c_str(), nullptr, 10));
     }
 }

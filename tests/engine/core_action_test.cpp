@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "core_fixture.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrame.h"
 
 namespace {
 using namespace coretest;
@@ -386,6 +388,27 @@ TEST_F(Actions, AnimateShowsEachFrameInTurnAndRestoresTheOriginal) {
     std::vector<Ref*> expected = {f[0], f[1], f[2], f[0], f[1], f[2], original};
     EXPECT_EQ(s->shown, expected);
     EXPECT_EQ(s->getDisplayFrame(), original);
+}
+
+TEST_F(Actions, AnimateAndFlipsWorkOnSprites) {
+    auto* tex = Texture2D::createWhite(32, 32);
+    ASSERT_NE(tex, nullptr);
+    auto* sprite = Sprite::createWithTexture(tex, Rect(0, 0, 8, 8));
+    ASSERT_NE(sprite, nullptr);
+    scene->addChild(sprite);
+    auto* a = SpriteFrame::createWithTexture(tex, Rect(8, 0, 8, 8));
+    auto* b = SpriteFrame::createWithTexture(tex, Rect(16, 0, 8, 8));
+    auto* anim = Animation::create({a, b}, 0.1f);
+    anim->setRestoreOriginalFrame(true);
+    sprite->runAction(Sequence::create({Animate::create(anim), FlipX::create(true), FlipY::create(true)}));
+    tick();
+    EXPECT_EQ(sprite->getTextureRect(), Rect(8, 0, 8, 8));
+    tick(6);
+    EXPECT_EQ(sprite->getTextureRect(), Rect(16, 0, 8, 8));
+    tick(6);
+    EXPECT_EQ(sprite->getTextureRect(), Rect(0, 0, 8, 8));  // restored
+    EXPECT_TRUE(sprite->isFlippedX());
+    EXPECT_TRUE(sprite->isFlippedY());
 }
 
 }  // namespace

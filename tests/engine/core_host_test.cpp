@@ -63,6 +63,20 @@ TEST_F(HostProgram, ReplaysTouchesAndKeysByFrameAndQuitsOnTheDemosBackKey) {
     EXPECT_NE(r.out.find("ran 20 frames"), std::string::npos) << r.out;
 }
 
+TEST_F(HostProgram, PrintsOneLinePerSceneChange) {
+    const std::string s = script("5 tap 360 384\n20 key back\n25 quit\n");  // the fader opens scene two
+    HostRun r = runHost("--script " + s + " --writable " + tmp.path() + "w");
+    EXPECT_EQ(r.code, 0) << r.out;
+    const std::string expected =
+        "[frame 1] scene: DemoScene\n"
+        "[frame 5] demo: touch down at (360, 384) on the fader\n"
+        "[frame 5] demo: opening the second scene\n"
+        "[frame 5] scene: DemoSecondScene\n"
+        "[frame 20] demo: back to the first scene\n"
+        "[frame 20] scene: DemoScene\n";
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+}
+
 TEST_F(HostProgram, FixedFrameCountAndBadInput) {
     HostRun ok = runHost("--frames 61 --writable " + tmp.path() + "w");
     EXPECT_EQ(ok.code, 0);

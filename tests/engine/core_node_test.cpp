@@ -184,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Node, NodeTransforms,
                              TransformCase{"scale x and y", 0, 0, 0, 2, 3, Vec2(10, 10), Vec2(70, 80)},
                              TransformCase{"skew x 45 shears x by y", 0, 45, 0, 1, 1, Vec2(0, 10), Vec2(60, 60)},
                              TransformCase{"skew y 45 shears y by x", 0, 0, 45, 1, 1, Vec2(10, 0), Vec2(60, 60)},
-                             TransformCase{"rotate after scale", 180, 0, 0, 2, 1, Vec2(10, 5), Vec2(30, 45)}));
+                             TransformCase{"rotate after scale", 180, 0, 0, 2, 1, Vec2(10, 5), Vec2(30, 45)},
+                             TransformCase{"skew then rotate", 90, 45, 0, 1, 1, Vec2(0, 10), Vec2(60, 40)}));
 
 TEST_F(NodeGeometry, RotationAboutXTiltsTheNode) {
     auto* n = Node::create();

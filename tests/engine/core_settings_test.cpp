@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <set>
 #include <string>
 #include <thread>
@@ -74,6 +75,53 @@ TEST(UserDefaultFaults, DamagedFileKeepsWhatWasReadAndAFailedFlushKeepsChangesPe
     ud.setIntegerForKey("coins", 31);
     EXPECT_FALSE(ud.flush());
     EXPECT_TRUE(ud.isDirty());
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
+TEST(UserDefaultFaults, MalformedLinesStopTheReadWithoutACrash) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int coinsExpected;  // -1: absent
+    } cases[] = {
+        {"good", "i\tcoins\t5\n", 5},
+        {"no tabs", "i coins 5\n", -1},
+        {"type of two letters", "ii\tcoins\t5\n", -1},
+        {"unknown type", "q\tcoins\t5\n", -1},
+        {"bad escape in a key", "i\tco\\ins\t5\n", -1},
+        {"escape at the end of a string", "s\tname\tab\\\ni\tcoins\t5\n", -1},
+        {"number with junk keeps its digits", "i\tcoins\t12abc\n", 12},
+        {"huge number is clamped", "i\tcoins\t99999999999999999999\n", 2147483647},
+        {"binary noise", std::string("i\tcoins\t7\n\x01\xff\x00\t\t\n", 14), 7},
+        {"no newline at the end", "i\tcoins\t9", 9},
+    };
+    for (const auto& c : cases) {
+        gdtest::TempDir tmp;
+        const std::string path = tmp.file("s.txt");
+        ASSERT_TRUE(engine::atomicWriteFile(path, c.text.data(), c.text.size()));
+        auto& ud = engine::UserDefault::getInstance();
+        ud.setFilePath(path);
+        if (c.coinsExpected < 0) {
+            EXPECT_FALSE(ud.hasKey("coins")) << c.name;
+        } else {
+            EXPECT_EQ(ud.getIntegerForKey("coins"), c.coinsExpected) << c.name;
+        }
+        ud.setFilePath(tmp.file("other.txt"));
+    }
+}
+
+TEST(UserDefaultFaults, NumbersOfOtherTypesReadAsClampedIntegers) {
+    gdtest::TempDir tmp;
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(tmp.file("s.txt"));
+    ud.setDoubleForKey("big", 1e300);
+    ud.setDoubleForKey("small", -1e300);
+    ud.setFloatForKey("nan", std::nanf(""));
+    ud.setDoubleForKey("plain", 41.9);
+    EXPECT_EQ(ud.getIntegerForKey("big"), 2147483647);
+    EXPECT_EQ(ud.getIntegerForKey("small"), -2147483647 - 1);
+    EXPECT_EQ(ud.getIntegerForKey("nan"), 0);
+    EXPECT_EQ(ud.getIntegerForKey("plain"), 41);
     ud.setFilePath(tmp.file("other.txt"));
 }
 

@@ -200,6 +200,36 @@ TEST_F(AudioTest, CallbackMayStartTheNextSound) {
     EXPECT_NE(order[1], order[2]);
 }
 
+// Sounds that end on the same tick: an earlier one's callback may stop, or stop everything, or end the
+// engine; what it stopped never calls back afterwards.
+TEST_F(AudioTest, ACallbackThatStopsSoundsEndingOnTheSameTickSilencesThem) {
+    std::string a = tone("same.wav", 0.1);
+    enum class Act { StopNext, StopAll, End };
+    for (Act act : {Act::StopNext, Act::StopAll, Act::End}) {
+        if (act == Act::End) audio = &AudioEngine::getInstance();
+        std::vector<int> fired;
+        int first = audio->play(a);
+        int second = audio->play(a);
+        int third = audio->play(a);
+        ASSERT_NE(third, AudioEngine::INVALID_AUDIO_ID);
+        audio->setFinishCallback(first, [&, act, second](int id, const std::string&) {
+            fired.push_back(id);
+            if (act == Act::StopNext) audio->stop(second);
+            if (act == Act::StopAll) audio->stopAll();
+            if (act == Act::End) AudioEngine::end();
+        });
+        audio->setFinishCallback(second, [&](int id, const std::string&) { fired.push_back(id); });
+        audio->setFinishCallback(third, [&](int id, const std::string&) { fired.push_back(id); });
+        if (act == Act::End) {
+            for (int i = 0; i < 30 && fired.empty(); ++i) AudioEngine::tickFromDirector(kTick);
+        } else {
+            tickUntil([&] { return !fired.empty(); });
+        }
+        std::vector<int> want = act == Act::StopNext ? std::vector<int>{first, third} : std::vector<int>{first};
+        EXPECT_EQ(fired, want) << "case " << int(act);
+    }
+}
+
 TEST_F(AudioTest, ReadsWavOggAndMp3) {
     struct Case {
         const char* name;
@@ -309,6 +339,22 @@ TEST_F(AudioTest, DeviceMixerPlaysAndEndsVoices) {
     dev.resumeVoice(8);
     dev.mix(out.data(), 512);
     EXPECT_NEAR(out[2 * 500], 0.5f, 1e-4);  // the loop goes on
+    EXPECT_TRUE(dev.takeFinished().empty());
+}
+
+// A looped clip shorter than one output step (a few frames at a far higher rate) wraps within the clip.
+TEST_F(AudioTest, DeviceMixerLoopsAClipShorterThanOneOutputStep) {
+    engine::SdlAudioBackend dev(false);
+    auto clip = std::make_shared<engine::AudioClip>();
+    clip->sampleRate = 384000;  // eight source frames per output frame
+    clip->channels = 1;
+    clip->frames = 3;
+    clip->samples.assign(3, 16384);
+    ASSERT_TRUE(dev.startVoice(1, clip, true, 1.0f));
+    std::vector<float> out(2 * 64);
+    dev.mix(out.data(), 64);
+    EXPECT_NEAR(out[2 * 63], 0.5f, 1e-4);
+    EXPECT_LT(dev.getVoiceTime(1), 3.0 / 384000.0);
     EXPECT_TRUE(dev.takeFinished().empty());
 }
 

@@ -274,8 +274,8 @@ TEST_F(FileLayer, CorruptPackedImagesAreRefused) {
 TEST(PackedImageName, ReplacesOnlyTheFilesOwnExtension) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"img/a.png", "img/a.bin"}, {"ANIMATION/hero/run_01.png", "ANIMATION/hero/run_01.bin"},
-        {"a.dir/b", "a.dir/b.bin"}, {"a.dir/b.jpg", "a.dir/b.bin"},
-        {"noext", "noext.bin"},     {"x.tar.png", "x.tar.bin"},
+        {"a.dir/b", "a.dir/b"},     {"a.dir/b.jpg", "a.dir/b.bin"},
+        {"noext", "noext"},         {"x.tar.png", "x.tar.bin"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(fw::EncryptManager::packedName(in), out) << in;
 }

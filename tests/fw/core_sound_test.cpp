@@ -3,12 +3,14 @@
 #include <sndfile.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "OutputStream.h"
 #include "SoundListWriter.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -244,6 +246,47 @@ TEST_F(Sounds, FrameLimitClearsEachDirectorTickAndRealIdsStayApart) {
     EXPECT_EQ(audio.getPlayingCount(), 2u);  // the old track stopped, the new one plays
     audio.stopAll();
     d.reset();
+}
+
+TEST_F(Sounds, StoppedMusicStartsAgainOnTheSamePath) {
+    const std::vector<std::pair<const char*, std::function<void()>>> stops = {
+        {"setMusicStop", [] { sm().setMusicStop(); }},
+        {"setAllSoundStop", [] { sm().setAllSoundStop(); }},
+        {"unloadAllEffectFromEditor", [] { sm().unloadAllEffectFromEditor(); }},
+        {"setSoundStop", [] { sm().setSoundStop(sm().getMusicTrackId()); }},
+    };
+    for (const auto& [name, stop] : stops) {
+        SCOPED_TRACE(name);
+        sm().playMusic("music/map.mp3");
+        const size_t plays = count("play");
+        sm().playMusic("music/map.mp3");  // playing: goes on
+        EXPECT_EQ(count("play"), plays);
+        stop();
+        EXPECT_EQ(sm().getMusicTrackId(), fw::SoundManager::kNoTrack);
+        sm().playMusic("music/map.mp3");  // stopped: the map's music comes back
+        EXPECT_EQ(count("play"), plays + 1);
+        EXPECT_EQ(calls.back().path, "music/map.mp3");
+        EXPECT_NE(sm().getMusicTrackId(), fw::SoundManager::kNoTrack);
+        sm().setMusicStop();
+    }
+}
+
+TEST_F(Sounds, TheDemoSoundTableNamesSoundsThatDecode) {
+    auto& fu = engine::FileUtils::getInstance();
+    fu.reset();
+    fu.addSearchPath(GD_ASSETS_DIR);
+    ASSERT_TRUE(sm().initWithFile("Scene/music.bin"));
+    ASSERT_FALSE(sm().getSoundTable().empty());
+    for (const std::string& path : sm().getSoundTable()) {
+        SCOPED_TRACE(path);
+        engine::Bytes bytes;
+        ASSERT_TRUE(fu.getDataFromFile(path, bytes));
+        engine::AudioClip clip;
+        ASSERT_TRUE(engine::decodeAudio(bytes.data(), bytes.size(), path, true, clip));
+        EXPECT_GT(clip.getDuration(), 0.02);
+        EXPECT_LT(clip.getDuration(), 2.0);
+    }
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

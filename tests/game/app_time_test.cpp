@@ -99,6 +99,39 @@ TEST_F(Time, PerDayKeyPrefixes) {
     EXPECT_EQ(kept.tm_mday, 5);
 }
 
+TEST_F(Time, TheDateIsTheLocalCalendarDate) {
+    // Noon UTC of 31 December 2023 is already 1 January 2024 at UTC+14 and still 31 December at UTC-11.
+    auto* ts = TimeSystem::getInstance();
+    struct Case {
+        const char* tz;
+        const char* prefix;
+        int day;
+    };
+    const std::vector<Case> cases = {
+        {"UTC", "123Y_11M_31D_", 738884}, {"GDT-14", "124Y_0M_1D_", 738885}, {"GDT+11", "123Y_11M_31D_", 738884}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tz);
+        setenv("TZ", c.tz, 1);
+        tzset();
+        at(2023, 12, 31);
+        EXPECT_EQ(TimeSystem::dayKeyPrefix(ts->getCurrentDate()), c.prefix);
+        EXPECT_EQ(ts->getDays(), c.day);
+    }
+    // And 23:30 UTC on 29 February 2024 is 1 March in UTC+14: the next day number.
+    setenv("TZ", "GDT-14", 1);
+    tzset();
+    std::tm t{};
+    t.tm_year = 124;
+    t.tm_mon = 1;
+    t.tm_mday = 29;
+    t.tm_hour = 23;
+    t.tm_min = 30;
+    const double secs = static_cast<double>(timegm(&t));
+    engine::WallClock::setOverride([secs] { return secs; });
+    EXPECT_EQ(ts->getDays(), 738945);
+    EXPECT_EQ(ts->getTodayKey("everyDay"), "124Y_2M_1D_everyDay");
+}
+
 TEST_F(Time, FormatsAndMonthLengths) {
     struct Case {
         int secs;

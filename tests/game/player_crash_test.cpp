@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/Director.h"
 #include "player_fixture.h"
 
 namespace gdtest {
@@ -80,6 +81,67 @@ TEST_F(PlayerCrashTest, KilledInABurstOfSavesLeavesAWholeState) {
     restart();
     GameData::getInstance()->load();
     EXPECT_EQ(GameData::getInstance()->gold, last);
+}
+
+// Runs in the child: frames of three collected pieces each, until killed.
+[[noreturn]] void collectForever(int readyFd) {
+    MissionSystem::resetInstanceForTests();
+    MissionSystem& ms = MissionSystem::getInstance();
+    ms.load();
+    bool told = false;
+    for (;;) {
+        for (int i = 0; i < 3; ++i) {
+            ms.collectEle(MissionSystem::MISSION_COLLECT, 3, 1);
+            ms.changeMissionTypeFinish(MissionSystem::MISSION_COLLECT, MissionSystem::MISSION_INDEX_COLLECT, 1);
+        }
+        engine::Director::getInstance().tick(1.f / 60);
+        if (!told) {
+            const char c = 1;
+            if (write(readyFd, &c, 1) != 1) _exit(3);
+            told = true;
+        }
+    }
+}
+
+TEST_F(PlayerCrashTest, KilledWhileCollectingLeavesTheLastWholeFrame) {
+    auto& row = tables->addRow(MissionSystem::kMissionTable);
+    MemoryEditorTables::setValue(row, 0, MissionSystem::MISSION_COLLECT);
+    MemoryEditorTables::setValue(row, 4, 1000000000);
+    MemoryEditorTables::setValue(tables->addRow(MissionSystem::kPieceTable), 6, 3);
+    row.links.push_back({MissionSystem::kPieceTable, 0, 0, 0});
+    MissionSystem::getInstance().setIsCanCollectMission(true);
+
+    int last = 0;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            collectForever(fds[1]);
+        }
+        close(fds[1]);
+        char c = 0;
+        ASSERT_EQ(read(fds[0], &c, 1), 1);  // the child has ended one frame
+        close(fds[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round * 17));
+        ASSERT_EQ(kill(pid, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        store().reload();
+        const std::string text = disk()["LastMissionData"];
+        const std::string head = "s:false-false-0-";
+        ASSERT_EQ(text.substr(0, head.size()), head);
+        ASSERT_EQ(text.substr(text.size() - 2), "-,");
+        const int progress = std::stoi(text.substr(head.size()));
+        EXPECT_GT(progress, last);          // every round kept what the earlier ones wrote, and more
+        EXPECT_EQ(progress % 3, 0) << text;  // only whole frames reach the disk
+        last = progress;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <map>
 
+#include "engine/core/Director.h"
 #include "player_fixture.h"
 
 namespace gdtest {
@@ -102,6 +103,40 @@ TEST_F(MissionTest, ProgressIsWrittenOnlyWhenItChanges) {
     EXPECT_EQ(saved(), "false-false-0-4-,");
 }
 
+TEST_F(MissionTest, CollectedPiecesAreWrittenOnceAFrame) {
+    addMission(0, MissionSystem::MISSION_COLLECT, 30, 3);
+    addMission(1, MissionSystem::MISSION_PASS_LEVEL, 3);
+    ms().setIsCanCollectMission(true);
+    ms().load();
+    auto collect = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ms().collectEle(MissionSystem::MISSION_COLLECT, 3, 1);
+            ms().changeMissionTypeFinish(MissionSystem::MISSION_COLLECT, MissionSystem::MISSION_INDEX_COLLECT, 1);
+        }
+    };
+    const std::string start = "false-false-0-0-,false-false-1-0-,";
+    ASSERT_EQ(disk()["LastMissionData"], "s:" + start);
+
+    // Pieces destroyed during a frame wait in the store; the end of the frame writes them once.
+    collect(5);
+    EXPECT_EQ(saved(), "false-false-0-5-,false-false-1-0-,");
+    EXPECT_EQ(disk()["LastMissionData"], "s:" + start);
+    engine::Director::getInstance().tick(1.f / 60);
+    EXPECT_EQ(disk()["LastMissionData"], "s:false-false-0-5-,false-false-1-0-,");
+    EXPECT_FALSE(store().isDirty());
+
+    // Any other save made meanwhile takes the pending count with it.
+    collect(2);
+    GameData::getInstance()->setGold(50);
+    EXPECT_EQ(disk()["LastMissionData"], "s:false-false-0-7-,false-false-1-0-,");
+
+    // The completion, and the other missions' progress, are written at once.
+    collect(23);
+    EXPECT_EQ(disk()["LastMissionData"], "s:true-false-0-30-,false-false-1-0-,");
+    ms().changeMissionTypeFinish(MissionSystem::MISSION_PASS_LEVEL, static_cast<MissionSystem::MissionIndex>(1), 1);
+    EXPECT_EQ(disk()["LastMissionData"], "s:true-false-0-30-,false-false-1-1-,");
+}
+
 TEST_F(MissionTest, GoldSpendReportsTheDecrease) {
     addMission(0, MissionSystem::MISSION_COLLECT, 30, 3);
     for (int r = 1; r < 8; ++r) addMission(1, MissionSystem::MISSION_PASS_LEVEL, 1);
@@ -192,6 +227,30 @@ TEST_F(MissionTest, SavedMissionWhoseRowIsGoneIsDropped) {
     EXPECT_EQ(ms().todayMissions.count(1), 0u);
     EXPECT_TRUE(ms().todayMissions.at(0).done);
     EXPECT_EQ(saved(), "true-false-0-30-,");
+}
+
+TEST_F(MissionTest, AStartWithoutTablesKeepsTodaysSavedMissions) {
+    addMission(0, MissionSystem::MISSION_COLLECT, 30, 3);
+    addMission(1, MissionSystem::MISSION_PASS_LEVEL, 3);
+    ms().setIsCanCollectMission(true);
+    ms().load();
+    ms().changeMissionTypeFinish(MissionSystem::MISSION_PASS_LEVEL, static_cast<MissionSystem::MissionIndex>(1), 3);
+    ms().setTodayMissionGetState(1, true);
+    const std::string text = saved();
+    ASSERT_EQ(text, "false-false-0-0-,true-true-1-3-,");
+
+    // One start without the tables: no missions, and the saved ones are not overwritten.
+    auto withTables = tables;
+    EditorTables::setCurrent(std::make_shared<MemoryEditorTables>());
+    start();
+    EXPECT_TRUE(ms().todayMissions.empty());
+    EXPECT_EQ(disk()["LastMissionData"], "s:" + text);
+
+    // The next start with the tables finds the day's missions as they were.
+    EditorTables::setCurrent(withTables);
+    start();
+    EXPECT_EQ(saved(), text);
+    EXPECT_TRUE(ms().getMissionByGroupIndes(1).rewardTaken);
 }
 
 TEST_F(MissionTest, RewardListsFromTheTables) {

@@ -102,6 +102,32 @@ TEST_F(DemoEditorData, EveryRuntimeTableIsFilled) {
     for (int row = 0; row < 7; ++row) EXPECT_GT(edm.getLinkDataCount(37, row), 0) << row;
 }
 
+// Gameplay reports progress as (mission type, row of table 41): a mission counts only in the row that its
+// type reports, and the collected pieces always go to the mission of group 0.
+TEST_F(DemoEditorData, EveryDailyMissionSitsWhereItsProgressIsReported) {
+    fw::EditorDataManager& edm = fw::EditorDataManager::getInstance();
+    const int reportedRow[] = {0, 1, 2, 3, -1, 8, 9};  // by mission type; -1: not compared (collect)
+    std::set<int> groups;
+    ASSERT_GT(edm.getDataCountByType(41), 0);
+    for (int r = 0; r < edm.getDataCountByType(41); ++r) {
+        SCOPED_TRACE(r);
+        const int type = edm.getValue<int>(41, r, 0);
+        const int group = edm.getValue<int>(41, r, 5);
+        ASSERT_TRUE(type >= 0 && type <= 6);
+        groups.insert(group);
+        if (type != 4) {
+            EXPECT_EQ(r, reportedRow[type]);
+            continue;
+        }
+        EXPECT_EQ(group, 0);
+        ASSERT_EQ(edm.getLinkDataCount(41, r), 1);
+        EXPECT_EQ(edm.getLinkDataType(41, r, 0), 0);
+        EXPECT_GT(edm.getValue<int>(0, edm.getLinkDataIndex(41, r, 0), 6), 0);  // the piece kind to collect
+    }
+    EXPECT_EQ(groups, (std::set<int>{0, 1, 2}));
+    EXPECT_EQ(edm.getDataCountByType(40), 4);  // a reward list per group and the all-missions gift
+}
+
 TEST_F(DemoEditorData, AnimationCellsAndRewardLinksPointAtExistingRows) {
     fw::EditorDataManager& edm = fw::EditorDataManager::getInstance();
     const int classes = fw::SceneCommonDataManager::getInstance().getClassCount();

@@ -19,7 +19,8 @@ EncryptManager& EncryptManager::getInstance() {
 std::string EncryptManager::packedName(const std::string& path) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".bin";
+    // A file without an extension of its own is its own packed file (the packager names it so).
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
     return path.substr(0, dot) + ".bin";
 }
 

@@ -23,7 +23,8 @@ class EncryptManager {
 public:
     static EncryptManager& getInstance();
 
-    // img/a.png -> img/a.bin; only the file's own extension is replaced ("a.dir/b" -> "a.dir/b.bin").
+    // img/a.png -> img/a.bin; only the file's own extension is replaced, and a file without one keeps
+    // its name ("a.dir/b" and "noext" stay as they are; a dot in a folder name is never an extension).
     static std::string packedName(const std::string& path);
     // The bytes for the image decoder; false (logged, with `where` naming the file) when corrupt.
     static bool unpack(const uint8_t* data, size_t size, engine::Bytes& image, const std::string& where);

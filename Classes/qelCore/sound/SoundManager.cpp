@@ -135,8 +135,8 @@ void SoundManager::playMusic(const std::string& path, bool loop, float volume,
                              const engine::AudioProfile* profile, bool force) {
     if (path.empty()) return;
     if (!force && path == musicPath_) return;
-    musicPath_ = path;
     setMusicStop();
+    musicPath_ = path;
     musicId_ = player_->play(path, loop, musicOn_ ? musicVolume_ * volume : 0.f, profile);
 }
 
@@ -157,21 +157,28 @@ void SoundManager::preloadAllEditorSound() {
 void SoundManager::unloadAllEffectFromEditor() {
     player_->stopAll();
     musicId_ = kNoTrack;
+    musicPath_.clear();
     for (const auto& p : table_) unloadEffect(p);
 }
 
 void SoundManager::setSoundStop(int audioId) {
     if (audioId < 0) return;
     player_->stop(audioId);
-    if (audioId == musicId_) musicId_ = kNoTrack;
+    if (audioId == musicId_) {
+        musicId_ = kNoTrack;
+        musicPath_.clear();
+    }
 }
 
 void SoundManager::setAllSoundStop() {
     player_->stopAll();
     musicId_ = kNoTrack;
+    musicPath_.clear();
 }
 
 void SoundManager::setMusicStop() {
+    // A stopped track is no current music: playing its path again starts it anew.
+    musicPath_.clear();
     if (musicId_ < 0) return;
     player_->stop(musicId_);
     musicId_ = kNoTrack;

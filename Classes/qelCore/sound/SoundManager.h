@@ -72,7 +72,9 @@ public:
                   const engine::AudioProfile* profile = nullptr);
     // The frame-limit test and count for path, whatever the limit switch says.
     bool isConformToAudioCountPerFrame(const std::string& path);
-    // Starts path as the music (see the class comment); the same path again without force goes on.
+    // Starts path as the music; the path already playing, without force, goes on undisturbed. After
+    // the music was stopped (setMusicStop, setAllSoundStop, unloadAllEffectFromEditor, or
+    // setSoundStop of its id) there is no current music, so any path starts again.
     void playMusic(const std::string& path, bool loop = true, float volume = 1.0f,
                    const engine::AudioProfile* profile = nullptr, bool force = false);
 

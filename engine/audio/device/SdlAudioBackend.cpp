@@ -1,5 +1,6 @@
 #include "engine/audio/device/SdlAudioBackend.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/Log.h"
@@ -62,7 +63,8 @@ void SdlAudioBackend::mix(float* out, int frames) {
         for (int f = 0; f < frames; ++f) {
             if (v.pos >= double(c.frames)) {
                 if (v.loop) {
-                    v.pos -= double(c.frames);
+                    // A clip may be shorter than one output step: wrap by whole clip lengths.
+                    v.pos = std::fmod(v.pos, double(c.frames));
                 } else {
                     ended = true;
                     break;
@@ -79,6 +81,7 @@ void SdlAudioBackend::mix(float* out, int frames) {
             out[2 * f + 1] += r * gain;
             v.pos += step;
         }
+        if (v.loop && v.pos >= double(c.frames)) v.pos = std::fmod(v.pos, double(c.frames));
         if (ended || (!v.loop && v.pos >= double(c.frames))) {
             finished_.push_back(it->first);
             it = voices_.erase(it);

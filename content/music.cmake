@@ -1,0 +1,10 @@
+# Demo sounds: the editor's sound table "Scene/music.bin" and the effects it names ("sounds/*.wav"),
+# synthesised by gd_sounds.
+set(GD_SOUND_OUTPUTS ${GD_ASSETS_DIR}/Scene/music.bin ${GD_ASSETS_DIR}/sounds/click.wav
+  ${GD_ASSETS_DIR}/sounds/match.wav ${GD_ASSETS_DIR}/sounds/combo.wav)
+add_custom_command(OUTPUT ${GD_SOUND_OUTPUTS}
+  COMMAND gd_sounds ${GD_ASSETS_DIR}
+  DEPENDS gd_sounds
+  COMMENT "Making the demo sounds" VERBATIM)
+add_custom_target(gd_sound_content DEPENDS ${GD_SOUND_OUTPUTS})
+add_dependencies(assets gd_sound_content)

@@ -1,0 +1,172 @@
+// Host tooling: --show-map N shows the world-map tiled map "background/backgroundN.tmx" in the design
+// resolution, scrolling slowly upward over it, with a labelled marker on each object of its object
+// groups (the level buttons). It only looks at the content: nothing can be tapped.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Host.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/DrawNode.h"
+#include "engine/nodes/Label.h"
+#include "engine/tilemap/TmxMapInfo.h"
+#include "engine/tilemap/TmxTiledMap.h"
+
+namespace gdhost {
+namespace {
+
+using namespace engine;
+
+constexpr float kDesignWidth = 720.f;
+constexpr float kDesignHeight = 1280.f;
+constexpr float kScrollSpeed = 60.f;  // design points per second
+constexpr float kPause = 1.f;         // seconds held at each end before turning
+
+std::string fmtPoint(float x, float y) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "(%.0f, %.0f)", double(x), double(y));
+    return buf;
+}
+
+std::string objectLabel(const TmxObject& o) { return o.name.empty() ? "#" + std::to_string(o.id) : o.name; }
+
+class MapViewerExtension : public HostExtension {
+public:
+    const char* name() const override { return "map viewer"; }
+    std::vector<OptionSpec> options() const override {
+        return {{"show-map", "N", "show the world map background/backgroundN.tmx (1..5), scrolling, with its objects"}};
+    }
+
+    bool setUp(HostContext& ctx) override {
+        if (!ctx.options.has("show-map")) return true;
+        const std::string arg = ctx.options.get("show-map");
+        char* end = nullptr;
+        const long n = std::strtol(arg.c_str(), &end, 10);
+        if (arg.empty() || *end || n < 1 || n > 5) {
+            ctx.print("map: --show-map wants a map number 1..5, not \"" + arg + "\"");
+            ctx.exitCode = 2;
+            return false;
+        }
+        file_ = "background/background" + std::to_string(n) + ".tmx";
+        TmxMapInfo info;
+        if (!info.loadFile(file_)) {
+            ctx.print("map: " + file_ + " cannot be read: " + info.lastError());
+            ctx.exitCode = 1;
+            return false;
+        }
+        size_t objects = 0;
+        for (const TmxObjectGroup& g : info.getObjectGroups()) objects += g.objects.size();
+        char line[256];
+        std::snprintf(line, sizeof line, "map: %s %.0fx%.0f, %zu objects", file_.c_str(),
+                      double(info.getPixelWidth()), double(info.getPixelHeight()), objects);
+        ctx.print(line);
+        for (const TmxObjectGroup& g : info.getObjectGroups()) {
+            std::string text = "map:   group \"" + g.name + "\": " + std::to_string(g.objects.size()) + " objects";
+            for (const TmxObject& o : g.objects) text += " " + objectLabel(o) + fmtPoint(o.x, o.y);
+            ctx.print(text);
+        }
+        return true;
+    }
+
+    void afterLaunch(HostContext& ctx) override {
+        if (file_.empty()) return;
+        Scene* scene = createScene();
+        if (!scene) {
+            ctx.print("map: " + file_ + " cannot be shown");
+            ctx.exitCode = 1;
+            ctx.quit = true;
+            return;
+        }
+        auto& d = Director::getInstance();
+        if (d.getRunningScene()) d.replaceScene(scene);
+        else d.runWithScene(scene);
+    }
+
+private:
+    Scene* createScene() const {
+        TmxTiledMap* map = TmxTiledMap::create(file_);
+        if (!map) return nullptr;
+        Director& d = Director::getInstance();
+        Size vs = d.getVisibleSize();
+        Vec2 vo = d.getVisibleOrigin();
+        if (vs.width <= 0 || vs.height <= 0) {
+            vs = Size(kDesignWidth, kDesignHeight);
+            vo = Vec2();
+        }
+
+        Scene* scene = Scene::create();
+        scene->setName("MapViewer");
+        scene->addChild(LayerColor::create(Color4B(12, 16, 28, 255), vs.width + vo.x * 2, vs.height + vo.y * 2), -10);
+
+        // The map fills the width; the view runs from its bottom to its top and back.
+        const Size px = map->getContentSize();
+        const float scale = px.width > 0 ? vs.width / px.width : 1.f;
+        const float shown = px.height * scale;
+        map->setAnchorPoint(Vec2());
+        map->setScale(scale);
+        const float bottom = vo.y + std::max(0.f, (vs.height - shown) / 2);
+        map->setPosition(vo.x, bottom);
+        scene->addChild(map);
+
+        // Markers ride on the map; their size stays the same on screen.
+        const float inv = 1.f / scale;
+        for (const TmxObjectGroup& g : map->getObjectGroups()) {
+            for (const TmxObject& o : g.objects) {
+                const Vec2 at(o.x + o.width / 2, o.y + o.height / 2);
+                auto* mark = DrawNode::create(2.f);
+                mark->drawSolidCircle(Vec2(), 22, 0, 32, Color4F(1.f, 0.85f, 0.2f, 0.55f));
+                mark->drawCircle(Vec2(), 22, 0, 32, false, Color4F(1.f, 1.f, 1.f, 1.f));
+                mark->drawDot(Vec2(), 3, Color4F(0.9f, 0.1f, 0.1f, 1.f));
+                mark->setPosition(at);
+                mark->setScale(inv);
+                map->addChild(mark, 100);
+                if (Label* l = Label::createWithSystemFont(objectLabel(o), "Arial", 22)) {
+                    l->setTextColor(Color4B(255, 255, 255, 255));
+                    l->enableOutline(Color4B(0, 0, 0, 255), 2);
+                    l->setPosition(at + Vec2(0, 36 * inv));
+                    l->setScale(inv);
+                    map->addChild(l, 101);
+                }
+            }
+        }
+
+        const std::string title = file_;
+        if (Label* t = Label::createWithSystemFont(title, "Arial", 26)) {
+            t->setTextColor(Color4B(255, 240, 200, 255));
+            t->enableOutline(Color4B(0, 0, 0, 255), 2);
+            t->setPosition(vo.x + vs.width / 2, vo.y + vs.height - 30);
+            scene->addChild(t, 10);
+        }
+
+        const float range = std::max(0.f, shown - vs.height);
+        if (range > 0) {
+            // Ping-pong at a fixed speed with a pause at each end; driven by the frame count so that
+            // screenshots of the same frame always match.
+            const float leg = range / kScrollSpeed;
+            const float period = 2 * (leg + kPause);
+            map->schedule(
+                [map, vo, range, leg, period](float) {
+                    const float t = std::fmod(float(Director::getInstance().getTotalFrames()) / 60.f, period);
+                    float up;
+                    if (t < leg) up = t * kScrollSpeed;
+                    else if (t < leg + kPause) up = range;
+                    else if (t < 2 * leg + kPause) up = range - (t - leg - kPause) * kScrollSpeed;
+                    else up = 0;
+                    map->setPosition(vo.x, vo.y - up);
+                },
+                "scroll");
+        }
+        return scene;
+    }
+
+    std::string file_;
+};
+
+GD_HOST_EXTENSION(MapViewerExtension);
+
+}  // namespace
+}  // namespace gdhost

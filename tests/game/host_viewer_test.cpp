@@ -1,0 +1,118 @@
+// The host's viewers of the demo content run as a program: --show-level reads a level through the level
+// manager and --show-map a world map; each prints what it loaded, and content that cannot be read gives an
+// error line and a failing exit code.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/TempDir.h"
+
+namespace {
+
+const std::string kHost = std::string(GD_TOOLS_BIN_DIR) + "/../host/glimmerdeep";
+const std::string kAssets = GD_ASSETS_DIR;
+
+struct HostRun {
+    int code = -1;
+    std::string out;
+};
+
+class HostViewer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(std::ifstream(kHost).good()) << "the host is not built at " << kHost; }
+
+    HostRun run(const std::string& args) {
+        HostRun r;
+        const std::string cmd = "GLIMMERDEEP_NO_JVM=1 " + kHost + " --null-renderer --writable " + tmp.path() +
+                                "w " + args + " 2>&1";
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+        const int st = ::pclose(p);
+        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return r;
+    }
+
+    static std::string read(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    static void write(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+    gdtest::TempDir tmp;
+};
+
+TEST_F(HostViewer, ShowsLevelsAndMapsAndPrintsWhatItLoaded) {
+    struct Case {
+        std::string args;
+        std::string scene;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"--show-level 7 --frames 3", "LevelViewer", {"level 7: 1 board, 25 moves, targets ice 39, stars 2000 4000 7000\n"}},
+        {"--show-level 20 --frames 3",
+         "LevelViewer",
+         {"level 20: 3 boards, 40 moves, targets ice 7, treasure 1, crown 2, shell 2, stars 4000 8000 12000\n"}},
+        {"--show-map 2 --frames 3",
+         "MapViewer",
+         {"map: background/background2.tmx 720x1440, 8 objects\n",
+          "map:   group \"object\": 8 objects #1(360, 100) #2(524, 277)"}},
+        {"--show-map=1 --frames 3", "MapViewer", {"map: background/background1.tmx 720x672, 0 objects\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const HostRun r = run(c.args);
+        EXPECT_EQ(r.code, 0) << r.out;
+        for (const std::string& l : c.lines) EXPECT_NE(r.out.find(l), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("scene: " + c.scene + "\n"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("ran 3 frames"), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(HostViewer, ContentThatCannotBeReadGivesAnErrorLineAndAFailingExit) {
+    // Assets with the game data but a cut-off level file, and assets without any game data.
+    const std::string cut = tmp.path() + "cut";
+    ASSERT_EQ(std::system(("mkdir -p " + cut + "/export " + tmp.path() + "empty").c_str()), 0);
+    const std::string gamedata = read(kAssets + "/gamedata.bin");
+    const std::string level7 = read(kAssets + "/export/level_7.bin");
+    ASSERT_FALSE(gamedata.empty());
+    ASSERT_GT(level7.size(), 40u);
+    write(cut + "/gamedata.bin", gamedata);
+    write(cut + "/export/level_7.bin", level7.substr(0, level7.size() / 2));
+
+    struct Case {
+        std::string args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"--show-level 99 --frames 3", "level 99: cannot be read (the levels are 1..20)\n"},
+        {"--show-level 0 --frames 3", "level 0: not a level number\n"},
+        {"--show-level seven --frames 3", "level seven: not a level number\n"},
+        {"--assets " + cut + " --show-level 7 --frames 3", "level 7: cannot be read (the levels are 1..20)\n"},
+        {"--assets " + cut + " --show-level 8 --frames 3", "level 8: cannot be read (the levels are 1..20)\n"},
+        {"--assets " + tmp.path() + "empty --show-level 7 --frames 3",
+         "level 7: cannot be read: the game data \"gamedata.bin\" is missing or damaged\n"},
+        {"--show-map 6 --frames 3", "map: --show-map wants a map number 1..5, not \"6\"\n"},
+        {"--assets " + tmp.path() + "empty --show-map 2 --frames 3", "map: background/background2.tmx cannot be read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const HostRun r = run(c.args);
+        EXPECT_NE(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find(c.error), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Viewer\n"), std::string::npos) << r.out;  // no viewer scene ran
+        EXPECT_EQ(r.out.find("glimmerdeep: ran "), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
