@@ -164,6 +164,11 @@ void Sprite::setFlippedY(bool f) {
     setTextureRect(rect_, rectRotated_, contentSize_);
 }
 
+void Sprite::updateBlendFunc() {
+    blend_ = !texture_ || texture_->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
+                                                           : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+}
+
 void Sprite::setGLProgramState(GLProgramState* state) { programState_ = state; }
 
 void Sprite::setGLProgram(GLProgram* program) {

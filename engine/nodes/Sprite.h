@@ -71,6 +71,9 @@ public:
 
 protected:
     void updateColor() override;
+    // The blend the texture wants: (ONE, ONE_MINUS_SRC_ALPHA) for a premultiplied texture (all loaded
+    // pictures are), else (SRC_ALPHA, ONE_MINUS_SRC_ALPHA). For subclasses that swap textures themselves.
+    void updateBlendFunc();
     void updateQuadVertices();
     void updateQuadTexCoords();
     RenderMaterial material() const;

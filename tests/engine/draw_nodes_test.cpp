@@ -147,6 +147,22 @@ TEST_F(DrawNodes, RemovingASheetKeepsTheFramesAnotherSheetDefinedAgain) {
     EXPECT_NE(cache.getSpriteFrameByName("b.png"), nullptr);
 }
 
+TEST_F(DrawNodes, SpriteSubclassSwapsTextureAndBlend) {
+    // What a sprite that keeps its own program does when it takes another texture.
+    struct OwnProgramSprite : Sprite {
+        void swap(Texture2D* t) {
+            texture_ = t;
+            updateBlendFunc();
+        }
+    };
+    auto* s = new OwnProgramSprite();
+    ASSERT_TRUE(s->init());
+    s->setBlendFunc(BlendFunc::ADDITIVE);
+    s->swap(TextureCache::getInstance().getWhiteTexture());
+    EXPECT_TRUE(s->getBlendFunc() == BlendFunc::ALPHA_PREMULTIPLIED);
+    s->release();
+}
+
 TEST_F(DrawNodes, SheetsThatLieAreRefusedOrTrimmed) {
     gdtest::TempDir tmp;
     tools::Canvas tex(16, 16, 0xFFFFFFFF);

@@ -209,3 +209,30 @@ TEST_F(DrawState, DrawNodesOfMoreTrianglesThanOneDrawCallAllDraw) {
         EXPECT_EQ(px(img, 40, 0), 0x00FF00FFu);
     });
 }
+
+TEST_F(DrawState, RenderTargetFilledWhileAClipShapeIsDrawn) {
+    onGL([&] {
+        uint32_t target = renderer->createRenderTarget(8, 8).target;
+        ASSERT_NE(target, 0u);
+        Node* shape = block(0, 0, 32, 64, 0xFFFFFFFF);  // the left half, never seen itself
+        shape->retain();
+        begin();
+        base().beginClip(false, 1.f);
+        // A node of the stencil that refreshes a render target of its own while it is visited.
+        renderer->pushRenderTarget(target, Mat4::orthographic(0, 8, 0, 8, -1024, 1024), true, Color4F(0, 0, 0, 0));
+        block(0, 0, 8, 8, 0xFF0000FF)->visit(*renderer, Mat4(), Node::kFlagTransformDirty);
+        renderer->popRenderTarget();
+        shape->visit(*renderer, Mat4(), Node::kFlagTransformDirty);
+        base().clipContent();
+        block(0, 0, 64, 64, 0x00FF00FF)->visit(*renderer, Mat4(), Node::kFlagTransformDirty);
+        base().endClip();
+        Image img = end();
+        EXPECT_EQ(px(img, 10, 30), 0x00FF00FFu);
+        EXPECT_EQ(px(img, 50, 30), 0x000000FFu);
+        Image rt;
+        ASSERT_TRUE(renderer->readRenderTarget(target, rt));
+        EXPECT_EQ(rt.pixelAt(4, 4), 0xFF0000FFu);
+        renderer->destroyRenderTarget(target);
+        shape->release();
+    });
+}

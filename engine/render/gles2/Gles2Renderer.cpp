@@ -324,7 +324,10 @@ void Gles2Renderer::pushTarget(const RenderCommand& c) {
     saved.clips = clips_;
     targetStack_.push_back(saved);
     clips_.clear();
+    // A target starts unclipped and drawing colour, also when pushed while a clip's shape is drawn.
     glDisable(GL_STENCIL_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
     auto it = targets_.find(c.renderTarget);
     if (it == targets_.end() || !it->second.fbo->bind()) {
         logError("Gles2Renderer: no render target %u; drawing into the frame instead", c.renderTarget);
@@ -347,7 +350,9 @@ void Gles2Renderer::popTarget() {
     glViewport(saved.vp[0], saved.vp[1], saved.vp[2], saved.vp[3]);
     batcher_.setProjection(saved.projection);
     clips_ = saved.clips;
-    applyStencilForContent();
+    int vp[4];
+    std::memcpy(vp, saved.vp, sizeof vp);
+    restoreDrawState(saved.fbo, vp);
 }
 
 bool Gles2Renderer::readFrame(Image& out) {
