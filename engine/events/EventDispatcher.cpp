@@ -266,14 +266,20 @@ void EventDispatcher::sortList(ListenerList& list) {
 template <class F>
 void EventDispatcher::forEachListener(ListenerList& list, F&& fn) {
     auto usable = [](EventListener* l) { return l->registered_ && l->enabled_ && !l->paused_ && !l->pending_; };
+    // The listener and its node live until the callback returns, also when the callback removes the node.
+    auto call = [&fn](EventListener* l) {
+        RefPtr<EventListener> keep(l);
+        RefPtr<Node> keepNode(l->node_);
+        return fn(l);
+    };
     size_t i = 0;
     const size_t nf = list.fixed.size(), ns = list.sceneGraph.size();
     for (; i < nf && list.fixed[i]->fixedPriority_ < 0; ++i)
-        if (usable(list.fixed[i]) && fn(list.fixed[i])) return;
+        if (usable(list.fixed[i]) && call(list.fixed[i])) return;
     for (size_t k = 0; k < ns; ++k)
-        if (usable(list.sceneGraph[k]) && fn(list.sceneGraph[k])) return;
+        if (usable(list.sceneGraph[k]) && call(list.sceneGraph[k])) return;
     for (; i < nf; ++i)
-        if (usable(list.fixed[i]) && fn(list.fixed[i])) return;
+        if (usable(list.fixed[i]) && call(list.fixed[i])) return;
 }
 
 // ---- Dispatch ----

@@ -1,0 +1,99 @@
+// Nodes, listeners, actions and timers that change the engine from inside their own callbacks.
+#include "core_fixture.h"
+
+namespace {
+using namespace coretest;
+using namespace engine;
+
+class Reentry : public CoreTest {
+protected:
+    EventDispatcher& ed() { return *director().getEventDispatcher(); }
+};
+
+// A node that drops itself from the tree inside its own touch, key or custom-event callback may go on
+// using itself until the callback returns.
+TEST_F(Reentry, NodeRemovingItselfInsideItsListenerCallbackStaysAliveUntilItReturns) {
+    auto* n = Node::create();
+    n->setTag(7);
+    scene->addChild(n);
+    auto* touch = EventListenerTouchOneByOne::create();
+    touch->onTouchBegan = [this, n](Touch*, Event*) {
+        n->removeFromParent();
+        log.push_back("began " + std::to_string(n->getTag()));
+        return true;
+    };
+    ed().addEventListenerWithSceneGraphPriority(touch, n);
+    auto* other = Node::create();
+    other->setTag(8);
+    scene->addChild(other);
+    auto* custom = EventListenerCustom::create("bye", [this, other](EventCustom*) {
+        other->removeFromParent();
+        log.push_back("custom " + std::to_string(other->getTag()));
+    });
+    ed().addEventListenerWithSceneGraphPriority(custom, other);
+    tick();  // the pool lets go of the created nodes: the scene holds the only references
+
+    ed().touchBegan(1, Vec2());
+    ed().touchEnded(1, Vec2());
+    ed().dispatchCustomEvent("bye");
+    EXPECT_EQ(join(log), "began 7, custom 8");
+    EXPECT_TRUE(scene->getChildren().empty());
+    EXPECT_EQ(ed().listenerCount(), 0u);
+}
+
+// One long step through a repeated sequence whose instant removes and cleans up its own node.
+TEST_F(Reentry, LongStepThroughASequenceThatRemovesItsNode) {
+    auto* n = Node::create();
+    scene->addChild(n);
+    int calls = 0;
+    n->runAction(Repeat::create(
+        Sequence::create({DelayTime::create(0.1f), CallFunc::create([&calls] { ++calls; }),
+                          MoveBy::create(0.1f, Vec2(10.f, 0.f)), RemoveSelf::create(true),
+                          CallFunc::create([&calls] { calls += 100; })}),
+        3));
+    tick();  // time 0
+    director().tick(5.f);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(scene->getChildren().empty());
+    EXPECT_EQ(director().getActionManager()->getNumberOfRunningActions(), 0u);
+    tick();
+}
+
+// A timer that unschedules everything (its own target's update included) and schedules the same key again.
+TEST_F(Reentry, TimerClearingTheSchedulerAndSchedulingItsKeyAgain) {
+    Scheduler& s = *director().getScheduler();
+    int a = 0, b = 0, again = 0;
+    int ta = 0, tb = 0;
+    s.scheduleUpdate(&tb, 0, false, [&b](float) { ++b; });
+    s.schedule(
+        [&](float) {
+            ++a;
+            s.unscheduleAll();
+            s.schedule([&again](float) { ++again; }, &ta, 0.f, false, "k");
+        },
+        &ta, 0.f, false, "k");
+    s.schedule([&b](float) { b += 100; }, &tb, 0.f, false, "other");
+    tick(3);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(again, 2);
+    s.unscheduleAll();
+}
+
+// Listeners removed in bulk inside a dispatch are not called afterwards in that dispatch.
+TEST_F(Reentry, AllListenersRemovedInsideADispatch) {
+    for (int p : {-2, -1, 1, 2}) {
+        ed().addEventListenerWithFixedPriority(EventListenerCustom::create("e",
+                                                                           [this, p](EventCustom*) {
+                                                                               log.push_back(std::to_string(p));
+                                                                               ed().removeAllEventListeners();
+                                                                           }),
+                                               p);
+    }
+    ed().dispatchCustomEvent("e");
+    ed().dispatchCustomEvent("e");
+    EXPECT_EQ(join(log), "-2");
+    EXPECT_EQ(ed().listenerCount(), 0u);
+}
+
+}  // namespace
