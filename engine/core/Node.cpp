@@ -111,9 +111,13 @@ void Node::removeChild(Node* child, bool cleanup) {
 
 void Node::detachChild(Node* child, size_t index, bool cleanup) {
     RefPtr<Node> keep(child);  // exit hooks may drop other references
-    if (running_ && child->running_) {
+    // A hook that removes the child again (its exit callback calling removeFromParent) detaches it
+    // without running the hooks a second time.
+    if (running_ && child->running_ && !child->exiting_) {
+        child->exiting_ = true;
         child->onExitTransitionDidStart();
         child->onExit();
+        child->exiting_ = false;
     }
     if (cleanup) child->cleanup();
     // The hooks may have changed the children: find the child again.

@@ -257,6 +257,7 @@ protected:
     bool visible_ = true;
     bool ignoreAnchor_ = false;
     bool running_ = false;
+    bool exiting_ = false;  // its exit hooks run for a removal
     bool reorderDirty_ = false;
     mutable bool transformDirty_ = true;
     mutable bool inverseDirty_ = true;

@@ -41,6 +41,22 @@ TEST_F(Reentry, NodeRemovingItselfInsideItsListenerCallbackStaysAliveUntilItRetu
     EXPECT_EQ(ed().listenerCount(), 0u);
 }
 
+// The exit callback of a node that is being removed may remove the node itself again.
+TEST_F(Reentry, ExitCallbackRemovingItsOwnNodeDuringRemoval) {
+    auto* parent = Node::create();
+    scene->addChild(parent);
+    auto* n = Node::create();
+    parent->addChild(n);
+    n->setOnExitCallback([this, n] {
+        log.push_back("exit");
+        n->removeFromParent();
+    });
+    tick();
+    parent->removeChild(n, true);
+    EXPECT_EQ(join(log), "exit");
+    EXPECT_TRUE(parent->getChildren().empty());
+}
+
 // One long step through a repeated sequence whose instant removes and cleans up its own node.
 TEST_F(Reentry, LongStepThroughASequenceThatRemovesItsNode) {
     auto* n = Node::create();
