@@ -169,8 +169,12 @@ bool atomicWriteFile(const std::string& path, const void* data, size_t size) {
         p += w;
         left -= static_cast<size_t>(w);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        logError("flush %s failed: %s", tmp.c_str(), std::strerror(errno));
+    // The descriptor is closed also when the sync fails.
+    const bool synced = ::fsync(fd) == 0;
+    const int syncErr = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!synced || !closed) {
+        logError("flush %s failed: %s", tmp.c_str(), std::strerror(synced ? errno : syncErr));
         ::unlink(tmp.c_str());
         return false;
     }
