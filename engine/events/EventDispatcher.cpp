@@ -437,8 +437,9 @@ void EventDispatcher::dispatchTouchPhase(EventTouch::Phase phase, int id, const 
     ev.setPhase(phase);
     ev.setTouches({t});
     dispatchEvent(&ev);
-    if (phase == EventTouch::Phase::Ended || phase == EventTouch::Phase::Cancelled) {
-        // No listener keeps an ended touch, also one that a swallowing listener kept from it.
+    // No listener keeps an ended touch, also one that a swallowing listener kept from it, nor a touch
+    // that a callback cancelled while its start was being dispatched.
+    auto forget = [this, t] {
         if (ListenerList* one = listFor("__touch_one_by_one")) {
             for (auto* lists : {&one->fixed, &one->sceneGraph})
                 for (auto* base : *lists) {
@@ -446,7 +447,13 @@ void EventDispatcher::dispatchTouchPhase(EventTouch::Phase phase, int id, const 
                     c.erase(std::remove(c.begin(), c.end(), t), c.end());
                 }
         }
+    };
+    if (phase == EventTouch::Phase::Ended || phase == EventTouch::Phase::Cancelled) {
+        forget();
         t->release();  // the reference of activeTouches_
+    } else if (phase == EventTouch::Phase::Began) {
+        auto now = activeTouches_.find(id);
+        if (now == activeTouches_.end() || now->second != t) forget();
     }
 }
 

@@ -112,4 +112,25 @@ TEST_F(Reentry, AllListenersRemovedInsideADispatch) {
     EXPECT_EQ(ed().listenerCount(), 0u);
 }
 
+// A touch cancelled by a callback while its start is dispatched is claimed by no listener afterwards
+// (a later listener that claims it must not hold on to the ended touch).
+TEST_F(Reentry, TouchCancelledInsideItsOwnStartLeavesNoClaim) {
+    auto* front = Node::create();
+    scene->addChild(front, 2);
+    auto* back = Node::create();
+    scene->addChild(back, 1);
+    auto* canceller = EventListenerTouchOneByOne::create();
+    canceller->onTouchBegan = [this](Touch*, Event*) {
+        ed().cancelAllTouches();
+        return false;
+    };
+    ed().addEventListenerWithSceneGraphPriority(canceller, front);
+    auto* claimer = EventListenerTouchOneByOne::create();
+    claimer->onTouchBegan = [](Touch*, Event*) { return true; };
+    ed().addEventListenerWithSceneGraphPriority(claimer, back);
+    ed().touchBegan(1, Vec2());
+    EXPECT_EQ(ed().activeTouchCount(), 0u);
+    EXPECT_TRUE(claimer->getClaimedTouches().empty());
+}
+
 }  // namespace
