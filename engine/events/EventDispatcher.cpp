@@ -243,8 +243,8 @@ void EventDispatcher::updateNodeOrder() {
 }
 
 void EventDispatcher::sortList(ListenerList& list) {
-    // Inside a dispatch the lists are being walked: keep their order until it ends.
-    if (depth_ > 0) return;
+    // A list that a dispatch is walking keeps its order until that ends; others sort now.
+    if (list.walking > 0) return;
     updateNodeOrder();
     if (list.fixedDirty) {
         std::stable_sort(list.fixed.begin(), list.fixed.end(),
@@ -272,6 +272,11 @@ void EventDispatcher::forEachListener(ListenerList& list, F&& fn) {
         RefPtr<Node> keepNode(l->node_);
         return fn(l);
     };
+    struct Walk {
+        int& n;
+        explicit Walk(int& w) : n(w) { ++n; }
+        ~Walk() { --n; }
+    } walk(list.walking);
     size_t i = 0;
     const size_t nf = list.fixed.size(), ns = list.sceneGraph.size();
     for (; i < nf && list.fixed[i]->fixedPriority_ < 0; ++i)

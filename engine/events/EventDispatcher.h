@@ -88,6 +88,7 @@ private:
         bool fixedDirty = false;
         bool sceneDirty = true;
         uint64_t sceneStamp = 0;
+        int walking = 0;  // dispatches walking the list now (its order stays until they end)
     };
 
     void addListener(EventListener* l);

@@ -133,4 +133,31 @@ TEST_F(Reentry, TouchCancelledInsideItsOwnStartLeavesNoClaim) {
     EXPECT_TRUE(claimer->getClaimedTouches().empty());
 }
 
+// An event first dispatched from inside another dispatch still reaches its listeners in priority order.
+TEST_F(Reentry, EventDispatchedInsideATouchCallbackKeepsItsPriorityOrder) {
+    auto* n = Node::create();
+    scene->addChild(n);
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [this](Touch*, Event*) {
+        ed().dispatchCustomEvent("inner");
+        return false;
+    };
+    ed().addEventListenerWithSceneGraphPriority(l, n);
+    for (int p : {3, -2, 1}) {
+        ed().addEventListenerWithFixedPriority(
+            EventListenerCustom::create("inner", [this, p](EventCustom*) { log.push_back(std::to_string(p)); }), p);
+    }
+    auto* front = Node::create();
+    scene->addChild(front, 5);
+    auto* back = Node::create();
+    scene->addChild(back, -5);
+    ed().addEventListenerWithSceneGraphPriority(
+        EventListenerCustom::create("inner", [this](EventCustom*) { log.push_back("back"); }), back);
+    ed().addEventListenerWithSceneGraphPriority(
+        EventListenerCustom::create("inner", [this](EventCustom*) { log.push_back("front"); }), front);
+    ed().touchBegan(1, Vec2());
+    ed().touchEnded(1, Vec2());
+    EXPECT_EQ(join(log), "-2, front, back, 1, 3");
+}
+
 }  // namespace
