@@ -53,7 +53,10 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         if (w.empty()) continue;
         ScriptCommand c;
         c.line = n;
-        if (!toLong(w[0], c.frame) || c.frame < 1) return fail("the frame must be a number from 1");
+        // Bounded, so that a tap's release on the next frame cannot overflow.
+        constexpr long kMaxFrame = 1000000000L;
+        if (!toLong(w[0], c.frame) || c.frame < 1 || c.frame > kMaxFrame)
+            return fail("the frame must be a number from 1 to " + std::to_string(kMaxFrame));
         if (w.size() < 2) return fail("missing command");
         const std::string& cmd = w[1];
         if (cmd == "down" || cmd == "move" || cmd == "up" || cmd == "cancel") {

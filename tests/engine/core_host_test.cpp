@@ -87,6 +87,7 @@ TEST_F(HostProgram, FixedFrameCountAndBadInput) {
         const char* script;
         const char* message;
     } bad[] = {{"0 tap 1 1\n", "line 1: the frame must be a number from 1"},
+               {"9223372036854775807 tap 1 1\n", "line 1: the frame must be a number from 1"},
                {"3 tap 1\n", "line 1: tap needs X Y"},
                {"# fine\n4 jump\n", "line 2: unknown command \"jump\""},
                {"2 key nosuchkey\n", "line 1: key needs a name or a code"}};
