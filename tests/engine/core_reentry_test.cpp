@@ -160,4 +160,45 @@ TEST_F(Reentry, EventDispatchedInsideATouchCallbackKeepsItsPriorityOrder) {
     EXPECT_EQ(join(log), "-2, front, back, 1, 3");
 }
 
+// Scenes changed from inside a touch, an action and a timer: the change comes at the end of the tick, and
+// the touch that the scene below claimed ends quietly.
+TEST_F(Reentry, ScenesChangedFromInsideCallbacks) {
+    auto* n = Node::create();
+    scene->addChild(n);
+    auto* l = EventListenerTouchOneByOne::create();
+    Scene* second = Scene::create();
+    l->onTouchBegan = [this, second](Touch*, Event*) {
+        director().pushScene(second);
+        return true;
+    };
+    l->onTouchEnded = [this](Touch*, Event*) { log.push_back("ended"); };
+    ed().addEventListenerWithSceneGraphPriority(l, n);
+    ed().touchBegan(1, Vec2());
+    tick();
+    ASSERT_EQ(director().getRunningScene(), second);
+    ed().touchMoved(1, Vec2(1, 1));
+    ed().touchEnded(1, Vec2());
+    // The pushed-under scene keeps its listener, paused with its node: it hears nothing and keeps no claim.
+    EXPECT_EQ(join(log), "");
+    EXPECT_TRUE(l->getClaimedTouches().empty());
+
+    auto* m = Node::create();
+    second->addChild(m);
+    m->scheduleOnce(
+        [m](float) {
+            m->removeFromParent();
+            Director::getInstance().popScene();
+        },
+        0.1f, "pop");
+    tick(10);
+    ASSERT_EQ(director().getRunningScene(), scene);
+    n->runAction(Sequence::create({DelayTime::create(0.05f), CallFunc::create([] {
+                                       Director::getInstance().replaceScene(Scene::create());
+                                   }),
+                                   MoveBy::create(1.f, Vec2(5.f, 0.f))}));
+    tick(10);
+    EXPECT_NE(director().getRunningScene(), scene);
+    tick();
+}
+
 }  // namespace
