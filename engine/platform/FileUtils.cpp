@@ -112,6 +112,13 @@ bool FileUtils::readRawFile(const std::string& fullPath, Bytes& out) {
     out.clear();
     FILE* f = std::fopen(fullPath.c_str(), "rb");
     if (!f) return false;
+    // A folder opens too, and its "size" is huge: only regular files are read.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        logError("FileUtils: %s is not a regular file", fullPath.c_str());
+        return false;
+    }
     bool ok = true;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         long n = std::ftell(f);

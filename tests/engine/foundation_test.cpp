@@ -62,4 +62,18 @@ TEST(FileUtils, SearchPathsAndAtomicWrite) {
     fu.reset();
 }
 
+// A folder where a file is expected (a settings store or a script named by mistake) reads as a failure.
+TEST(FileUtils, ReadingAFolderFailsWithoutAllocatingItsSize) {
+    gdtest::TempDir tmp;
+    auto& fu = engine::FileUtils::getInstance();
+    ASSERT_TRUE(fu.createDirectory(tmp.file("store")));
+    engine::Bytes out{1, 2, 3};
+    EXPECT_FALSE(engine::FileUtils::readRawFile(tmp.file("store"), out));
+    EXPECT_TRUE(out.empty());
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(tmp.file("store"));
+    EXPECT_FALSE(ud.hasKey("coins"));
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
 }  // namespace
