@@ -1,12 +1,21 @@
 #include "engine/events/EventDispatcher.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 #include "engine/events/Touch.h"
 
 namespace engine {
+namespace {
+// Calls a copy of a listener's callback: the callback may replace or clear itself while it runs.
+template <class F, class... A>
+auto callCopy(const F& f, A&&... a) {
+    F copy = f;
+    return copy(std::forward<A>(a)...);
+}
+}  // namespace
 
 EventDispatcher::EventDispatcher() = default;
 
@@ -311,13 +320,13 @@ void EventDispatcher::dispatchEvent(Event* ev) {
             auto* kl = static_cast<EventListenerKeyboard*>(l);
             auto* ke = static_cast<EventKeyboard*>(ev);
             if (ke->isPressed()) {
-                if (kl->onKeyPressed) kl->onKeyPressed(ke->getKeyCode(), ev);
+                if (kl->onKeyPressed) callCopy(kl->onKeyPressed, ke->getKeyCode(), ev);
             } else if (kl->onKeyReleased) {
-                kl->onKeyReleased(ke->getKeyCode(), ev);
+                callCopy(kl->onKeyReleased, ke->getKeyCode(), ev);
             }
         } else {
             auto* cl = static_cast<EventListenerCustom*>(l);
-            if (cl->onEvent) cl->onEvent(static_cast<EventCustom*>(ev));
+            if (cl->onEvent) callCopy(cl->onEvent, static_cast<EventCustom*>(ev));
         }
         return ev->isStopped();
     });
@@ -357,22 +366,22 @@ void EventDispatcher::dispatchTouch(EventTouch* ev) {
                 ev->setCurrentTarget(l->node_);
                 if (phase == EventTouch::Phase::Began) {
                     if (!l->onTouchBegan) return false;
-                    const bool claimed = l->onTouchBegan(touch, ev);
+                    const bool claimed = callCopy(l->onTouchBegan, touch, ev);
                     if (claimed && l->registered_) l->claimed_.push_back(touch);
                     if (claimed && l->swallow_) swallowed = true;
                 } else {
                     auto c = std::find(l->claimed_.begin(), l->claimed_.end(), touch);
                     if (c == l->claimed_.end()) return ev->isStopped();
                     if (phase == EventTouch::Phase::Moved) {
-                        if (l->onTouchMoved) l->onTouchMoved(touch, ev);
+                        if (l->onTouchMoved) callCopy(l->onTouchMoved, touch, ev);
                     } else {
                         // The touch is over for this listener before its callback runs.
                         c = std::find(l->claimed_.begin(), l->claimed_.end(), touch);
                         if (c != l->claimed_.end()) l->claimed_.erase(c);
                         if (phase == EventTouch::Phase::Ended) {
-                            if (l->onTouchEnded) l->onTouchEnded(touch, ev);
+                            if (l->onTouchEnded) callCopy(l->onTouchEnded, touch, ev);
                         } else if (l->onTouchCancelled) {
-                            l->onTouchCancelled(touch, ev);
+                            callCopy(l->onTouchCancelled, touch, ev);
                         }
                     }
                     if (l->swallow_) swallowed = true;
@@ -393,16 +402,16 @@ void EventDispatcher::dispatchTouch(EventTouch* ev) {
             ev->setCurrentTarget(l->node_);
             switch (phase) {
                 case EventTouch::Phase::Began:
-                    if (l->onTouchesBegan) l->onTouchesBegan(remaining, ev);
+                    if (l->onTouchesBegan) callCopy(l->onTouchesBegan, remaining, ev);
                     break;
                 case EventTouch::Phase::Moved:
-                    if (l->onTouchesMoved) l->onTouchesMoved(remaining, ev);
+                    if (l->onTouchesMoved) callCopy(l->onTouchesMoved, remaining, ev);
                     break;
                 case EventTouch::Phase::Ended:
-                    if (l->onTouchesEnded) l->onTouchesEnded(remaining, ev);
+                    if (l->onTouchesEnded) callCopy(l->onTouchesEnded, remaining, ev);
                     break;
                 case EventTouch::Phase::Cancelled:
-                    if (l->onTouchesCancelled) l->onTouchesCancelled(remaining, ev);
+                    if (l->onTouchesCancelled) callCopy(l->onTouchesCancelled, remaining, ev);
                     break;
             }
             return ev->isStopped();

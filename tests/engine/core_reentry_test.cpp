@@ -201,4 +201,46 @@ TEST_F(Reentry, ScenesChangedFromInsideCallbacks) {
     tick();
 }
 
+// A callback may replace or clear itself (a one-shot handler) and still use what it captured.
+TEST_F(Reentry, ListenerCallbackReplacingItselfKeepsItsCapturesUntilItReturns) {
+    auto* n = Node::create();
+    scene->addChild(n);
+    auto* l = EventListenerTouchOneByOne::create();
+    const std::string name(40, 'b');  // longer than any in-place string: the capture lives on the heap
+    l->onTouchBegan = [this, l, name](Touch*, Event*) {
+        l->onTouchBegan = [](Touch*, Event*) { return false; };
+        log.push_back(name);
+        return true;
+    };
+    l->onTouchEnded = [this, l, name](Touch*, Event*) {
+        l->onTouchEnded = nullptr;
+        log.push_back(name + " ended");
+    };
+    ed().addEventListenerWithSceneGraphPriority(l, n);
+    auto* key = EventListenerKeyboard::create();
+    key->onKeyReleased = [this, key, name](KeyCode, Event*) {
+        key->onKeyReleased = nullptr;
+        log.push_back("key " + name);
+    };
+    ed().addEventListenerWithFixedPriority(key, 1);
+    auto* custom = ed().addCustomEventListener("once", [](EventCustom*) {});
+    custom->onEvent = [this, custom, name](EventCustom*) {
+        custom->onEvent = [](EventCustom*) {};
+        log.push_back("custom " + name);
+    };
+    auto* all = EventListenerTouchAllAtOnce::create();
+    all->onTouchesBegan = [this, all, name](const std::vector<Touch*>&, Event*) {
+        all->onTouchesBegan = nullptr;
+        log.push_back("all " + name);
+    };
+    ed().addEventListenerWithFixedPriority(all, 1);
+    for (int i = 0; i < 2; ++i) {
+        ed().touchBegan(1, Vec2());
+        ed().touchEnded(1, Vec2());
+        ed().keyReleased(KeyCode::Back);
+        ed().dispatchCustomEvent("once");
+    }
+    EXPECT_EQ(join(log), name + ", all " + name + ", " + name + " ended, key " + name + ", custom " + name);
+}
+
 }  // namespace
