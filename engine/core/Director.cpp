@@ -279,6 +279,9 @@ void Director::reset() {
     scheduler_->unscheduleAll();
     dispatcher_->removeAllEventListeners();
     AutoreleasePool::current().clear();
+    // Exit hooks and cancelled touches may have asked for another scene: nothing carries over.
+    next_.reset();
+    change_ = Change::None;
     observers_.clear();
     view_.reset();
     renderer_ = std::make_unique<NullRenderer>();

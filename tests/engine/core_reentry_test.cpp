@@ -243,4 +243,14 @@ TEST_F(Reentry, ListenerCallbackReplacingItselfKeepsItsCapturesUntilItReturns) {
     EXPECT_EQ(join(log), name + ", all " + name + ", " + name + " ended, key " + name + ", custom " + name);
 }
 
+// A scene that asks for another one while the director is reset leaves nothing behind for the next run.
+TEST_F(Reentry, SceneRequestedFromAnExitHookDuringResetIsDropped) {
+    auto* n = Node::create();
+    scene->addChild(n);
+    n->setOnExitCallback([] { Director::getInstance().replaceScene(Scene::create()); });
+    director().reset();
+    tick();
+    EXPECT_EQ(director().getRunningScene(), nullptr);
+}
+
 }  // namespace
