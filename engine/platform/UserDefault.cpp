@@ -90,8 +90,13 @@ void UserDefault::ensureLoaded() const {
     }
     Bytes data;
     if (!FileUtils::readRawFile(path_, data)) return;  // first run
-    if (!self->parse(std::string(data.begin(), data.end())))
-        logError("UserDefault: %s is damaged; keys read before the damage are kept", path_.c_str());
+    if (!self->parse(std::string(data.begin(), data.end()))) {
+        // Keep the damaged file beside the store before the next write replaces it.
+        const std::string copy = path_ + ".damaged";
+        atomicWriteFile(copy, data.data(), data.size());
+        logError("UserDefault: %s is damaged; its readable keys are kept and the file is saved as %s",
+                 path_.c_str(), copy.c_str());
+    }
 }
 
 std::string UserDefault::serialize() const {
@@ -118,6 +123,7 @@ std::string UserDefault::serialize() const {
 }
 
 bool UserDefault::parse(const std::string& text) {
+    // A damaged line is skipped and the rest is still read: every key that can be read survives.
     std::istringstream in(text);
     std::string line;
     bool ok = true;
@@ -125,14 +131,10 @@ bool UserDefault::parse(const std::string& text) {
         if (line.empty() || line[0] == '#') continue;
         size_t a = line.find('\t');
         size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-        if (a != 1 || b == std::string::npos) {
-            ok = false;
-            break;
-        }
         std::string key, val;
-        if (!unescape(line.substr(a + 1, b - a - 1), key)) {
+        if (a != 1 || b == std::string::npos || !unescape(line.substr(a + 1, b - a - 1), key)) {
             ok = false;
-            break;
+            continue;
         }
         std::string raw = line.substr(b + 1);
         switch (line[0]) {
@@ -147,10 +149,13 @@ bool UserDefault::parse(const std::string& text) {
             case 'f': values_[key] = std::strtof(raw.c_str(), nullptr); break;
             case 'd': values_[key] = std::strtod(raw.c_str(), nullptr); break;
             case 's':
-                if (!unescape(raw, val)) return false;
+                if (!unescape(raw, val)) {
+                    ok = false;
+                    break;
+                }
                 values_[key] = val;
                 break;
-            default: return false;
+            default: ok = false; break;
         }
     }
     return ok;

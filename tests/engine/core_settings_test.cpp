@@ -69,7 +69,8 @@ TEST(UserDefaultFaults, DamagedFileKeepsWhatWasReadAndAFailedFlushKeepsChangesPe
     auto& ud = engine::UserDefault::getInstance();
     ud.setFilePath(path);
     EXPECT_EQ(ud.getIntegerForKey("coins"), 30);
-    EXPECT_FALSE(ud.hasKey("later"));
+    EXPECT_EQ(ud.getIntegerForKey("later"), 1);  // keys after the damage are read too
+    EXPECT_EQ(engine::FileUtils::getInstance().getStringFromFile(path + ".damaged"), body);
     // A folder that does not exist: the write fails, the old file is untouched, the change waits.
     ud.setFilePath(tmp.file("missing/dir/s.txt"));
     ud.setIntegerForKey("coins", 31);
@@ -78,7 +79,7 @@ TEST(UserDefaultFaults, DamagedFileKeepsWhatWasReadAndAFailedFlushKeepsChangesPe
     ud.setFilePath(tmp.file("other.txt"));
 }
 
-TEST(UserDefaultFaults, MalformedLinesStopTheReadWithoutACrash) {
+TEST(UserDefaultFaults, MalformedLinesAreSkippedWithoutACrash) {
     struct Case {
         const char* name;
         std::string text;
@@ -89,7 +90,8 @@ TEST(UserDefaultFaults, MalformedLinesStopTheReadWithoutACrash) {
         {"type of two letters", "ii\tcoins\t5\n", -1},
         {"unknown type", "q\tcoins\t5\n", -1},
         {"bad escape in a key", "i\tco\\ins\t5\n", -1},
-        {"escape at the end of a string", "s\tname\tab\\\ni\tcoins\t5\n", -1},
+        {"escape at the end of a string", "s\tname\tab\\\ni\tcoins\t5\n", 5},
+        {"bad line before a good one", "zz\ni\tcoins\t6\n", 6},
         {"number with junk keeps its digits", "i\tcoins\t12abc\n", 12},
         {"huge number is clamped", "i\tcoins\t99999999999999999999\n", 2147483647},
         {"binary noise", std::string("i\tcoins\t7\n\x01\xff\x00\t\t\n", 14), 7},
