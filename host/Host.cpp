@@ -27,6 +27,16 @@
 #endif
 
 namespace gdhost {
+
+bool parseWholeNumber(const std::string& text, long lo, long hi, long& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (!end || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
 namespace {
 
 std::vector<ExtensionFactory>& factories() {

@@ -36,6 +36,9 @@ struct HostOptions {
     }
 };
 
+// A whole decimal number from lo to hi, the whole text and nothing else; false otherwise.
+bool parseWholeNumber(const std::string& text, long lo, long hi, long& out);
+
 struct HostContext {
     HostOptions options;
     long frame = 0;       // the number of the tick about to run / just run (from 1)

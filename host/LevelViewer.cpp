@@ -393,9 +393,8 @@ public:
     bool setUp(HostContext& ctx) override {
         if (!ctx.options.has("show-level")) return true;
         const std::string arg = ctx.options.get("show-level");
-        char* end = nullptr;
-        const long n = std::strtol(arg.c_str(), &end, 10);
-        if (arg.empty() || *end || n < 1 || n > 1000000) {
+        long n = 0;
+        if (!parseWholeNumber(arg, 1, 1000000, n)) {
             ctx.print("level " + arg + ": not a level number");
             ctx.exitCode = 2;
             return false;

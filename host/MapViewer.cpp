@@ -44,9 +44,8 @@ public:
     bool setUp(HostContext& ctx) override {
         if (!ctx.options.has("show-map")) return true;
         const std::string arg = ctx.options.get("show-map");
-        char* end = nullptr;
-        const long n = std::strtol(arg.c_str(), &end, 10);
-        if (arg.empty() || *end || n < 1 || n > 5) {
+        long n = 0;
+        if (!parseWholeNumber(arg, 1, 5, n)) {
             ctx.print("map: --show-map wants a map number 1..5, not \"" + arg + "\"");
             ctx.exitCode = 2;
             return false;

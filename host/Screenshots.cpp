@@ -29,9 +29,8 @@ std::string safeFileName(const std::string& name) {
 
 bool Screenshots::addSpec(const std::string& spec) {
     auto number = [](const std::string& s, int& out) {
-        char* end = nullptr;
-        long v = std::strtol(s.c_str(), &end, 10);
-        if (s.empty() || *end != 0 || v <= 0 || v > 1000000) return false;
+        long v = 0;
+        if (!gdhost::parseWholeNumber(s, 1, 1000000, v)) return false;
         out = int(v);
         return true;
     };

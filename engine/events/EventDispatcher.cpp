@@ -62,19 +62,24 @@ void EventDispatcher::commitPending() {
     }
 }
 
+bool EventDispatcher::canRegister(EventListener* l) {
+    if (l->registered_) {
+        logError("EventDispatcher: the listener is registered already");
+        return false;
+    }
+    if (!l->checkAvailable()) {
+        logError("EventDispatcher: the listener has no callback");
+        return false;
+    }
+    return true;
+}
+
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, Node* node) {
     if (!l || !node) {
         logError("EventDispatcher: a scene-graph listener needs a listener and a node");
         return;
     }
-    if (l->registered_) {
-        logError("EventDispatcher: the listener is registered already");
-        return;
-    }
-    if (!l->checkAvailable()) {
-        logError("EventDispatcher: the listener has no callback");
-        return;
-    }
+    if (!canRegister(l)) return;
     l->retain();
     l->registered_ = true;
     l->node_ = node;
@@ -91,14 +96,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int pr
         logError("EventDispatcher: fixed priority 0 is reserved for the scene graph");
         return;
     }
-    if (l->registered_) {
-        logError("EventDispatcher: the listener is registered already");
-        return;
-    }
-    if (!l->checkAvailable()) {
-        logError("EventDispatcher: the listener has no callback");
-        return;
-    }
+    if (!canRegister(l)) return;
     l->retain();
     l->registered_ = true;
     l->node_ = nullptr;

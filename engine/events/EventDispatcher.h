@@ -91,6 +91,8 @@ private:
         int walking = 0;  // dispatches walking the list now (its order stays until they end)
     };
 
+    // False (and logged) when the listener is registered already or has no callback.
+    static bool canRegister(EventListener* l);
     void addListener(EventListener* l);
     void commitPending();
     ListenerList* listFor(const std::string& id);
