@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "OutputStream.h"
-#include "base/InputStream.h"
+#include "qelCore/base/InputStream.h"
 #include "engine/platform/FileUtils.h"
-#include "storage/KVStorage2D.h"
-#include "storage/SQLite.h"
+#include "qelCore/storage/KVStorage2D.h"
+#include "qelCore/storage/SQLite.h"
 
 namespace {
 

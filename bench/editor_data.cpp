@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "GameDataWriter.h"
-#include "component/editorData/EditorDataManager.h"
-#include "data/RunDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "data/rundata/RunDataManager.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "LevelWriter.h"
 #include "board/Level.h"
-#include "data/EditorTables.h"
-#include "data/GameData.h"
-#include "data/MissionSystem.h"
+#include "data/rundata/EditorTables.h"
+#include "data/player/GameData.h"
+#include "data/player/MissionSystem.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"

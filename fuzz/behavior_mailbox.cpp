@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "data/RDBehaviorData.h"
-#include "data/UrlEncode.h"
+#include "data/analytics/RDBehaviorData.h"
+#include "data/analytics/UrlEncode.h"
 #include "engine/base/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ContentSource.h"
-#include "component/editorData/EditorDataManager.h"
-#include "data/RunDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "data/rundata/RunDataManager.h"
 #include "engine/base/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/base/Log.h"
-#include "i18n/MultiLanguageManager.h"
+#include "qelCore/i18n/MultiLanguageManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {

@@ -4,7 +4,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
-#include "file/EncryptManager.h"
+#include "qelCore/file/EncryptManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ContentSource.h"
-#include "component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
 #include "engine/base/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ContentSource.h"
-#include "component/editorData/SceneCommonDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
 #include "engine/base/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/SoundManager.h"
+#include "qelCore/sound/SoundManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> table;

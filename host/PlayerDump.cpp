@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Host.h"
-#include "data/PlayerStateDump.h"
+#include "data/player/PlayerStateDump.h"
 
 namespace gdhost {
 namespace {

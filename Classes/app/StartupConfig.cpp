@@ -1,6 +1,6 @@
 #include "app/StartupConfig.h"
 
-#include "config/GlobleConfig.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "engine/core/Director.h"
 
 StartupConfig& StartupConfig::getInstance() {

@@ -5,8 +5,8 @@
 
 #include "board/LevelRuntime.h"
 #include "board/RandomObject.h"
-#include "data/GameRandom.h"
-#include "data/LevelManager.h"
+#include "data/player/GameRandom.h"
+#include "data/player/LevelManager.h"
 #include "engine/base/Log.h"
 #include "qelCore/base/InputStream.h"
 

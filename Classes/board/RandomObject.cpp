@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "data/GameRandom.h"
+#include "data/player/GameRandom.h"
 
 RandomObject* RandomObject::create() { return new RandomObject(); }
 

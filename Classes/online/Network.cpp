@@ -1,11 +1,11 @@
 #include "online/Network.h"
 
-#include "data/AnalyticsPlatform.h"
-#include "data/ServerSettings.h"
-#include "data/UrlEncode.h"
+#include "data/analytics/AnalyticsPlatform.h"
+#include "data/analytics/ServerSettings.h"
+#include "data/analytics/UrlEncode.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
-#include "tools/MD5.h"
+#include "qelCore/tools/MD5.h"
 
 namespace {
 std::string field(const char* key, const std::string& value) { return std::string("&") + key + "=" + qel::urlEncode(value); }

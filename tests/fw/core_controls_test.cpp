@@ -1,7 +1,7 @@
 // Virtual controls: pulses last one queue pass, levels are set at once, indices are checked.
 #include <gtest/gtest.h>
 
-#include "controls/ControlManager.h"
+#include "qelCore/controls/ControlManager.h"
 #include "engine/base/MainThreadQueue.h"
 
 namespace {

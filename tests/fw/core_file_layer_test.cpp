@@ -9,13 +9,13 @@
 #include "OutputStream.h"
 #include "PackedImageWriter.h"
 #include "PictureWriter.h"
-#include "base/InputStream.h"
+#include "qelCore/base/InputStream.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
-#include "file/EncryptManager.h"
-#include "file/FileEncryptManager.h"
+#include "qelCore/file/EncryptManager.h"
+#include "qelCore/file/FileEncryptManager.h"
 #include "support/TempDir.h"
 
 namespace {

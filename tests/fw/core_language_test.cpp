@@ -8,7 +8,7 @@
 #include "OutputStream.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "i18n/MultiLanguageManager.h"
+#include "qelCore/i18n/MultiLanguageManager.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The scene-coordinate node and the design-coordinate flip.
 #include <gtest/gtest.h>
 
-#include "config/GlobleConfig.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "node/SceneNode.h"
-#include "tools/Tools.h"
+#include "qelCore/node/SceneNode.h"
+#include "qelCore/tools/Tools.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/gles2/Gles2Renderer.h"
 #include "support/TempDir.h"
-#include "tools/Tools.h"
+#include "qelCore/tools/Tools.h"
 
 namespace {
 

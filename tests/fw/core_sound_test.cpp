@@ -15,7 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "sound/SoundManager.h"
+#include "qelCore/sound/SoundManager.h"
 #include "support/TempDir.h"
 
 namespace {

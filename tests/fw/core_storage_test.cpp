@@ -11,8 +11,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
-#include "storage/KVStorage2D.h"
-#include "storage/SQLite.h"
+#include "qelCore/storage/KVStorage2D.h"
+#include "qelCore/storage/SQLite.h"
 #include "support/TempDir.h"
 
 namespace {

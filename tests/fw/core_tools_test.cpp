@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "config/GlobleConfig.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "engine/base/MainThreadQueue.h"
-#include "tools/MD5.h"
-#include "tools/Math.h"
-#include "tools/Tools.h"
+#include "qelCore/tools/MD5.h"
+#include "qelCore/tools/Math.h"
+#include "qelCore/tools/Tools.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "SceneConfigWriter.h"
-#include "component/editorData/AnimationDescriptionCache.h"
-#include "component/editorData/EditorDataManager.h"
-#include "component/editorData/SceneCommonDataManager.h"
+#include "qelCore/component/editorData/AnimationDescriptionCache.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
 #include "engine/platform/FileUtils.h"
 #include "support/TempDir.h"
 

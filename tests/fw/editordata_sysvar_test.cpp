@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "QuestVarWriter.h"
-#include "component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
 #include "engine/base/MainThreadQueue.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "GameDataWriter.h"
-#include "component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "OutputStream.h"
-#include "base/InputStream.h"
+#include "qelCore/base/InputStream.h"
 #include "engine/platform/FileUtils.h"
 #include "support/TempDir.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "data/DcUtil.h"
-#include "data/GameInfoStats.h"
-#include "data/ServerSettings.h"
-#include "data/UrlEncode.h"
+#include "data/analytics/DcUtil.h"
+#include "data/analytics/GameInfoStats.h"
+#include "data/analytics/ServerSettings.h"
+#include "data/analytics/UrlEncode.h"
 #include "game/analytics_test_support.h"
 #include "support/HttpTestServer.h"
 

@@ -12,17 +12,17 @@
 #include <thread>
 #include <vector>
 
-#include "data/AnalyticsPlatform.h"
-#include "data/AnalyticsServices.h"
-#include "data/DcUtil.h"
-#include "data/PlayerServices.h"
-#include "data/UserBehaviorAnalyze.h"
+#include "data/analytics/AnalyticsPlatform.h"
+#include "data/analytics/AnalyticsServices.h"
+#include "data/analytics/DcUtil.h"
+#include "data/player/PlayerServices.h"
+#include "data/analytics/UserBehaviorAnalyze.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
 #include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "storage/SQLite.h"
+#include "qelCore/storage/SQLite.h"
 #include "support/TempDir.h"
 
 namespace gdtest {

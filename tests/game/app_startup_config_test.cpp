@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/StartupConfig.h"
-#include "config/GlobleConfig.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 

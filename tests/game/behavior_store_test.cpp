@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "data/RDBehaviorData.h"
-#include "data/PlayerServices.h"
-#include "data/UserBehaviorAnalyze.h"
+#include "data/analytics/RDBehaviorData.h"
+#include "data/player/PlayerServices.h"
+#include "data/analytics/UserBehaviorAnalyze.h"
 #include "game/analytics_test_support.h"
 
 namespace {

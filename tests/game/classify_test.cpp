@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data/PlayerClassify.h"
-#include "data/RDBehaviorData.h"
-#include "data/UserBehaviorAnalyze.h"
+#include "data/analytics/PlayerClassify.h"
+#include "data/analytics/RDBehaviorData.h"
+#include "data/analytics/UserBehaviorAnalyze.h"
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "data/ServerSettings.h"
+#include "data/analytics/ServerSettings.h"
 #include "game/analytics_test_support.h"
 #include "online/Network.h"
 #include "support/HttpTestServer.h"
-#include "tools/MD5.h"
+#include "qelCore/tools/MD5.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "data/PlayerStateDump.h"
+#include "data/player/PlayerStateDump.h"
 #include "player_fixture.h"
 
 namespace gdtest {

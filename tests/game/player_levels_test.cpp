@@ -2,7 +2,7 @@
 
 #include "LevelWriter.h"
 #include "MetaWriter.h"
-#include "file/FileEncryptManager.h"
+#include "qelCore/file/FileEncryptManager.h"
 #include "board/Level.h"
 #include "player_fixture.h"
 

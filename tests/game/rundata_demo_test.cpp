@@ -5,19 +5,19 @@
 #include <set>
 #include <string>
 
-#include "component/editorData/EditorDataManager.h"
-#include "component/editorData/SceneCommonDataManager.h"
-#include "data/RDComboData.h"
-#include "data/RDEffectData.h"
-#include "data/RDElementData.h"
-#include "data/RDGeneralData.h"
-#include "data/RDItemData.h"
-#include "data/RDLoseVideoData.h"
-#include "data/RDMapIconBtnData.h"
-#include "data/RDPropData.h"
-#include "data/RDShopData.h"
-#include "data/RDStarAwardData.h"
-#include "data/RunDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "data/rundata/RDComboData.h"
+#include "data/rundata/RDEffectData.h"
+#include "data/rundata/RDElementData.h"
+#include "data/rundata/RDGeneralData.h"
+#include "data/rundata/RDItemData.h"
+#include "data/rundata/RDLoseVideoData.h"
+#include "data/rundata/RDMapIconBtnData.h"
+#include "data/rundata/RDPropData.h"
+#include "data/rundata/RDShopData.h"
+#include "data/rundata/RDStarAwardData.h"
+#include "data/rundata/RunDataManager.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "data/AnalyticsPlatform.h"
-#include "data/DcUtil.h"
-#include "data/PlayerClassify.h"
-#include "data/UserBehaviorAnalyze.h"
+#include "data/analytics/AnalyticsPlatform.h"
+#include "data/analytics/DcUtil.h"
+#include "data/analytics/PlayerClassify.h"
+#include "data/analytics/UserBehaviorAnalyze.h"
 #include "engine/platform/UserDefault.h"
 #include "online/Network.h"
 #include "platform/QelSDK.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ContentSource.h"
-#include "component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "QuestVarWriter.h"
 
-#include "base/InputStream.h"
+#include "qelCore/base/InputStream.h"
 
 namespace tools {
 

@@ -1,6 +1,6 @@
 #include "SceneConfigWriter.h"
 
-#include "base/InputStream.h"
+#include "qelCore/base/InputStream.h"
 
 namespace tools {
 

@@ -1,4 +1,4 @@
-#include "base/InputStream.h"
+#include "qelCore/base/InputStream.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "config/GlobleConfig.h"
+#include "qelCore/config/GlobleConfig.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "controls/ControlManager.h"
+#include "qelCore/controls/ControlManager.h"
 
 #include "engine/base/MainThreadQueue.h"
 

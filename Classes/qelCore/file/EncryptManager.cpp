@@ -1,6 +1,6 @@
-#include "file/EncryptManager.h"
+#include "qelCore/file/EncryptManager.h"
 
-#include "base/InputStream.h"
+#include "qelCore/base/InputStream.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/render/TextureCache.h"

@@ -1,10 +1,10 @@
-#include "file/FileEncryptManager.h"
+#include "qelCore/file/FileEncryptManager.h"
 
 #include <algorithm>
 #include <utility>
 #include <vector>
 
-#include "base/InputStream.h"
+#include "qelCore/base/InputStream.h"
 #include "engine/base/Log.h"
 
 namespace fw {

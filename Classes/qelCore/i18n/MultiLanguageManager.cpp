@@ -1,8 +1,8 @@
-#include "i18n/MultiLanguageManager.h"
+#include "qelCore/i18n/MultiLanguageManager.h"
 
 #include <algorithm>
 
-#include "base/InputStream.h"
+#include "qelCore/base/InputStream.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 

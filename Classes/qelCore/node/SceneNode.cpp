@@ -1,6 +1,6 @@
-#include "node/SceneNode.h"
+#include "qelCore/node/SceneNode.h"
 
-#include "config/GlobleConfig.h"
+#include "qelCore/config/GlobleConfig.h"
 
 namespace fw {
 

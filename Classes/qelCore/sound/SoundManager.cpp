@@ -1,6 +1,6 @@
-#include "sound/SoundManager.h"
+#include "qelCore/sound/SoundManager.h"
 
-#include "base/InputStream.h"
+#include "qelCore/base/InputStream.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"

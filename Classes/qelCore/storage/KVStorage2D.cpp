@@ -1,4 +1,4 @@
-#include "storage/KVStorage2D.h"
+#include "qelCore/storage/KVStorage2D.h"
 
 #include <sqlite3.h>
 
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "tools/Tools.h"
+#include "qelCore/tools/Tools.h"
 
 namespace fw {
 

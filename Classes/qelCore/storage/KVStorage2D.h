@@ -45,7 +45,7 @@
 #include <memory>
 #include <string>
 
-#include "storage/SQLite.h"
+#include "qelCore/storage/SQLite.h"
 
 namespace fw {
 

@@ -1,4 +1,4 @@
-#include "storage/SQLite.h"
+#include "qelCore/storage/SQLite.h"
 
 #include <sqlite3.h>
 

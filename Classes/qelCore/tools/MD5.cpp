@@ -1,4 +1,4 @@
-#include "tools/MD5.h"
+#include "qelCore/tools/MD5.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "tools/Math.h"
+#include "qelCore/tools/Math.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
-#include "tools/Tools.h"
+#include "qelCore/tools/Tools.h"
 
 #include <cstdio>
 
-#include "config/GlobleConfig.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/Director.h"

@@ -1,12 +1,12 @@
-#include "component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
 
-#include "base/InputStream.h"
-#include "component/editorData/SceneCommonDataManager.h"
+#include "qelCore/base/InputStream.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 

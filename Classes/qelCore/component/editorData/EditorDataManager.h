@@ -37,7 +37,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "component/editorData/AnimationDescriptionCache.h"
+#include "qelCore/component/editorData/AnimationDescriptionCache.h"
 
 namespace fw {
 

@@ -1,7 +1,7 @@
-#include "component/editorData/SceneCommonDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
 
-#include "base/InputStream.h"
-#include "config/GlobleConfig.h"
+#include "qelCore/base/InputStream.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "engine/base/Log.h"
 
 namespace fw {

@@ -1,0 +1,31 @@
+#pragma once
+// Star boxes: the rewards drawn by cumulative weight (editor table 36) and the stars each box needs (editor
+// table 35, column 0; index = box number from 0).
+#include <vector>
+
+#include "data/rundata/RunDataManager.h"
+
+namespace qel {
+
+struct StarBoxReward {
+    int itemType = 0;  // col 0
+    int weight = 0;    // col 1
+};
+
+class RDStarAwardData : public RDDelegate {
+public:
+    static constexpr int kRewardTable = 36;
+    static constexpr int kNeedTable = 35;
+    static constexpr int kDefaultNeed = 50;
+    bool init() override;
+    // Stars needed for that box; 50 outside the boxes.
+    int getNeedStarCount(int box) const;
+    const std::vector<StarBoxReward>& getRewards() const { return rewards_; }
+    const std::vector<int>& getNeedStars() const { return needStars_; }
+
+private:
+    std::vector<StarBoxReward> rewards_;
+    std::vector<int> needStars_;
+};
+
+}  // namespace qel
