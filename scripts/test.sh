@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/glimmerdeep-ccache}"
 [ -f build/asan/build.ninja ] || cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$(nproc)"
+cmake --build --preset asan -j "${GD_JOBS:-$(nproc)}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 # Mesa's software rasteriser starts worker threads that can race LeakSanitizer's stop-the-world at
 # exit (the leak check itself then crashes); under test it rasterises on the calling thread instead.
