@@ -8,8 +8,6 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
-#include "engine/core/GLView.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/TextureCache.h"
 #include "engine/image/Image.h"
@@ -135,14 +133,12 @@ void Gles2Renderer::render() {
     }
     // The design area maps onto the view's viewport (the whole frame for the fixed-width and
     // fixed-height policies; centred with borders for show-all).
-    Director& director = Director::getInstance();
-    if (GLView* view = director.getOpenGLView(); view && director.getRenderer() == this) {
-        const Rect& vp = view->getViewPortRect();
-        if (vp.size.width > 0 && vp.size.height > 0 && view->getFrameSize().width == float(context_->getWidth()) &&
-            view->getFrameSize().height == float(context_->getHeight()))
-            glViewport(int(std::lround(vp.origin.x)), int(std::lround(vp.origin.y)), int(std::lround(vp.size.width)),
-                       int(std::lround(vp.size.height)));
-    }
+    const Rect& vp = getViewport();
+    const Size& frame = getViewportFrameSize();
+    if (vp.size.width > 0 && vp.size.height > 0 && frame.width == float(context_->getWidth()) &&
+        frame.height == float(context_->getHeight()))
+        glViewport(int(std::lround(vp.origin.x)), int(std::lround(vp.origin.y)), int(std::lround(vp.size.width)),
+                   int(std::lround(vp.size.height)));
     batcher_.setProjection(viewProjection().m);
     clips_.clear();
     targetStack_.clear();
@@ -410,7 +406,7 @@ void Gles2Renderer::recreateGLObjects() {
     GLDevice::bumpGeneration();
     batcher_.init();
     log("Gles2Renderer: GL objects made again");
-    if (auto* d = Director::getInstance().getEventDispatcher()) d->dispatchCustomEvent(kEventRendererRecreated);
+    if (EventDispatcher* d = getEventDispatcher()) d->dispatchCustomEvent(kEventRendererRecreated);
     if (recreatedHook_) recreatedHook_();
 }
 
