@@ -1,6 +1,8 @@
 # Builds every layout probe (see tests/CMakeLists.txt) and compares with what is expected: "ok" probes
-# must compile, "fail" probes must fail with their header not found. Run by ctest with
-# -DBUILD_DIR=<build folder> -DCASES=<name|expected|header;...>.
+# must compile, "fail" probes must fail with their header not found. Then checks that GL headers are
+# included only by the GL backend (engine/render/gles2) in the program's code (tests and benchmarks may
+# read pixels back with GL themselves). Run by ctest with -DBUILD_DIR=<build folder>
+# -DSOURCE_DIR=<source folder> -DCASES=<name|expected|header;...>.
 set(bad 0)
 set(count 0)
 foreach(c IN LISTS CASES)
@@ -31,10 +33,27 @@ foreach(c IN LISTS CASES)
     endif()
   endif()
 endforeach()
-if(count EQUAL 0)
-  message(FATAL_ERROR "no layout probes were given")
+file(GLOB_RECURSE code ${SOURCE_DIR}/engine/*.cpp ${SOURCE_DIR}/engine/*.h ${SOURCE_DIR}/Classes/*.cpp
+     ${SOURCE_DIR}/Classes/*.h ${SOURCE_DIR}/host/*.cpp ${SOURCE_DIR}/host/*.h ${SOURCE_DIR}/tools/*.cpp
+     ${SOURCE_DIR}/tools/*.h)
+set(glFiles 0)
+foreach(f IN LISTS code)
+  if(f MATCHES "/engine/render/gles2/")
+    continue()
+  endif()
+  file(STRINGS ${f} gl REGEX "^[ \t]*#[ \t]*include[ \t]*<(GLES2|GLES3|EGL|GL)/")
+  if(gl)
+    file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+    message(STATUS "WRONG ${rel} includes GL outside engine/render/gles2: ${gl}")
+    math(EXPR bad "${bad} + 1")
+  endif()
+  math(EXPR glFiles "${glFiles} + 1")
+endforeach()
+message(STATUS "${glFiles} source files outside the GL backend include no GL header")
+if(count EQUAL 0 OR glFiles EQUAL 0)
+  message(FATAL_ERROR "no layout probes or no sources were given")
 endif()
 if(bad GREATER 0)
-  message(FATAL_ERROR "${bad} of ${count} layout probes went the wrong way")
+  message(FATAL_ERROR "${bad} layout checks went the wrong way")
 endif()
 message(STATUS "${count} layout probes as expected")

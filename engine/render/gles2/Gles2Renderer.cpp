@@ -12,6 +12,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/image/Image.h"
 #include "engine/render/GLDevice.h"
+#include "engine/render/gles2/Gles2Device.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Texture2D.h"
 
@@ -47,7 +48,7 @@ Gles2Renderer::~Gles2Renderer() {
         gCurrent = nullptr;
         GLDevice::setContextCurrent(false);
         // GL names of textures and programs die with the context.
-        GLDevice::bumpGeneration();
+        gles2::Gles2Device::bumpGeneration();
     }
 }
 
@@ -69,8 +70,9 @@ bool Gles2Renderer::setUp() {
         logError("Gles2Renderer: cannot make the context current");
         return false;
     }
-    if (gCurrent && gCurrent != this) GLDevice::bumpGeneration();  // another context's names mean nothing here
+    if (gCurrent && gCurrent != this) gles2::Gles2Device::bumpGeneration();  // another context's names mean nothing here
     gCurrent = this;
+    GLDevice::setDevice(&gles2::Gles2Device::instance());
     GLDevice::setContextCurrent(true);
     if (!batcher_.init()) {
         logError("Gles2Renderer: cannot make vertex buffers");
@@ -403,7 +405,7 @@ void Gles2Renderer::recreateGLObjects() {
     context_->makeCurrent();
     batcher_.releaseGLObjects();
     for (auto& [id, t] : targets_) t.fbo->release();
-    GLDevice::bumpGeneration();
+    gles2::Gles2Device::bumpGeneration();
     batcher_.init();
     log("Gles2Renderer: GL objects made again");
     if (EventDispatcher* d = getEventDispatcher()) d->dispatchCustomEvent(kEventRendererRecreated);
