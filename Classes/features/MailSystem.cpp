@@ -88,17 +88,14 @@ void MailSystem::readDataFromEditor() {
     }
 }
 
-void MailSystem::exchangeOldMail() {
-    auto& ud = engine::UserDefault::getInstance();
-    const std::string oldMails = ud.getStringForKey("UserMailboxData", "");
-    if (oldMails.empty()) return;
-
+std::vector<MailSystem::UserMail> MailSystem::convertOldMail(const std::string& mailboxData, const std::string& redeemData,
+                                                            const std::map<int, RewardList>& oldKindRewards) {
     struct OldEntry {
         int kind;
         std::string key;
     };
     std::vector<OldEntry> entries;
-    for (const std::string& e : savetext::split(oldMails, ',')) {
+    for (const std::string& e : savetext::split(mailboxData, ',')) {
         const auto pieces = savetext::split(e, '-');
         if (pieces.size() < 3) continue;
         const int kind = savetext::toInt(pieces[0]);
@@ -108,18 +105,8 @@ void MailSystem::exchangeOldMail() {
         }
         entries.push_back({kind, pieces[1]});
     }
-
-    // The old kinds' rewards (editor table 22) and the old redeem goods ("CDKeyMailData").
-    const EditorTables& t = EditorTables::current();
-    std::map<int, RewardList> oldRewards;
-    const int rows = t.rowCount(kOldMailTable);
-    for (int r = 0; r < rows; ++r) {
-        const int kind = t.value(kOldMailTable, r, 0);
-        if (kind == 0 || !isOldKind(kind)) continue;
-        oldRewards.emplace(kind, t.linkedRewards(kOldMailTable, r, kRewardTable));
-    }
     std::map<std::string, RewardList> redeemGoods;
-    for (const std::string& e : savetext::split(ud.getStringForKey("CDKeyMailData", ""), ';')) {
+    for (const std::string& e : savetext::split(redeemData, ';')) {
         const auto pieces = savetext::split(e, '-');
         if (pieces.size() < 2 || redeemGoods.count(pieces[0])) continue;
         const auto counts = savetext::split(pieces[1], ',');
@@ -132,6 +119,8 @@ void MailSystem::exchangeOldMail() {
         redeemGoods.emplace(pieces[0], std::move(goods));
     }
 
+    std::vector<UserMail> out;
+    out.reserve(entries.size());
     for (const OldEntry& e : entries) {
         UserMail mail;
         mail.flag = newKindOf(e.kind);
@@ -140,14 +129,32 @@ void MailSystem::exchangeOldMail() {
             auto it = redeemGoods.find(e.key);
             if (it != redeemGoods.end()) source = &it->second;
         } else {
-            auto it = oldRewards.find(e.kind);
-            if (it != oldRewards.end()) source = &it->second;
+            auto it = oldKindRewards.find(e.kind);
+            if (it != oldKindRewards.end()) source = &it->second;
         }
         if (source)
             for (const RewardInfo& r : *source)
                 if (r.count >= 1) mail.rewards.push_back(r);
-        mails.push_back(std::move(mail));
+        out.push_back(std::move(mail));
     }
+    return out;
+}
+
+void MailSystem::exchangeOldMail() {
+    auto& ud = engine::UserDefault::getInstance();
+    const std::string oldMails = ud.getStringForKey("UserMailboxData", "");
+    if (oldMails.empty()) return;
+    // The old kinds' rewards (editor table 22; old kind 0 is the redeem goods of "CDKeyMailData").
+    const EditorTables& t = EditorTables::current();
+    std::map<int, RewardList> oldRewards;
+    const int rows = t.rowCount(kOldMailTable);
+    for (int r = 0; r < rows; ++r) {
+        const int kind = t.value(kOldMailTable, r, 0);
+        if (kind == 0 || !isOldKind(kind)) continue;
+        oldRewards.emplace(kind, t.linkedRewards(kOldMailTable, r, kRewardTable));
+    }
+    for (UserMail& m : convertOldMail(oldMails, ud.getStringForKey("CDKeyMailData", ""), oldRewards))
+        mails.push_back(std::move(m));
     ud.setStringForKey("UserMailboxData", "");
     ud.setStringForKey("CDKeyMailData", "");
     save();

@@ -52,6 +52,10 @@ public:
     void load();
     void readDataFromEditor();
     void exchangeOldMail();
+    // The mails of the old settings-store format: "UserMailboxData" entries "kind-key-flag," and the
+    // redeem goods of "CDKeyMailData" ("key-count,count,...;"), with the rewards of each old kind.
+    static std::vector<UserMail> convertOldMail(const std::string& mailboxData, const std::string& redeemData,
+                                                const std::map<int, RewardList>& oldKindRewards);
 
     void sendMail(const UserMail& mail);
     // Sends a mail of a configured kind with a copy of its rewards; nothing for a kind without.

@@ -35,10 +35,7 @@ int64_t RoadGiftManager::sinceStart() const { return engine::WallClock::nowSecon
 void RoadGiftManager::load() {
     auto& ud = settings();
     startLevel = ud.getIntegerForKey("StartLevel_Today", -1);
-    const auto levels = savetext::split(ud.getStringForKey("RoadLevelGiftLevelNumber", ""), ',');
-    for (size_t i = 0; i < levels.size() && i < stages.size(); ++i) stages[i].level = savetext::toInt(levels[i]);
-    const auto flags = savetext::split(ud.getStringForKey("RoadLevelGiftGetFlag", ""), ',');
-    for (size_t i = 0; i < flags.size() && i < stages.size(); ++i) stages[i].claimable = savetext::toBool(flags[i]);
+    readStages(ud.getStringForKey("RoadLevelGiftLevelNumber", ""), ud.getStringForKey("RoadLevelGiftGetFlag", ""), stages);
     startTime = ud.getIntegerForKey("RoadLevelGiftTimestamp", 0);
 
     // The player's save writes the chain from now on (before the load it had nothing to write).
@@ -53,6 +50,14 @@ void RoadGiftManager::load() {
             if (s.level <= top) s.claimable = false;
     }
     readDataFromEditor();
+}
+
+void RoadGiftManager::readStages(const std::string& levels, const std::string& flags,
+                                 std::vector<RoadLevelGiftInfo>& stages) {
+    const auto l = savetext::split(levels, ',');
+    for (size_t i = 0; i < l.size() && i < stages.size(); ++i) stages[i].level = savetext::toInt(l[i]);
+    const auto f = savetext::split(flags, ',');
+    for (size_t i = 0; i < f.size() && i < stages.size(); ++i) stages[i].claimable = savetext::pieceFlag(f[i]);
 }
 
 void RoadGiftManager::readDataFromEditor() {

@@ -57,6 +57,8 @@ public:
     // weight / sum of the positive weights. False (nothing drawn) when no entry has a positive weight.
     bool drawExtraGift(RewardInfo& out) const;
 
+    // Reads the stored level and flag lists into the first stages (extra pieces are ignored).
+    static void readStages(const std::string& levels, const std::string& flags, std::vector<RoadLevelGiftInfo>& stages);
     // The stored texts.
     std::string levelsText() const;
     std::string flagsText() const;

@@ -110,6 +110,14 @@ TEST_F(RoadGiftTest, DamagedStoredTextsFillWhatTheyCan) {
     EXPECT_EQ(r.stages[1].level, 0);
     EXPECT_EQ(r.stages[2].level, 0);
     EXPECT_EQ(r.flagsText(), "false,false,false,");
+    // The flags of a list: false for "0" and "false", true for anything else; extra pieces ignored.
+    std::vector<R::RoadLevelGiftInfo> stages(3);
+    R::readStages("120,124,abc,99,", "1,0,yes,true,", stages);
+    EXPECT_EQ(stages[0].level, 120);
+    EXPECT_EQ(stages[2].level, 0);
+    EXPECT_TRUE(stages[0].claimable);
+    EXPECT_FALSE(stages[1].claimable);
+    EXPECT_TRUE(stages[2].claimable);
 }
 
 TEST_F(RoadGiftTest, TheExtraGiftDrawFollowsTheWeights) {

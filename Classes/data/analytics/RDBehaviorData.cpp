@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/analytics/UserBehaviorAnalyze.h"
+#include "data/player/SaveText.h"
 #include "engine/base/Log.h"
 #include "qelCore/storage/KVStorage2D.h"
 
@@ -224,9 +225,7 @@ BehaviorMail RDBehaviorData::mailFromRow(const std::string& kind, const std::str
     const size_t n = std::min(t.size(), std::min(c.size(), f.size()));
     mail.rewards.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        // A flag reads false for "0" and "false" (empty pieces are dropped), true for anything else.
-        const bool timeLimited = f[i] != "0" && f[i] != "false";
-        mail.rewards.emplace_back(static_cast<ItemType>(toInt(t[i])), toInt(c[i]), timeLimited);
+        mail.rewards.emplace_back(static_cast<ItemType>(toInt(t[i])), toInt(c[i]), savetext::pieceFlag(f[i]));
     }
     return mail;
 }
