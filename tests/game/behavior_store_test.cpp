@@ -344,8 +344,7 @@ TEST(BehaviorMailRows, DamagedRowsGiveOnlyWhatTheShortestListHolds) {
     ASSERT_EQ(m.rewards.size(), 2u);  // empty pieces dropped
     EXPECT_EQ(m.rewards[0].count, INT32_MAX);
     EXPECT_EQ(m.rewards[1].count, INT32_MIN);
-    EXPECT_TRUE(m.rewards[0].flag);  // only "0" and "false" read false
-    EXPECT_TRUE(qel::RDBehaviorData::mailFromRow("1", "0,", "5,", "0,").rewards[0].flag == false);
+    EXPECT_FALSE(m.rewards[0].flag);
 
     EXPECT_TRUE(qel::RDBehaviorData::mailFromRow("", "", "", "").rewards.empty());
 }

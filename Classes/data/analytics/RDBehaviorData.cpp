@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "data/analytics/UserBehaviorAnalyze.h"
-#include "data/player/SaveText.h"
 #include "engine/base/Log.h"
 #include "qelCore/storage/KVStorage2D.h"
 
@@ -225,7 +224,7 @@ BehaviorMail RDBehaviorData::mailFromRow(const std::string& kind, const std::str
     const size_t n = std::min(t.size(), std::min(c.size(), f.size()));
     mail.rewards.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        mail.rewards.emplace_back(static_cast<ItemType>(toInt(t[i])), toInt(c[i]), savetext::pieceFlag(f[i]));
+        mail.rewards.emplace_back(static_cast<ItemType>(toInt(t[i])), toInt(c[i]), f[i] == "true");
     }
     return mail;
 }
