@@ -111,7 +111,7 @@ TEST_F(MailTest, AStoredRowWithAShortListGivesOnlyWholeRewards) {
     t->set(0, 0, std::string("0"));
     t->set(0, 1, std::string("0,1,2,"));
     t->set(0, 2, std::string("10,20,"));
-    t->set(0, 3, std::string("false,1,0,"));
+    t->set(0, 3, std::string("false,true,false,"));
     ASSERT_TRUE(t->save());
     newRun();
     startStore();
