@@ -1,6 +1,7 @@
 #include "engine/actions/ActionEase.h"
 
 #include "engine/actions/Tween.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -46,10 +47,7 @@ float ActionEase::apply(Curve c, float t, float p) {
 }
 
 bool ActionEase::initWithAction(Curve c, ActionInterval* action, float param) {
-    if (!action) {
-        logError("ActionEase: no action to ease");
-        return false;
-    }
+    GD_FAIL_IF(!action, "ActionEase: no action to ease");
     if (!initWithDuration(action->getDuration())) return false;
     inner_ = action;
     action->retain();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 
@@ -51,10 +52,7 @@ float shortestDelta(float from, float to) {
 // ---- ActionInterval ----
 
 bool ActionInterval::initWithDuration(float d) {
-    if (!(d >= 0.f) || std::isinf(d)) {
-        logError("ActionInterval: bad duration %f", static_cast<double>(d));
-        return false;
-    }
+    GD_FAIL_IF(!(d >= 0.f) || std::isinf(d), "ActionInterval: bad duration %f", static_cast<double>(d));
     duration_ = d;
     elapsed_ = 0.f;
     firstTick_ = true;

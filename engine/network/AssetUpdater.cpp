@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -138,8 +139,7 @@ bool AssetUpdater::init(const std::string& manifestPath, const std::string& stor
     if (!storage_.empty() && fu.isFileExist(saved) && local_.parse(fu.getStringFromFile(saved))) return true;
     std::string text = fu.getStringFromFile(manifestPath);
     if (text.empty() || !local_.parse(text)) {
-        logError("asset update: the local manifest %s is missing or unreadable", manifestPath.c_str());
-        return false;
+        return GD_FAIL("asset update: the local manifest %s is missing or unreadable", manifestPath.c_str());
     }
     return true;
 }

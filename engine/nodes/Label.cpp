@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -147,8 +148,7 @@ bool Label::setBMFontFilePath(const std::string& fntFile, float fontSize) {
     std::string text = FileUtils::getInstance().getStringFromFile(fntFile);
     auto font = std::make_shared<BitmapFontData>();
     if (text.empty() || !parseBitmapFont(text.data(), text.size(), *font)) {
-        logError("Label: cannot read the bitmap font \"%s\"", fntFile.c_str());
-        return false;
+        return GD_FAIL("Label: cannot read the bitmap font \"%s\"", fntFile.c_str());
     }
     std::string dir;
     size_t slash = fntFile.find_last_of('/');
@@ -160,14 +160,11 @@ bool Label::setBMFontFilePath(const std::string& fntFile, float fontSize) {
             continue;
         }
         if (!safeRelative(page)) {
-            logError("Label: \"%s\" names the page \"%s\" outside its folder", fntFile.c_str(), page.c_str());
-            return false;
+            return GD_FAIL("Label: \"%s\" names the page \"%s\" outside its folder", fntFile.c_str(),
+                           page.c_str());
         }
         Texture2D* t = TextureCache::getInstance().addImage(dir + page);
-        if (!t) {
-            logError("Label: page \"%s\" of \"%s\" is missing", page.c_str(), fntFile.c_str());
-            return false;
-        }
+        GD_FAIL_IF(!t, "Label: page \"%s\" of \"%s\" is missing", page.c_str(), fntFile.c_str());
         pages.emplace_back(t);
     }
     bmFont_ = font;

@@ -1,5 +1,6 @@
 #include "engine/nodes/SpriteFrame.h"
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/SpriteSheet.h"
 #include "engine/platform/FileUtils.h"
@@ -67,14 +68,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     std::string text = FileUtils::getInstance().getStringFromFile(plist);
-    if (text.empty()) {
-        logError("SpriteFrameCache: cannot read \"%s\"", plist.c_str());
-        return false;
-    }
+    GD_FAIL_IF(text.empty(), "SpriteFrameCache: cannot read \"%s\"", plist.c_str());
     SpriteSheetData sheet;
     if (!parseSpriteSheet(text.data(), text.size(), sheet)) {
-        logError("SpriteFrameCache: \"%s\" is not a sprite sheet", plist.c_str());
-        return false;
+        return GD_FAIL("SpriteFrameCache: \"%s\" is not a sprite sheet", plist.c_str());
     }
     std::string tex = textureFile;
     if (tex.empty()) {
@@ -83,9 +80,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         if (slash != std::string::npos) dir = plist.substr(0, slash + 1);
         if (!sheet.textureFileName.empty()) {
             if (!safeRelative(sheet.textureFileName)) {
-                logError("SpriteFrameCache: \"%s\" names the texture \"%s\" outside its folder", plist.c_str(),
-                         sheet.textureFileName.c_str());
-                return false;
+                return GD_FAIL("SpriteFrameCache: \"%s\" names the texture \"%s\" outside its folder",
+                               plist.c_str(), sheet.textureFileName.c_str());
             }
             tex = dir + sheet.textureFileName;
         } else {
@@ -94,10 +90,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         }
     }
     Texture2D* texture = TextureCache::getInstance().addImage(tex);
-    if (!texture) {
-        logError("SpriteFrameCache: no texture \"%s\" for \"%s\"", tex.c_str(), plist.c_str());
-        return false;
-    }
+    GD_FAIL_IF(!texture, "SpriteFrameCache: no texture \"%s\" for \"%s\"", tex.c_str(), plist.c_str());
     auto& names = sheetFrames_[plist];
     // A name this sheet defines again is this sheet's from now on: removing the older sheet keeps it.
     auto claim = [&](const std::string& name) {

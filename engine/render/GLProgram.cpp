@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/GLDevice.h"
@@ -146,8 +147,7 @@ bool GLProgram::link() {
         if (log.compare(0, 6, "link: ") == 0)
             logError("GLProgram %u: does not link: %s", id_, log.c_str() + 6);
         else
-            logError("GLProgram %u: shader does not compile: %s", id_, log.c_str());
-        return false;
+            return GD_FAIL("GLProgram %u: shader does not compile: %s", id_, log.c_str());
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/render/GLDevice.h"
@@ -79,10 +80,7 @@ Texture2D* Texture2D::createRenderTarget(int width, int height) {
 }
 
 bool Texture2D::initWithImage(const Image& image) {
-    if (image.empty()) {
-        logError("Texture2D: empty picture");
-        return false;
-    }
+    GD_FAIL_IF(image.empty(), "Texture2D: empty picture");
     bool wasPremultiplied = image.isPremultipliedAlpha();
     if (!initWithRawRGBA(image.getData().data(), image.getWidth(), image.getHeight(), wasPremultiplied))
         return false;
@@ -92,8 +90,7 @@ bool Texture2D::initWithImage(const Image& image) {
 
 bool Texture2D::initWithRawRGBA(const uint8_t* rgba, int width, int height, bool premultiplied) {
     if (!rgba || width <= 0 || height <= 0 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
-        logError("Texture2D: bad raw texture %dx%d", width, height);
-        return false;
+        return GD_FAIL("Texture2D: bad raw texture %dx%d", width, height);
     }
     releaseGLObject();
     width_ = width;
@@ -157,17 +154,15 @@ bool Texture2D::upload() {
         // Lost after the GL objects were dropped: read the source again.
         Image img;
         if (sourcePath_.empty() || !img.initWithImageFile(sourcePath_)) {
-            logError("Texture2D: cannot make texture %u again (no pixels, source \"%s\")", id_,
-                     sourcePath_.c_str());
-            return false;
+            return GD_FAIL("Texture2D: cannot make texture %u again (no pixels, source \"%s\")", id_,
+                           sourcePath_.c_str());
         }
         img.premultiplyAlpha();
         pixels_ = img.getData();
     }
     unsigned err = 0;
     if (!d->uploadTexture(handle(*d), width_, height_, renderTarget_ ? nullptr : pixels_.data(), err)) {
-        logError("Texture2D: upload of %dx%d failed (GL error 0x%x)", width_, height_, err);
-        return false;
+        return GD_FAIL("Texture2D: upload of %dx%d failed (GL error 0x%x)", width_, height_, err);
     }
     applyParams(*d);
     // Textures with a source file read it again when needed; others keep their pixels.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/util/Base64.h"
@@ -121,7 +122,9 @@ struct TmxParser {
     size_t totalTiles = 0;
     size_t totalObjects = 0;
 
-    bool fail(const std::string& m) { return map.fail(m); }
+    bool fail(const std::string& m, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return map.fail(m, file, line);
+    }
 
     // Integer attribute within [lo, hi]; absent gives def. False (with an error) when malformed.
     bool intAttr(const XMLElement* e, const char* name, int& out, int def, int64_t lo, int64_t hi) {
@@ -471,10 +474,10 @@ struct TmxParser {
     }
 };
 
-bool TmxMapInfo::fail(const std::string& message) {
-    error_ = (filename_.empty() ? std::string("tiled map") : "tiled map " + filename_) + ": " + message;
-    logError("%s", error_.c_str());
-    return false;
+bool TmxMapInfo::fail(const std::string& message, const char* file, int line) {
+    const std::string what =
+        (filename_.empty() ? std::string("tiled map") : "tiled map " + filename_) + ": " + message;
+    return failAt(file, line, std::string(), &error_, "%s", what.c_str());
 }
 
 void TmxMapInfo::clear() {
