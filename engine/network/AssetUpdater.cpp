@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/network/HttpClient.h"
+#include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/util/Md5.h"
 
@@ -105,19 +106,7 @@ bool isNewerVersion(const std::string& a, const std::string& b) {
 }
 
 bool isSafeAssetPath(const std::string& path) {
-    if (path.empty() || path.size() > 1024 || path[0] == '/' || path.find('\\') != std::string::npos) return false;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t e = path.find('/', i);
-        if (e == std::string::npos) e = path.size();
-        std::string seg = path.substr(i, e - i);
-        if (seg.empty() || seg == "." || seg == "..") return false;
-        for (unsigned char c : seg) {
-            if (c < 0x20 || c == ':') return false;
-        }
-        i = e + 1;
-    }
-    return true;
+    return isSafeDataPath(path, DataPathRule::StrictRelative);
 }
 
 AssetUpdater* AssetUpdater::create(const std::string& manifestPath, const std::string& storagePath) {

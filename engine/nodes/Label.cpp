@@ -5,6 +5,7 @@
 
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -28,18 +29,6 @@ struct GlyphInfo {
     Texture2D* texture = nullptr;
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
 };
-
-bool safeRelative(const std::string& p) {
-    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find('/', start);
-        if (end == std::string::npos) end = p.size();
-        if (p.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 GlyphInfo atlasGlyph(FontAtlas& atlas, uint32_t cp) {
     const AtlasGlyph& g = atlas.glyph(cp);
@@ -159,7 +148,7 @@ bool Label::setBMFontFilePath(const std::string& fntFile, float fontSize) {
             pages.emplace_back();
             continue;
         }
-        if (!safeRelative(page)) {
+        if (!isSafeDataPath(page)) {
             return GD_FAIL("Label: \"%s\" names the page \"%s\" outside its folder", fntFile.c_str(),
                            page.c_str());
         }

@@ -3,6 +3,7 @@
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/SpriteSheet.h"
+#include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 
@@ -15,19 +16,6 @@ bool fits(Texture2D* t, const Rect& r, bool rotated) {
            r.origin.y + h <= t->getContentHeight() + 0.5f;
 }
 
-// A page or texture path named by a data file is taken relative to the data file's folder; it may not
-// climb out of it or be absolute.
-bool safeRelative(const std::string& p) {
-    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find('/', start);
-        if (end == std::string::npos) end = p.size();
-        if (p.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
 }  // namespace
 
 SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rect) {
@@ -79,7 +67,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         size_t slash = plist.find_last_of('/');
         if (slash != std::string::npos) dir = plist.substr(0, slash + 1);
         if (!sheet.textureFileName.empty()) {
-            if (!safeRelative(sheet.textureFileName)) {
+            if (!isSafeDataPath(sheet.textureFileName)) {
                 return GD_FAIL("SpriteFrameCache: \"%s\" names the texture \"%s\" outside its folder",
                                plist.c_str(), sheet.textureFileName.c_str());
             }

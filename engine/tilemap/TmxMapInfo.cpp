@@ -9,6 +9,7 @@
 
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/util/Base64.h"
 #include "engine/util/Inflate.h"
@@ -53,32 +54,7 @@ const TmxObject* TmxObjectGroup::getObject(const std::string& n) const {
 }
 
 std::string tmxJoinPath(const std::string& dir, const std::string& path) {
-    std::string full = (!path.empty() && path[0] == '/') || dir.empty() ? path
-                       : (dir.back() == '/' ? dir + path : dir + "/" + path);
-    bool absolute = !full.empty() && full[0] == '/';
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= full.size()) {
-        size_t j = full.find('/', i);
-        if (j == std::string::npos) j = full.size();
-        std::string seg = full.substr(i, j - i);
-        if (seg == "..") {
-            if (!parts.empty() && parts.back() != "..") {
-                parts.pop_back();
-            } else if (!absolute) {
-                parts.push_back(seg);
-            }
-        } else if (!seg.empty() && seg != ".") {
-            parts.push_back(seg);
-        }
-        i = j + 1;
-    }
-    std::string out = absolute ? "/" : "";
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (k) out += '/';
-        out += parts[k];
-    }
-    return out;
+    return joinDataPath(dir, path);
 }
 
 namespace {
@@ -124,6 +100,14 @@ struct TmxParser {
 
     bool fail(const std::string& m, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
         return map.fail(m, file, line);
+    }
+
+    // A path the map names, joined with its folder, stays inside the assets (the search paths): a map
+    // read from a relative place may not reach above their root. (A map that a tool reads by an
+    // absolute path names files around it as it likes.)
+    bool insideTree(const std::string& joined) const {
+        const bool absoluteMap = !resourceDir.empty() && resourceDir[0] == '/';
+        return absoluteMap || isSafeDataPath(joined);
     }
 
     // Integer attribute within [lo, hi]; absent gives def. False (with an error) when malformed.
@@ -191,6 +175,9 @@ struct TmxParser {
             ts.imageSource = textAttr(img, "source");
             if (ts.imageSource.empty()) return fail("tileset '" + ts.name + "' has an image without a source");
             ts.imagePath = tmxJoinPath(dir, ts.imageSource);
+            if (!insideTree(ts.imagePath))
+                return fail("tileset '" + ts.name + "' names the image '" + ts.imageSource +
+                            "' outside the assets");
             if (!intAttr(img, "width", ts.imageWidth, 0, 0, 1 << 20) ||
                 !intAttr(img, "height", ts.imageHeight, 0, 0, 1 << 20)) {
                 return false;
@@ -228,6 +215,7 @@ struct TmxParser {
         ts.source = textAttr(e, "source");
         if (!ts.source.empty()) {
             std::string path = tmxJoinPath(resourceDir, ts.source);
+            if (!insideTree(path)) return fail("external tileset '" + ts.source + "' is outside the assets");
             std::string text = FileUtils::getInstance().getStringFromFile(path);
             if (text.empty()) return fail("external tileset '" + path + "' is missing or empty");
             tinyxml2::XMLDocument doc;
