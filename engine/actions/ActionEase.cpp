@@ -62,13 +62,7 @@ ActionEase::~ActionEase() {
 
 ActionEase* ActionEase::make(Curve c, ActionInterval* action, float param) {
     if (!action) return nullptr;
-    auto* e = new ActionEase();
-    if (!e->initWithAction(c, action, param)) {
-        delete e;
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return createInit(new ActionEase(), [&](ActionEase& a) { return a.initWithAction(c, action, param); });
 }
 
 void ActionEase::startWithTarget(Node* target) {
@@ -96,27 +90,18 @@ ActionEase* ActionEase::reverse() const {
     return make(static_cast<Curve>(base + v), r, param_);
 }
 
-#define GD_DEFINE_EASE(Name, CurveName)                                   \
-    Name* Name::create(ActionInterval* action) {                          \
-        if (!action) return nullptr;                                      \
-        auto* e = new Name();                                             \
-        if (!e->initWithAction(Curve::CurveName, action, 0.f)) {          \
-            delete e;                                                     \
-            return nullptr;                                               \
-        }                                                                 \
-        e->autorelease();                                                 \
-        return e;                                                         \
+#define GD_DEFINE_EASE(Name, CurveName)                                                                   \
+    Name* Name::create(ActionInterval* action) {                                                          \
+        if (!action) return nullptr;                                                                      \
+        return createInit(new Name(),                                                                     \
+                          [action](Name& e) { return e.initWithAction(Curve::CurveName, action, 0.f); }); \
     }
-#define GD_DEFINE_EASE_PARAM(Name, CurveName)                             \
-    Name* Name::create(ActionInterval* action, float param) {             \
-        if (!action) return nullptr;                                      \
-        auto* e = new Name();                                             \
-        if (!e->initWithAction(Curve::CurveName, action, param)) {        \
-            delete e;                                                     \
-            return nullptr;                                               \
-        }                                                                 \
-        e->autorelease();                                                 \
-        return e;                                                         \
+#define GD_DEFINE_EASE_PARAM(Name, CurveName)                         \
+    Name* Name::create(ActionInterval* action, float param) {         \
+        if (!action) return nullptr;                                  \
+        return createInit(new Name(), [action, param](Name& e) {      \
+            return e.initWithAction(Curve::CurveName, action, param); \
+        });                                                           \
     }
 
 GD_DEFINE_EASE_PARAM(EaseIn, In)

@@ -14,12 +14,7 @@ constexpr float kTimeEpsilon = 1e-5f;
 
 template <class T>
 T* finish(T* a, float d) {
-    if (!a->initWithDuration(d)) {
-        delete a;
-        return nullptr;
-    }
-    a->autorelease();
-    return a;
+    return createInit(a, [d](T& x) { return x.initWithDuration(d); });
 }
 
 void retainAll(const std::vector<FiniteTimeAction*>& v) {

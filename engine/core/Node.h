@@ -286,13 +286,7 @@ protected:
 // Creates a T with its init(), autoreleased; null (and the object deleted) when init() fails.
 template <class T, class... Args>
 T* createNode(Args&&... args) {
-    T* n = new T();
-    if (!n->init(std::forward<Args>(args)...)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInit(new T(), [&](T& n) { return n.init(std::forward<Args>(args)...); });
 }
 
 }  // namespace engine

@@ -112,8 +112,7 @@ bool isSafeAssetPath(const std::string& path) {
 AssetUpdater* AssetUpdater::create(const std::string& manifestPath, const std::string& storagePath) {
     auto* u = new AssetUpdater();
     u->init(manifestPath, storagePath);
-    u->autorelease();
-    return u;
+    return autoreleased(u);
 }
 
 bool AssetUpdater::init(const std::string& manifestPath, const std::string& storagePath) {

@@ -57,37 +57,29 @@ Label* Label::create() {
     auto* l = new Label();
     l->ttf_.fontFilePath = "";
     l->type_ = Type::SYSTEM;
-    l->autorelease();
-    return l;
+    return autoreleased(l);
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment h, TextVAlignment v) {
-    auto* l = new Label();
-    l->hAlign_ = h;
-    l->vAlign_ = v;
-    l->dimensions_ = dimensions;
-    l->text_ = text;
-    if (!l->setTTFConfig(TTFConfig(fontFile, fontSize))) {
-        delete l;
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return createInit(new Label(), [&](Label& l) {
+        l.hAlign_ = h;
+        l.vAlign_ = v;
+        l.dimensions_ = dimensions;
+        l.text_ = text;
+        return l.setTTFConfig(TTFConfig(fontFile, fontSize));
+    });
 }
 
 Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment h, float maxLineWidth) {
-    auto* l = new Label();
-    l->hAlign_ = h;
-    l->maxLineWidth_ = maxLineWidth;
-    l->text_ = text;
-    if (!l->setTTFConfig(config)) {
-        delete l;
-        return nullptr;
-    }
-    if (config.outlineSize > 0) l->enableOutline(Color4B::BLACK, config.outlineSize);
-    l->autorelease();
-    return l;
+    return createInit(new Label(), [&](Label& l) {
+        l.hAlign_ = h;
+        l.maxLineWidth_ = maxLineWidth;
+        l.text_ = text;
+        if (!l.setTTFConfig(config)) return false;
+        if (config.outlineSize > 0) l.enableOutline(Color4B::BLACK, config.outlineSize);
+        return true;
+    });
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
@@ -101,22 +93,17 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     l->ttf_ = TTFConfig(fontName, fontSize);
     l->type_ = Type::SYSTEM;
     l->layout();
-    l->autorelease();
-    return l;
+    return autoreleased(l);
 }
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment h,
                                float maxLineWidth) {
-    auto* l = new Label();
-    l->hAlign_ = h;
-    l->maxLineWidth_ = maxLineWidth;
-    l->text_ = text;
-    if (!l->setBMFontFilePath(fntFile)) {
-        delete l;
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return createInit(new Label(), [&](Label& l) {
+        l.hAlign_ = h;
+        l.maxLineWidth_ = maxLineWidth;
+        l.text_ = text;
+        return l.setBMFontFilePath(fntFile);
+    });
 }
 
 void Label::setString(const std::string& text) {

@@ -18,13 +18,7 @@ RenderTexture::~RenderTexture() {
 }
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    auto* rt = new RenderTexture();
-    if (!rt->initWithSize(width, height)) {
-        delete rt;
-        return nullptr;
-    }
-    rt->autorelease();
-    return rt;
+    return createInit(new RenderTexture(), [&](RenderTexture& r) { return r.initWithSize(width, height); });
 }
 
 bool RenderTexture::initWithSize(int width, int height) {

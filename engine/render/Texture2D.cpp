@@ -40,23 +40,12 @@ Texture2D* Texture2D::findById(uint32_t id) {
 }
 
 Texture2D* Texture2D::createWithImage(const Image& image) {
-    auto* t = new Texture2D();
-    if (!t->initWithImage(image)) {
-        delete t;
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return createInit(new Texture2D(), [&](Texture2D& t) { return t.initWithImage(image); });
 }
 
 Texture2D* Texture2D::createWithRawRGBA(const uint8_t* rgba, int width, int height, bool premultiplied) {
-    auto* t = new Texture2D();
-    if (!t->initWithRawRGBA(rgba, width, height, premultiplied)) {
-        delete t;
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return createInit(new Texture2D(),
+                      [&](Texture2D& t) { return t.initWithRawRGBA(rgba, width, height, premultiplied); });
 }
 
 Texture2D* Texture2D::createWhite(int width, int height) {
@@ -75,8 +64,7 @@ Texture2D* Texture2D::createRenderTarget(int width, int height) {
     t->height_ = height;
     t->renderTarget_ = true;
     t->premultiplied_ = true;
-    t->autorelease();
-    return t;
+    return autoreleased(t);
 }
 
 bool Texture2D::initWithImage(const Image& image) {
