@@ -18,6 +18,7 @@
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/shader/SpriteBlur.h"
 #include "SceneConfigWriter.h"
+#include "support/GlPixels.h"
 
 using namespace engine;
 
@@ -25,40 +26,12 @@ namespace {
 
 constexpr int W = 128, H = 96;
 
-class ClipPixels : public ::testing::Test {
+class ClipPixels : public gdtest::GlPixels<W, H> {
 protected:
-    void onGL(const std::function<void()>& body) {
-        std::thread t([&] {
-            renderer = Gles2Renderer::createOffscreen(W, H);
-            ASSERT_NE(renderer, nullptr) << "EGL gave no off-screen GL ES 2 context";
-            renderer->setClearColor(Color4F(0, 0, 0, 1));
-            root = Node::create();
-            root->retain();
-            body();
-            root->release();
-            root = nullptr;
-            AutoreleasePool::current().clear();
-            TextureCache::getInstance().removeAllTextures();
-            renderer.reset();
-        });
-        t.join();
-    }
-    Image frame() {
-        renderer->beginFrame(Mat4::orthographic(0, W, 0, H, -1024, 1024));
-        root->visit(*renderer, Mat4(), 0);
-        renderer->endFrame();
-        Image img;
-        EXPECT_TRUE(renderer->readFrame(img));
-        return img;
-    }
-    static uint32_t px(const Image& img, int x, int y) { return img.pixelAt(x, H - 1 - y); }
-    static int ch(uint32_t p, int i) { return int((p >> (24 - 8 * i)) & 255); }
     static Texture2D* solid(int w, int h, uint32_t rgba) {
         tools::Canvas c(w, h, rgba);
         return Texture2D::createWithRawRGBA(c.rgba.data(), w, h, false);
     }
-    std::unique_ptr<Gles2Renderer> renderer;
-    Node* root = nullptr;
 };
 
 // Two layers from one picture: a red clip and a green clip (tinted to half-transparent blue by its
