@@ -20,7 +20,7 @@ Scene* makeSecondScene(HostContext* ctx);
 class DemoScene : public Scene {
 public:
     static DemoScene* create(HostContext* ctx) {
-        return createInit(new DemoScene(), [ctx](DemoScene& s) {
+        return engine::createInit(new DemoScene(), [ctx](DemoScene& s) {
             s.ctx_ = ctx;
             return s.init();
         });
@@ -116,7 +116,7 @@ private:
 class SecondScene : public Scene {
 public:
     static SecondScene* create(HostContext* ctx) {
-        return createInit(new SecondScene(), [ctx](SecondScene& s) {
+        return engine::createInit(new SecondScene(), [ctx](SecondScene& s) {
             s.ctx_ = ctx;
             return s.init();
         });

@@ -12,7 +12,7 @@ SceneNode* SceneNode::create() {
         n->release();
         return nullptr;
     }
-    return autoreleased(n);
+    return engine::autoreleased(n);
 }
 
 SceneNode::~SceneNode() {
