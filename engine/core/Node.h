@@ -55,6 +55,10 @@ public:
     virtual bool init() { return true; }
 
     // ---- Tree ----
+    // The parent retains a child it takes (and releases it when it lets it go). Adding to a running
+    // node runs the child's enter hooks; removing runs its exit hooks and exit callback, and with
+    // cleanup also stops its actions and schedules (without cleanup they pause and resume when it is
+    // added again). A child that already has a parent is refused with a logged error.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
