@@ -47,7 +47,8 @@ bool Board::init() {
 }
 
 Board::~Board() {
-    if (touchListener_ && getEventDispatcher()) getEventDispatcher()->removeEventListener(touchListener_);
+    if (touchListener_ && touchListener_->isRegistered() && getEventDispatcher())
+        getEventDispatcher()->removeEventListener(touchListener_.get());
 }
 
 void Board::buildLayers() {
@@ -133,7 +134,7 @@ void Board::initBoard(LevelController* controller, InteractionController* intera
         touchListener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(convertTouchToNodeSpace(t)); };
         touchListener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(convertTouchToNodeSpace(t)); };
         touchListener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchEnded(convertTouchToNodeSpace(t)); };
-        if (getEventDispatcher()) getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_, this);
+        if (getEventDispatcher()) getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_.get(), this);
     }
     backgroundFlags.assign(9, std::vector<bool>(9, false));
 }

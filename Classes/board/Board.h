@@ -16,6 +16,7 @@
 #include "board/Level.h"
 #include "qelCore/component/editorData/AnimationID.h"
 #include "engine/base/RefVector.h"
+#include "engine/events/EventListener.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
@@ -188,5 +189,5 @@ private:
     int triggeringCount_ = 0;
     bool built_ = false;
     bool touchEnabled_ = false;
-    engine::EventListenerTouchOneByOne* touchListener_ = nullptr;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;
 };

@@ -55,8 +55,10 @@ void LevelController::checkBoard() {
     for (int pos = 0; pos < kLevelBoardSlots; ++pos) {
         Board* board = boardInSlot(routeSlot(pos));
         if (!board) continue;
-        // Placed pieces that already form a line can make every fill fail: after the last try the
-        // board is kept as it is and the first cascade step resolves the line.
+        // Placed pieces that already form a line make every fill fail: such a board is filled once, and
+        // any other board that keeps a line after the last try is kept too; the first cascade step
+        // resolves the line.
+        const bool placedLine = board->hasMatch();
         for (int attempt = 0; attempt < kMaxFillTries; ++attempt) {
             while (!initialPieces.empty()) {
                 BoxSprite* p = initialPieces.back();
@@ -66,7 +68,7 @@ void LevelController::checkBoard() {
                 p->removeFromParent();
             }
             fillRandBoard(pos);
-            if (!board->hasMatch()) break;
+            if (placedLine || !board->hasMatch()) break;
             if (attempt + 1 == kMaxFillTries)
                 logWarning("level %d: board %d keeps a ready-made line after %d fills", levelNumber_, board->slot(),
                            kMaxFillTries);

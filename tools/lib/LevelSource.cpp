@@ -74,6 +74,8 @@ bool parseCell(const std::string& tok, LevelCellDesc& c, std::string& why) {
         why = "'" + tok + "' is not a cell (., _, # or a piece kind)";
         return false;
     }
+    // Pieces on an existing cell fall down unless the cell names another path code (p0: none).
+    if (c.exists) c.path = 204;
     for (size_t i = 1; i < parts.size(); ++i) {
         const std::string& p = parts[i];
         int16_t v = 0;
