@@ -42,7 +42,7 @@ void ColorBoxSprite::colorDestroy() {
     }
     if (board && !board->collectFloors.empty() && candy::isNormalColor(type) && !floorCollectMark) {
         const int bottom = Board::inBoard(row, col) ? board->cell(row, col).bottomType : 0;
-        countsForGoal = bottom == 169 + type;
+        countsForGoal = countsForGoal && bottom == 169 + type;
     }
     if (destroyed) return;
     if (score > kMaxPieceScore) score = kMaxPieceScore;
@@ -146,9 +146,10 @@ BoxSprite* ColorBoxSprite::changeBoxSprite(CandyAndTargetID kind, bool hitNeighb
     RefPtr<BoxSprite> self(this);
     Board* b = board;
     if (b) b->candies.eraseObject(this, true);
+    // A converted piece stops counting for its goal before its removal (which counts at once).
+    countsForGoal = false;
     if (hitNeighbours) destroy();
     else BoxSprite::destroy();
-    countsForGoal = false;
     if (!b) return nullptr;
     BoxSprite* made = b->createBoxSprite(kind);
     if (made) made->setPos(row, col);

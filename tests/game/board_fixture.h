@@ -124,6 +124,36 @@ inline std::string rowText(const Board& b, int r) {
     return all.substr(start, all.find('\n', start) - start);
 }
 
+// Writes down every special-piece effect the board asks for.
+class RecordingSpecials : public SpecialEffects {
+public:
+    void doFiveItemLogicWithCloud(Board&, int r, int c, CandyAndTargetID k) override { add("five", r, c, k); }
+    void doVerticalLineLogic(Board&, int r, int c, CandyAndTargetID k) override { add("vertical", r, c, k); }
+    void doHorizontalLineLogic(Board&, int r, int c, CandyAndTargetID k) override { add("horizontal", r, c, k); }
+    void doBombLogic(Board&, int r, int c, int radius, CandyAndTargetID k) override {
+        add("bomb" + std::to_string(radius), r, c, k);
+    }
+    void doLineAndLineLogicWithEffect(Board&, int r, int c, CandyAndTargetID h, CandyAndTargetID v) override {
+        add("line+line", r, c, h, v);
+    }
+    void doLineAndBombLogicWithEffect(Board&, int r, int c, CandyAndTargetID a, CandyAndTargetID b) override {
+        add("line+bomb", r, c, a, b);
+    }
+    void doBombAndBombLogicWithEffect(Board&, int r, int c, CandyAndTargetID a, CandyAndTargetID b) override {
+        add("bomb+bomb", r, c, a, b);
+    }
+    void doFiveAndFiveLogic(Board&, int r, int c) override { add("five+five", r, c); }
+    void setButterflyCarried(BoxSprite& b, int special) override { add("carry", b.row, b.col, special); }
+
+    void add(const std::string& what, int r, int c, int a = -1, int b = -1) {
+        std::string s = what + " " + std::to_string(r) + "," + std::to_string(c);
+        if (a != -1) s += " " + std::to_string(a);
+        if (b != -1) s += " " + std::to_string(b);
+        calls.push_back(s);
+    }
+    std::vector<std::string> calls;
+};
+
 class BoardTest : public ::testing::Test {
 protected:
     void SetUp() override {
