@@ -112,6 +112,7 @@ TEST_F(BoardFillTest, RefillThroughAPortalFromAnotherBoard) {
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(b1->cell(8, 4).portalFrom, &b0->cell(0, 4));
     // The view tours both boards, then the pull moves the red through the portal down board 1's column.
+    level->startUpdate();
     for (int i = 0; i < 600 && !level->isUpdateRunning(); ++i) tick();
     ASSERT_TRUE(level->isUpdateRunning());
     tick(200);

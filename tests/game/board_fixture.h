@@ -220,12 +220,15 @@ protected:
         level = std::make_unique<LevelController>(std::move(lv), scene, &presenter);
         level->setRunSeed(runSeed);
         level->startLevel();
+        // Held: the per-frame pass does not start when the camera tour ends.
+        level->stopUpdate();
         return *level;
     }
     LevelController& build(const std::string& source, uint32_t runSeed = 11) { return build(readLevel(source), runSeed); }
     // Starts a level and ticks through its camera tour until the per-frame pass runs.
     LevelController& start(std::unique_ptr<Level> lv, uint32_t runSeed = 11) {
         build(std::move(lv), runSeed);
+        level->startUpdate();
         for (int i = 0; i < 2000 && !level->isUpdateRunning(); ++i) tick();
         EXPECT_TRUE(level->isUpdateRunning());
         return *level;
