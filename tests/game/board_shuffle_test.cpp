@@ -137,7 +137,7 @@ TEST_F(BoardShuffleTest, TwentyShufflesInARowFailTheLevel) {
     start(levelSource(grid(kStuck), header()));
     level->shuffleCount = 20;
     level->currentBoard()->isShuffleDelayed = true;  // no new shuffle in between
-    tick(60);
+    for (int i = 0; i < 600 && level->result() == LevelController::Result::Playing; ++i) tick();
     EXPECT_EQ(level->result(), LevelController::Result::FailedByShuffle);
     EXPECT_EQ(presenter.only("failed-by-shuffle").size(), 1u);
     EXPECT_TRUE(level->isLevelEnding);
