@@ -70,6 +70,7 @@ void Board::processNoMatch() {
             indices.push_back(p->row * 9 + p->col);
     if (context_) context_->random().shuffle(indices);
     auto travel = [](BoxSprite* p, int index) {
+        p->endBounce();
         p->state = PIECE_MOVING;
         p->runAction(Sequence::create({ScaleTo::create(0.3f, 0.f), CallFunc::create([p, index] { p->setPos(index / 9, index % 9); }),
                                        ScaleTo::create(0.3f, 0.8f), CallFunc::create([p] { p->state = PIECE_IDLE; })}));

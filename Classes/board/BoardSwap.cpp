@@ -96,6 +96,8 @@ void Board::swap(BoxSprite* a, BoxSprite* b) {
 
 void Board::swapAndSwap(BoxSprite* a, BoxSprite* b) {
     if (!a || !b) return;
+    a->endBounce();
+    b->endBounce();
     const Vec2 pa = cellCenter(a->row, a->col), pb = cellCenter(b->row, b->col);
     auto there = [](BoxSprite* p, const Vec2& to, const Vec2& home) {
         p->state = PIECE_MOVING;

@@ -150,7 +150,16 @@ void BoxSprite::upspring() {
     if (a) a->setTag(kBounceTag);
 }
 
+void BoxSprite::endBounce() {
+    // The landing bounce is only a look; a move that starts during it starts from the cell centre, or the
+    // two would add up and leave the piece off its cell.
+    if (!getActionByTag(kBounceTag)) return;
+    stopActionByTag(kBounceTag);
+    setPosition(cellCenter(row, col));
+}
+
 void BoxSprite::go(int r, int c) {
+    endBounce();
     row = r;
     col = c;
     state = PIECE_MOVING;
@@ -169,6 +178,7 @@ void BoxSprite::collideStick(int direction) {
         case SLIDE_RIGHT: d = Vec2(25, 0); break;
         default: break;
     }
+    endBounce();
     state = PIECE_MOVING;
     runAction(Sequence::create({MoveTo::create(0.1f, c + d), MoveTo::create(0.1f, c), CallFunc::create([this] {
                                     if (state == PIECE_MOVING) state = PIECE_IDLE;

@@ -83,6 +83,8 @@ public:
     void go(int row, int col);
     // Bump of a refused swap.
     void collideStick(int direction);
+    // Stops a running landing bounce and puts the piece on its cell centre.
+    void endBounce();
     // Star flash of a swap.
     void showSwapEffect();
     // A copy of the new kind pops on the piece.

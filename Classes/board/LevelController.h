@@ -93,8 +93,10 @@ public:
     bool checkDropButterfly();
     // The cell one step against the fall direction of a cell (null when none or off the grid).
     CellInfo* upstreamCell(Board& board, const CellInfo& cell) const;
-    // The most tries of the initial fill before a board is kept with a ready-made line.
-    static constexpr int kMaxFillTries = 1000;
+    // The most whole fills of the initial fill, then the most single-piece redraws, before a board is
+    // kept with a ready-made line.
+    static constexpr int kMaxFillTries = 500;
+    static constexpr int kMaxFillRedraws = 2000;
     // The most sweeps of one frame's pull.
     static constexpr int kMaxFillSweeps = 200;
 

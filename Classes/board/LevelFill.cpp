@@ -55,11 +55,11 @@ void LevelController::checkBoard() {
     for (int pos = 0; pos < kLevelBoardSlots; ++pos) {
         Board* board = boardInSlot(routeSlot(pos));
         if (!board) continue;
-        // Placed pieces that already form a line make every fill fail: such a board is filled once, and
-        // any other board that keeps a line after the last try is kept too; the first cascade step
-        // resolves the line.
+        // Placed pieces that already form a line make every fill fail: such a board is filled once and
+        // the first cascade step resolves the line.
         const bool placedLine = board->hasMatch();
-        for (int attempt = 0; attempt < kMaxFillTries; ++attempt) {
+        bool clean = false;
+        for (int attempt = 0; attempt < kMaxFillTries && !clean; ++attempt) {
             while (!initialPieces.empty()) {
                 BoxSprite* p = initialPieces.back();
                 initialPieces.pop_back();
@@ -68,11 +68,27 @@ void LevelController::checkBoard() {
                 p->removeFromParent();
             }
             fillRandBoard(pos);
-            if (placedLine || !board->hasMatch()) break;
-            if (attempt + 1 == kMaxFillTries)
-                logWarning("level %d: board %d keeps a ready-made line after %d fills", levelNumber_, board->slot(),
-                           kMaxFillTries);
+            clean = placedLine || !board->hasMatch();
         }
+        // Few colours can make a clean board rare: after the last whole fill, the random pieces that
+        // stand in a line draw their colour again, one at a time, until no line is left.
+        for (int redraw = 0; redraw < kMaxFillRedraws && !clean; ++redraw) {
+            clean = true;
+            for (BoxSprite*& p : initialPieces) {
+                if (!board->hasMatch(p->row, p->col)) continue;
+                const int r = p->row, c = p->col;
+                RefPtr<BoxSprite> hold(p);
+                board->candies.eraseObject(p);
+                p->removeFromParent();
+                p = board->createBoxSprite(level->getRandNormalColorId());
+                if (p) p->setPos(r, c);
+                clean = false;
+                break;
+            }
+            initialPieces.erase(std::remove(initialPieces.begin(), initialPieces.end(), nullptr), initialPieces.end());
+        }
+        if (!clean)
+            logWarning("level %d: board %d keeps a ready-made line after every fill", levelNumber_, board->slot());
         initialPieces.clear();
     }
 }
