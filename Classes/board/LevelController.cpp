@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 
+#include "board/FwBoardFx.h"
 #include "board/InteractionController.h"
 #include "board/Level.h"
 #include "board/LevelRuntime.h"
@@ -47,6 +48,7 @@ void LevelController::construct(std::unique_ptr<Level> lv, Node* layer, LevelPre
     gamePlayLayer = layer;
     context_.controller = this;
     context_.setPresenter(presenter);
+    context_.setFx(&FwBoardFx::instance());
     scheduler_ = Director::getInstance().getScheduler();
     setRunSeed(static_cast<uint32_t>(RandomGenerator::getInstance().randomInt(1, INT_MAX)));
     random.reset(RandomObject::create());
