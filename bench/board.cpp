@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "board/Board.h"
+#include "board/InteractionController.h"
 #include "board/LevelController.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
