@@ -1,40 +1,23 @@
 // The host's level player runs as a program: --play-level plays a demo level headless from a touch
 // script, prints the end of the level, and plays the same game again from the same seed and touches.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "support/HostRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-const std::string kHost = std::string(GD_TOOLS_BIN_DIR) + "/../host/glimmerdeep";
-
-struct HostRun {
-    int code = -1;
-    std::string out;
-};
+using gdtest::HostRun;
 
 class HostPlayer : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(std::ifstream(kHost).good()) << "the host is not built at " << kHost; }
-
-    HostRun run(const std::string& args) {
-        HostRun r;
-        const std::string cmd = "GLIMMERDEEP_NO_JVM=1 " + kHost + " --null-renderer --writable " + tmp.path() +
-                                "w " + args + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int st = ::pclose(p);
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
+    void SetUp() override {
+        ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good()) << "the host is not built at " << gdtest::hostProgram();
     }
+    HostRun run(const std::string& args) { return gdtest::runHost("--null-renderer --writable " + tmp.path() + "w " + args); }
 
     gdtest::TempDir tmp;
 };
