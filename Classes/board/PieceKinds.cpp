@@ -314,25 +314,16 @@ BoxSprite* createPieceOfKind(CandyAndTargetID k, int layer) {
         if (k == 430) return createPiece<ChargeBoxSprite>();
         return nullptr;
     }
-    // Display copies: coloured kinds (and the unused 56..59, 66..69) as a normal piece, the rest by class.
+    // Display copies: coloured kinds (and the unused 56..59, 66..69) as a normal piece, the others that a
+    // copy may show by the class of their layer.
     if (inRange(k, 1, 6) || inRange(k, 56, 59) || inRange(k, 66, 69) || inRange(k, 190, 195) ||
         inRange(k, 300, 305) || inRange(k, 420, 425))
         return createPiece<ColorBoxSprite>();
-    if (inRange(k, 10, 13)) return createPiece<BlockBoxSprite>();
-    if (inRange(k, 20, 22)) return createPiece<BoardBoxSprite>();
-    if (k == 30) return createPiece<TreasureBoxSprite>();
-    if (k == 40) return createPiece<IceBoxSprite>();
-    if (inRange(k, 50, 55)) return createPiece<VerticalBoxSprite>();
-    if (inRange(k, 60, 65)) return createPiece<HorizontalBoxSprite>();
-    if (inRange(k, 70, 75)) return createPiece<BombBoxSprite>();
-    if (k == 80) return createPiece<FiveBoxSprite>();
-    if (k == 90) return createPiece<RockBoxSprite>();
-    if (k == 92) return createPiece<AddMovesSprite>();
-    if (k == 100) return createPiece<CrownBoxSprite>();
-    if (inRange(k, 110, 113)) return createPiece<TBoxBoxSprite>();
-    if (k == 120) return createPiece<MaskBoxSprite>();
-    if (k == 130) return createPiece<GoldenFloorBoxSprite>();
-    if (k == 151) return createPiece<HoneyFloorSprite>();
-    if (k == 410) return createPiece<ShellObstacleSprite>();
+    const bool copyable = inRange(k, 10, 13) || inRange(k, 20, 22) || k == 30 || k == 40 || inRange(k, 50, 55) ||
+                          inRange(k, 60, 65) || inRange(k, 70, 75) || k == 80 || k == 90 || k == 92 || k == 100 ||
+                          inRange(k, 110, 113) || k == 120 || k == 130 || k == 151 || k == 410;
+    if (!copyable) return nullptr;
+    for (int l = 0; l < 3; ++l)
+        if (BoxSprite* p = createPieceOfKind(k, l)) return p;
     return nullptr;
 }
