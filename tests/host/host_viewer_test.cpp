@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HostRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -18,28 +19,13 @@ namespace {
 const std::string kHost = std::string(GD_TOOLS_BIN_DIR) + "/../host/glimmerdeep";
 const std::string kAssets = GD_ASSETS_DIR;
 
-struct HostRun {
-    int code = -1;
-    std::string out;
-};
+using gdtest::HostRun;
 
 class HostViewer : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(std::ifstream(kHost).good()) << "the host is not built at " << kHost; }
 
-    HostRun run(const std::string& args) {
-        HostRun r;
-        const std::string cmd = "GLIMMERDEEP_NO_JVM=1 " + kHost + " --null-renderer --writable " + tmp.path() +
-                                "w " + args + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int st = ::pclose(p);
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
-    }
+    HostRun run(const std::string& args) { return gdtest::runHost("--null-renderer --writable " + tmp.path() + "w " + args); }
 
     static std::string read(const std::string& path) {
         std::ifstream f(path, std::ios::binary);
