@@ -27,7 +27,8 @@ ScrollView::~ScrollView() = default;
 
 bool ScrollView::init() {
     if (!Layout::init()) return false;
-    inner_ = Layout::create();
+    inner_ = createInnerContainer();
+    if (!inner_) return false;
     inner_->setAnchorPoint(Vec2(0, 0));
     addProtectedChild(inner_, kInnerZ);
     setClippingEnabled(true);
@@ -638,6 +639,8 @@ void ScrollView::adaptRenderers() {
 // ---- Cloning ----
 
 Widget* ScrollView::createCloneInstance() { return ScrollView::create(); }
+
+Layout* ScrollView::createInnerContainer() { return Layout::create(); }
 
 void ScrollView::copySpecialProperties(Widget* model) {
     Layout::copySpecialProperties(model);

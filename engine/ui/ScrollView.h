@@ -152,6 +152,8 @@ protected:
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     void copyClonedWidgetChildren(Widget* model) override;
+    // Makes the inner container (at init); subclasses may hand out their own kind.
+    virtual Layout* createInnerContainer();
     void interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) override;
 
     // The player's drag.
