@@ -355,8 +355,9 @@ void ScrollView::processAutoScrolling(float dt) {
             const bool afterDrag = autoScrollAfterDrag_;
             autoScrolling_ = false;
             autoScrollAfterDrag_ = afterDrag;
-            dispatchEvent(EventType::AUTOSCROLL_ENDED);
+            // With bounce the auto-scroll goes on as the bounce back (one AUTOSCROLL_ENDED at its end).
             if (startBounceBackIfNeeded()) return;
+            dispatchEvent(EventType::AUTOSCROLL_ENDED);
             autoScrollAfterDrag_ = false;
             if (afterDrag) {
                 scrolling_ = false;
@@ -376,7 +377,10 @@ void ScrollView::update(float dt) {
         barIdle_ += dt;
         const bool show = pressed_ || autoScrolling_ || barIdle_ < barAutoHideTime_;
         for (Sprite* b : {barV_, barH_})
-            if (b) b->setOpacity(show ? barOpacity_ : 0);
+            if (b) {
+                b->setOpacity(show ? barOpacity_ : 0);
+                b->setVisible(show);
+            }
     }
 }
 
