@@ -118,15 +118,14 @@ void LoadingBar::barRendererScaleChangedWithSize() {
 
 void LoadingBar::updateProgressBar() {
     if (!barRenderer_) return;
-    const float f = percent_ / 100.f;
     if (auto* s9 = getBarScale9()) {
         const Size size = ignoreSize_ ? textureSize_ : contentSize_;
-        s9->setContentSize(Size(totalLength_ * f, size.height));
+        s9->setContentSize(Size(totalLength_ * percent_ / 100.f, size.height));
         return;
     }
     if (auto* s = dynamic_cast<Sprite*>(barRenderer_)) {
         Rect r = fullRect_;
-        r.size.width = fullRect_.size.width * f;
+        r.size.width = fullRect_.size.width * percent_ / 100.f;
         s->setTextureRect(r, fullRectRotated_, r.size);
     }
 }

@@ -135,10 +135,10 @@ void Slider::updateVisualSlider() {
     if (progress_) {
         progress_->setPosition(0, contentSize_.height / 2);
         if (auto* s9 = dynamic_cast<Scale9Sprite*>(progress_)) {
-            s9->setContentSize(Size(len * f, contentSize_.height));
+            s9->setContentSize(Size(len * float(percent_) / float(maxPercent_), contentSize_.height));
         } else if (auto* s = dynamic_cast<Sprite*>(progress_)) {
             Rect r = progressRect_;
-            r.size.width = progressRect_.size.width * f;
+            r.size.width = progressRect_.size.width * float(percent_) / float(maxPercent_);
             s->setTextureRect(r, s->isTextureRectRotated(), r.size);
             s->setScaleX(progressSize_.width > 0 ? len / progressSize_.width : 1.f);
             s->setScaleY(progressSize_.height > 0 ? contentSize_.height / progressSize_.height : 1.f);

@@ -84,7 +84,8 @@ bool VideoPlayer::openSource() {
 void VideoPlayer::play() {
     if (opening_) return;
     if (playing_ && paused_) {
-        resume();
+        paused_ = false;
+        fire(EventType::PLAYING);
         return;
     }
     if (playing_) return;
@@ -133,14 +134,29 @@ void VideoPlayer::startWhenOpen() {
     fire(EventType::PLAYING);
 }
 
+void VideoPlayer::onEnter() {
+    inNodeLife_ = true;
+    Widget::onEnter();
+    inNodeLife_ = false;
+}
+
+void VideoPlayer::onExit() {
+    inNodeLife_ = true;
+    Widget::onExit();
+    inNodeLife_ = false;
+}
+
 void VideoPlayer::pause() {
-    if (!playing_ || paused_) return;
+    // Entering and leaving the scene pause and resume the node only; a caller's pause holds the clip too.
+    Node::pause();
+    if (inNodeLife_ || !playing_ || paused_) return;
     paused_ = true;
     fire(EventType::PAUSED);
 }
 
 void VideoPlayer::resume() {
-    if (!playing_ || !paused_) return;
+    Node::resume();
+    if (inNodeLife_ || !playing_ || !paused_) return;
     paused_ = false;
     fire(EventType::PLAYING);
 }

@@ -36,8 +36,9 @@ public:
     const std::string& getURL() const { return url_; }
 
     void play();
-    void pause();
-    void resume();
+    // Also pause / resume the node (its schedules, actions and listeners).
+    void pause() override;
+    void resume() override;
     void stop();
     // Shows the frame at the time (the start for 0) and goes on from there when playing.
     void seekTo(float seconds);
@@ -60,6 +61,8 @@ public:
     Sprite* getFrameRenderer() const { return frameSprite_; }
 
     void update(float dt) override;
+    void onEnter() override;
+    void onExit() override;
 
 protected:
     Widget* createCloneInstance() override;
@@ -86,6 +89,7 @@ private:
     bool pendingComplete_ = false;
     bool opening_ = false;
     bool reportedFailure_ = false;
+    bool inNodeLife_ = false;
     double time_ = 0;
     long shownFrames_ = 0;
     Sprite* frameSprite_ = nullptr;  // a part

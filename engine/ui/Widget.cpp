@@ -417,8 +417,9 @@ void Widget::copyProperties(Widget* model) {
     clickCallback_ = model->clickCallback_;
     copySpecialProperties(model);
     // The size last, once the renderers of the class are there.
-    setContentSize(model->customSize_);
-    if (ignoreSize_) Node::setContentSize(getVirtualRendererSize());
+    customSize_ = model->customSize_;
+    Node::setContentSize(model->getContentSize());
+    onSizeChanged();
 }
 
 void Widget::copyClonedWidgetChildren(Widget* model) {
