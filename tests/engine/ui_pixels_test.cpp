@@ -16,6 +16,7 @@
 #include "engine/render/gles2/Gles2Renderer.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/ScrollView.h"
+#include "gl_fixture.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -26,37 +27,8 @@ namespace {
 constexpr int W = 128, H = 96;
 constexpr uint32_t kBlack = 0x000000FFu, kRed = 0xFF0000FFu, kGreen = 0x00FF00FFu;
 
-// As the drawing pixel tests: GL lives and dies on a thread of its own.
-class UiPixels : public ::testing::Test {
+class UiPixels : public gltest::OffscreenGLTest<W, H> {
 protected:
-    void onGL(const std::function<void()>& body) {
-        std::thread t([&] {
-            auto r = Gles2Renderer::createOffscreen(W, H);
-            ASSERT_NE(r, nullptr) << "EGL gave no off-screen GL ES 2 context";
-            renderer = r.get();
-            renderer->setClearColor(Color4F(0, 0, 0, 1));
-            // The director's renderer: render textures draw through it.
-            Director::getInstance().setRenderer(std::move(r));
-            root = Node::create();
-            root->retain();
-            body();
-            root->release();
-            root = nullptr;
-            AutoreleasePool::current().clear();
-            Director::getInstance().reset();
-            TextureCache::getInstance().removeAllTextures();
-        });
-        t.join();
-    }
-    Image frame() {
-        renderer->beginFrame(Mat4::orthographic(0, W, 0, H, -1024, 1024));
-        root->visit(*renderer, Mat4(), 0);
-        renderer->endFrame();
-        Image img;
-        EXPECT_TRUE(renderer->readFrame(img));
-        return img;
-    }
-    static uint32_t px(const Image& img, int x, int y) { return img.pixelAt(x, H - 1 - y); }
     static Sprite* solid(int w, int h, uint32_t rgba) {
         tools::Canvas c(w, h, rgba);
         return Sprite::createWithTexture(Texture2D::createWithRawRGBA(c.rgba.data(), w, h, false));
@@ -86,8 +58,6 @@ protected:
         EXPECT_EQ(wrong, 0);
     }
 
-    Gles2Renderer* renderer = nullptr;
-    Node* root = nullptr;
     gdtest::TempDir dir;
 };
 

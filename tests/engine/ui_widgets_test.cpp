@@ -2,6 +2,9 @@
 // and the small services the widgets use (UTF-8 tests, values, open-URL, label measuring).
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -367,6 +370,33 @@ TEST_F(WidgetTest, EditBoxInputModesAndPlaceholder) {
     EXPECT_TRUE(other->isEditing());
     other->removeFromParent();  // leaving the scene ends it too
     EXPECT_EQ(TextInput::getInstance().getAttached(), nullptr);
+}
+
+TEST_F(WidgetTest, SdlTextInputReachesTheEditedBox) {
+    // The desktop seam: SDL's typed text, Backspace and Return (as a window's event loop would see them).
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    installSdlTextInput();
+    EditBox* box = EditBox::create(Size(300, 40), picture("field.png", 30, 30, 0xFFFFFFFF));
+    scene->addChild(box);
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::strcpy(typed.text.text, "h\xC3\xA9!");
+    push(typed);
+    EXPECT_EQ(box->getText(), "") << "nothing is being edited";
+    box->openKeyboard();
+    push(typed);
+    EXPECT_EQ(box->getText(), "h\xC3\xA9!");
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    push(key);
+    EXPECT_EQ(box->getText(), "h\xC3\xA9");
+    key.key.keysym.sym = SDLK_RETURN;
+    push(key);
+    EXPECT_FALSE(box->isEditing());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // ---- Video player ----

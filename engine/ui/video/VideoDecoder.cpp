@@ -7,6 +7,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/avstring.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -141,7 +142,10 @@ private:
             av_dict_set(&opts, "rw_timeout", "5000000", 0);
             av_dict_set(&opts, "timeout", "5000000", 0);
         }
-        format_->format_whitelist = nullptr;
+        // Only the containers and codecs of video clips are read: the demuxers of playlists, subtitles
+        // and images (which open further files or carry other data) are never used.
+        av_dict_set(&opts, "format_whitelist", "mov,mp4,matroska,webm,avi", 0);
+        av_dict_set(&opts, "codec_whitelist", "h264,hevc,mpeg4,vp8,vp9,av1,mjpeg,theora,mpeg1video,mpeg2video", 0);
         int r = avformat_open_input(&format_, fromMemory_ ? nullptr : url_.c_str(), nullptr, &opts);
         av_dict_free(&opts);
         if (r < 0) {
@@ -158,6 +162,8 @@ private:
         if (!codec_ || avcodec_parameters_to_context(codec_, st->codecpar) < 0)
             return fail(error, "bad codec parameters");
         codec_->thread_count = 1;
+        if (!av_match_list(dec->name, "h264,hevc,mpeg4,vp8,vp9,av1,mjpeg,theora,mpeg1video,mpeg2video", ','))
+            return fail(error, std::string("the clip's codec (") + dec->name + ") is not one of a video clip's");
         if ((r = avcodec_open2(codec_, dec, nullptr)) < 0) return fail(error, "cannot open the decoder (" + avError(r) + ")");
         width_ = codec_->width;
         height_ = codec_->height;
