@@ -20,7 +20,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/gles2/Gles2Renderer.h"
-#include "gl_fixture.h"
+#include "support/GlPixels.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -29,8 +29,8 @@ namespace {
 
 constexpr int W = 160, H = 120;
 
-// GL set-up, the test and tear-down run on a thread of their own (see gl_fixture.h).
-class DrawTextTarget : public gltest::OffscreenGLTest<W, H> {
+// GL set-up, the test and tear-down run on a thread of their own (see support/GlPixels.h).
+class DrawTextTarget : public gdtest::GlDirectorPixels<W, H> {
 protected:
     // Columns (x) whose pixels in rows y0..y1 are not the clear colour.
     static std::pair<int, int> inkColumns(const Image& img, int y0, int y1) {

@@ -16,7 +16,7 @@
 #include "engine/render/gles2/Gles2Renderer.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/ScrollView.h"
-#include "gl_fixture.h"
+#include "support/GlPixels.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -27,7 +27,7 @@ namespace {
 constexpr int W = 128, H = 96;
 constexpr uint32_t kBlack = 0x000000FFu, kRed = 0xFF0000FFu, kGreen = 0x00FF00FFu;
 
-class UiPixels : public gltest::OffscreenGLTest<W, H> {
+class UiPixels : public gdtest::GlDirectorPixels<W, H> {
 protected:
     static Sprite* solid(int w, int h, uint32_t rgba) {
         tools::Canvas c(w, h, rgba);
