@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core_fixture.h"
 #include "engine/events/EventDispatcher.h"
+#include "ui_fixture.h"
 #include "engine/ui/ListView.h"
 
 using namespace engine;
 using namespace engine::ui;
-using coretest::CoreTest;
 
 namespace {
 
@@ -20,7 +19,7 @@ Widget* item(float w, float h) {
     return i;
 }
 
-class ListTest : public CoreTest {
+class ListTest : public uitest::UiTest {
 protected:
     ListView* makeList(ScrollView::Direction dir, Size view) {
         ListView* l = ListView::create();
@@ -37,18 +36,10 @@ protected:
         l->forceDoLayout();
         return l;
     }
-    EventDispatcher& input() { return *director().getEventDispatcher(); }
-    void drag(Vec2 p, Vec2 step, int moves, int hold) {
-        input().touchBegan(1, p);
-        tick();
-        for (int i = 0; i < moves; ++i) {
-            p = p + step;
-            input().touchMoved(1, p);
-            tick();
-        }
-        tick(hold);
-        input().touchEnded(1, p);
-        for (int i = 0; i < 600; ++i) tick();
+    // A drag, then ten seconds for the list to come to rest.
+    void dragAndSettle(Vec2 p, Vec2 step, int moves, int hold) {
+        drag(p, step, moves, hold);
+        tick(600);
     }
 };
 
@@ -135,7 +126,7 @@ TEST_F(ListTest, MagneticSnappingLandsEachModeOnTheExpectedItem) {
         ListView* l = makeTen();
         l->setMagneticType(c.type);
         ASSERT_FLOAT_EQ(l->getInnerContainerPosition().y, -300);
-        drag(Vec2(50, 50), Vec2(0, c.dragStep), 17, 10);
+        dragAndSettle(Vec2(50, 50), Vec2(0, c.dragStep), 17, 10);
         EXPECT_FLOAT_EQ(l->getInnerContainerPosition().y, c.expected) << int(c.type);
         l->removeFromParent();
     }
@@ -146,7 +137,7 @@ TEST_F(ListTest, MagneticSnappingLandsEachModeOnTheExpectedItem) {
         l->forceDoLayout();  // top shown at -400
         l->setMagneticType(ListView::MagneticType::BOTH_END);
         if (step < 0) l->jumpToPercentVertical(50);  // -200
-        drag(Vec2(50, 100), Vec2(0, step), step > 0 ? 8 : 7, 10);  // to -320 / -270
+        dragAndSettle(Vec2(50, 100), Vec2(0, step), step > 0 ? 8 : 7, 10);  // to -320 / -270
         // Up: item 4's bottom (300) on the view's bottom; down: item 2's top (480) on its top (200).
         EXPECT_FLOAT_EQ(l->getInnerContainerPosition().y, step > 0 ? -300.f : -280.f);
         l->removeFromParent();
@@ -161,7 +152,7 @@ TEST_F(ListTest, SnappingOutOfTheBoundaryOnlyWhenAllowed) {
         l->setBounceEnabled(true);
         l->setMagneticType(ListView::MagneticType::CENTER);
         l->setMagneticAllowedOutOfBoundary(allowed);
-        drag(Vec2(50, 150), Vec2(0, -20), 2, 10);  // -300 - 20 - 10
+        dragAndSettle(Vec2(50, 150), Vec2(0, -20), 2, 10);  // -300 - 20 - 10
         EXPECT_FLOAT_EQ(l->getInnerContainerPosition().y, allowed ? -325.f : -300.f) << allowed;
         l->removeFromParent();
     }
@@ -172,7 +163,7 @@ TEST_F(ListTest, InertiaWithSnappingEndsOnAnItem) {
     for (int i = 0; i < 100; ++i) l->pushBackCustomItem(item(100, 50));
     l->forceDoLayout();
     l->setMagneticType(ListView::MagneticType::CENTER);
-    drag(Vec2(50, 20), Vec2(0, 15), 6, 0);  // released at 900 points/s
+    dragAndSettle(Vec2(50, 20), Vec2(0, 15), 6, 0);  // released at 900 points/s
     const float y = l->getInnerContainerPosition().y;
     // Plain inertia would have gone 90 + 135 = 225 from -4800; the view's centre now meets an item's centre.
     const float centre = 100 - y;  // in the container
@@ -248,7 +239,7 @@ TEST_F(ListTest, SelectionEventsOfATapOnAnItem) {
     EXPECT_EQ(coretest::join(events), "start 1, end 1");
     // A drag selects at the start but ends no selection.
     events.clear();
-    drag(Vec2(50, 20), Vec2(0, 10), 5, 10);
+    dragAndSettle(Vec2(50, 20), Vec2(0, 10), 5, 10);
     EXPECT_EQ(coretest::join(events), "start 3");
 }
 

@@ -5,17 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "core_fixture.h"
 #include "engine/events/EventDispatcher.h"
+#include "ui_fixture.h"
 #include "engine/ui/ScrollView.h"
 
 using namespace engine;
 using namespace engine::ui;
-using coretest::CoreTest;
 
 namespace {
 
-class ScrollTest : public CoreTest {
+class ScrollTest : public uitest::UiTest {
 protected:
     // A vertical view of 200 x 300 at (100, 100) over a container of the given height (top shown).
     ScrollView* makeView(float innerHeight, ScrollView::Direction dir = ScrollView::Direction::VERTICAL) {
@@ -27,19 +26,6 @@ protected:
         sv->setPosition(100, 100);
         scene->addChild(sv);
         return sv;
-    }
-    EventDispatcher& input() { return *director().getEventDispatcher(); }
-    // A drag of `moves` steps of `step` (one per frame) from p, then the release one frame later.
-    void drag(Vec2 p, Vec2 step, int moves, int holdFrames = 0) {
-        input().touchBegan(1, p);
-        tick();
-        for (int i = 0; i < moves; ++i) {
-            p = p + step;
-            input().touchMoved(1, p);
-            tick();
-        }
-        tick(holdFrames);
-        input().touchEnded(1, p);
     }
     void settle(ScrollView* sv, int maxFrames = 600) {
         for (int i = 0; i < maxFrames && sv->isAutoScrolling(); ++i) tick();
