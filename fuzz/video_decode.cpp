@@ -1,6 +1,6 @@
 // The video player's decoder over arbitrary bytes: it must end every clip, bad or good, without a
 // crash, a hang or unbounded memory. Seeds in fuzz/corpus/video_decode/ are made by gd_makevideo
-// (tools/lib VideoWriter): MP4, AVI and Matroska clips of a few frames.
+// (tools/lib/engine_formats VideoWriter): MP4 clips of a few frames.
 #include <cstddef>
 #include <cstdint>
 #include <string>

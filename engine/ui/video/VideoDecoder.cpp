@@ -142,9 +142,9 @@ private:
             av_dict_set(&opts, "rw_timeout", "5000000", 0);
             av_dict_set(&opts, "timeout", "5000000", 0);
         }
-        // Only the containers and codecs of video clips are read: the demuxers of playlists, subtitles
-        // and images (which open further files or carry other data) are never used.
-        av_dict_set(&opts, "format_whitelist", "mov,mp4,matroska,webm,avi", 0);
+        // Only MP4 clips with their video codecs are read: the demuxers of playlists, subtitles, images and
+        // other containers (which open further files or carry other data) are never used.
+        av_dict_set(&opts, "format_whitelist", "mov,mp4", 0);
         av_dict_set(&opts, "codec_whitelist", "h264,hevc,mpeg4,vp8,vp9,av1,mjpeg,theora,mpeg1video,mpeg2video", 0);
         int r = avformat_open_input(&format_, fromMemory_ ? nullptr : url_.c_str(), nullptr, &opts);
         av_dict_free(&opts);

@@ -4,8 +4,8 @@
 // them answer every clip with an error (the player then reports it completed).
 //
 // A clip comes from its bytes (a file read through the engine's file layer) or from an http(s) address.
-// Only video containers (MP4/MOV, Matroska/WebM, AVI) and video codecs are read, so a file cannot lead
-// the decoder into playlist, subtitle or image demuxers. Readers of outside data: sizes are capped (kMaxDimension a side), a stream that yields no frame after
+// Only MP4 (MOV) clips and video codecs are read, so a file cannot lead the decoder into playlist,
+// subtitle, image or other container demuxers. Readers of outside data: sizes are capped (kMaxDimension a side), a stream that yields no frame after
 // kMaxPacketsWithoutFrame packets ends, and every failure is an error text, never a crash.
 #include <cstdint>
 #include <memory>
