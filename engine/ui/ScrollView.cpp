@@ -494,7 +494,7 @@ void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
 }
 
 void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
-    if (!touchEnabled_ || direction_ == Direction::NONE) {
+    if (!touchEnabled_ || !enabled_ || direction_ == Direction::NONE) {
         Layout::interceptTouchEvent(type, sender, touch);
         return;
     }
