@@ -1,5 +1,6 @@
 #include "engine/skeleton/AnimationState.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/base/Log.h"
@@ -36,8 +37,8 @@ float TrackEntry::getAnimationTime() const { return animationTimeAt(*this, track
 // ---- AnimationStateData ----
 
 bool AnimationStateData::setMix(const std::string& from, const std::string& to, float duration) {
-    const Animation* a = data_.findAnimation(from);
-    const Animation* b = data_.findAnimation(to);
+    const SkeletalAnimation* a = data_.findAnimation(from);
+    const SkeletalAnimation* b = data_.findAnimation(to);
     if (!a || !b) {
         logError("skeleton %s: cannot mix %s to %s: no such animation", data_.name.c_str(), from.c_str(), to.c_str());
         return false;
@@ -46,11 +47,11 @@ bool AnimationStateData::setMix(const std::string& from, const std::string& to, 
     return true;
 }
 
-void AnimationStateData::setMix(const Animation* from, const Animation* to, float duration) {
+void AnimationStateData::setMix(const SkeletalAnimation* from, const SkeletalAnimation* to, float duration) {
     mixes_[std::make_pair(from, to)] = duration < 0 ? 0 : duration;
 }
 
-float AnimationStateData::getMix(const Animation* from, const Animation* to) const {
+float AnimationStateData::getMix(const SkeletalAnimation* from, const SkeletalAnimation* to) const {
     auto it = mixes_.find(std::make_pair(from, to));
     return it == mixes_.end() ? defaultMix_ : it->second;
 }
@@ -69,7 +70,7 @@ TrackEntry* AnimationState::getCurrent(int track) const {
     return track >= 0 && size_t(track) < tracks_.size() ? tracks_[size_t(track)].get() : nullptr;
 }
 
-TrackEntry* AnimationState::newEntry(int track, Animation* animation, bool loop) {
+TrackEntry* AnimationState::newEntry(int track, SkeletalAnimation* animation, bool loop) {
     auto* e = new TrackEntry();
     e->track_ = track;
     e->animation_ = animation;
@@ -79,7 +80,7 @@ TrackEntry* AnimationState::newEntry(int track, Animation* animation, bool loop)
 }
 
 TrackEntry* AnimationState::setAnimation(int track, const std::string& name, bool loop) {
-    Animation* a = data_.getSkeletonData().findAnimation(name);
+    SkeletalAnimation* a = data_.getSkeletonData().findAnimation(name);
     if (!a) {
         logError("skeleton %s has no animation \"%s\"", data_.getSkeletonData().name.c_str(), name.c_str());
         return nullptr;
@@ -87,7 +88,7 @@ TrackEntry* AnimationState::setAnimation(int track, const std::string& name, boo
     return setAnimation(track, a, loop);
 }
 
-TrackEntry* AnimationState::setAnimation(int track, Animation* animation, bool loop) {
+TrackEntry* AnimationState::setAnimation(int track, SkeletalAnimation* animation, bool loop) {
     if (!animation || !trackOk(track)) return nullptr;
     if (tracks_.size() <= size_t(track)) tracks_.resize(size_t(track) + 1);
     RefPtr<TrackEntry> entry(newEntry(track, animation, loop));
@@ -117,11 +118,12 @@ TrackEntry* AnimationState::setAnimation(int track, Animation* animation, bool l
     entry->started_ = true;
     queue(Note::Start, entry.get());
     drain();
-    return entry.get();
+    // A listener may have cleared or replaced it already: then it is gone.
+    return entry->getReferenceCount() > 1 ? entry.get() : nullptr;
 }
 
 TrackEntry* AnimationState::addAnimation(int track, const std::string& name, bool loop, float delay) {
-    Animation* a = data_.getSkeletonData().findAnimation(name);
+    SkeletalAnimation* a = data_.getSkeletonData().findAnimation(name);
     if (!a) {
         logError("skeleton %s has no animation \"%s\"", data_.getSkeletonData().name.c_str(), name.c_str());
         return nullptr;
@@ -129,7 +131,7 @@ TrackEntry* AnimationState::addAnimation(int track, const std::string& name, boo
     return addAnimation(track, a, loop, delay);
 }
 
-TrackEntry* AnimationState::addAnimation(int track, Animation* animation, bool loop, float delay) {
+TrackEntry* AnimationState::addAnimation(int track, SkeletalAnimation* animation, bool loop, float delay) {
     if (!animation || !trackOk(track)) return nullptr;
     if (tracks_.size() <= size_t(track)) tracks_.resize(size_t(track) + 1);
     TrackEntry* last = tracks_[size_t(track)].get();
@@ -272,7 +274,7 @@ void AnimationState::advance(TrackEntry* e, float delta) {
 void AnimationState::reportWindow(TrackEntry* e, float t0, float t1) {
     const bool first = e->firstWindow_;
     if (!first && t0 == t1) return;
-    Animation* anim = e->animation_;
+    SkeletalAnimation* anim = e->animation_;
     const float dur = e->getDuration(), start = e->animationStart_;
     const auto& eventTimelines = anim->getEventTimelines();
     // Custom timelines: one window in animation time.
@@ -288,7 +290,7 @@ void AnimationState::reportWindow(TrackEntry* e, float t0, float t1) {
         for (SkeletonEvent& ev : scratch_) queue_.push_back({Note::Event, e, std::move(ev)});
         scratch_.clear();
     };
-    // Animation times below are relative to the animation start.
+    // SkeletalAnimation times below are relative to the animation start.
     if (!e->loop_ || dur <= 0) {
         const float c0 = std::min(dur, std::max(0.f, t0)), c1 = std::min(dur, std::max(0.f, t1));
         if (t1 >= t0) {
@@ -341,8 +343,54 @@ void AnimationState::reportWindow(TrackEntry* e, float t0, float t1) {
     }
 }
 
+namespace {
+
+// Puts one property back to the setup pose.
+void resetProperty(Skeleton& sk, int id) {
+    const int kind = id >> 24, index = id & 0xFFFFFF;
+    if (kind <= 3) {
+        if (size_t(index) >= sk.getBones().size()) return;
+        Bone& b = sk.getBones()[size_t(index)];
+        const BoneData& d = b.getData();
+        switch (kind) {
+            case 0: b.rotation = d.rotation; break;
+            case 1: b.x = d.x; b.y = d.y; break;
+            case 2: b.scaleX = d.scaleX; b.scaleY = d.scaleY; break;
+            default: b.shearX = d.shearX; b.shearY = d.shearY; break;
+        }
+        return;
+    }
+    if (kind == 6) {
+        for (size_t i = 0; i < sk.getSlots().size(); ++i) sk.getDrawOrder()[i] = &sk.getSlots()[i];
+        return;
+    }
+    if (size_t(index) >= sk.getSlots().size()) return;
+    Slot& s = sk.getSlots()[size_t(index)];
+    if (kind == 4) {
+        s.color = s.getData().color;
+    } else if (kind == 5) {
+        const std::string& n = s.getData().attachmentName;
+        s.setAttachment(n.empty() ? nullptr : sk.getAttachment(index, n));
+    }
+}
+
+}  // namespace
+
 void AnimationState::apply(Skeleton& skeleton) {
-    skeleton.setToSetupPose();
+    // What is keyed now, and what was keyed last time, starts from the setup pose.
+    touched_.clear();
+    for (const auto& t : tracks_)
+        for (TrackEntry* e = t.get(); e && e->delay_ <= 0; e = e->mixingFrom_.get()) {
+            const std::vector<int>& p = e->animation_->getProperties();
+            touched_.insert(touched_.end(), p.begin(), p.end());
+        }
+    std::sort(touched_.begin(), touched_.end());
+    touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
+    for (int id : touched_) resetProperty(skeleton, id);
+    for (int id : lastTouched_)
+        if (!std::binary_search(touched_.begin(), touched_.end(), id)) resetProperty(skeleton, id);
+    lastTouched_.swap(touched_);
+
     for (const auto& t : tracks_) {
         TrackEntry* cur = t.get();
         if (!cur || cur->delay_ > 0) continue;

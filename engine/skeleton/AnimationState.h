@@ -4,7 +4,9 @@
 // A track has a current entry and, behind it, entries queued with addAnimation. Each update advances
 // the entries' track times (by dt x the state's time scale x the entry's time scale), starts queued
 // entries when their delay is reached, and reports what happened; apply() then poses a skeleton from its
-// setup pose, track 0 first, each higher track mixed over the result with its entry's alpha.
+// setup pose, track 0 first, each higher track mixed over the result with its entry's alpha. Only what
+// the animations key is posed: a property no applied animation keys keeps what the caller set (and goes
+// back to the setup pose once, when the last animation keying it stops).
 //
 // Replacing a current entry crossfades from it when a mix duration is set for the pair (or a default):
 // during the mix, properties that both animations key go from the old pose to the new one with the mix
@@ -42,7 +44,7 @@ public:
     using EventListener = std::function<void(TrackEntry*, const SkeletonEvent&)>;
 
     int getTrackIndex() const { return track_; }
-    Animation* getAnimation() const { return animation_; }
+    SkeletalAnimation* getAnimation() const { return animation_; }
     bool getLoop() const { return loop_; }
     void setLoop(bool loop) { loop_ = loop; }
     // Seconds (of the state's time) before the entry plays; for a queued entry, the previous entry's
@@ -87,7 +89,7 @@ private:
     TrackEntry() = default;
 
     int track_ = 0;
-    Animation* animation_ = nullptr;
+    SkeletalAnimation* animation_ = nullptr;
     bool loop_ = false;
     float delay_ = 0;
     float trackTime_ = 0;
@@ -112,13 +114,13 @@ public:
     float getDefaultMix() const { return defaultMix_; }
     // False (logged) when either animation is unknown.
     bool setMix(const std::string& from, const std::string& to, float duration);
-    void setMix(const Animation* from, const Animation* to, float duration);
-    float getMix(const Animation* from, const Animation* to) const;
+    void setMix(const SkeletalAnimation* from, const SkeletalAnimation* to, float duration);
+    float getMix(const SkeletalAnimation* from, const SkeletalAnimation* to) const;
 
 private:
     const SkeletonData& data_;
     float defaultMix_ = 0;
-    std::map<std::pair<const Animation*, const Animation*>, float> mixes_;
+    std::map<std::pair<const SkeletalAnimation*, const SkeletalAnimation*>, float> mixes_;
 };
 
 class AnimationState {
@@ -135,17 +137,17 @@ public:
 
     const AnimationStateData& getData() const { return data_; }
     void update(float dt);
-    // Poses the skeleton (from its setup pose); world transforms are left to the caller.
+    // Poses the skeleton; world transforms are left to the caller.
     void apply(Skeleton& skeleton);
 
     // Null (logged) for an unknown animation or a track outside 0..kMaxTracks-1.
     TrackEntry* setAnimation(int track, const std::string& name, bool loop);
-    TrackEntry* setAnimation(int track, Animation* animation, bool loop);
+    TrackEntry* setAnimation(int track, SkeletalAnimation* animation, bool loop);
     // Queues after the track's last entry: it takes over `delay` seconds after that entry started, or,
     // for a delay of 0 or less, when that entry's pass ends plus the delay. On an empty track it plays
     // after `delay` seconds.
     TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay);
-    TrackEntry* addAnimation(int track, Animation* animation, bool loop, float delay);
+    TrackEntry* addAnimation(int track, SkeletalAnimation* animation, bool loop, float delay);
     void clearTrack(int track);
     void clearTracks();
     TrackEntry* getCurrent(int track) const;
@@ -169,7 +171,7 @@ private:
         SkeletonEvent event;
     };
 
-    TrackEntry* newEntry(int track, Animation* animation, bool loop);
+    TrackEntry* newEntry(int track, SkeletalAnimation* animation, bool loop);
     void queue(Note n, TrackEntry* e) { queue_.push_back({n, e, SkeletonEvent()}); }
     void drain();
     void disposeChain(TrackEntry* from);  // dispose notes for an entry and its mixing-from chain
@@ -187,6 +189,7 @@ private:
     bool draining_ = false;
     float timeScale_ = 1;
     std::vector<SkeletonEvent> scratch_;
+    std::vector<int> touched_, lastTouched_;  // properties posed by this and the last apply()
     Listener onStart_, onInterrupt_, onEnd_, onDispose_, onComplete_;
     EventListener onEvent_;
 };

@@ -284,7 +284,7 @@ void EventTimeline::fire(float previousTime, float currentTime, std::vector<Skel
     }
 }
 
-void Animation::addTimeline(std::unique_ptr<Timeline> t) {
+void SkeletalAnimation::addTimeline(std::unique_ptr<Timeline> t) {
     if (!t) return;
     if (auto* e = dynamic_cast<EventTimeline*>(t.get())) {
         events_.push_back(e);
@@ -299,7 +299,7 @@ void Animation::addTimeline(std::unique_ptr<Timeline> t) {
     timelines_.push_back(std::move(t));
 }
 
-bool Animation::hasProperty(int id) const { return std::binary_search(properties_.begin(), properties_.end(), id); }
+bool SkeletalAnimation::hasProperty(int id) const { return std::binary_search(properties_.begin(), properties_.end(), id); }
 
 // ---- Lookups ----
 
@@ -339,7 +339,7 @@ const EventData* SkeletonData::findEvent(const std::string& n) const {
     return nullptr;
 }
 
-Animation* SkeletonData::findAnimation(const std::string& n) const {
+SkeletalAnimation* SkeletonData::findAnimation(const std::string& n) const {
     for (const auto& a : animations)
         if (a->getName() == n) return a.get();
     return nullptr;

@@ -7,7 +7,7 @@
 //
 // Timelines: a pose timeline (bone rotate / translate / scale / shear, slot colour, slot attachment,
 // draw order) sets part of the pose for an animation time, mixed in with a weight. An event timeline
-// and any custom timeline (CustomTimeline: a caller's own kind, appended with Animation::addTimeline)
+// and any custom timeline (CustomTimeline: a caller's own kind, appended with SkeletalAnimation::addTimeline)
 // are instead handed each window of animation time the playing track entry went through.
 #include <cstdint>
 #include <map>
@@ -286,9 +286,9 @@ private:
     std::vector<SkeletonEvent> events_;
 };
 
-class Animation {
+class SkeletalAnimation {
 public:
-    Animation(std::string name, float duration) : name_(std::move(name)), duration_(duration) {}
+    SkeletalAnimation(std::string name, float duration) : name_(std::move(name)), duration_(duration) {}
     const std::string& getName() const { return name_; }
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d < 0 ? 0 : d; }
@@ -301,6 +301,8 @@ public:
     const std::vector<Timeline*>& getWindowTimelines() const { return windows_; }  // custom kinds
     // Whether a pose timeline of the animation sets that property.
     bool hasProperty(int propertyId) const;
+    // The properties its pose timelines set, sorted.
+    const std::vector<int>& getProperties() const { return properties_; }
 
 private:
     std::string name_;
@@ -319,7 +321,7 @@ public:
     std::vector<SlotData> slots;
     std::vector<std::unique_ptr<Skin>> skins;  // the first one named "default" is the default skin
     std::vector<std::unique_ptr<EventData>> events;
-    std::vector<std::unique_ptr<Animation>> animations;
+    std::vector<std::unique_ptr<SkeletalAnimation>> animations;
     // The atlas that the attachments' regions point into (kept alive with the data).
     std::shared_ptr<const SkeletonAtlas> atlas;
 
@@ -330,7 +332,7 @@ public:
     Skin* findSkin(const std::string& n) const;
     Skin* getDefaultSkin() const;
     const EventData* findEvent(const std::string& n) const;
-    Animation* findAnimation(const std::string& n) const;
+    SkeletalAnimation* findAnimation(const std::string& n) const;
 };
 
 }  // namespace engine

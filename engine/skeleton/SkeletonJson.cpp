@@ -350,7 +350,7 @@ private:
         bad(w + ": a curve is \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2] with cx in 0..1");
     }
 
-    void readBoneTimeline(Animation& anim, const Value& keys, BoneTimeline::Kind kind, int bone, const char* a,
+    void readBoneTimeline(SkeletalAnimation& anim, const Value& keys, BoneTimeline::Kind kind, int bone, const char* a,
                           const char* b, float def, const std::string& w) {
         countKeys(keys.Size());
         auto tl = std::make_unique<BoneTimeline>(kind, bone, keys.Size());
@@ -372,7 +372,7 @@ private:
             const std::string name = text(an, "name", where, nullptr);
             const std::string w = "animation \"" + name + "\"";
             if (name.empty() || d_.findAnimation(name)) bad(w + ": empty or repeated name");
-            auto anim = std::make_unique<Animation>(name, 0.f);
+            auto anim = std::make_unique<SkeletalAnimation>(name, 0.f);
             duration_ = 0;
             for (const Value& bt : array(an, "bones", w, kMaxSkeletonBones * 4, false).GetArray()) {
                 if (!bt.IsObject()) bad(w + ": a bone timeline is not an object");

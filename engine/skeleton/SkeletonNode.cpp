@@ -75,13 +75,11 @@ bool SkeletonNode::initWithData(const SkeletonData* data, std::shared_ptr<const 
 TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool loop) {
     RefPtr<SkeletonNode> keep(this);  // a listener may remove the node
     TrackEntry* e = state_->setAnimation(track, name, loop);
-    if (e) {
-        RefPtr<TrackEntry> hold(e);
-        state_->update(0);
-        updateWorldTransform();
-        return e->getReferenceCount() > 1 ? e : nullptr;  // cleared again by a listener: gone
-    }
-    return e;
+    if (!e) return nullptr;
+    RefPtr<TrackEntry> hold(e);
+    state_->update(0);
+    updateWorldTransform();
+    return e->getReferenceCount() > 1 ? e : nullptr;  // cleared again by a listener: gone
 }
 
 TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {
@@ -107,7 +105,7 @@ bool SkeletonNode::setMix(const std::string& from, const std::string& to, float 
 
 void SkeletonNode::setDefaultMix(float duration) { stateData_->setDefaultMix(duration); }
 
-Animation* SkeletonNode::findAnimation(const std::string& name) const { return data_->findAnimation(name); }
+SkeletalAnimation* SkeletonNode::findAnimation(const std::string& name) const { return data_->findAnimation(name); }
 
 void SkeletonNode::setStartListener(TrackEntry::Listener fn) { state_->setStartListener(std::move(fn)); }
 void SkeletonNode::setInterruptListener(TrackEntry::Listener fn) { state_->setInterruptListener(std::move(fn)); }

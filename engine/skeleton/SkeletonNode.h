@@ -52,7 +52,7 @@ public:
     void clearTracks();
     bool setMix(const std::string& from, const std::string& to, float duration);
     void setDefaultMix(float duration);
-    Animation* findAnimation(const std::string& name) const;
+    SkeletalAnimation* findAnimation(const std::string& name) const;
 
     // Listeners of the whole state (a track entry has its own too: TrackEntry::set...Listener).
     void setStartListener(TrackEntry::Listener fn);
