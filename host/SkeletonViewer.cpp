@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
+#include "engine/skeleton/SkeletonJson.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 namespace gdhost {
@@ -41,6 +42,24 @@ public:
             ctx.exitCode = 2;
             return false;
         }
+        const std::string base = "EFFECT/" + name_;
+        std::shared_ptr<SkeletonAtlas> atlas = SkeletonAtlas::createFromFile(base + ".atlas");
+        if (atlas) data_ = readSkeletonFile(base + ".json", atlas);
+        if (!data_) {
+            ctx.print("skeleton: " + base + " cannot be loaded");
+            ctx.exitCode = 1;
+            return false;
+        }
+        if (data_->animations.empty()) {
+            ctx.print("skeleton: " + name_ + " has no animations");
+            ctx.exitCode = 1;
+            return false;
+        }
+        if (!animation_.empty() && !data_->findAnimation(animation_)) {
+            ctx.print("skeleton: " + name_ + " has no animation \"" + animation_ + "\"");
+            ctx.exitCode = 1;
+            return false;
+        }
         return true;
     }
 
@@ -59,20 +78,9 @@ public:
 
 private:
     Scene* createScene(HostContext& ctx) {
-        SkeletonNode* node = SkeletonNode::createWithFile("EFFECT/" + name_ + ".json", "EFFECT/" + name_ + ".atlas");
-        if (!node) {
-            ctx.print("skeleton: EFFECT/" + name_ + " cannot be loaded");
-            return nullptr;
-        }
-        const SkeletonData& data = *node->getSkeletonData();
-        if (data.animations.empty()) {
-            ctx.print("skeleton: " + name_ + " has no animations");
-            return nullptr;
-        }
-        if (!animation_.empty() && !data.findAnimation(animation_)) {
-            ctx.print("skeleton: " + name_ + " has no animation \"" + animation_ + "\"");
-            return nullptr;
-        }
+        SkeletonNode* node = SkeletonNode::createWithData(data_);
+        if (!node) return nullptr;
+        const SkeletonData& data = *data_;
         std::string list;
         for (const auto& a : data.animations) list += (list.empty() ? "" : ", ") + a->getName();
         char line[160];
@@ -149,6 +157,7 @@ private:
     }
 
     std::string name_, animation_;
+    std::shared_ptr<const SkeletonData> data_;
     Label* title_ = nullptr;
 };
 
