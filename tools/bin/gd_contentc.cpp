@@ -1,6 +1,6 @@
 // gd_contentc: compiles an editor-data source (JSON) into the file the game reads.
 //   gd_contentc <source.json> <output>
-// The source's "format" ("gamedata", "questvar", "scene.config") chooses the output format. The output is
+// The source's "format" ("gamedata", "questvar", "scene.config", "clip") chooses the output format. The output is
 // written only when the whole source compiles; errors name the file, table, row and column.
 #include <cstdio>
 #include <fstream>

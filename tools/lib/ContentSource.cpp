@@ -16,6 +16,8 @@
 
 #include "ContentSource.h"
 
+#include "ClipSource.h"
+
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -282,12 +284,13 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::GameData: return "gamedata";
         case ContentFormat::QuestVar: return "questvar";
         case ContentFormat::SceneConfig: return "scene.config";
+        case ContentFormat::Clip: return "clip";
     }
     return "";
 }
 
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
-    for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig})
+    for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig, ContentFormat::Clip})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -301,6 +304,7 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     if (base == "gamedata.bin") format = ContentFormat::GameData;
     else if (base == "questvar.bin") format = ContentFormat::QuestVar;
     else if (base == "scene.config") format = ContentFormat::SceneConfig;
+    else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".actor") == 0) format = ContentFormat::Clip;
     else return false;
     return true;
 }
@@ -597,7 +601,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     auto f = doc.FindMember("format");
     ContentFormat format;
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
-        return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\" or \"scene.config\"", false;
+        return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\" or \"clip\"", false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
     std::string writeError;
@@ -623,6 +627,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
             if (!writeSceneConfig(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
             break;
         }
+        case ContentFormat::Clip: return compileClipSource(json, sourceName, out, error);
     }
     out = stream.bytes();
     return true;
@@ -650,6 +655,7 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
             json = sceneConfigToJson(file);
             return true;
         }
+        case ContentFormat::Clip: return dumpClip(bytes, json, error);
     }
     return false;
 }
