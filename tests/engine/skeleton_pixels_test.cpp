@@ -2,14 +2,11 @@
 // additive slots add, a flip mirrors. A missing EGL context fails these tests.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
-#include <thread>
 
-#include "engine/image/Image.h"
-#include "engine/render/gles2/Gles2Renderer.h"
 #include "engine/skeleton/SkeletonNode.h"
 #include "skeleton_fixture.h"
+#include "support/GlPixels.h"
 
 using namespace engine;
 using namespace skeltest;
@@ -18,35 +15,8 @@ namespace {
 
 constexpr int W = 128, H = 96;
 
-class SkeletonPixels : public ::testing::Test {
+class SkeletonPixels : public gdtest::GlPixels<W, H> {
 protected:
-    // GL lives on a thread of its own for each test (as the other pixel tests do).
-    void onGL(const std::function<void()>& body) {
-        std::thread t([&] {
-            renderer = Gles2Renderer::createOffscreen(W, H);
-            ASSERT_NE(renderer, nullptr) << "EGL gave no off-screen GL ES 2 context";
-            renderer->setClearColor(Color4F(0, 0, 0, 1));
-            root = Node::create();
-            root->retain();
-            body();
-            root->release();
-            root = nullptr;
-            AutoreleasePool::current().clear();
-            renderer.reset();
-        });
-        t.join();
-    }
-    Image frame() {
-        renderer->beginFrame(Mat4::orthographic(0, W, 0, H, -1024, 1024));
-        root->visit(*renderer, Mat4(), 0);
-        renderer->endFrame();
-        Image img;
-        EXPECT_TRUE(renderer->readFrame(img));
-        return img;
-    }
-    static uint32_t px(const Image& img, int x, int y) { return img.pixelAt(x, H - 1 - y); }
-    static int ch(uint32_t p, int i) { return int((p >> (24 - 8 * i)) & 255); }
-
     // A red 20 x 10 region on bone "arm" (at 20, 0 from the root, turned by `angle`) and a green 10 x 10
     // region on the root, drawn over it with `blend`.
     std::shared_ptr<SkeletonData> twoSlots(const std::string& blend, float angle = 0) {
@@ -58,13 +28,9 @@ protected:
         skin.attachments = {region("red", "red", 20, 10), region("green", "green", 10, 10, 14, 0)};
         s.skins = {skin};
         s.animations = {animation("lift", {timeline("arm", "translate", {key(0, 0, 0), key(1, 0, 30)})})};
-        atlas = makeAtlas({{"red", 8, 8, 0xFF0000FF}, {"green", 8, 8, 0x00FF00FF}});
-        return load(s, atlas);
+        // The data keeps the atlas (and its textures): they go with it inside the GL thread.
+        return load(s, makeAtlas({{"red", 8, 8, 0xFF0000FF}, {"green", 8, 8, 0x00FF00FF}}));
     }
-
-    std::unique_ptr<Gles2Renderer> renderer;
-    Node* root = nullptr;
-    std::shared_ptr<SkeletonAtlas> atlas;
 };
 
 TEST_F(SkeletonPixels, RegionsLandWherePoseSaysAndAdditiveSlotsAdd) {
