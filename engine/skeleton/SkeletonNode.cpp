@@ -79,7 +79,8 @@ TrackEntry* SkeletonNode::setAnimation(int track, const std::string& name, bool 
     RefPtr<TrackEntry> hold(e);
     state_->update(0);
     updateWorldTransform();
-    return e->getReferenceCount() > 1 ? e : nullptr;  // cleared again by a listener: gone
+    // Gone when a listener cleared it again, or removed the node (only `keep` holds it then).
+    return e->getReferenceCount() > 1 && getReferenceCount() > 1 ? e : nullptr;
 }
 
 TrackEntry* SkeletonNode::addAnimation(int track, const std::string& name, bool loop, float delay) {

@@ -185,6 +185,19 @@ TEST_F(SkeletonNodeTest, ListenersMayRemoveTheNode) {
     tick(70);
     EXPECT_EQ(completes, 1);
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+
+    // Also from a call outside the engine's callbacks: the scene holds the only reference.
+    SkeletonNode* other = SkeletonNode::createWithData(data.get());
+    scene->addChild(other);
+    tick();  // the pool lets go
+    int starts = 0;
+    other->setStartListener([&](TrackEntry*) {
+        ++starts;
+        other->removeFromParent();
+    });
+    EXPECT_EQ(other->setAnimation(0, "slide", true), nullptr);  // the node went with it
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 }  // namespace
