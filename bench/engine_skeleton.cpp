@@ -12,6 +12,7 @@
 #include "SkeletonAtlasWriter.h"
 #include "SkeletonJsonWriter.h"
 #include "engine/render/null/NullRenderer.h"
+#include "engine/skeleton/SkeletonJson.h"
 #include "engine/skeleton/SkeletonNode.h"
 
 using namespace engine;

@@ -126,23 +126,33 @@ Attachment* Skin::getAttachment(int slot, const std::string& name) const {
 
 // ---- Curves ----
 
+namespace {
+
+float cubic(float p1, float p2, float t) {
+    const float mt = 1 - t;
+    return 3 * mt * mt * t * p1 + 3 * mt * t * t * p2 + t * t * t;
+}
+
+float cubicSlope(float p1, float p2, float t) {
+    const float mt = 1 - t;
+    return 3 * mt * mt * p1 + 6 * mt * t * (p2 - p1) + 3 * t * t * (1 - p2);
+}
+
+}  // namespace
+
 float bezierCurve(float cx1, float cy1, float cx2, float cy2, float fraction) {
     if (fraction <= 0) return 0;
     if (fraction >= 1) return 1;
     cx1 = std::min(1.f, std::max(0.f, cx1));
     cx2 = std::min(1.f, std::max(0.f, cx2));
     // x(t) is monotonic for control x inside 0..1: find t with x(t) = fraction by bisection.
-    auto bez = [](float p1, float p2, float t) {
-        const float mt = 1 - t;
-        return 3 * mt * mt * t * p1 + 3 * mt * t * t * p2 + t * t * t;
-    };
-    float lo = 0, hi = 1, t = fraction;
+    float lo = 0, hi = 1;
     for (int i = 0; i < 24; ++i) {
-        t = (lo + hi) / 2;
-        if (bez(cx1, cx2, t) < fraction) lo = t;
+        const float t = (lo + hi) / 2;
+        if (cubic(cx1, cx2, t) < fraction) lo = t;
         else hi = t;
     }
-    return bez(cy1, cy2, (lo + hi) / 2);
+    return cubic(cy1, cy2, (lo + hi) / 2);
 }
 
 CurveTimeline::CurveTimeline(int valuesPerKey, size_t keyCount)
@@ -160,10 +170,15 @@ void CurveTimeline::setKey(size_t key, float time, const float* values) {
 void CurveTimeline::setCurve(size_t key, CurveType type, float cx1, float cy1, float cx2, float cy2) {
     curves_[key] = type;
     float* b = &bezier_[key * 4];
-    b[0] = cx1;
+    b[0] = std::min(1.f, std::max(0.f, cx1));
     b[1] = cy1;
-    b[2] = cx2;
+    b[2] = std::min(1.f, std::max(0.f, cx2));
     b[3] = cy2;
+    if (type != CurveType::Bezier) return;
+    // x(t) sampled, so that evaluating needs only a short search and two Newton steps.
+    if (samples_.empty()) samples_.resize(times_.size() * size_t(kBezierSamples + 1));
+    float* x = &samples_[key * size_t(kBezierSamples + 1)];
+    for (int i = 0; i <= kBezierSamples; ++i) x[i] = cubic(b[0], b[2], float(i) / kBezierSamples);
 }
 
 bool CurveTimeline::valuesAt(float time, float* out) const {
@@ -178,9 +193,19 @@ bool CurveTimeline::valuesAt(float time, float* out) const {
     const float* b = &values_[(i + 1) * size_t(stride_)];
     const float span = times_[i + 1] - times_[i];
     float f = span > 0 ? (time - times_[i]) / span : 1.f;
-    if (curves_[i] == CurveType::Bezier) {
+    if (curves_[i] == CurveType::Bezier && f > 0 && f < 1) {
         const float* c = &bezier_[i * 4];
-        f = bezierCurve(c[0], c[1], c[2], c[3], f);
+        const float* x = &samples_[i * size_t(kBezierSamples + 1)];
+        int k = 0;
+        while (k < kBezierSamples - 1 && x[k + 1] <= f) ++k;
+        const float span = x[k + 1] - x[k];
+        float t = (float(k) + (span > 0 ? (f - x[k]) / span : 0.f)) / kBezierSamples;
+        for (int n = 0; n < 2; ++n) {
+            const float slope = cubicSlope(c[0], c[2], t);
+            if (slope < 1e-4f) break;
+            t = std::min(1.f, std::max(0.f, t - (cubic(c[0], c[2], t) - f) / slope));
+        }
+        f = cubic(c[1], c[3], t);
     }
     for (int j = 0; j < stride_; ++j) out[j] = a[j] + (b[j] - a[j]) * f;
     return true;

@@ -212,7 +212,9 @@ protected:
     std::vector<float> times_;
     std::vector<float> values_;
     std::vector<CurveType> curves_;
-    std::vector<float> bezier_;  // 4 per key
+    std::vector<float> bezier_;   // 4 per key
+    std::vector<float> samples_;  // per key kBezierSamples + 1 values of x(t) at t = i / kBezierSamples
+    static constexpr int kBezierSamples = 16;
 };
 
 class BoneTimeline : public CurveTimeline {

@@ -106,6 +106,22 @@ TEST(SkeletonPose, CurvesGiveTheirValuesAtFixedTimes) {
     }
     EXPECT_FLOAT_EQ(bezierCurve(0.2f, 0.4f, 0.6f, 0.8f, 0.f), 0.f);
     EXPECT_FLOAT_EQ(bezierCurve(0.2f, 0.4f, 0.6f, 0.8f, 1.f), 1.f);
+
+    // The timelines' quick evaluation agrees with the exact curve everywhere, also for steep and flat ends.
+    const float controls[][4] = {{0, 0, 1, 1}, {0.9f, 0, 0.1f, 1}, {0, 1.5f, 0, -0.5f}, {1, 0, 1, 0}, {0.42f, 0, 0.58f, 1}};
+    for (const auto& c : controls) {
+        BoneTimeline tl(BoneTimeline::Rotate, 0, 2);
+        const float v0 = 0, v1 = 100;
+        tl.setKey(0, 0, &v0);
+        tl.setKey(1, 1, &v1);
+        tl.setCurve(0, CurveType::Bezier, c[0], c[1], c[2], c[3]);
+        for (int i = 0; i <= 200; ++i) {
+            const float f = float(i) / 200;
+            float v = 0;
+            ASSERT_TRUE(tl.valuesAt(f, &v));
+            EXPECT_NEAR(v, 100 * bezierCurve(c[0], c[1], c[2], c[3], f), 0.05f) << c[0] << " " << c[2] << " at " << f;
+        }
+    }
 }
 
 TEST(SkeletonPose, SteppedAttachmentsSwitchAtTheExactKeyAndSkinsReplaceByName) {
