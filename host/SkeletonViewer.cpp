@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Host.h"
+#include "ViewerScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/DrawNode.h"
@@ -18,9 +19,6 @@ namespace gdhost {
 namespace {
 
 using namespace engine;
-
-constexpr float kDesignWidth = 720.f;
-constexpr float kDesignHeight = 1280.f;
 
 class SkeletonViewerExtension : public HostExtension {
 public:
@@ -71,9 +69,7 @@ public:
             ctx.quit = true;
             return;
         }
-        auto& d = Director::getInstance();
-        if (d.getRunningScene()) d.replaceScene(scene);
-        else d.runWithScene(scene);
+        showViewerScene(scene);
     }
 
 private:
@@ -88,16 +84,10 @@ private:
                       data.bones.size(), data.slots.size());
         ctx.print(line + list);
 
-        Director& d = Director::getInstance();
-        Size vs = d.getVisibleSize();
-        Vec2 vo = d.getVisibleOrigin();
-        if (vs.width <= 0 || vs.height <= 0) {
-            vs = Size(kDesignWidth, kDesignHeight);
-            vo = Vec2();
-        }
-        Scene* scene = Scene::create();
-        scene->setName("SkeletonViewer");
-        scene->addChild(LayerColor::create(Color4B(24, 30, 48, 255), vs.width + vo.x * 2, vs.height + vo.y * 2), -10);
+        ViewArea area;
+        Scene* scene = createViewerScene("SkeletonViewer", Color4B(24, 30, 48, 255), area);
+        const Size vs = area.size;
+        const Vec2 vo = area.origin;
 
         // Fit the size the author gave (or what the first pose shows) into 80 % of the screen.
         float w = data.width, h = data.height;
