@@ -28,6 +28,8 @@
 //     "scenes": [ ["file", "", "", ""], ... ],
 //     "images": [ {"name": "red.png", "additive": false}, ... ] }
 //
+// "gameaction" -> "gameaction.bin": the editor actions, see ActionSource.h.
+//
 // The compiler refuses what the game could not read (a row with the wrong number of cells, an unknown
 // column kind, a number outside its field, a pool past 65,536 entries, a variable index outside the list)
 // with the source file, table, row and column in the message. The dump prints a file back in the layout
@@ -37,18 +39,19 @@
 #include <string>
 #include <vector>
 
+#include "ActionSource.h"
 #include "GameDataWriter.h"
 #include "QuestVarWriter.h"
 #include "SceneConfigWriter.h"
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction };
 
-// "gamedata", "questvar", "scene.config".
+// "gamedata", "questvar", "scene.config", "gameaction".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
-// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config" (any folder).
+// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin" (any folder).
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.
