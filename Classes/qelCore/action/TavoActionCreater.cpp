@@ -29,8 +29,10 @@ TavoActionDataManager& data() { return TavoActionDataManager::getInstance(); }
 
 // The UI host, or null with a warning naming the action type that needed it.
 UIActionHost* uiHost(int type) {
-    UIActionHost* host = TavoActionCreater::getInstance().getUIHost();
-    if (!host) engine::logWarning("gameaction: action type %d needs the UI manager, which is not installed", type);
+    TavoActionCreater& creater = TavoActionCreater::getInstance();
+    UIActionHost* host = creater.getUIHost();
+    if (!host && creater.firstMissingHook(type))
+        engine::logWarning("gameaction: action type %d needs the UI manager, which is not installed", type);
     return host;
 }
 
@@ -319,9 +321,12 @@ FiniteTimeAction* b60(const ActionData& n, const Children&) {
     const std::string name = data().getStringSlot(n, 0);
     const int action = data().getIntSlot(n, 1);
     return call([name, action](Node* target) {
-        const auto& creator = TavoActionCreater::getInstance().getAniPlayerCreator();
+        TavoActionCreater& creater = TavoActionCreater::getInstance();
+        const auto& creator = creater.getAniPlayerCreator();
         if (!creator) {
-            engine::logWarning("gameaction: animation \"%s\" cannot play: no animation player is installed", name.c_str());
+            if (creater.firstMissingHook(60))
+                engine::logWarning("gameaction: animation \"%s\" cannot play: no animation player is installed",
+                                   name.c_str());
             return;
         }
         // When the play-once action ends, the player leaves its parent on the next frame (not inside the
@@ -336,10 +341,12 @@ FiniteTimeAction* b60(const ActionData& n, const Children&) {
 FiniteTimeAction* b61(const ActionData& n, const Children&) {
     const std::string name = data().getStringSlot(n, 0);
     return call([name](Node* target) {
-        const auto& creator = TavoActionCreater::getInstance().getParticleGroupCreator();
+        TavoActionCreater& creater = TavoActionCreater::getInstance();
+        const auto& creator = creater.getParticleGroupCreator();
         if (!creator) {
-            engine::logWarning("gameaction: particle group \"%s\" cannot play: no particle system is installed",
-                               name.c_str());
+            if (creater.firstMissingHook(61))
+                engine::logWarning("gameaction: particle group \"%s\" cannot play: no particle system is installed",
+                                   name.c_str());
             return;
         }
         Node* group = creator(name);

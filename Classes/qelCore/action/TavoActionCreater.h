@@ -22,7 +22,8 @@
 // Seams: the form actions reach the UI manager through UIActionHost (setUIHost); the animation action
 // reaches the animation players through setAniPlayerCreator and the particle action the particle groups
 // through setParticleGroupCreator. Each subsystem installs its hook at start-up; without a hook the action
-// logs and does nothing.
+// does nothing and logs a warning (once per action type until a hook is installed again).
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -54,12 +55,30 @@ public:
     // Type 43 calls it with its value; empty (nothing happens) until someone assigns it.
     std::function<void(int)> callFuncHandler;
 
-    void setUIHost(UIActionHost* host) { uiHost_ = host; }
+    void setUIHost(UIActionHost* host) {
+        uiHost_ = host;
+        warned_ = 0;
+    }
     UIActionHost* getUIHost() const { return uiHost_; }
-    void setAniPlayerCreator(AniPlayerCreator creator) { aniPlayerCreator_ = std::move(creator); }
+    void setAniPlayerCreator(AniPlayerCreator creator) {
+        aniPlayerCreator_ = std::move(creator);
+        warned_ = 0;
+    }
     const AniPlayerCreator& getAniPlayerCreator() const { return aniPlayerCreator_; }
-    void setParticleGroupCreator(ParticleGroupCreator creator) { particleGroupCreator_ = std::move(creator); }
+    void setParticleGroupCreator(ParticleGroupCreator creator) {
+        particleGroupCreator_ = std::move(creator);
+        warned_ = 0;
+    }
     const ParticleGroupCreator& getParticleGroupCreator() const { return particleGroupCreator_; }
+
+    // True the first time a type asks since the last hook change (the caller then logs that its hook is
+    // missing).
+    bool firstMissingHook(int type) {
+        const uint64_t bit = uint64_t(1) << (type & 63);
+        const bool first = (warned_ & bit) == 0;
+        warned_ |= bit;
+        return first;
+    }
 
 private:
     TavoActionCreater() = default;
@@ -70,6 +89,7 @@ private:
     UIActionHost* uiHost_ = nullptr;
     AniPlayerCreator aniPlayerCreator_;
     ParticleGroupCreator particleGroupCreator_;
+    uint64_t warned_ = 0;  // action types that reported a missing hook
 };
 
 // The program state that the shader actions change on a node: a widget's base program state (through the
