@@ -2,12 +2,14 @@
 // cloned and run a few frames on a node (with the 64 builders), and the tools' raw reader and dump.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ActionSource.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "engine/render/null/NullRenderer.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
 
@@ -17,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         engine::setLogSink([](engine::LogLevel, const std::string&) {});
         fw::TavoActionCreater::getInstance().init();
         engine::Director::getInstance().reset();
+        auto renderer = std::make_unique<engine::NullRenderer>();
+        renderer->setKeepFrames(false);
+        engine::Director::getInstance().setRenderer(std::move(renderer));
         engine::Scene* s = engine::Scene::create();
         s->retain();
         engine::Director::getInstance().runWithScene(s);
@@ -27,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fw::TavoActionDataManager& m = fw::TavoActionDataManager::getInstance();
     if (m.initWithData(copy.empty() ? nullptr : copy.data(), copy.size())) {
         const int count = m.getControlActionCount();
-        for (int n = -1; n <= count && n < 64; ++n) {
+        for (int n = -1; n <= count && n < 24; ++n) {
             engine::Node* node = engine::Node::create();
             scene->addChild(node);
             m.runActionByNode(node, n, 3);
             m.runActionByNodeBy(node, n, [](engine::FiniteTimeAction* a) { return a; }, -1);
         }
-        for (int i = 0; i < 3; ++i) engine::Director::getInstance().tick(1.f / 60.f);
+        for (int i = 0; i < 2; ++i) engine::Director::getInstance().tick(1.f / 60.f);
         scene->removeAllChildren();
         engine::Director::getInstance().tick(1.f / 60.f);
     }

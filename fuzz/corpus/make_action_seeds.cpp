@@ -1,10 +1,10 @@
 // Writes the seed inputs of fuzz/corpus/action_file/ with the action writer of tools/lib: the demo file
 // and small files that reach each part of the reader (every slot kind, start states, negative types and
 // counts, slot counts past the schema, a deep tree).
-// Not part of the build; regenerate from the repository root (after a build of the assets) with
-//   g++ -std=c++17 -Itools/lib -IClasses -I. fuzz/corpus/make_action_seeds.cpp tools/lib/ActionFileWriter.cpp \
-//       tools/lib/OutputStream.cpp Classes/qelCore/base/InputStream.cpp build/asan/Classes/libfw.a \
-//       build/asan/engine/libengine.a -o /tmp/make_action_seeds   (or link against the release build)
+// Not part of the build; regenerate from the repository root after the release build with
+//   g++ -std=c++17 -Itools/lib -IClasses -I. fuzz/corpus/make_action_seeds.cpp build/release/tools/libtools_lib.a \
+//       build/release/Classes/libfw.a build/release/engine/libengine.a -lpng -ljpeg -lz -lfreetype -lcurl \
+//       -lsndfile -lSDL2 -lEGL -lGLESv2 -ltinyxml2 -lsqlite3 -lpthread -ldl -o /tmp/make_action_seeds
 //   /tmp/make_action_seeds fuzz/corpus build/release/assets/gameaction.bin
 #include <filesystem>
 #include <fstream>

@@ -595,6 +595,24 @@ TEST_F(Factory, BuilderEdgeCases) {
              ASSERT_TRUE(r);
              EXPECT_EQ(r->getTimes(), 0u);
          }},
+        {"a repeat of an instant child with a huge count is cut (all its runs happen in one frame)",
+         R"({"type": "Sequence", "children": [{"type": "Repeat", "slots": [-1], "children": [{"type": "Hide"}]},
+             {"type": "Repeat", "slots": [200], "children": [{"type": "Repeat", "slots": [200], "children": [{"type": "Show"}]}]},
+             {"type": "Repeat", "slots": [3], "children": [{"type": "Hide"}]},
+             {"type": "Repeat", "slots": [100000], "children": [{"type": "DelayTime", "slots": [0.01]}]}]})",
+         [](Factory& f, FiniteTimeAction* a) {
+             auto* s = dynamic_cast<engine::Sequence*>(a);
+             ASSERT_TRUE(s);
+             ASSERT_EQ(s->getActions().size(), 4u);
+             EXPECT_EQ(static_cast<engine::Repeat*>(s->getActions()[0])->getTimes(), 10000u);
+             EXPECT_EQ(static_cast<engine::Repeat*>(s->getActions()[1])->getTimes(), 50u);
+             EXPECT_EQ(static_cast<engine::Repeat*>(s->getActions()[2])->getTimes(), 3u);
+             EXPECT_EQ(static_cast<engine::Repeat*>(s->getActions()[3])->getTimes(), 100000u);  // takes time: kept
+             EXPECT_TRUE(f.logged("a repeat of 4294967295 runs of an action that takes no time is cut to 10000"));
+             EXPECT_TRUE(f.logged("a repeat of 200 runs of an action that takes no time is cut to 50"));
+             Node* n = f.runOn(a, 0.f);
+             EXPECT_FALSE(n->isVisible());
+         }},
         {"splines with every point slot empty build nothing", "{\"type\": \"CatmullRomTo\", \"slots\": [1, " + points("[-1, 3]", 9) + "]}",
          [](Factory&, FiniteTimeAction* a) { EXPECT_EQ(a, nullptr); }},
         {"an ease of an instant child builds nothing", R"({"type": "EaseSineIn", "children": [{"type": "Hide"}]})",

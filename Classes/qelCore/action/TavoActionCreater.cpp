@@ -1,5 +1,7 @@
 #include "qelCore/action/TavoActionCreater.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/actions/ActionEase.h"
@@ -62,6 +64,24 @@ engine::ActionInterval* firstInterval(const Children& children, int type) {
 
 // ---- composites and timed actions (0..27) ----
 
+// A repeat of an action that takes no time makes all its runs at once, in one frame. Their number (with
+// the runs of such repeats inside it) is kept to this many, so that a count from the file cannot stall a
+// frame for minutes.
+constexpr uint64_t kMaxRunsAtOnce = 10000;
+
+// How many instant updates the action makes at the moment it runs when it takes no time (1 otherwise).
+uint64_t runsAtOnce(FiniteTimeAction* a) {
+    if (!a || a->getDuration() > 0.f) return 1;
+    if (auto* r = dynamic_cast<engine::Repeat*>(a)) return uint64_t(r->getTimes()) * runsAtOnce(r->getInnerAction());
+    const std::vector<FiniteTimeAction*>* parts = nullptr;
+    if (auto* s = dynamic_cast<engine::Sequence*>(a)) parts = &s->getActions();
+    if (auto* s = dynamic_cast<engine::Spawn*>(a)) parts = &s->getActions();
+    if (!parts) return 1;
+    uint64_t n = 0;
+    for (FiniteTimeAction* c : *parts) n = std::min(n + runsAtOnce(c), kMaxRunsAtOnce * kMaxRunsAtOnce);
+    return n;
+}
+
 FiniteTimeAction* b0(const ActionData&, const Children& c) {
     return c.empty() ? nullptr : engine::Sequence::create(c);
 }
@@ -72,7 +92,14 @@ FiniteTimeAction* b2(const ActionData&, const Children& c) {
 }
 FiniteTimeAction* b3(const ActionData& n, const Children& c) {
     if (c.empty()) return nullptr;
-    return engine::Repeat::create(c.front(), static_cast<unsigned>(data().getIntSlot(n, 0)));
+    unsigned times = static_cast<unsigned>(data().getIntSlot(n, 0));
+    const uint64_t each = std::max<uint64_t>(1, runsAtOnce(c.front()));
+    if (c.front()->getDuration() <= 0.f && uint64_t(times) * each > kMaxRunsAtOnce) {
+        const unsigned cut = static_cast<unsigned>(std::max<uint64_t>(1, kMaxRunsAtOnce / each));
+        engine::logWarning("gameaction: a repeat of %u runs of an action that takes no time is cut to %u", times, cut);
+        times = cut;
+    }
+    return engine::Repeat::create(c.front(), times);
 }
 FiniteTimeAction* b4(const ActionData& n, const Children&) {
     return engine::MoveTo::create(data().getFloatSlot(n, 0), data().getVec2Slot(n, 1));
