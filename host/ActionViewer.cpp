@@ -1,8 +1,8 @@
 // Host tooling: --show-action N runs editor action N of "gameaction.bin" on a demo piece in the middle of
 // the screen, again each time it ends, under a caption with the action's number and name; --show-action
-// samples runs the 64 sample actions (one per action type) side by side. Form, animation and particle
-// actions need the UI manager, the animation players and the particle system, which this viewer does not
-// start: they log and do nothing.
+// samples runs the 64 sample actions (one per action type) side by side. Animations play through the clip
+// players as in the game; form and particle actions need the UI manager and the particle system, which
+// this viewer does not start: they log and do nothing.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,6 +16,9 @@
 #include "engine/nodes/SpriteFrame.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
+#include "qelCore/sound/SoundManager.h"
 
 namespace gdhost {
 namespace {
@@ -86,6 +89,10 @@ public:
             return false;
         }
         fw::TavoActionCreater::getInstance().init();
+        // As at the game's start: clip pictures come from packed images, sounds from the sound table.
+        fw::GlobleConfig::getInstance().usePackedImages = true;
+        fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
+        fw::SoundManager::getInstance().initWithFile("Scene/music.bin");
         const long count = m.getControlActionCount();
         if (arg == "samples") {
             if (count < kFirstSample + kSampleCount) {

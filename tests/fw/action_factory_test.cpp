@@ -12,6 +12,10 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/GLProgram.h"
 #include "qelCore/action/ShaderUniformActions.h"
+#include "engine/platform/FileUtils.h"
+#include "qelCore/animation/BaseAniPlayer.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
 
 namespace {
 
@@ -685,11 +689,6 @@ TEST_F(Factory, BuilderEdgeCases) {
              EXPECT_TRUE(f.runOn(a, 0.f)->getChildren().empty());
              f.creater().setAniPlayerCreator(nullptr);
          }},
-        {"an animation without an installed player logs and adds nothing", R"({"type": "PlayAnimation", "slots": ["x", 0]})",
-         [](Factory& f, FiniteTimeAction* a) {
-             EXPECT_TRUE(f.runOn(a, 0.f)->getChildren().empty());
-             EXPECT_TRUE(f.logged("no animation player is installed"));
-         }},
         {"a particle group of an unknown name adds nothing", R"({"type": "ParticleGroup", "slots": ["nothing"]})",
          [](Factory& f, FiniteTimeAction* a) {
              f.creater().setParticleGroupCreator([](const std::string&) { return nullptr; });
@@ -732,6 +731,32 @@ TEST_F(Factory, BuilderEdgeCases) {
         scene->removeAllChildren();
         tick();
     }
+}
+
+// Type 60 with the real animation players: a demo clip plays once on the target, then leaves it.
+TEST_F(Factory, AnAnimationPlaysOnceThroughTheAnimationPlayerAndLeaves) {
+    auto& fu = engine::FileUtils::getInstance();
+    fu.reset();
+    fu.addSearchPath(std::string(GD_ASSETS_DIR) + "/");
+    fw::GlobleConfig::getInstance().usePackedImages = true;
+    ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config"));
+    ASSERT_TRUE(load(R"({"number": 0, "action": {"type": "PlayAnimation", "slots": ["items", 0]}})"));
+    Node* n = runOn(manager().getGameActionBy(0), 0.f);
+    ASSERT_EQ(n->getChildren().size(), 1u);
+    auto* player = dynamic_cast<fw::AniPlayer*>(n->getChildren().front());
+    ASSERT_NE(player, nullptr);
+    int frames = 0;
+    while (!n->getChildren().empty() && frames < 1200) {
+        tick();
+        ++frames;
+    }
+    EXPECT_TRUE(n->getChildren().empty()) << "the player is still there after " << frames << " frames";
+    EXPECT_GT(frames, 1);
+    // A name without an animation adds nothing.
+    ASSERT_TRUE(load(R"({"number": 0, "action": {"type": "PlayAnimation", "slots": ["no_such_clip", 0]}})"));
+    EXPECT_TRUE(runOn(manager().getGameActionBy(0), 0.f)->getChildren().empty());
+    fw::GlobleConfig::getInstance().resetToDefaults();
+    fu.reset();
 }
 
 // The demo's pop-up out action (a fade-out, then the close call) removes the pop-up it runs on.

@@ -1,5 +1,6 @@
 #include "ContentSource.h"
 
+#include "ClipSource.h"
 #include "SourceJson.h"
 
 #include <set>
@@ -195,13 +196,14 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::QuestVar: return "questvar";
         case ContentFormat::SceneConfig: return "scene.config";
         case ContentFormat::GameAction: return "gameaction";
+        case ContentFormat::Clip: return "clip";
     }
     return "";
 }
 
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
     for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig,
-                            ContentFormat::GameAction})
+                            ContentFormat::GameAction, ContentFormat::Clip})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -216,6 +218,7 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     else if (base == "questvar.bin") format = ContentFormat::QuestVar;
     else if (base == "scene.config") format = ContentFormat::SceneConfig;
     else if (base == "gameaction.bin") format = ContentFormat::GameAction;
+    else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".actor") == 0) format = ContentFormat::Clip;
     else return false;
     return true;
 }
@@ -512,7 +515,8 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     auto f = doc.FindMember("format");
     ContentFormat format;
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
-        return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\" or \"gameaction\"",
+        return error = sourceName +
+                       ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"gameaction\" or \"clip\"",
                false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
@@ -540,6 +544,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
             break;
         }
         case ContentFormat::GameAction: return compileActionSource(json, sourceName, out, error);
+        case ContentFormat::Clip: return compileClipSource(json, sourceName, out, error);
     }
     out = stream.bytes();
     return true;
@@ -568,6 +573,7 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
             return true;
         }
         case ContentFormat::GameAction: return dumpActionFile(bytes, json, error);
+        case ContentFormat::Clip: return dumpClip(bytes, json, error);
     }
     return false;
 }

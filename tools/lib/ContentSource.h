@@ -29,6 +29,7 @@
 //     "images": [ {"name": "red.png", "additive": false}, ... ] }
 //
 // "gameaction" -> "gameaction.bin": the editor actions, see ActionSource.h.
+// "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.
 //
 // The compiler refuses what the game could not read (a row with the wrong number of cells, an unknown
 // column kind, a number outside its field, a pool past 65,536 entries, a variable index outside the list)
@@ -46,12 +47,13 @@
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip };
 
-// "gamedata", "questvar", "scene.config", "gameaction".
+// "gamedata", "questvar", "scene.config", "gameaction", "clip".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
-// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin" (any folder).
+// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin", "*.actor"
+// (any folder).
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.

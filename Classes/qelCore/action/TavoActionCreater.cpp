@@ -12,6 +12,7 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "qelCore/action/ShaderUniformActions.h"
+#include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/tools/Tools.h"
@@ -224,6 +225,13 @@ FiniteTimeAction* ease(const ActionData&, const Children& c) {
 
 // ---- instant calls (43..61) ----
 
+// The animation player of type 60: plays `action` once and holds (sequence 0, updating itself, forward).
+Node* makeAniPlayer(const std::string& name, int action, const std::function<void(Node*)>& onPlayOver) {
+    AniPlayer* player = AniPlayer::create(name, action, 0, true, ANI_PLAY_ONCE, ANI_PLAY_FORWARD);
+    if (player) player->setPlayOverFunction([player, onPlayOver](void*) { onPlayOver(player); });
+    return player;
+}
+
 FiniteTimeAction* b43(const ActionData& n, const Children&) {
     const int value = data().getIntSlot(n, 0);
     return engine::CallFunc::create([value] {
@@ -348,20 +356,14 @@ FiniteTimeAction* b60(const ActionData& n, const Children&) {
     const std::string name = data().getStringSlot(n, 0);
     const int action = data().getIntSlot(n, 1);
     return call([name, action](Node* target) {
-        TavoActionCreater& creater = TavoActionCreater::getInstance();
-        const auto& creator = creater.getAniPlayerCreator();
-        if (!creator) {
-            if (creater.firstMissingHook(60))
-                engine::logWarning("gameaction: animation \"%s\" cannot play: no animation player is installed",
-                                   name.c_str());
-            return;
-        }
         // When the play-once action ends, the player leaves its parent on the next frame (not inside the
         // player's own callback).
-        Node* player = creator(name, action, [](Node* p) {
+        auto removeLater = [](Node* p) {
             engine::RefPtr<Node> keep(p);
             Tools::pushFunctionToTavoThread([keep] { keep->removeFromParent(); });
-        });
+        };
+        const auto& creator = TavoActionCreater::getInstance().getAniPlayerCreator();
+        Node* player = creator ? creator(name, action, removeLater) : makeAniPlayer(name, action, removeLater);
         if (target && player) target->addChild(player);
     });
 }

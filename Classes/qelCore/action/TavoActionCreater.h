@@ -19,10 +19,10 @@
 //    62 shader float uniform change   63 shader vec4 uniform set
 // Slots are read when the action is built; instant calls copy them and act when they fire.
 //
-// Seams: the form actions reach the UI manager through UIActionHost (setUIHost); the animation action
-// reaches the animation players through setAniPlayerCreator and the particle action the particle groups
-// through setParticleGroupCreator. Each subsystem installs its hook at start-up; without a hook the action
-// does nothing and logs a warning (once per action type until a hook is installed again).
+// Seams: the form actions reach the UI manager through UIActionHost (setUIHost) and the particle action
+// the particle groups through setParticleGroupCreator; each subsystem installs its hook at start-up, and
+// without one the action does nothing and logs a warning (once per action type until a hook is installed
+// again). The animation action plays through fw::AniPlayer (setAniPlayerCreator replaces it, for tests).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,7 +41,7 @@ public:
 
     // Makes a player of the named animation that plays `action` once and holds its last frame (sequence 0,
     // updating itself, forward) and calls onPlayOver (with the player) once when the action ends; returns
-    // the autoreleased player node, or null when it cannot be built.
+    // the autoreleased player node, or null when it cannot be built. Empty: fw::AniPlayer.
     using AniPlayerCreator = std::function<engine::Node*(const std::string& name, int action,
                                                          std::function<void(engine::Node*)> onPlayOver)>;
     // Makes the named particle group (autoreleased), or null when there is none of that name.
