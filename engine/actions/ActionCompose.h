@@ -47,6 +47,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
     ~Spawn() override;
 
 private:
