@@ -15,6 +15,7 @@
 #endif
 
 #include "ContentSource.h"
+#include "ParticleSource.h"
 
 #include <set>
 #include <unordered_map>
@@ -282,12 +283,15 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::GameData: return "gamedata";
         case ContentFormat::QuestVar: return "questvar";
         case ContentFormat::SceneConfig: return "scene.config";
+        case ContentFormat::Particle: return "particle";
+        case ContentFormat::Flyer: return "flyer";
     }
     return "";
 }
 
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
-    for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig})
+    for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig,
+                            ContentFormat::Particle, ContentFormat::Flyer})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -301,6 +305,8 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     if (base == "gamedata.bin") format = ContentFormat::GameData;
     else if (base == "questvar.bin") format = ContentFormat::QuestVar;
     else if (base == "scene.config") format = ContentFormat::SceneConfig;
+    else if (base == "particle.bin") format = ContentFormat::Particle;
+    else if (base == "flyer.bin") format = ContentFormat::Flyer;
     else return false;
     return true;
 }
@@ -597,7 +603,8 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     auto f = doc.FindMember("format");
     ContentFormat format;
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
-        return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\" or \"scene.config\"", false;
+        return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"particle\" or \"flyer\"",
+               false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
     std::string writeError;
@@ -621,6 +628,18 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
             SceneConfigFile file;
             if (!parseSceneConfigSource(json, sourceName, file, error)) return false;
             if (!writeSceneConfig(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
+            break;
+        }
+        case ContentFormat::Particle: {
+            fw::ParticleFileContent file;
+            if (!parseParticleSource(json, sourceName, file, error)) return false;
+            if (!writeParticleFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
+            break;
+        }
+        case ContentFormat::Flyer: {
+            FlyerFile file;
+            if (!parseFlyerSource(json, sourceName, file, error)) return false;
+            if (!writeFlyerFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
             break;
         }
     }
@@ -648,6 +667,18 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
             SceneConfigFile file;
             if (!readSceneConfig(bytes.data(), bytes.size(), file, error)) return false;
             json = sceneConfigToJson(file);
+            return true;
+        }
+        case ContentFormat::Particle: {
+            fw::ParticleFileContent file;
+            if (!fw::readParticleFile(bytes.data(), bytes.size(), file, error)) return false;
+            json = particleSourceToJson(file);
+            return true;
+        }
+        case ContentFormat::Flyer: {
+            FlyerFile file;
+            if (!fw::readFlyerFile(bytes.data(), bytes.size(), file, error)) return false;
+            json = flyerSourceToJson(file);
             return true;
         }
     }

@@ -43,12 +43,12 @@
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, Particle, Flyer };
 
-// "gamedata", "questvar", "scene.config".
+// "gamedata", "questvar", "scene.config", "particle", "flyer".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
-// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config" (any folder).
+// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "particle.bin", "flyer.bin".
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.

@@ -24,9 +24,10 @@ bool ParticleDataManager::initWithFile(const std::string& path) {
     return initWithData(bytes.data(), bytes.size(), path);
 }
 
-bool ParticleDataManager::initWithData(const uint8_t* data, size_t size, const std::string& name) {
+bool readFlyerFile(const uint8_t* data, size_t size, FlyerContent& out, std::string& error) {
+    out = FlyerContent();
+    error.clear();
     InputStream in(data, static_cast<unsigned long>(size));
-    std::string error;
     // A count must fit what is left of the file at its smallest element size.
     auto count = [&](size_t minBytes, const char* what) -> int32_t {
         int32_t n = in.ReadJInt16();
@@ -38,35 +39,46 @@ bool ParticleDataManager::initWithData(const uint8_t* data, size_t size, const s
         }
         return n;
     };
-    std::vector<std::vector<ParticleUnit>> rows;
     int32_t groups = count(2, "header group");
     for (int32_t g = 0; g < groups && error.empty(); ++g) {
         int32_t triples = count(6, "header triple");
         if (triples < 0) break;
-        in.Skip(triples * 6);
+        std::vector<int16_t> values(static_cast<size_t>(triples) * 3);
+        for (auto& v : values) v = in.ReadJInt16();
+        out.headerGroups.push_back(std::move(values));
     }
     int32_t rowCount = error.empty() && !in.failed() ? count(2, "row") : -1;
     for (int32_t r = 0; r < rowCount && error.empty() && !in.failed(); ++r) {
         int32_t units = count(36, "unit");
         if (units < 0) break;
-        std::vector<ParticleUnit> row(static_cast<size_t>(units));
+        std::vector<FlyerUnit> row(static_cast<size_t>(units));
         for (auto& u : row) {
             u.values.reserve(17);
             u.values.push_back(in.ReadJInt16());
             u.name = in.ReadStringUTF8();
             for (int k = 0; k < 16; ++k) u.values.push_back(in.ReadJInt16());
         }
-        rows.push_back(std::move(row));
+        out.rows.push_back(std::move(row));
     }
     if (!error.empty() || in.failed() || rowCount < 0) {
-        engine::logError("%s: damaged particle description table (%s); no rows are kept", name.c_str(),
-                         error.empty() ? "the file ends early" : error.c_str());
+        if (error.empty()) error = "the file ends early";
+        out = FlyerContent();
+        return false;
+    }
+    return true;
+}
+
+bool ParticleDataManager::initWithData(const uint8_t* data, size_t size, const std::string& name) {
+    FlyerContent content;
+    std::string error;
+    if (!readFlyerFile(data, size, content, error)) {
+        engine::logError("%s: damaged particle description table (%s); no rows are kept", name.c_str(), error.c_str());
         rows_.clear();
         rowCount_ = 0;
         return false;
     }
-    rowCount_ = rowCount;
-    rows_ = std::move(rows);
+    rowCount_ = int32_t(content.rows.size());
+    rows_ = std::move(content.rows);
     return true;
 }
 

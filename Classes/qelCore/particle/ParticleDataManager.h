@@ -19,12 +19,20 @@ class ParticleSystemQuad;
 
 namespace fw {
 
+struct FlyerUnit {
+    std::string name;
+    std::vector<int16_t> values;  // 17 per unit from the file: the first is stored before the name
+};
+struct FlyerContent {
+    std::vector<std::vector<int16_t>> headerGroups;  // three values a triple; nothing reads them
+    std::vector<std::vector<FlyerUnit>> rows;
+};
+// Parses "Scene/flyer.bin"; false (with the reason) for a truncated file or a count the file cannot hold.
+bool readFlyerFile(const uint8_t* data, size_t size, FlyerContent& out, std::string& error);
+
 class ParticleDataManager {
 public:
-    struct ParticleUnit {
-        std::string name;
-        std::vector<int16_t> values;  // 17 per unit from the file
-    };
+    using ParticleUnit = FlyerUnit;
 
     static ParticleDataManager& getInstance();
 

@@ -187,7 +187,6 @@ void ParticleSystemExtend::update(float dt) {
                 if (k >= 1) {
                     addParticles(k);
                     emitCounter_ -= interval * float(k);
-                    if (emitCounter_ < 0.f) emitCounter_ = 0.f;
                 }
             }
         } else {
