@@ -1,5 +1,7 @@
 #include "qelCore/particle/ExtendParticleDataManager.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "qelCore/particle/ParticleNodes.h"
@@ -165,18 +167,21 @@ ParticleGroup* ExtendParticleDataManager::playParticleGroupOnNode(const std::str
 }
 
 ParticleGroup* ExtendParticleDataManager::spawnParticleGroup(const std::string& name, const engine::Node* spawner) {
-    int32_t depth = 0;
+    std::vector<std::string> chain;
     if (auto* pn = dynamic_cast<const ParticleNode*>(spawner))
-        if (pn->owner) depth = pn->owner->spawnDepth + 1;
-    if (depth > kMaxSpawnDepth) {
+        if (pn->owner) chain = pn->owner->spawnChain;
+    const bool cycle = std::find(chain.begin(), chain.end(), name) != chain.end();
+    if (cycle || int32_t(chain.size()) > kMaxSpawnDepth) {
         if (refusedSpawns_.insert(name).second)
-            engine::logError("particle: effect \"%s\" spawned more than %d levels deep (an effect that spawns itself?); "
-                             "further spawns refused",
-                             name.c_str(), kMaxSpawnDepth);
+            engine::logError("particle: effect \"%s\" %s; it is not spawned", name.c_str(),
+                             cycle ? "would spawn itself again" : "is spawned too many levels deep");
         return nullptr;
     }
     ParticleGroup* g = createParticleGroupByName(name);
-    if (g) g->spawnDepth = depth;
+    if (!g) return nullptr;
+    chain.push_back(name);
+    g->spawnDepth = int32_t(chain.size()) - 1;
+    g->spawnChain = std::move(chain);
     return g;
 }
 

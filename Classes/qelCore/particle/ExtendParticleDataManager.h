@@ -35,8 +35,9 @@ public:
     // Tag of groups made by events and death effects, and of the running motion-path action.
     static constexpr int kSpawnedGroupTag = 678;
     static constexpr int kPathActionTag = 345;
-    // Groups spawned by groups (death effects, spawn events) nest at most this deep; deeper spawns are
-    // refused with a log line, so an effect that spawns itself cannot multiply without end.
+    // Groups spawned by groups (death effects, spawn events) nest at most this deep, and never spawn a
+    // group of their own chain again: such spawns are refused with a log line, so an effect that spawns
+    // itself cannot multiply without end.
     static constexpr int kMaxSpawnDepth = 4;
     // Child systems made for one top emitter (every particle of a parent carries a child system).
     static constexpr int kMaxChildSystemsPerEmitter = 4096;
@@ -62,7 +63,8 @@ public:
     // removes itself when it has finished. Null (nothing added) for an unknown name or a null parent.
     ParticleGroup* playParticleGroupOnNode(const std::string& name, engine::Node* parent, const engine::Vec2& position,
                                            int z = 0);
-    // Spawns a group for an effect node (death effects, spawn events): refused past kMaxSpawnDepth.
+    // Spawns a group for an effect node (death effects, spawn events): refused past kMaxSpawnDepth or when
+    // the name is already on the spawner's chain.
     ParticleGroup* spawnParticleGroup(const std::string& name, const engine::Node* spawner);
     bool hasParticleGroup(const std::string& name) const { return groups_.count(name) != 0; }
     const std::map<std::string, ParticleGroupEditorData>& getParticleGroups() const { return groups_; }

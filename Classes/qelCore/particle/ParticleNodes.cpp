@@ -286,6 +286,7 @@ ParticleGroup* buildGroup(const ParticleGroupEditorData& rec, bool countFinish) 
     ParticleGroup* g = ParticleGroup::create();
     if (!g) return nullptr;
     g->setName(rec.name);
+    g->spawnChain = {rec.name};
     addDebugMarker(g, engine::Color3B(255, 255, 255), 100.f);
     g->setPosition(rec.x, rec.y);
     g->setLocalZOrder(rec.zOrder);

@@ -97,8 +97,10 @@ public:
     int32_t getAliveLayers() const { return aliveLayers_; }
     int32_t getLayerCount() const { return layerCount_; }
     int32_t getUnfinishedLayers() const { return unfinishedLayers_; }
-    // How many spawns lie between this group and an effect that game code created (0).
+    // How many spawns lie between this group and an effect that game code created (0), and the names of
+    // the groups on that way, this one last.
     int32_t spawnDepth = 0;
+    std::vector<std::string> spawnChain;
 
 private:
     void finishIfEmpty();

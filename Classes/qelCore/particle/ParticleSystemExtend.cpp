@@ -746,11 +746,11 @@ void ParticleSystemExtend::addParticleSystem(std::vector<std::string> path, int3
         return;
     }
     std::vector<std::string> rest(path.begin() + 1, path.end());
+    if (!withinBudget()) return;
     if (it != childEmitters_.end()) {
         for (auto* child : it->second) child->addParticleSystem(rest, z);
         return;
     }
-    if (!withinBudget()) return;
     auto list = makeChildren(c, full, z, totalParticles_, true);
     auto& stored = childEmitters_.emplace(c, std::move(list)).first->second;
     for (auto* child : stored) child->addParticleSystem(rest, z);
