@@ -41,8 +41,8 @@ public:
         }
         if (name_ == "list") {
             for (const auto& g : mgr.getParticleGroups()) ctx.print(g.first);
-            ctx.quit = true;
-            return false;
+            ctx.options.frames = 0;  // nothing more to do: no frame runs
+            return true;
         }
         if (!mgr.hasParticleGroup(name_)) {
             ctx.print("effect \"" + name_ + "\": no such effect (--show-effect list prints the names)");
