@@ -143,7 +143,19 @@ public:
         const TimeLine* line = nullptr;
         // The value at time t of a span (percent = t * 100 / span). No line: 0. A zero span reads the
         // last point. Past the last point the last segment is extended.
-        float getTimeLineValue(float t, float span);
+        float getTimeLineValue(float t, float span) {
+            // One segment (the common case) is read without a search.
+            if (line && line->points.size() == 2 && span > 0.f && t >= 0.f && span < 3.0e38f) {
+                const TimeLinePropertyData& a = line->points[0];
+                const TimeLinePropertyData& b = line->points[1];
+                const float p = t * 100.f / span;
+                const float w = b.x - a.x;
+                if (a.y == b.y) return a.y;
+                if (p >= a.x && w > 0.f && p < 3.0e38f) return a.y + (b.y - a.y) * (p - a.x) / w;
+            }
+            return searchValue(t, span);
+        }
+        float searchValue(float t, float span);
     };
 
     // Null when the description has no time line of that type.

@@ -45,7 +45,7 @@ inline float perSecond(float delta, float life) { return life > 0.f ? delta / li
 
 // ---- time lines -----------------------------------------------------------------------------------------
 
-float ExtendParticleData::TimeLineChecker::getTimeLineValue(float t, float span) {
+float ExtendParticleData::TimeLineChecker::searchValue(float t, float span) {
     if (!line || line->points.empty()) return 0.f;
     const auto& pts = line->points;
     const int n = int(pts.size());
@@ -54,6 +54,13 @@ float ExtendParticleData::TimeLineChecker::getTimeLineValue(float t, float span)
     if (!(span > 0.f) || !std::isfinite(span)) return pts[size_t(n - 1)].y;  // a zero span reads the last point
     const float p = t * 100.f / span;
     if (!std::isfinite(p)) return pts[size_t(n - 1)].y;
+    if (n == 2) {  // one segment (the common case): no search
+        const auto& a = pts[0];
+        const auto& b = pts[1];
+        if (p < a.x) return a.y;
+        const float w = b.x - a.x;
+        return w != 0.f ? a.y + (b.y - a.y) * (p - a.x) / w : b.y;
+    }
     auto search = [&]() {
         auto it = std::upper_bound(pts.begin(), pts.end(), p,
                                    [](float v, const TimeLinePropertyData& d) { return v < d.x; });
@@ -667,12 +674,6 @@ void ParticleSystemExtend::addParticles(int32_t count) {
             }
         });
     }
-}
-
-void ParticleSystemExtend::forEachChildAt(int32_t slot, const std::function<void(ParticleSystemExtend*)>& fn) {
-    if (childEmitters_.empty()) return;
-    for (auto& entry : childEmitters_)
-        if (slot >= 0 && size_t(slot) < entry.second.size()) fn(entry.second[size_t(slot)]);
 }
 
 // ---- child emitters -------------------------------------------------------------------------------------

@@ -222,7 +222,11 @@ protected:
     void fireEvents(const std::vector<fw::EventData>& events, float p0, float p1, bool firstOfCycle, float x,
                     float y);
     void spawnDeathEffect(int32_t slot, bool tagged);
-    void forEachChildAt(int32_t slot, const std::function<void(ParticleSystemExtend*)>& fn);
+    template <class F>
+    void forEachChildAt(int32_t slot, F&& fn) {
+        for (auto& entry : childEmitters_)
+            if (slot >= 0 && size_t(slot) < entry.second.size()) fn(entry.second[size_t(slot)]);
+    }
     std::vector<ParticleSystemExtend*> makeChildren(const std::string& name, const std::string& fullPath, int32_t z,
                                                     int32_t count, bool bind);
     int32_t childSystemBudget() const;

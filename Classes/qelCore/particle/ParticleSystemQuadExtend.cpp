@@ -162,8 +162,12 @@ void ParticleSystemQuadExtend::updateParticleQuads() {
         } else {
             r = P.rotation[i];
         }
-        const float th = -r * 0.017453292f;
-        const float cs = std::cos(th), sn = std::sin(th);
+        float cs = 1.f, sn = 0.f;
+        if (r != 0.f) {
+            const float th = -r * 0.017453292f;
+            cs = std::cos(th);
+            sn = std::sin(th);
+        }
         const float hw = W * 0.5f, hh = H * 0.5f;
         engine::Quad& q = quads_[size_t(i)];
         auto corner = [&](engine::Vertex& v, float ox, float oy) {

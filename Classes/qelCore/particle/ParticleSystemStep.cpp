@@ -37,6 +37,8 @@ engine::Vec2 ParticleSystemExtend::drawnPosition(const DrawFrame& f, int32_t i) 
         case Relative:
             return engine::Vec2(P.posX[i] - (f.cp.x - P.startPosX[i]), P.posY[i] - (f.cp.y - P.startPosY[i]));
         case Free: {
+            // Born where the emitter is now: no correction.
+            if (P.startPosX[i] == f.cp.x && P.startPosY[i] == f.cp.y) return engine::Vec2(P.posX[i], P.posY[i]);
             engine::Vec2 p2 = f.worldToNode.transformPoint(engine::Vec2(P.startPosX[i], P.startPosY[i]));
             return engine::Vec2(P.posX[i] - (f.p1.x - p2.x), P.posY[i] - (f.p1.y - p2.y));
         }
