@@ -207,14 +207,21 @@ TEST_F(ParticleRuntime, EventsFireOncePerWindow) {
 }
 
 TEST_F(ParticleRuntime, ZeroLifeAndZeroSpanStayFinite) {
-    // Continuous with no life: nothing is emitted.
+    // Continuous with no life: nothing is emitted (no particle even lives long enough to die: no death
+    // effect appears).
     auto d = description("g\\l\\e", 10);
     d.timeLines.erase(TL::Life);
+    d.deathEffectName = "g";
     auto* e = bound(d);
     for (int n : counts(e, 10)) EXPECT_EQ(n, 0);
+    EXPECT_EQ(e->getChildrenCount(), 0u);
     // Bursts with no life: particles come and go in one step, with finite values.
     d.continuousEmission = false;
+    d.deathEffectName.clear();
     auto* b = bound(d);
+    b->addParticles(5);  // born with no life: their changes per second are 0, not a division by 0
+    EXPECT_EQ(b->getParticleCount(), 5);
+    EXPECT_TRUE(allFinite(*b));
     for (int i = 0; i < 10; ++i) {
         b->update(kStep);
         EXPECT_TRUE(allFinite(*b));
