@@ -8,10 +8,12 @@
 #include "engine/base/Random.h"
 #include "engine/image/Image.h"
 #include "engine/nodes/Plist.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/util/Base64.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -95,9 +97,17 @@ TEST_F(EngineParticles, EmbeddedTexturesAreBoundedAndRefusedWhenBad) {
     EXPECT_EQ(engine::ParticleSystemQuad::createWithDictionary(dict(bomb), ""), nullptr);
     const std::string junk = std::string(kBasic) + "<key>textureImageData</key><string>not base64 at all!</string>";
     EXPECT_EQ(engine::ParticleSystemQuad::createWithDictionary(dict(junk), ""), nullptr);
-    // A texture name that climbs out of the description's folder is not loaded.
-    const std::string out = std::string(kBasic) + "<key>textureFileName</key><string>../../etc/x.png</string>";
-    engine::RefPtr<engine::ParticleSystemQuad> o(engine::ParticleSystemQuad::createWithDictionary(dict(out), "fx/"));
+    bool inflateRefused = false;
+    for (auto& l : logged) inflateRefused |= l.find("does not inflate within") != std::string::npos;
+    EXPECT_TRUE(inflateRefused);
+    // A texture name that climbs out of the description's folder is not loaded, though the file is there.
+    gdtest::TempDir tmp;
+    ASSERT_TRUE(engine::FileUtils::getInstance().writeDataToFile(png, tmp.file("outside.png")));
+    ASSERT_TRUE(engine::FileUtils::getInstance().createDirectory(tmp.file("assets")));
+    engine::FileUtils::getInstance().setSearchPaths({tmp.file("assets/")});
+    const std::string out = std::string(kBasic) + "<key>textureFileName</key><string>../outside.png</string>";
+    engine::RefPtr<engine::ParticleSystemQuad> o(engine::ParticleSystemQuad::createWithDictionary(dict(out), ""));
+    engine::FileUtils::getInstance().reset();
     ASSERT_NE(o.get(), nullptr);
     EXPECT_EQ(o->getTexture(), nullptr);
     engine::setLogSink(nullptr);

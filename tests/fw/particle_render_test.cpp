@@ -7,6 +7,8 @@
 
 #include "PictureWriter.h"
 #include "engine/image/Image.h"
+#include "engine/platform/FileUtils.h"
+#include "support/TempDir.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/gles2/Gles2Renderer.h"
 #include "particle_fixture.h"
@@ -127,6 +129,27 @@ TEST_F(ParticleRender, AnimatedFramesCountSteps) {
               (std::vector<float>{0.f, 0.f, 0.5f, 0.5f, 0.5f, 0.f, 0.f}));
     EXPECT_EQ(e->getQuads()[0].br.texCoords.v, 1.f);
     engine::TextureCache::getInstance().removeTextureForKey("clip.png");
+}
+
+TEST_F(ParticleRender, TexturesOutsideTheAssetsAreNotLoaded) {
+    gdtest::TempDir tmp;
+    tools::Canvas c(4, 4, 0xFFFFFFFF);
+    ASSERT_TRUE(tools::writePngFile(tmp.file("outside.png"), c));
+    ASSERT_TRUE(tools::writePngFile(tmp.file("assets/inside.png"), c));
+    engine::FileUtils::getInstance().setSearchPaths({tmp.file("assets/")});
+    auto d = description("g\\l\\e", 1);
+    d.textureName = "../outside.png";
+    loadOne(d);
+    auto* e = emitter("g\\l\\e");
+    EXPECT_EQ(e->getTexture(), nullptr);
+    fw::ParticleFileContent c2;
+    auto ok = description("g\\l\\e", 1);
+    ok.textureName = "inside.png";
+    c2.descriptions.push_back(ok);
+    load(c2);
+    EXPECT_NE(emitter("g\\l\\e")->getTexture(), nullptr);
+    engine::FileUtils::getInstance().reset();
+    engine::TextureCache::getInstance().removeTextureForKey("inside.png");
 }
 
 // Drawn off-screen: an emitter's quads appear where it is, in its colour, and nowhere else.
