@@ -135,6 +135,7 @@ TEST_F(ParticleRender, TexturesOutsideTheAssetsAreNotLoaded) {
     gdtest::TempDir tmp;
     tools::Canvas c(4, 4, 0xFFFFFFFF);
     ASSERT_TRUE(tools::writePngFile(tmp.file("outside.png"), c));
+    ASSERT_TRUE(engine::FileUtils::getInstance().createDirectory(tmp.file("assets")));
     ASSERT_TRUE(tools::writePngFile(tmp.file("assets/inside.png"), c));
     engine::FileUtils::getInstance().setSearchPaths({tmp.file("assets/")});
     auto d = description("g\\l\\e", 1);
