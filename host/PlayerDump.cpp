@@ -1,4 +1,5 @@
-// glimmerdeep --player-state: prints the player's saved coins, boosters, energy, levels and missions
+// glimmerdeep --player-state: prints the player's saved coins, boosters, energy, levels, missions, mails,
+// sign-in, road gift, costume and energy clock
 // from the writable folder (--writable), read from a copy so the save itself is left as it is, and
 // runs no frame.
 #include <sstream>
@@ -6,6 +7,7 @@
 
 #include "Host.h"
 #include "data/player/PlayerStateDump.h"
+#include "features/DailyStateDump.h"
 
 namespace gdhost {
 namespace {
@@ -19,7 +21,7 @@ public:
     }
     bool setUp(HostContext& ctx) override {
         if (!ctx.options.has("player-state")) return true;
-        const std::string text = playerdump::dumpFromWritablePath(ctx.options.writable, ctx.options.assets);
+        const std::string text = playerdump::dumpFromWritablePath(ctx.options.writable, ctx.options.assets, dailydump::describe);
         if (text.empty()) {
             ctx.exitCode = 1;
             return false;

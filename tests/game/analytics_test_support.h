@@ -3,6 +3,7 @@
 // writable folder (so "kelGame.db" and the settings file are fresh), a platform SDK double that
 // records what it is asked, and fixed answers for the calendar, the level catalogue and the mail list.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <ctime>
@@ -26,6 +27,34 @@
 #include "support/TempDir.h"
 
 namespace gdtest {
+
+using Rows = std::map<std::pair<std::string, std::string>, std::string>;  // (key0, key1) -> value
+
+// Reads a table of the database file with the SQLite library itself.
+inline Rows readTable(const std::string& dbPath, const std::string& table) {
+    Rows rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << dbPath;
+        return rows;
+    }
+    sqlite3_stmt* st = nullptr;
+    const std::string sql = "SELECT key0, key1, value FROM " + table;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) {
+        auto col = [st](int i) {
+            const void* p = sqlite3_column_blob(st, i);
+            return std::string(static_cast<const char*>(p ? p : ""), static_cast<size_t>(sqlite3_column_bytes(st, i)));
+        };
+        while (sqlite3_step(st) == SQLITE_ROW) rows[{col(0), col(1)}] = col(2);
+    } else {
+        ADD_FAILURE() << "no table " << table;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
 
 // The platform SDK double: configuration values by number, tracked events, remote values. A method can
 // be made "missing".

@@ -17,6 +17,8 @@
 #include "ContentSource.h"
 #include "ParticleSource.h"
 
+#include "ClipSource.h"
+
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -283,6 +285,7 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::GameData: return "gamedata";
         case ContentFormat::QuestVar: return "questvar";
         case ContentFormat::SceneConfig: return "scene.config";
+        case ContentFormat::Clip: return "clip";
         case ContentFormat::Particle: return "particle";
         case ContentFormat::Flyer: return "flyer";
     }
@@ -291,7 +294,7 @@ const char* contentFormatName(ContentFormat format) {
 
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
     for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig,
-                            ContentFormat::Particle, ContentFormat::Flyer})
+                            ContentFormat::Clip, ContentFormat::Particle, ContentFormat::Flyer})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -307,6 +310,7 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     else if (base == "scene.config") format = ContentFormat::SceneConfig;
     else if (base == "particle.bin") format = ContentFormat::Particle;
     else if (base == "flyer.bin") format = ContentFormat::Flyer;
+    else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".actor") == 0) format = ContentFormat::Clip;
     else return false;
     return true;
 }
@@ -603,7 +607,8 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     auto f = doc.FindMember("format");
     ContentFormat format;
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
-        return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"particle\" or \"flyer\"",
+        return error = sourceName +
+                       ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"clip\", \"particle\" or \"flyer\"",
                false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
@@ -642,6 +647,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
             if (!writeFlyerFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
             break;
         }
+        case ContentFormat::Clip: return compileClipSource(json, sourceName, out, error);
     }
     out = stream.bytes();
     return true;
@@ -681,6 +687,7 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
             json = flyerSourceToJson(file);
             return true;
         }
+        case ContentFormat::Clip: return dumpClip(bytes, json, error);
     }
     return false;
 }

@@ -28,6 +28,8 @@
 //     "scenes": [ ["file", "", "", ""], ... ],
 //     "images": [ {"name": "red.png", "additive": false}, ... ] }
 //
+// "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.
+//
 // The compiler refuses what the game could not read (a row with the wrong number of cells, an unknown
 // column kind, a number outside its field, a pool past 65,536 entries, a variable index outside the list)
 // with the source file, table, row and column in the message. The dump prints a file back in the layout
@@ -43,12 +45,13 @@
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig, Particle, Flyer };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, Clip, Particle, Flyer };
 
-// "gamedata", "questvar", "scene.config", "particle", "flyer".
+// "gamedata", "questvar", "scene.config", "clip", "particle", "flyer".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
-// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "particle.bin", "flyer.bin".
+// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "*.actor", "particle.bin",
+// "flyer.bin" (any folder).
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.

@@ -84,7 +84,8 @@ std::string describe() {
     return o.str();
 }
 
-std::string dumpFromWritablePath(const std::string& writableDir, const std::string& assetsDir) {
+std::string dumpFromWritablePath(const std::string& writableDir, const std::string& assetsDir,
+                                 const std::function<std::string()>& more) {
     auto& fu = engine::FileUtils::getInstance();
     std::string dir = writableDir;
     if (!dir.empty() && dir.back() != '/') dir.push_back('/');
@@ -106,6 +107,14 @@ std::string dumpFromWritablePath(const std::string& writableDir, const std::stri
         engine::logError("player dump: cannot copy the store of %s", dir.c_str());
         return std::string();
     }
+    const std::string dbCopy = std::string(scratch) + "/kelGame.db";
+    engine::Bytes db;
+    if (engine::FileUtils::readRawFile(dir + "kelGame.db", db) && !fu.writeDataToFile(db, dbCopy)) {
+        engine::logError("player dump: cannot copy the save database of %s", dir.c_str());
+        fu.removeFile(copy);
+        ::rmdir(scratch);
+        return std::string();
+    }
     fu.setWritablePath(scratch);
     engine::UserDefault::getInstance().setFilePath(copy);
 
@@ -117,7 +126,10 @@ std::string dumpFromWritablePath(const std::string& writableDir, const std::stri
 
     std::string out = "player state of " + dir + (data.empty() ? " (no save yet: a fresh install)" : "") + "\n";
     out += describe();
+    if (more) out += more();
     fu.removeFile(copy);
+    fu.removeFile(dbCopy);
+    for (const char* extra : {"-journal", "-wal", "-shm"}) fu.removeFile(dbCopy + extra);
     ::rmdir(scratch);
     // Back to the store and writable path the caller had (the save was never written).
     if (!previousWritable.empty()) fu.setWritablePath(previousWritable);

@@ -2,6 +2,7 @@
 // managers see them after loading the store.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace playerdump {
@@ -11,7 +12,10 @@ std::string describe();
 
 // Loads the store found in writableDir (reading a copy, so the save itself is never touched) with the
 // editor data of the assets folder, and returns the dump; "" with a logged error when the copy fails.
+// The save database "kelGame.db" is copied beside it. `more`, when set, runs on the copies after the
+// player data loaded and its text is appended (the daily features add their state this way).
 // Afterwards the store and the writable path are the caller's again.
-std::string dumpFromWritablePath(const std::string& writableDir, const std::string& assetsDir);
+std::string dumpFromWritablePath(const std::string& writableDir, const std::string& assetsDir,
+                                 const std::function<std::string()>& more = {});
 
 }  // namespace playerdump

@@ -33,6 +33,8 @@ bool toBool(const std::string& s) {
     return toInt(s) != 0;
 }
 
+bool pieceFlag(const std::string& s) { return !(s.empty() || s == "0" || s == "false"); }
+
 std::tm currentDate() { return TimeSystem::getInstance()->getCurrentDate(); }
 
 int daysOf(int year, int month, int day) { return TimeSystem::getDays(year, month, day); }

@@ -14,6 +14,8 @@ std::vector<std::string> split(const std::string& s, char sep);
 int toInt(const std::string& s);
 // "true"/"1" (and any non-zero number) read as true.
 bool toBool(const std::string& s);
+// A flag piece of a stored list: false for "", "0" and "false", true for anything else.
+bool pieceFlag(const std::string& s);
 
 // The current local date from the wall clock (broken-down time).
 std::tm currentDate();

@@ -33,6 +33,21 @@ const EditorTables& EditorTables::current() {
     return tables;
 }
 
+RewardInfo EditorTables::linkedReward(int type, int row, int link, int rewardTable) const {
+    const int table = rewardTable >= 0 ? rewardTable : linkType(type, row, link);
+    const int target = linkIndex(type, row, link);
+    const int item = value(table, target, 1);
+    const bool booster = propKindOfItemType(item) >= 0;
+    return RewardInfo(static_cast<ItemType>(item), value(table, target, 2), booster && linkValue1(type, row, link) != 0);
+}
+
+RewardList EditorTables::linkedRewards(int type, int row, int rewardTable) const {
+    RewardList out;
+    const int links = linkCount(type, row);
+    for (int j = 0; j < links; ++j) out.push_back(linkedReward(type, row, j, rewardTable));
+    return out;
+}
+
 void EditorTables::setCurrent(std::shared_ptr<EditorTables> tables) { overrideTables() = std::move(tables); }
 
 const MemoryEditorTables::Row* MemoryEditorTables::find(int type, int row) const {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "data/types/RewardTypes.h"
+
 class EditorTables {
 public:
     virtual ~EditorTables() = default;
@@ -20,6 +22,13 @@ public:
     virtual int linkType(int type, int row, int link) const = 0;
     virtual int linkIndex(int type, int row, int link) const = 0;
     virtual int linkValue1(int type, int row, int link) const = 0;
+
+    // The reward that link `link` of (type, row) names: item type column 1 and count column 2 of the linked
+    // row, in the link's own table or, when rewardTable is 0 or more, in that table; the link's value1
+    // makes a booster reward (item types 1-6 and 11-13) time-limited.
+    RewardInfo linkedReward(int type, int row, int link, int rewardTable = -1) const;
+    // Every linked reward of a row, in link order (empty for a row that does not exist).
+    RewardList linkedRewards(int type, int row, int rewardTable = -1) const;
 
     // The tables the player's data reads (fw::EditorDataManager's unless replaced).
     static const EditorTables& current();

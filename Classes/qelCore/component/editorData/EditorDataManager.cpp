@@ -7,6 +7,7 @@
 
 #include "qelCore/base/InputStream.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/component/editorData/DefaultAnimationLoader.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 
@@ -108,7 +109,7 @@ EditorDataManager& EditorDataManager::getInstance() {
     return instance;
 }
 
-EditorDataManager::EditorDataManager() = default;
+EditorDataManager::EditorDataManager() : loader_(std::make_shared<DefaultAnimationLoader>()) {}
 EditorDataManager::~EditorDataManager() = default;
 
 // ---- loading ----------------------------------------------------------------------------------------------
@@ -483,7 +484,7 @@ void EditorDataManager::removeSystemVariateListener(int index) { listeners_.eras
 // ---- animation description caches -------------------------------------------------------------------------
 
 void EditorDataManager::setAnimationDescriptionLoader(std::shared_ptr<AnimationDescriptionLoader> loader) {
-    loader_ = std::move(loader);
+    loader_ = loader ? std::move(loader) : std::make_shared<DefaultAnimationLoader>();
 }
 
 std::shared_ptr<AnimationData> EditorDataManager::getAnimationDataBy(const std::string& name) {

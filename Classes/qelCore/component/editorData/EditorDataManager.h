@@ -25,8 +25,9 @@
 // Failed!" plus the reason) and leaves the store empty, so every getter gives its empty result.
 //
 // The same manager keeps the caches of shared animation descriptions (clip ".actor" data and skeletal
-// ".sp" data) keyed by file name. The parsers of those files belong to the animation players; they reach
-// the caches through AnimationDescriptionLoader (setAnimationDescriptionLoader).
+// ".sp" data) keyed by file name. The manager starts with fw::DefaultAnimationLoader (clip animations through
+// fw::AnimationData, skeletal ones through the readers the skeletal kind registers); tests may put another
+// AnimationDescriptionLoader in its place (setAnimationDescriptionLoader; nullptr restores the default).
 //
 // GL thread only. Reached through EditorDataManager::getInstance() (built on first use, destroyed at exit).
 #include <cstddef>

@@ -1,0 +1,110 @@
+#include "features/ClothesManager.h"
+
+#include "data/analytics/GameInfoStats.h"
+#include "data/player/GameRandom.h"
+#include "data/player/SaveText.h"
+#include "data/rundata/EditorTables.h"
+#include "engine/base/Log.h"
+#include "engine/platform/UserDefault.h"
+#include "features/FeatureServices.h"
+
+std::unique_ptr<ClothesManager>& ClothesManager::instance() {
+    static std::unique_ptr<ClothesManager> p;
+    return p;
+}
+
+ClothesManager& ClothesManager::getInstance() {
+    if (!instance()) instance() = std::make_unique<ClothesManager>();
+    return *instance();
+}
+
+void ClothesManager::resetInstanceForTests() { instance() = std::make_unique<ClothesManager>(); }
+
+void ClothesManager::load() { readDataFromEditor(); }
+
+void ClothesManager::readDataFromEditor() {
+    clothes.clear();
+    const EditorTables& t = EditorTables::current();
+    const int row = 0;
+    auto anim = [&t](int column) { return fw::AnimationID::fromPair(t.pair(kClothesTable, row, column)); };
+    ClothesInfo c;
+    c.id = static_cast<int8_t>(t.value(kClothesTable, row, 0));
+    c.text1 = t.text(kClothesTable, row, 1);
+    c.text2 = t.text(kClothesTable, row, 2);
+    const int columns[kAnimationCount] = {14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    for (int i = 0; i < kAnimationCount; ++i) c.animations[static_cast<size_t>(i)] = anim(columns[i]);
+    c.hint = t.text(kClothesTable, row, 13);
+    c.outOfMovesAnimation = anim(15);
+    clothes.push_back(std::move(c));
+}
+
+std::string ClothesManager::unlockedText() const {
+    std::string s;
+    for (bool b : unlocked) s += b ? "true," : "false,";
+    return s;
+}
+
+void ClothesManager::save() {
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setStringForKey("UserClothesUnlock", unlockedText());
+    ud.setIntegerForKey("UserCurrClothID", currentCloth);
+    ud.setIntegerForKey("UserClothDiscountCoupon", couponCount);
+    savetext::commit();
+}
+
+void ClothesManager::unlockCloth(ClothID id) {
+    if (id < 0 || id >= static_cast<int>(clothes.size())) {
+        engine::logError("ClothesManager: no costume %d to unlock", static_cast<int>(id));
+        return;
+    }
+    if (unlocked.size() < clothes.size()) unlocked.resize(clothes.size(), false);
+    if (unlocked[static_cast<size_t>(id)]) return;
+    unlocked[static_cast<size_t>(id)] = true;
+    GameInfoStats::getInstance().statsUnlockCloth(id);
+    save();
+}
+
+void ClothesManager::changeCloth(signed char id) {
+    if (id < 0 || id >= static_cast<int>(clothes.size())) return;
+    currentCloth = id;
+    save();
+}
+
+fw::AnimationID ClothesManager::getClothAniInfo(ApplyClothSceneID scene, signed char id) const {
+    if (id < 0 || id >= static_cast<int>(clothes.size())) return fw::AnimationID();
+    const ClothesInfo& c = clothes[static_cast<size_t>(id)];
+    switch (scene) {
+        case APPLY_CLOTH_MAP: return c.animations[2];
+        case APPLY_CLOTH_SCENE_1: return c.animations[4];
+        case APPLY_CLOTH_LEVEL_FAILED: return c.animations[5];
+        case APPLY_CLOTH_OUT_OF_MOVES: return c.outOfMovesAnimation;
+        default: return fw::AnimationID();
+    }
+}
+
+fw::AnimationID ClothesManager::getClothAnimationID(ApplyClothSceneID scene) const {
+    return getClothAniInfo(scene, currentCloth);
+}
+
+void ClothesManager::changeClothAnimation(ApplyClothSceneID scene, engine::Node* holder, signed char id) {
+    if (id < 0) id = currentCloth;
+    if (id < 0 || !holder || id >= static_cast<int>(clothes.size()) || scene < 0 || scene > APPLY_CLOTH_OUT_OF_MOVES)
+        return;
+    const fw::AnimationID a = getClothAniInfo(scene, id);
+    if (!a.isValid()) return;  // a costume without an animation for this place leaves the holder as it is
+    FeatureServices::get().changeAnimation(holder, a);
+}
+
+int ClothesManager::getFrontItemByClothSkill() const {
+    switch (currentCloth) {
+        case 2:
+        case 3: return 140;
+        case 4: return 70 + gamerand::crand() % 3;
+        case 1: {
+            const int a = gamerand::crand();
+            const int b = gamerand::crand();
+            return (a % 2 ? 50 : 60) + b % 3;
+        }
+        default: return 0;
+    }
+}

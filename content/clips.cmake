@@ -1,0 +1,22 @@
+# Demo clip animations: content/clips/<name>.json -> ${GD_ASSETS_DIR}/ANIMATION/<name>.actor, compiled by
+# gd_contentc; their pictures, packed images "vfs/clip_*.bin", are painted by gd_makeclips.
+file(GLOB GD_CLIP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/clips/*.json)
+set(GD_CLIP_OUTPUTS "")
+foreach(src IN LISTS GD_CLIP_SOURCES)
+  get_filename_component(n ${src} NAME_WE)
+  add_custom_command(OUTPUT ${GD_ASSETS_DIR}/ANIMATION/${n}.actor
+    COMMAND gd_contentc ${src} ${GD_ASSETS_DIR}/ANIMATION/${n}.actor
+    DEPENDS gd_contentc ${src}
+    COMMENT "Compiling the clip animation ${n}" VERBATIM)
+  list(APPEND GD_CLIP_OUTPUTS ${GD_ASSETS_DIR}/ANIMATION/${n}.actor)
+endforeach()
+set(GD_CLIP_PICTURES "")
+foreach(sheet buttons title boosters items level loading glow)
+  list(APPEND GD_CLIP_PICTURES ${GD_ASSETS_DIR}/vfs/clip_${sheet}.bin)
+endforeach()
+add_custom_command(OUTPUT ${GD_CLIP_PICTURES}
+  COMMAND gd_makeclips ${GD_ASSETS_DIR}
+  DEPENDS gd_makeclips
+  COMMENT "Painting the demo clip pictures" VERBATIM)
+add_custom_target(gd_clip_content DEPENDS ${GD_CLIP_OUTPUTS} ${GD_CLIP_PICTURES})
+add_dependencies(assets gd_clip_content)

@@ -1,0 +1,112 @@
+// Recall notifications against the Java test double of the platform SDK: the energy notification's
+// identifier, title, text and delay, the notification switch on the real settings store, and the
+// notification-sound flag from the launch extras.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "engine/base/Random.h"
+#include "engine/platform/UserDefault.h"
+#include "features/RecallSystem.h"
+#include "platform/QelSDK.h"
+#include "support/platform/TestJvm.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string pushed(const std::string& text, int delay) {
+    return "pushLocalMessage(\"PowerMessage\", \"Energy Full\", \"" + text + "\", " + std::to_string(delay) +
+           ", 0, false, \"\", \"\")";
+}
+
+class RecallTest : public gdtest::JvmTest {
+protected:
+    void SetUp() override {
+        JvmTest::SetUp();
+        QelSDK::setSdkClassName("com/android/client/Tavo");
+        engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
+        RecallSystem::resetInstanceForTests();
+    }
+    void TearDown() override {
+        QelSDK::setSdkClassName("com/android/client/Tavo");
+        engine::UserDefault::getInstance().setFilePath(tmp.file("unused.txt"));
+        JvmTest::TearDown();
+    }
+    gdtest::TempDir tmp;
+};
+
+TEST_F(RecallTest, EveryStartSchedulesTheEnergyNotificationWhateverTheSwitch) {
+    for (bool stored : {false, true}) {
+        engine::UserDefault::getInstance().setBoolForKey("RecallButtonState", stored);
+        RecallSystem::resetInstanceForTests();
+        RecallSystem& r = RecallSystem::getInstance();
+        r.cleanAllRecall();
+        r.load();
+        EXPECT_EQ(gdtest::tavo::takeCalls(), pushed("Sign in now to receive full energy.", 2592000));
+        EXPECT_EQ(r.recallButtonState, stored);
+        EXPECT_FALSE(r.popRecallUI);
+    }
+    // Not random: the same call as at start-up.
+    RecallSystem::getInstance().refreshRecallTime(false);
+    EXPECT_EQ(gdtest::tavo::takeCalls(), pushed("Sign in now to receive full energy.", 2592000));
+}
+
+TEST_F(RecallTest, ARandomRecallUsesOneOfTheFourTextsInSixtySeconds) {
+    std::set<std::string> seen;
+    engine::RandomGenerator::getInstance().setSeed(7);
+    for (int i = 0; i < 64; ++i) {
+        RecallSystem::getInstance().refreshRecallTime(true);
+        seen.insert(gdtest::tavo::takeCalls());
+    }
+    std::set<std::string> all;
+    for (int i = 0; i < RecallSystem::kRecallTextCount; ++i) all.insert(pushed(RecallSystem::recallText(i), 60));
+    EXPECT_EQ(seen, all);
+}
+
+TEST_F(RecallTest, TheSwitchAndTheNoticeFlagAreStored) {
+    RecallSystem& r = RecallSystem::getInstance();
+    r.setRecallButtonState(true);
+    r.setIsPopRecallUI(true);
+    engine::UserDefault::getInstance().reload();  // as the next run reads the file
+    RecallSystem::resetInstanceForTests();
+    RecallSystem::getInstance().load();
+    EXPECT_TRUE(RecallSystem::getInstance().recallButtonState);
+    EXPECT_TRUE(RecallSystem::getInstance().popRecallUI);
+}
+
+TEST_F(RecallTest, TheNotificationSoundComesFromTheLaunchExtras) {
+    struct Case {
+        const char* extras;
+        bool before;
+        bool after;
+    };
+    const Case cases[] = {
+        {"{\"notificationsound\": true}", false, true},   {"{\"notificationsound\": false}", true, false},
+        {"{\"notificationsound\": \"true\"}", true, false}, {"{\"notificationsound\": 1}", true, false},
+        {"{}", true, true},                                {"{}", false, false},
+        {"not json", true, true},                          {"[true]", true, true},
+        {"{\"notificationsound\": tru", true, true},
+    };
+    RecallSystem& r = RecallSystem::getInstance();
+    for (const Case& c : cases) {
+        gdtest::tavo::setAnswer("getExtraData", c.extras);
+        r.notificationSound = c.before;
+        r.readNotificationSound();
+        EXPECT_EQ(r.notificationSound, c.after) << c.extras;
+        EXPECT_EQ(gdtest::tavo::takeCalls(), "getExtraData()");
+    }
+}
+
+TEST_F(RecallTest, WithoutTheMethodsNothingIsScheduledOrRead) {
+    QelSDK::setSdkClassName("com/android/client/TavoBare");
+    RecallSystem& r = RecallSystem::getInstance();
+    r.notificationSound = true;
+    r.cleanAllRecall();
+    r.refreshRecallTime(true);
+    r.readNotificationSound();
+    EXPECT_TRUE(r.notificationSound);
+    EXPECT_EQ(gdtest::tavo::takeCalls(), "");
+}
+
+}  // namespace

@@ -1,0 +1,143 @@
+// The readable clip source: compile and dump round trips (also for every demo clip), the compiler's
+// refusals, and every demo clip loading through the game's reader with its pictures present.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ActorWriter.h"
+#include "ClipSource.h"
+#include "ContentSource.h"
+#include "qelCore/component/editorData/AnimationData.h"
+
+namespace {
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(ClipSource, DemoClipsCompileDumpBackAndLoad) {
+    const std::string dir = std::string(GD_SOURCE_DIR) + "/content/clips";
+    int clips = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        if (e.path().extension() != ".json") continue;
+        SCOPED_TRACE(e.path().string());
+        ++clips;
+        std::vector<uint8_t> bytes, again;
+        std::string error, json;
+        tools::ContentFormat format;
+        ASSERT_TRUE(tools::compileContent(readText(e.path().string()), e.path().filename().string(), bytes, error, &format))
+            << error;
+        EXPECT_EQ(format, tools::ContentFormat::Clip);
+        ASSERT_TRUE(tools::dumpContent(bytes, tools::ContentFormat::Clip, json, error)) << error;
+        ASSERT_TRUE(tools::compileContent(json, "dump", again, error)) << error;
+        EXPECT_EQ(again, bytes);  // compile(dump(file)) is the file
+        std::string json2;
+        ASSERT_TRUE(tools::dumpContent(again, tools::ContentFormat::Clip, json2, error));
+        EXPECT_EQ(json2, json);
+        // The built asset is the same file, its reader accepts it and its pictures were painted.
+        const std::string name = e.path().stem().string();
+        std::ifstream built(std::string(GD_ASSETS_DIR) + "/ANIMATION/" + name + ".actor", std::ios::binary);
+        std::vector<uint8_t> asset((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(asset, bytes);
+        auto data = fw::AnimationData::createWithData(asset.data(), asset.size(), name);
+        ASSERT_TRUE(data);
+        EXPECT_GT(data->actionCount, 0);
+        for (const std::string& path : data->imagePaths) {
+            std::string packed = path.substr(0, path.rfind('.')) + ".bin";
+            EXPECT_TRUE(std::filesystem::exists(std::string(GD_ASSETS_DIR) + "/" + packed)) << packed;
+        }
+    }
+    EXPECT_GE(clips, 7);
+}
+
+TEST(ClipSource, EveryFieldRoundTrips) {
+    tools::ActorFile f;
+    f.header = 5;
+    f.images = {{"a.png", {"a_gold"}}, {"b.png", {}}};
+    f.clips = {{0, 1, 2, 3, 4}, {1, 0, 0, 8, 8}};
+    f.reservedA1 = {1, -2};
+    f.reservedA2 = {3, 4, 5};
+    f.reservedB = {-6};
+    tools::ActorLayer l = tools::actorLayer(1, -3, 4, 6, 0);
+    l.reserved1 = 1;
+    l.reserved2 = 2;
+    l.reserved3 = 3;
+    f.layers = {l, tools::actorLayer(0, 0, 0)};
+    f.pictures = {{1, 2, 2, 0}};
+    tools::ActorSequence s = tools::actorSequence(0, 9, 3);
+    s.base = {{1, 0, -1, 2}};
+    s.custom = {{7, -7}};
+    s.zones = {{1, 2, 3, 4, 5}};
+    s.reserved4 = 4;
+    s.reserved5 = 5;
+    f.sequences = {s};
+    f.actions = {{9, 1, 0}};
+    f.collisionBoxes = {{0, 0, 1, 1}, {1, 1, 2, 2}};
+    f.attackBoxes = {{0, 0, 1, 1}, {1, 1, 2, 2}, {3, 3, 4, 4}};
+    f.reservedC = {1, 2, 3, 4, 5};
+    f.effects = {{-45, 150, 75, 0x80FF0000u}};
+    tools::layOut(f);
+    std::vector<uint8_t> bytes = tools::writeActor(f), again;
+    std::string json, error;
+    ASSERT_TRUE(tools::dumpClip(bytes, json, error)) << error;
+    ASSERT_TRUE(tools::compileClipSource(json, "x", again, error)) << error << "\n" << json;
+    EXPECT_EQ(again, bytes);
+    // A file whose layer table is not laid out picture by picture cannot be printed as a source.
+    f.pictures[0].firstLayer = 1;
+    f.pictures[0].layerCount = 1;
+    EXPECT_FALSE(tools::dumpClip(tools::writeActor(f), json, error));
+    EXPECT_NE(error.find("not laid out"), std::string::npos);
+}
+
+TEST(ClipSource, CompilerRefusesWhatTheGameCouldNotRead) {
+    const std::string base = R"({"format": "clip", "images": [{"name": "a.png"}], "clips": [[0, 0, 0, 4, 4]],
+        "pictures": [{"layers": [{"clip": CLIP, "x": 0, "y": 0}]}],
+        "actions": [{"sequences": [{"picture": PIC, "duration": DUR}]}] EXTRA})";
+    struct Case {
+        const char* clip;
+        const char* pic;
+        const char* dur;
+        const char* extra;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"0", "0", "1", "", nullptr},
+        {"1", "0", "1", "", "names clip 1 of 1"},
+        {"0", "1", "1", "", "shows picture 1 of 1"},
+        {"0", "0", "256", "", "outside 0..255"},
+        {"0", "0", "1", ", \"colour\": 1", "unknown key \"colour\""},
+        {"0", "0", "1", ", \"effects\": [{\"color\": \"red\"}]", "#AARRGGBB"},
+        {"0", "0", "\"x\"", "", "whole number"},
+    };
+    for (const Case& c : cases) {
+        std::string src = base;
+        src.replace(src.find("CLIP"), 4, c.clip);
+        src.replace(src.find("PIC"), 3, c.pic);
+        src.replace(src.find("DUR"), 3, c.dur);
+        src.replace(src.find("EXTRA"), 5, c.extra);
+        std::vector<uint8_t> out;
+        std::string error;
+        const bool ok = tools::compileClipSource(src, "t.json", out, error);
+        if (!c.message) {
+            EXPECT_TRUE(ok) << error;
+            continue;
+        }
+        EXPECT_FALSE(ok) << src;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.rfind("t.json", 0), 0u) << error;
+    }
+    std::vector<uint8_t> out;
+    std::string error;
+    EXPECT_FALSE(tools::compileClipSource(R"({"format": "clip", "images": [{"name": "../a.png"}], "clips": [],
+        "pictures": [], "actions": []})", "t.json", out, error));
+    EXPECT_NE(error.find("leaves the assets"), std::string::npos) << error;
+}
+
+}  // namespace
