@@ -3,7 +3,9 @@
 #include "ParticleSource.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <utility>
 
@@ -317,13 +319,52 @@ bool parseDoc(const std::string& json, const std::string& sourceName, const char
 
 // ---- writing --------------------------------------------------------------------------------------------
 
+// The shortest text that reads back as v, without an exponent for ordinary sizes.
 std::string num(float v) {
-    char buf[32];
+    char buf[48];
+    const double a = std::fabs(double(v));
+    const bool plain = a == 0.0 || (a >= 1e-4 && a < 1e15);
     for (int p = 1; p <= 9; ++p) {
         std::snprintf(buf, sizeof buf, "%.*g", p, double(v));
-        if (std::strtof(buf, nullptr) == v) break;
+        if (std::strtof(buf, nullptr) == v && (!plain || !std::strchr(buf, 'e'))) return buf;
     }
+    std::snprintf(buf, sizeof buf, "%.9g", double(v));
     return buf;
+}
+
+// Indents every line by its nesting depth (two spaces a level), whatever the pieces were built with.
+std::string reindent(const std::string& text) {
+    std::string out;
+    int depth = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t first = text.find_first_not_of(' ', start);
+        if (first == std::string::npos || first > end) first = end;
+        const std::string line = text.substr(first, end - first);
+        int lead = 0;
+        while (lead < int(line.size()) && (line[size_t(lead)] == '}' || line[size_t(lead)] == ']')) ++lead;
+        out.append(size_t(std::max(0, depth - lead)) * 2, ' ');
+        out += line;
+        out += '\n';
+        bool inString = false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (inString) {
+                if (c == '\\') ++i;
+                else if (c == '"') inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                --depth;
+            }
+        }
+        start = end + 1;
+    }
+    return out;
 }
 std::string quote(const std::string& s) {
     rapidjson::StringBuffer b;
@@ -729,7 +770,7 @@ std::string particleSourceToJson(const fw::ParticleFileContent& c) {
     root.list("clips", clips, "");
     root.list("animatedTextures", dyn, "");
     root.list("paths", paths, "");
-    return root.str("") + "\n";
+    return reindent(root.str(""));
 }
 
 bool parseFlyerSource(const std::string& json, const std::string& sourceName, FlyerFile& out, std::string& error) {
@@ -795,7 +836,7 @@ std::string flyerSourceToJson(const FlyerFile& f) {
     }
     root.list("header", header, "");
     root.list("rows", rows, "");
-    return root.str("") + "\n";
+    return reindent(root.str(""));
 }
 
 }  // namespace tools
