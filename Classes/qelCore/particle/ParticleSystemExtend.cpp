@@ -171,6 +171,16 @@ ParticleSystemExtend* ParticleSystemExtend::createWithTotalParticles(int32_t n) 
     return s;
 }
 
+ParticleSystemExtend* ParticleSystemExtend::create(const std::string& file) {
+    auto* s = new ParticleSystemExtend();
+    if (!s->initWithFile(file)) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
 bool ParticleSystemExtend::initWithTotalParticles(int32_t n) {
     if (n < 0) n = 0;
     totalParticles_ = n;

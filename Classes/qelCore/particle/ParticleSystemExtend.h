@@ -29,6 +29,7 @@ namespace engine {
 class DrawNode;
 class GLProgramState;
 class PlistValue;
+class SpriteFrame;
 class Texture2D;
 }  // namespace engine
 
@@ -75,6 +76,7 @@ public:
 
     static ParticleSystemExtend* createWithExtendParticalDataNamePath(const std::string& path);
     static ParticleSystemExtend* createWithTotalParticles(int32_t n);
+    static ParticleSystemExtend* create(const std::string& file);
 
     ParticleSystemExtend();
     ~ParticleSystemExtend() override;
@@ -298,6 +300,7 @@ public:
     void setTotalParticles(int32_t n) override;
     void setTexture(engine::Texture2D* texture) override;
     void setTextureWithRect(engine::Texture2D* texture, const engine::Rect& rect) override;
+    void setDisplayFrame(engine::SpriteFrame* frame);
     void initTexCoordsWithRect(const engine::Rect& rect);
     void updateTexCoords();
     void draw(engine::Renderer& renderer, const engine::Mat4& transform, uint32_t flags) override;

@@ -6,6 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/nodes/Plist.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture2D.h"
@@ -108,6 +109,10 @@ void ParticleSystemQuadExtend::setTexture(engine::Texture2D* texture) {
 void ParticleSystemQuadExtend::setTextureWithRect(engine::Texture2D* texture, const engine::Rect& rect) {
     if (!texture_ || !texture || texture_->getId() != texture->getId()) ParticleSystemExtend::setTexture(texture);
     initTexCoordsWithRect(rect);
+}
+
+void ParticleSystemQuadExtend::setDisplayFrame(engine::SpriteFrame* frame) {
+    if (frame) setTextureWithRect(frame->getTexture(), frame->getRect());
 }
 
 void ParticleSystemQuadExtend::updateTexCoords() {
