@@ -6,29 +6,15 @@
 #include <fstream>
 #include <string>
 
+#include "support/HostRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
 const std::string kHost = std::string(GD_TOOLS_BIN_DIR) + "/../host/glimmerdeep";
 
-struct HostRun {
-    int code = -1;
-    std::string out;
-};
-
-HostRun runHost(const std::string& args) {
-    HostRun r;
-    const std::string cmd = "GLIMMERDEEP_NO_JVM=1 " + kHost + " " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = ::pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+using gdtest::HostRun;
+using gdtest::runHost;
 
 class HostProgram : public ::testing::Test {
 protected:
