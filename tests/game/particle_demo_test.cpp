@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "board/FwBoardFx.h"
 #include "data/rundata/RDEffectData.h"
 #include "data/rundata/RDElementData.h"
 #include "data/rundata/RDGeneralData.h"
@@ -99,6 +100,15 @@ TEST_F(DemoParticles, EachEffectPlaysAndLeavesItsParent) {
     }
     EXPECT_TRUE(drewParticles);
     for (auto& fx : playing) EXPECT_EQ(fx->getParent(), nullptr) << fx->getName() << " is still on stage";
+}
+
+TEST_F(DemoParticles, TheBoardGetsItsEffectsFromTheParticleFile) {
+    engine::RefPtr<engine::Node> out(FwBoardFx::instance().createParticle("get_out"));
+    ASSERT_NE(out.get(), nullptr);
+    EXPECT_EQ(out->getName(), "get_out");
+    EXPECT_NE(dynamic_cast<fw::ParticleGroup*>(out.get()), nullptr);
+    EXPECT_EQ(FwBoardFx::instance().createParticle("no_such_effect"), nullptr);
+    engine::AutoreleasePool::current().clear();
 }
 
 TEST(DemoFlyer, TheTableLoads) {

@@ -2,21 +2,15 @@
 
 #include <random>
 
-#include "engine/base/Random.h"
 
 namespace fw {
 
 namespace {
 struct Source {
-    std::mt19937 mt;
-    bool seeded = false;
+    std::mt19937 mt{0x9E3779B9u};
 };
 Source& source() {
     static Source s;
-    if (!s.seeded) {
-        s.mt.seed(engine::RandomGenerator::getInstance().engine()());
-        s.seeded = true;
-    }
     return s;
 }
 }  // namespace

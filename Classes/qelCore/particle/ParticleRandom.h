@@ -1,8 +1,8 @@
 #pragma once
 // The particle runtime's own random source: every emission, path and animated-texture draw of the
-// particle effects comes from here, so a test or a replay that sets the seed sees the same effects.
-// Until a seed is set it starts from one draw of the engine's random generator (itself repeatable when
-// the engine's seed is set).
+// particle effects comes from here, so a test or a replay that sets the seed sees the same effects. It has a
+// fixed seed until one is set and takes nothing from the engine's generator, so effects never change the
+// draws of the board or of any other user of that generator.
 #include <cstdint>
 
 namespace fw {
