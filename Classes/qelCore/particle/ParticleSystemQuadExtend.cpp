@@ -150,6 +150,13 @@ void ParticleSystemQuadExtend::updateParticleQuads() {
     const bool turnAlong = emitterMode_ == 1 && radiusRotationIsDir_;
     const bool sep = separateSizeXY_;
     const int32_t n = std::min<int32_t>(particleCount_, int32_t(quads_.size()));
+    auto byte = [](float v) -> uint8_t {
+        if (!(v > 0.f)) return 0;
+        if (v >= 255.f) return 255;
+        return uint8_t(v);
+    };
+    const engine::Color3B dc = getDisplayedColor();
+    const float op = float(getDisplayedOpacity());
     for (int32_t i = 0; i < n; ++i) {
         const engine::Vec2 c = drawnPosition(frame, i);
         float W, H;
@@ -184,16 +191,7 @@ void ParticleSystemQuadExtend::updateParticleQuads() {
         corner(q.br, hw, -hh);
         corner(q.tl, -hw, hh);
         corner(q.tr, hw, hh);
-    }
-    // Colours: bytes, the same on the four corners.
-    auto byte = [](float v) -> uint8_t {
-        if (!(v > 0.f)) return 0;
-        if (v >= 255.f) return 255;
-        return uint8_t(v);
-    };
-    const engine::Color3B dc = getDisplayedColor();
-    const float op = float(getDisplayedOpacity());
-    for (int32_t i = 0; i < n; ++i) {
+        // Colour: bytes, the same on the four corners.
         engine::Color4B col;
         if (opacityModifyRGB_) {
             col = engine::Color4B(byte(P.colorR[i] * P.colorA[i] * 255.f), byte(P.colorG[i] * P.colorA[i] * 255.f),
@@ -202,7 +200,6 @@ void ParticleSystemQuadExtend::updateParticleQuads() {
             col = engine::Color4B(byte(P.colorR[i] * float(dc.r)), byte(P.colorG[i] * float(dc.g)),
                                   byte(P.colorB[i] * float(dc.b)), byte(P.colorA[i] * op));
         }
-        engine::Quad& q = quads_[size_t(i)];
         q.tl.color = q.bl.color = q.tr.color = q.br.color = col;
     }
     // Animated texture frames, counted in frame steps.
