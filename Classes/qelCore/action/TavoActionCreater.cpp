@@ -15,6 +15,7 @@
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
+#include "qelCore/particle/ParticleNodes.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/tools/Tools.h"
 
