@@ -1,4 +1,7 @@
+#include "RapidJson.h"
+
 #include "ContentSource.h"
+#include "ParticleSource.h"
 
 #include "ClipSource.h"
 #include "SourceJson.h"
@@ -197,13 +200,16 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::SceneConfig: return "scene.config";
         case ContentFormat::GameAction: return "gameaction";
         case ContentFormat::Clip: return "clip";
+        case ContentFormat::Particle: return "particle";
+        case ContentFormat::Flyer: return "flyer";
     }
     return "";
 }
 
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
     for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig,
-                            ContentFormat::GameAction, ContentFormat::Clip})
+                            ContentFormat::GameAction, ContentFormat::Clip, ContentFormat::Particle,
+                            ContentFormat::Flyer})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -218,6 +224,8 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     else if (base == "questvar.bin") format = ContentFormat::QuestVar;
     else if (base == "scene.config") format = ContentFormat::SceneConfig;
     else if (base == "gameaction.bin") format = ContentFormat::GameAction;
+    else if (base == "particle.bin") format = ContentFormat::Particle;
+    else if (base == "flyer.bin") format = ContentFormat::Flyer;
     else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".actor") == 0) format = ContentFormat::Clip;
     else return false;
     return true;
@@ -516,7 +524,8 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     ContentFormat format;
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
         return error = sourceName +
-                       ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"gameaction\" or \"clip\"",
+                       ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"gameaction\", \"clip\", "
+                       "\"particle\" or \"flyer\"",
                false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
@@ -544,6 +553,18 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
             break;
         }
         case ContentFormat::GameAction: return compileActionSource(json, sourceName, out, error);
+        case ContentFormat::Particle: {
+            fw::ParticleFileContent file;
+            if (!parseParticleSource(json, sourceName, file, error)) return false;
+            if (!writeParticleFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
+            break;
+        }
+        case ContentFormat::Flyer: {
+            FlyerFile file;
+            if (!parseFlyerSource(json, sourceName, file, error)) return false;
+            if (!writeFlyerFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
+            break;
+        }
         case ContentFormat::Clip: return compileClipSource(json, sourceName, out, error);
     }
     out = stream.bytes();
@@ -573,6 +594,18 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
             return true;
         }
         case ContentFormat::GameAction: return dumpActionFile(bytes, json, error);
+        case ContentFormat::Particle: {
+            fw::ParticleFileContent file;
+            if (!fw::readParticleFile(bytes.data(), bytes.size(), file, error)) return false;
+            json = particleSourceToJson(file);
+            return true;
+        }
+        case ContentFormat::Flyer: {
+            FlyerFile file;
+            if (!fw::readFlyerFile(bytes.data(), bytes.size(), file, error)) return false;
+            json = flyerSourceToJson(file);
+            return true;
+        }
         case ContentFormat::Clip: return dumpClip(bytes, json, error);
     }
     return false;

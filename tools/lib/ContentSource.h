@@ -47,13 +47,13 @@
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip, Particle, Flyer };
 
-// "gamedata", "questvar", "scene.config", "gameaction", "clip".
+// "gamedata", "questvar", "scene.config", "gameaction", "clip", "particle", "flyer".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
-// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin", "*.actor"
-// (any folder).
+// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin", "*.actor",
+// "particle.bin", "flyer.bin" (any folder).
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.

@@ -14,6 +14,8 @@
 #include "qelCore/action/ShaderUniformActions.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/action/TavoActionDataManager.h"
+#include "qelCore/particle/ExtendParticleDataManager.h"
+#include "qelCore/particle/ParticleNodes.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/tools/Tools.h"
 
@@ -370,15 +372,8 @@ FiniteTimeAction* b60(const ActionData& n, const Children&) {
 FiniteTimeAction* b61(const ActionData& n, const Children&) {
     const std::string name = data().getStringSlot(n, 0);
     return call([name](Node* target) {
-        TavoActionCreater& creater = TavoActionCreater::getInstance();
-        const auto& creator = creater.getParticleGroupCreator();
-        if (!creator) {
-            if (creater.firstMissingHook(61))
-                engine::logWarning("gameaction: particle group \"%s\" cannot play: no particle system is installed",
-                                   name.c_str());
-            return;
-        }
-        Node* group = creator(name);
+        const auto& creator = TavoActionCreater::getInstance().getParticleGroupCreator();
+        Node* group = creator ? creator(name) : ExtendParticleDataManager::getInstance().createParticleGroupByName(name);
         if (target && group) {
             group->setPosition(engine::Vec2(0.f, 0.f));
             target->addChild(group);

@@ -19,10 +19,10 @@
 //    62 shader float uniform change   63 shader vec4 uniform set
 // Slots are read when the action is built; instant calls copy them and act when they fire.
 //
-// Seams: the form actions reach the UI manager through UIActionHost (setUIHost) and the particle action
-// the particle groups through setParticleGroupCreator; each subsystem installs its hook at start-up, and
-// without one the action does nothing and logs a warning (once per action type until a hook is installed
-// again). The animation action plays through fw::AniPlayer (setAniPlayerCreator replaces it, for tests).
+// Seams: the form actions reach the UI manager through UIActionHost (setUIHost), which the UI manager
+// installs; without it they do nothing and log a warning (once per action type until a host is installed
+// again). The animation action plays through fw::AniPlayer and the particle action through the particle
+// groups of "ParticleEx/particle.bin" (setAniPlayerCreator / setParticleGroupCreator replace them, for tests).
 #include <cstdint>
 #include <functional>
 #include <string>
