@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/nodes/Plist.h"
@@ -84,8 +85,7 @@ bool ParticleDescription::fromDictionary(const PlistValue& m, ParticleDescriptio
         d.tangentialAccelVar = num(m, "tangentialAccelVariance");
         d.rotationIsDir = m["rotationIsDir"].asBool(false);
     } else {
-        logError("particle description: unknown emitter type %d", d.emitterMode);
-        return false;
+        return GD_FAIL("particle description: unknown emitter type %d", d.emitterMode);
     }
     d.life = num(m, "particleLifespan");
     d.lifeVar = num(m, "particleLifespanVariance");
@@ -99,10 +99,7 @@ bool ParticleDescription::fromDictionary(const PlistValue& m, ParticleDescriptio
 bool loadParticleDescriptionFile(const std::string& file, PlistValue& out) {
     out = PlistValue();
     std::string text = FileUtils::getInstance().getStringFromFile(file);
-    if (text.empty()) {
-        logError("particle description %s: cannot be read", file.c_str());
-        return false;
-    }
+    GD_FAIL_IF(text.empty(), "particle description %s: cannot be read", file.c_str());
     if (!parsePlist(text.data(), text.size(), out) || !out.isDict()) {
         logError("particle description %s: not a property-list dict", file.c_str());
         out = PlistValue();

@@ -23,23 +23,13 @@ uint8_t byte(float v) {
 }  // namespace
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
-    auto* s = new ParticleSystemQuad();
-    if (!s->initWithFile(plistFile)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createInit(new ParticleSystemQuad(),
+                      [&](ParticleSystemQuad& p) { return p.initWithFile(plistFile); });
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithDictionary(const PlistValue& map, const std::string& directory) {
-    auto* s = new ParticleSystemQuad();
-    if (!s->initWithDictionary(map, directory)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createInit(new ParticleSystemQuad(),
+                      [&](ParticleSystemQuad& p) { return p.initWithDictionary(map, directory); });
 }
 
 bool ParticleSystemQuad::initWithFile(const std::string& plistFile) {

@@ -5,13 +5,9 @@
 
 ShaderUniformFloatChangeTo* ShaderUniformFloatChangeTo::create(float duration, float from, float to,
                                                                const std::string& uniformName) {
-    auto* a = new ShaderUniformFloatChangeTo();
-    if (!a->initWithDuration(duration, from, to, uniformName)) {
-        delete a;
-        return nullptr;
-    }
-    a->autorelease();
-    return a;
+    return engine::createInit(new ShaderUniformFloatChangeTo(), [&](ShaderUniformFloatChangeTo& s) {
+        return s.initWithDuration(duration, from, to, uniformName);
+    });
 }
 
 bool ShaderUniformFloatChangeTo::initWithDuration(float duration, float from, float to,
@@ -47,8 +43,7 @@ void ShaderUniformFloatChangeTo::update(float t) {
 ShaderUniformVec4Change* ShaderUniformVec4Change::create(const std::string& uniformName, const engine::Vec4& value) {
     auto* a = new ShaderUniformVec4Change();
     a->initWithVec4(uniformName, value);
-    a->autorelease();
-    return a;
+    return engine::autoreleased(a);
 }
 
 bool ShaderUniformVec4Change::initWithVec4(const std::string& uniformName, const engine::Vec4& value) {

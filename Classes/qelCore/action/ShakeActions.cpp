@@ -34,8 +34,7 @@ Shake* Shake::create(float duration, float strengthX, float strengthY, float fre
         delete s;
         return nullptr;
     }
-    s->autorelease();
-    return s;
+    return engine::autoreleased(s);
 }
 
 Shake* Shake::clone() const { return create(duration_, strengthX_, strengthY_, frequency_); }
@@ -73,13 +72,8 @@ void Shake::update(float t) {
 TvShake* TvShake::create(float duration, float strength) { return createWithStrength(duration, strength, strength); }
 
 TvShake* TvShake::createWithStrength(float duration, float strengthX, float strengthY) {
-    auto* s = new TvShake();
-    if (!s->initWithDuration(duration, strengthX, strengthY)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return engine::createInit(new TvShake(),
+                              [&](TvShake& t) { return t.initWithDuration(duration, strengthX, strengthY); });
 }
 
 bool TvShake::initWithDuration(float duration, float strengthX, float strengthY) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 #include "qelCore/base/InputStream.h"
@@ -207,25 +208,20 @@ bool TavoActionDataManager::initWithFile(const std::string& file) {
     InputStream stream(file);
     if (stream.invalid()) {
         clear();
-        engine::logError("LoadFile :%s Failed! (missing or empty)", file.c_str());
-        return false;
+        return GD_FAIL("LoadFile :%s Failed! (missing or empty)", file.c_str());
     }
     return initWithData(stream.data(), static_cast<size_t>(stream.size()), file);
 }
 
 bool TavoActionDataManager::initWithData(const unsigned char* data, size_t size, const std::string& name) {
     clear();
-    if (!data || size == 0) {
-        engine::logError("LoadFile :%s Failed! (missing or empty)", name.c_str());
-        return false;
-    }
+    GD_FAIL_IF(!data || size == 0, "LoadFile :%s Failed! (missing or empty)", name.c_str());
     InputStream in(data, static_cast<unsigned long>(size));
     Reader reader{*this, in, {}};
     const bool ok = reader.file();
     if (!ok) {
         clear();
-        engine::logError("LoadFile :%s Failed! (%s)", name.c_str(), reader.error.c_str());
-        return false;
+        return GD_FAIL("LoadFile :%s Failed! (%s)", name.c_str(), reader.error.c_str());
     }
     clearMergeLookups();
     return true;
@@ -234,10 +230,7 @@ bool TavoActionDataManager::initWithData(const unsigned char* data, size_t size,
 bool TavoActionDataManager::readActionData(InputStream& stream, ActionData& node) {
     Reader reader{*this, stream, {}};
     node = ActionData();
-    if (!reader.node(node, 1)) {
-        engine::logError("gameaction: an action node cannot be read (%s)", reader.error.c_str());
-        return false;
-    }
+    GD_FAIL_IF(!reader.node(node, 1), "gameaction: an action node cannot be read (%s)", reader.error.c_str());
     return true;
 }
 

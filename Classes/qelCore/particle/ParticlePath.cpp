@@ -26,8 +26,7 @@ public:
         auto* a = new PathMoveBy();
         a->initWithDuration(d);
         a->delta_ = delta;
-        a->autorelease();
-        return a;
+        return engine::autoreleased(a);
     }
     PathMoveBy* clone() const override { return create(duration_, delta_); }
     void startWithTarget(engine::Node* target) override {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Plist.h"
@@ -157,28 +158,17 @@ ParticleSystemExtend* ParticleSystemExtend::createWithExtendParticalDataNamePath
         return nullptr;
     }
     s->initWithExtendParticalDataNamePath(path);
-    s->autorelease();
-    return s;
+    return engine::autoreleased(s);
 }
 
 ParticleSystemExtend* ParticleSystemExtend::createWithTotalParticles(int32_t n) {
-    auto* s = new ParticleSystemExtend();
-    if (!s->initWithTotalParticles(n)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return engine::createInit(new ParticleSystemExtend(),
+                              [&](ParticleSystemExtend& p) { return p.initWithTotalParticles(n); });
 }
 
 ParticleSystemExtend* ParticleSystemExtend::create(const std::string& file) {
-    auto* s = new ParticleSystemExtend();
-    if (!s->initWithFile(file)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return engine::createInit(new ParticleSystemExtend(),
+                              [&](ParticleSystemExtend& p) { return p.initWithFile(file); });
 }
 
 bool ParticleSystemExtend::initWithTotalParticles(int32_t n) {
@@ -742,10 +732,10 @@ void ParticleSystemExtend::addParticleSystem(std::vector<std::string> path, int3
     auto withinBudget = [&]() {
         int64_t cost = treeCost(totalParticles_, path, namePath) + childSystemBudget();
         if (cost > ExtendParticleDataManager::kMaxChildSystemsPerEmitter) {
-            engine::logError("particle: child emitter \"%s\" would make %lld child systems (more than %d); not built",
-                             full.c_str(), static_cast<long long>(cost),
-                             ExtendParticleDataManager::kMaxChildSystemsPerEmitter);
-            return false;
+            return GD_FAIL(
+                "particle: child emitter \"%s\" would make %lld child systems (more than %d); not built",
+                full.c_str(), static_cast<long long>(cost),
+                ExtendParticleDataManager::kMaxChildSystemsPerEmitter);
         }
         return true;
     };

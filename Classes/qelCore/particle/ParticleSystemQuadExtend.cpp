@@ -17,43 +17,23 @@ using fw::ExtendParticleData;
 using fw::ExtendParticleDataManager;
 
 ParticleSystemQuadExtend* ParticleSystemQuadExtend::create() {
-    auto* s = new ParticleSystemQuadExtend();
-    if (!s->init()) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return engine::createInit(new ParticleSystemQuadExtend(),
+                              [&](ParticleSystemQuadExtend& p) { return p.init(); });
 }
 
 ParticleSystemQuadExtend* ParticleSystemQuadExtend::createWithTotalParticles(int32_t n) {
-    auto* s = new ParticleSystemQuadExtend();
-    if (!s->initWithTotalParticles(n)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return engine::createInit(new ParticleSystemQuadExtend(),
+                              [&](ParticleSystemQuadExtend& p) { return p.initWithTotalParticles(n); });
 }
 
 ParticleSystemQuadExtend* ParticleSystemQuadExtend::create(const std::string& file) {
-    auto* s = new ParticleSystemQuadExtend();
-    if (!s->initWithFile(file)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return engine::createInit(new ParticleSystemQuadExtend(),
+                              [&](ParticleSystemQuadExtend& p) { return p.initWithFile(file); });
 }
 
 ParticleSystemQuadExtend* ParticleSystemQuadExtend::create(const engine::PlistValue& dictionary) {
-    auto* s = new ParticleSystemQuadExtend();
-    if (!s->initWithDictionary(dictionary)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return engine::createInit(new ParticleSystemQuadExtend(),
+                              [&](ParticleSystemQuadExtend& p) { return p.initWithDictionary(dictionary); });
 }
 
 bool ParticleSystemQuadExtend::initWithTotalParticles(int32_t n) {
