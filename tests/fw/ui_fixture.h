@@ -9,6 +9,7 @@
 #include "UIFormWriter.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/FileUtils.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/ui/UIManager.h"

@@ -106,8 +106,16 @@ TEST_F(UIFactory, RegistriesAndUnknownTypes) {
     fw::registerUIDefaultCreater();
     engine::setLogSink(nullptr);
     int named = 0;
-    for (const std::string& l : all) named += l.find("has no class yet") != std::string::npos;
+    for (const std::string& l : all)
+        if (l.find("have no class yet") != std::string::npos)
+            for (int t = 0; t < fw::kUISourceControlTypeCount; ++t)
+                named += l.find(std::string("fw::") + fw::uiSourceControlClassName(t)) != std::string::npos;
     EXPECT_EQ(named, fw::kUISourceControlTypeCount);
+    // A class that adds itself to the table is registered by the next call.
+    fw::addUIDefaultCreater(3, "UILabelFNT", fw::makeUIControlCreater<RecWidget>());
+    fw::registerUIDefaultCreater();
+    EXPECT_TRUE(ui().hasUIControlCreateFunc(3));
+    fw::removeUIDefaultCreater(3);
 }
 
 TEST_F(UIFactory, CustomCreatorsAndSingleControls) {

@@ -102,18 +102,22 @@ void addUIDefaultCreater(int type, const char* className, UIManager::UIControlCr
     defaultCreaters()[type] = DefaultCreater{className ? className : "", std::move(fn)};
 }
 
+void removeUIDefaultCreater(int type) { defaultCreaters().erase(type); }
+
 void registerUIDefaultCreater() {
     UIManager& m = UIManager::getInstance();
     auto& table = defaultCreaters();
+    std::string missing;
     for (int type = 0; type < kUISourceControlTypeCount; ++type) {
         auto it = table.find(type);
         if (it == table.end()) {
-            engine::log("UI: widget type %d (fw::%s) has no class yet; its elements are left out", type,
-                            kClassNames[type]);
+            missing += (missing.empty() ? "" : ", ") + std::to_string(type) + " fw::" + kClassNames[type];
             continue;
         }
         m.registerUIControlCreateFunc(type, it->second.fn);
     }
+    if (!missing.empty())
+        engine::log("UI: these widget types have no class yet, their elements are left out: %s", missing.c_str());
     for (auto& [type, c] : table)
         if (type < 0 || type >= kUISourceControlTypeCount) m.registerUIControlCreateFunc(type, c.fn);
 }

@@ -223,6 +223,7 @@ private:
 // and logs each id of 0-23 that has no class yet.
 void addUIDefaultCreater(int type, const char* className, UIManager::UIControlCreateFunc fn);
 void registerUIDefaultCreater();
+void removeUIDefaultCreater(int type);
 // The class names of the 24 source-control types, by id ("" outside 0-23).
 const char* uiSourceControlClassName(int type);
 constexpr int kUISourceControlTypeCount = 24;
