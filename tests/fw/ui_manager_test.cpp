@@ -418,6 +418,14 @@ TEST_F(UIManagerTest, RefreshEventsAreCoalescedOncePerFrame) {
     ui().callUIRefreshFunctions(true);
     tick();
     EXPECT_EQ(plain, 1);
+    // A new scene: the scene-bound registries are emptied and the scene start hooks run.
+    int starts = 0;
+    ui().addSceneStartHook([&] { ++starts; });
+    ui().addSceneStartHook(nullptr);
+    ui().initUISystem(scene);
+    EXPECT_EQ(starts, 1);
+    ui().callUIRefreshFunctions(false);
+    EXPECT_EQ(plain, 1);
 }
 
 TEST_F(UIManagerTest, EditorActionOpensAndClosesForms) {

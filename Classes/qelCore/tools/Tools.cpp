@@ -9,6 +9,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/image/Image.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/gles2/Gles2Renderer.h"
@@ -134,6 +135,25 @@ engine::Texture2D* Tools::screenShot(bool saveToFile, ScreenShotCallback callbac
     }
     if (callback) callback(texture, name);
     return texture;
+}
+
+bool Tools::screenShot(engine::RenderTexture* target, bool saveToFile, std::function<void(const std::string&)> callback,
+                       engine::Node* node) {
+    if (!node) node = engine::Director::getInstance().getRunningScene();
+    if (!target || !node) {
+        engine::logError("screenShot: %s", !target ? "no render texture to draw into" : "there is no scene to draw");
+        return false;
+    }
+    target->beginWithClear(0, 0, 0, 0);
+    target->renderNode(node);
+    target->end();
+    if (!saveToFile) return true;
+    ++gScreenShots;
+    char name[64];
+    std::snprintf(name, sizeof(name), "ScreenShot_%04d.png", gScreenShots);
+    return target->saveToFile(name, true, [callback, file = std::string(name)](engine::RenderTexture*, const std::string&) {
+        if (callback) callback(file);
+    });
 }
 
 void Tools::pushFunctionToTavoThread(std::function<void()> fn) {

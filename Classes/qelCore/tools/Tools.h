@@ -11,6 +11,7 @@
 #include "engine/base/Geometry.h"
 
 namespace engine {
+class RenderTexture;
 class Node;
 class Texture2D;
 }  // namespace engine
@@ -73,6 +74,12 @@ public:
     static engine::Texture2D* screenShot(bool saveToFile, ScreenShotCallback callback,
                                          engine::Node* node = nullptr);
     static int getScreenShotCount();
+    // The same into the caller's render texture (cleared first): node (the running scene when null) is
+    // drawn with the scene's camera. With saveToFile the texture is also written as the next
+    // "ScreenShot_%04d.png" and callback (when set) gets its file name once written. False when there
+    // is no target or nothing to draw.
+    static bool screenShot(engine::RenderTexture* target, bool saveToFile, std::function<void(const std::string&)> callback,
+                           engine::Node* node = nullptr);
 
     // Runs fn once on the GL thread at the start of the next frame, after what was posted before it.
     // Safe to call from any thread.

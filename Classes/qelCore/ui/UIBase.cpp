@@ -217,44 +217,34 @@ void UIBase::releaseTouchHideLayer() {
 }
 
 void UIBase::runEnterActionBy(const ActionWrap& wrap) {
-    UIManager& m = UIManager::getInstance();
-    if (m.isElementSkipEnterAction(formName_, elementName_)) return;
+    if (UIManager::getInstance().isElementSkipEnterAction(formName_, elementName_)) return;
     setPosition(homePosition_);
-    stopActionByTag(kEnterActionTag);
-    stopActionByTag(kOutActionTag);
-    if (enterActionId_ == -1) {
-        if (wrap) {
-            if (engine::FiniteTimeAction* a = wrap(nullptr)) {
-                a->setTag(kEnterActionTag);
-                runAction(a);
-            }
-        }
-    } else {
-        TavoActionDataManager::getInstance().runActionByNodeBy(this, enterActionId_, wrap, kEnterActionTag);
-    }
+    runEditorAction(enterActionId_, kEnterActionTag, wrap);
     const std::vector<UIBase*> children = elements_;
     for (UIBase* c : children) c->runEnterAction();
     if (!enterActionDelegate.empty()) enterActionDelegate(this);
 }
 
 void UIBase::runOutActionBy(const ActionWrap& wrap) {
-    UIManager& m = UIManager::getInstance();
-    if (m.isElementSkipOutAction(formName_, elementName_)) return;
-    stopActionByTag(kEnterActionTag);
-    stopActionByTag(kOutActionTag);
-    if (outActionId_ == -1) {
-        if (wrap) {
-            if (engine::FiniteTimeAction* a = wrap(nullptr)) {
-                a->setTag(kOutActionTag);
-                runAction(a);
-            }
-        }
-    } else {
-        TavoActionDataManager::getInstance().runActionByNodeBy(this, outActionId_, wrap, kOutActionTag);
-    }
+    if (UIManager::getInstance().isElementSkipOutAction(formName_, elementName_)) return;
+    runEditorAction(outActionId_, kOutActionTag, wrap);
     const std::vector<UIBase*> children = elements_;
     for (UIBase* c : children) c->runOutAction();
     if (!outActionDelegate.empty()) outActionDelegate(this);
+}
+
+void UIBase::runEditorAction(int id, int tag, const ActionWrap& wrap) {
+    stopActionByTag(kEnterActionTag);
+    stopActionByTag(kOutActionTag);
+    if (id != -1) {
+        TavoActionDataManager::getInstance().runActionByNodeBy(this, id, wrap, tag);
+        return;
+    }
+    if (!wrap) return;
+    if (engine::FiniteTimeAction* a = wrap(nullptr)) {
+        a->setTag(tag);
+        runAction(a);
+    }
 }
 
 void UIBase::beforeRunEnterAction() {

@@ -158,6 +158,10 @@ public:
     Delegate<void, UIBase*> outActionDelegate;
 
 protected:
+    // Stops the enter and out actions, then runs editor action id with the tag (wrapped when a wrap is
+    // set), or, without an id, wrap(null) when a wrap is set.
+    void runEditorAction(int id, int tag, const ActionWrap& wrap);
+
     engine::LayerColor* touchHideLayer_ = nullptr;
     UIAnchorType anchorType_ = Center;
     engine::EventListenerTouchOneByOne* touchListener_ = nullptr;

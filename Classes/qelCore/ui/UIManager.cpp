@@ -151,6 +151,7 @@ void UIManager::resetForTests() {
     notchQuery_ = nullptr;
     controlCreaters_.clear();
     customCreaters_.clear();
+    sceneStartHooks_.clear();
     missingTypesLogged_.clear();
     blurShot_.reset();
     blurTarget_.reset();
@@ -168,8 +169,17 @@ void UIManager::resetSceneState() {
     blurHolder_ = nullptr;
 }
 
+void UIManager::addSceneStartHook(std::function<void()> hook) {
+    if (!hook) {
+        engine::logError("UI: an empty scene start hook is refused");
+        return;
+    }
+    sceneStartHooks_.push_back(std::move(hook));
+}
+
 void UIManager::initUISystem(engine::Node* root) {
     resetSceneState();
+    for (const auto& hook : sceneStartHooks_) hook();
     mainLayer_ = popUpLayer_ = spareLayer_ = tutorialLayer_ = nullptr;
     blurShot_.reset();
     blurTarget_.reset();
@@ -473,9 +483,7 @@ void UIManager::takeBlurShot() {
     // The screenshot shows the scene under the pop-ups: the pop-up layer is left out of it.
     const bool popUpsShown = popUpLayer_ && popUpLayer_->isVisible();
     if (popUpLayer_) popUpLayer_->setVisible(false);
-    blurShot_->beginWithClear(0, 0, 0, 0);
-    blurShot_->renderNode(scene);
-    blurShot_->end();
+    Tools::screenShot(blurShot_.get(), false, nullptr, scene);
     if (popUpLayer_) popUpLayer_->setVisible(popUpsShown);
     // Blurred from the screenshot's texture into the other target (never into its own source).
     if (SpriteBlur* blur = SpriteBlur::create(blurShot_->getSprite(), kBlurRadius, kBlurSamples)) {

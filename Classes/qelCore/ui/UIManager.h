@@ -62,8 +62,10 @@ public:
     // Empties the scene-bound state (form maps, current forms, pop-up stack, plain and special refresh
     // functions, the blur holder); the scene base initialisation calls it.
     void resetSceneState();
-    // resetSceneState, then the layer container under root and the single-touch guard's countdown.
+    // resetSceneState, the scene start hooks (the video widget clears its cache there), then the layer
+    // container under root and the single-touch guard's countdown.
     void initUISystem(engine::Node* root);
+    void addSceneStartHook(std::function<void()> hook);
     engine::Node* getMainLayer() const { return mainLayer_; }
     engine::Node* getPopUpLayer() const { return popUpLayer_; }
     engine::Node* getTutorialLayer() const { return tutorialLayer_; }
@@ -215,6 +217,7 @@ private:
     std::map<int, UIControlCreateFunc> controlCreaters_;
     std::map<std::string, std::map<std::string, UICustomControlCreateFunc>> customCreaters_;
     std::set<int> missingTypesLogged_;
+    std::vector<std::function<void()>> sceneStartHooks_;
     std::unique_ptr<UIActionHost> actionHost_;
 };
 
