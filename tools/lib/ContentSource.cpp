@@ -1,22 +1,8 @@
-// The system's RapidJSON moves its internal stack pointer before the first allocation (a null pointer plus
-// an offset, harmless in practice); keep the pointer-overflow check out of its inline code.
-#ifdef __clang__
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wignored-attributes"
-#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
-#endif
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-#ifdef __clang__
-#pragma clang attribute pop
-#pragma clang diagnostic pop
-#endif
-
 #include "ContentSource.h"
 
 #include "ClipSource.h"
+#include "JsonSource.h"
+#include "SpSource.h"
 
 #include <set>
 #include <unordered_map>
@@ -29,59 +15,20 @@ const char* const kColumnNamesTable = "@columns";
 namespace {
 
 using rapidjson::Value;
+using json::checkFormat;
+using json::listBlock;
+using json::onlyKeys;
+using json::parseJson;
+using json::quote;
+using json::text;
 
 constexpr size_t kMaxPool = 65536;
 
 bool fits16(int64_t v) { return v >= -32768 && v <= 32767; }
-// A JSON string as bytes (texts may hold NUL characters).
-std::string text(const Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
 bool fits8(int64_t v) { return v >= -128 && v <= 127; }
 
-std::string quote(const std::string& s) {
-    rapidjson::StringBuffer buf;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
-    w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
-    return std::string(buf.GetString(), buf.GetSize());
-}
 
-// Parses the text into doc; false with "source:line:column: reason".
-bool parseJson(const std::string& json, const std::string& sourceName, rapidjson::Document& doc, std::string& error) {
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError()) {
-        size_t offset = doc.GetErrorOffset(), line = 1, col = 1;
-        for (size_t i = 0; i < offset && i < json.size(); ++i) {
-            if (json[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        error = sourceName + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
-                rapidjson::GetParseError_En(doc.GetParseError());
-        return false;
-    }
-    if (!doc.IsObject()) {
-        error = sourceName + ": the source is not a JSON object";
-        return false;
-    }
-    return true;
-}
 
-// Refuses keys outside the allowed list, so that a misspelt key is not silently dropped.
-bool onlyKeys(const Value& obj, std::initializer_list<const char*> keys, const std::string& where,
-              std::string& error) {
-    for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
-        bool known = false;
-        for (const char* k : keys)
-            if (std::string(k) == text(it->name)) known = true;
-        if (!known) {
-            error = where + ": unknown key \"" + it->name.GetString() + "\"";
-            return false;
-        }
-    }
-    return true;
-}
 
 bool getInt(const Value& obj, const char* key, int64_t& out, bool required, const std::string& where,
             std::string& error) {
@@ -98,15 +45,6 @@ bool getInt(const Value& obj, const char* key, int64_t& out, bool required, cons
     return true;
 }
 
-bool checkFormat(const rapidjson::Document& doc, const char* format, const std::string& sourceName,
-                 std::string& error) {
-    auto it = doc.FindMember("format");
-    if (it == doc.MemberEnd() || !it->value.IsString() || text(it->value) != format) {
-        error = sourceName + ": \"format\" must be \"" + format + "\"";
-        return false;
-    }
-    return true;
-}
 
 std::string tableWhere(const std::string& source, int type, const std::string& name) {
     return source + ": table " + std::to_string(type) + " (" + name + ")";
@@ -266,12 +204,6 @@ std::string rowJson(const GameDataTable& table, const GameDataRow& row) {
 }
 
 // Prints `items` one per line inside a list at the given indent.
-std::string listBlock(const std::vector<std::string>& items, const std::string& indent) {
-    if (items.empty()) return "[]";
-    std::string s = "[\n";
-    for (size_t i = 0; i < items.size(); ++i) s += indent + "  " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
-    return s + indent + "]";
-}
 
 bool isBlankTable(const GameDataTable& t) { return t.name.empty() && t.columns.empty() && t.rows.empty(); }
 
@@ -285,12 +217,14 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::QuestVar: return "questvar";
         case ContentFormat::SceneConfig: return "scene.config";
         case ContentFormat::Clip: return "clip";
+        case ContentFormat::Sp: return "sp";
     }
     return "";
 }
 
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
-    for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig, ContentFormat::Clip})
+    for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig, ContentFormat::Clip,
+                            ContentFormat::Sp})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -305,6 +239,7 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     else if (base == "questvar.bin") format = ContentFormat::QuestVar;
     else if (base == "scene.config") format = ContentFormat::SceneConfig;
     else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".actor") == 0) format = ContentFormat::Clip;
+    else if (base.size() > 3 && base.compare(base.size() - 3, 3, ".sp") == 0) format = ContentFormat::Sp;
     else return false;
     return true;
 }
@@ -601,7 +536,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     auto f = doc.FindMember("format");
     ContentFormat format;
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
-        return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\" or \"clip\"", false;
+        return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"clip\" or \"sp\"", false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
     std::string writeError;
@@ -628,6 +563,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
             break;
         }
         case ContentFormat::Clip: return compileClipSource(json, sourceName, out, error);
+        case ContentFormat::Sp: return compileSpSource(json, sourceName, out, error);
     }
     out = stream.bytes();
     return true;
@@ -656,6 +592,7 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
             return true;
         }
         case ContentFormat::Clip: return dumpClip(bytes, json, error);
+        case ContentFormat::Sp: return dumpSp(bytes, json, error);
     }
     return false;
 }

@@ -30,6 +30,8 @@
 //
 // "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.
 //
+// "sp" -> "ANIMATION/<name>.sp": see SpSource.h.
+//
 // The compiler refuses what the game could not read (a row with the wrong number of cells, an unknown
 // column kind, a number outside its field, a pool past 65,536 entries, a variable index outside the list)
 // with the source file, table, row and column in the message. The dump prints a file back in the layout
@@ -45,12 +47,12 @@
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig, Clip };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, Clip, Sp };
 
-// "gamedata", "questvar", "scene.config", "clip".
+// "gamedata", "questvar", "scene.config", "clip", "sp".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
-// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "*.actor" (any folder).
+// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "*.actor", "*.sp" (any folder).
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.
