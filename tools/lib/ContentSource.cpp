@@ -1,7 +1,10 @@
+#include "RapidJson.h"
+
 #include "ContentSource.h"
+#include "ParticleSource.h"
 
 #include "ClipSource.h"
-#include "JsonSource.h"
+#include "SourceJson.h"
 #include "SpSource.h"
 
 #include <set>
@@ -15,36 +18,18 @@ const char* const kColumnNamesTable = "@columns";
 namespace {
 
 using rapidjson::Value;
+
+constexpr size_t kMaxPool = 65536;
+
 using json::checkFormat;
+using json::fits16;
+using json::fits8;
+using json::getInt;
 using json::listBlock;
 using json::onlyKeys;
 using json::parseJson;
 using json::quote;
 using json::text;
-
-constexpr size_t kMaxPool = 65536;
-
-bool fits16(int64_t v) { return v >= -32768 && v <= 32767; }
-bool fits8(int64_t v) { return v >= -128 && v <= 127; }
-
-
-
-
-bool getInt(const Value& obj, const char* key, int64_t& out, bool required, const std::string& where,
-            std::string& error) {
-    auto it = obj.FindMember(key);
-    if (it == obj.MemberEnd()) {
-        if (required) error = where + ": \"" + key + "\" is missing";
-        return !required;
-    }
-    if (!it->value.IsInt64()) {
-        error = where + ": \"" + key + "\" must be an integer";
-        return false;
-    }
-    out = it->value.GetInt64();
-    return true;
-}
-
 
 std::string tableWhere(const std::string& source, int type, const std::string& name) {
     return source + ": table " + std::to_string(type) + " (" + name + ")";
@@ -203,8 +188,6 @@ std::string rowJson(const GameDataTable& table, const GameDataRow& row) {
     return "{\"cells\": " + cells + ", \"links\": " + links + "]}";
 }
 
-// Prints `items` one per line inside a list at the given indent.
-
 bool isBlankTable(const GameDataTable& t) { return t.name.empty() && t.columns.empty() && t.rows.empty(); }
 
 }  // namespace
@@ -216,15 +199,19 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::GameData: return "gamedata";
         case ContentFormat::QuestVar: return "questvar";
         case ContentFormat::SceneConfig: return "scene.config";
+        case ContentFormat::GameAction: return "gameaction";
         case ContentFormat::Clip: return "clip";
+        case ContentFormat::Particle: return "particle";
+        case ContentFormat::Flyer: return "flyer";
         case ContentFormat::Sp: return "sp";
     }
     return "";
 }
 
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
-    for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig, ContentFormat::Clip,
-                            ContentFormat::Sp})
+    for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig,
+                            ContentFormat::GameAction, ContentFormat::Clip, ContentFormat::Particle,
+                            ContentFormat::Flyer, ContentFormat::Sp})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -238,6 +225,9 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     if (base == "gamedata.bin") format = ContentFormat::GameData;
     else if (base == "questvar.bin") format = ContentFormat::QuestVar;
     else if (base == "scene.config") format = ContentFormat::SceneConfig;
+    else if (base == "gameaction.bin") format = ContentFormat::GameAction;
+    else if (base == "particle.bin") format = ContentFormat::Particle;
+    else if (base == "flyer.bin") format = ContentFormat::Flyer;
     else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".actor") == 0) format = ContentFormat::Clip;
     else if (base.size() > 3 && base.compare(base.size() - 3, 3, ".sp") == 0) format = ContentFormat::Sp;
     else return false;
@@ -536,7 +526,10 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     auto f = doc.FindMember("format");
     ContentFormat format;
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
-        return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"clip\" or \"sp\"", false;
+        return error = sourceName +
+                       ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"gameaction\", \"clip\", "
+                       "\"particle\", \"flyer\" or \"sp\"",
+               false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
     std::string writeError;
@@ -560,6 +553,19 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
             SceneConfigFile file;
             if (!parseSceneConfigSource(json, sourceName, file, error)) return false;
             if (!writeSceneConfig(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
+            break;
+        }
+        case ContentFormat::GameAction: return compileActionSource(json, sourceName, out, error);
+        case ContentFormat::Particle: {
+            fw::ParticleFileContent file;
+            if (!parseParticleSource(json, sourceName, file, error)) return false;
+            if (!writeParticleFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
+            break;
+        }
+        case ContentFormat::Flyer: {
+            FlyerFile file;
+            if (!parseFlyerSource(json, sourceName, file, error)) return false;
+            if (!writeFlyerFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
             break;
         }
         case ContentFormat::Clip: return compileClipSource(json, sourceName, out, error);
@@ -589,6 +595,19 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
             SceneConfigFile file;
             if (!readSceneConfig(bytes.data(), bytes.size(), file, error)) return false;
             json = sceneConfigToJson(file);
+            return true;
+        }
+        case ContentFormat::GameAction: return dumpActionFile(bytes, json, error);
+        case ContentFormat::Particle: {
+            fw::ParticleFileContent file;
+            if (!fw::readParticleFile(bytes.data(), bytes.size(), file, error)) return false;
+            json = particleSourceToJson(file);
+            return true;
+        }
+        case ContentFormat::Flyer: {
+            FlyerFile file;
+            if (!fw::readFlyerFile(bytes.data(), bytes.size(), file, error)) return false;
+            json = flyerSourceToJson(file);
             return true;
         }
         case ContentFormat::Clip: return dumpClip(bytes, json, error);

@@ -28,8 +28,8 @@
 //     "scenes": [ ["file", "", "", ""], ... ],
 //     "images": [ {"name": "red.png", "additive": false}, ... ] }
 //
+// "gameaction" -> "gameaction.bin": the editor actions, see ActionSource.h.
 // "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.
-//
 // "sp" -> "ANIMATION/<name>.sp": see SpSource.h.
 //
 // The compiler refuses what the game could not read (a row with the wrong number of cells, an unknown
@@ -41,18 +41,20 @@
 #include <string>
 #include <vector>
 
+#include "ActionSource.h"
 #include "GameDataWriter.h"
 #include "QuestVarWriter.h"
 #include "SceneConfigWriter.h"
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig, Clip, Sp };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip, Particle, Flyer, Sp };
 
-// "gamedata", "questvar", "scene.config", "clip", "sp".
+// "gamedata", "questvar", "scene.config", "gameaction", "clip", "particle", "flyer", "sp".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
-// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "*.actor", "*.sp" (any folder).
+// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin", "*.actor",
+// "particle.bin", "flyer.bin", "*.sp" (any folder).
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.

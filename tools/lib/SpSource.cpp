@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "JsonSource.h"
+#include "SourceJson.h"
 #include "qelCore/tools/Tools.h"
 
 namespace tools {

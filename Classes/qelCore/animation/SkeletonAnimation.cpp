@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
 #include "qelCore/component/editorData/SpineAnimationData.h"
 
 namespace fw {
@@ -18,14 +19,9 @@ uint8_t toByte(float v) {
 
 SkeletonAnimation* SkeletonAnimation::createWithData(std::shared_ptr<const engine::SkeletonData> data) {
     if (!data) return nullptr;
-    auto* n = new SkeletonAnimation();
     const engine::SkeletonData* raw = data.get();
-    if (!n->initWithData(raw, std::move(data))) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return engine::createInit(new SkeletonAnimation(),
+                              [&](SkeletonAnimation& n) { return n.initWithData(raw, std::move(data)); });
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithSpineData(const std::shared_ptr<SpineAnimationData>& data) {

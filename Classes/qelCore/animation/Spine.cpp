@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/Ref.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/component/editorData/SpineAnimationData.h"
 
@@ -35,13 +36,7 @@ Spine::Spine() : lifeToken_(std::make_shared<int>(0)) {}
 Spine::~Spine() { lifeToken_.reset(); }
 
 Spine* Spine::create(const std::string& name) {
-    auto* s = new Spine();
-    if (!s->initWithFile(name)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return engine::createInit(new Spine(), &Spine::initWithFile, name);
 }
 
 bool Spine::initWithFile(const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/Ref.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/component/editorData/SpineAnimationData.h"
 
@@ -19,13 +20,10 @@ SpineAniPlayer::~SpineAniPlayer() { lifeToken_.reset(); }
 SpineAniPlayer* SpineAniPlayer::createWithData(std::shared_ptr<SpineAnimationData> data, int action, bool selfUpdate,
                                                AniPlayState state) {
     if (!data) return nullptr;
-    auto* p = new SpineAniPlayer();
-    if (!p->init(std::move(data), action, state)) {
-        delete p;
-        return nullptr;
-    }
-    p->autorelease();
-    p->setSelfUpdate(selfUpdate);
+    SpineAniPlayer* p = engine::createInit(new SpineAniPlayer(), [&](SpineAniPlayer& n) {
+        return n.init(std::move(data), action, state);
+    });
+    if (p) p->setSelfUpdate(selfUpdate);
     return p;
 }
 

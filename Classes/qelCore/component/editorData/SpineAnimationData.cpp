@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/skeleton/SkeletonJson.h"
@@ -129,7 +130,7 @@ std::shared_ptr<SpineAnimationData> SpineAnimationData::createWithFileName(const
     const GlobleConfig& config = GlobleConfig::getInstance();
     const std::string atlasPath = config.getSpineAtlasDataPath(name);
     if (!engine::FileUtils::getInstance().isFileExist(atlasPath)) {
-        engine::logError("skeletal animation %s: no atlas %s", name.c_str(), atlasPath.c_str());
+        GD_FAIL("skeletal animation %s: no atlas %s", name.c_str(), atlasPath.c_str());
         return nullptr;
     }
     std::shared_ptr<engine::SkeletonAtlas> atlas = engine::SkeletonAtlas::createFromFile(atlasPath);
@@ -159,8 +160,7 @@ bool SpineAnimationData::addSoundTimeLineData(const std::string& spPath) {
     SpFile file;
     std::string reason;
     if (!file.read(in, reason)) {
-        engine::logError("LoadFile :%s Failed! (%s)", spPath.c_str(), reason.c_str());
-        return false;
+        return GD_FAIL("LoadFile :%s Failed! (%s)", spPath.c_str(), reason.c_str());
     }
     apply(file);
     return true;
@@ -171,8 +171,7 @@ bool SpineAnimationData::addSpData(const unsigned char* bytes, size_t size, cons
     SpFile file;
     std::string reason;
     if (!SpFile::parse(bytes, size, file, reason)) {
-        engine::logError("LoadFile :%s Failed! (%s)", where.c_str(), reason.c_str());
-        return false;
+        return GD_FAIL("LoadFile :%s Failed! (%s)", where.c_str(), reason.c_str());
     }
     apply(file);
     return true;
