@@ -107,6 +107,14 @@ protected:
         played.clear();
         return ids;
     }
+    // "hero" through the facade, in the scene, with its skeletal player.
+    fw::SpineAniPlayer* heroPlayer(int action) {
+        fw::AniPlayer* a = fw::AniPlayer::create("hero", action, 0, true, fw::ANI_PLAY_LOOP, fw::ANI_PLAY_FORWARD);
+        if (!a) return nullptr;
+        scene->addChild(a);
+        EXPECT_EQ(a->getPlayerType(), 2);
+        return dynamic_cast<fw::SpineAniPlayer*>(a->getPlayer());
+    }
     int loads = 0;
 };
 
@@ -288,19 +296,13 @@ TEST_F(Skeletal, NoCallbackAfterTheNodeIsGone) {
 
 // ---- fw::SpineAniPlayer through the facade --------------------------------------------------------------
 
-fw::SpineAniPlayer* spinePlayer(fw::AniPlayer* a) { return dynamic_cast<fw::SpineAniPlayer*>(a->getPlayer()); }
-
 std::string current(fw::SpineAniPlayer* p) {
     engine::TrackEntry* e = p->getSkeleton() ? p->getSkeleton()->getCurrent(0) : nullptr;
     return e && e->getAnimation() ? e->getAnimation()->getName() : "";
 }
 
 TEST_F(Skeletal, FacadeBuildsTheSkeletalPlayerAndSwitchesActions) {
-    fw::AniPlayer* a = fw::AniPlayer::create("hero", 0, 0, true, fw::ANI_PLAY_LOOP, fw::ANI_PLAY_FORWARD);
-    ASSERT_TRUE(a);
-    scene->addChild(a);
-    EXPECT_EQ(a->getPlayerType(), 2);
-    fw::SpineAniPlayer* p = spinePlayer(a);
+    fw::SpineAniPlayer* p = heroPlayer(0);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->getActionCount(), 2);
     EXPECT_EQ(current(p), "idle");
@@ -316,10 +318,7 @@ TEST_F(Skeletal, FacadeBuildsTheSkeletalPlayerAndSwitchesActions) {
 }
 
 TEST_F(Skeletal, PlayOnceCallsThePlayOverFunctionOnceAndLoopEveryPass) {
-    fw::AniPlayer* a = fw::AniPlayer::create("hero", 1, 0, true, fw::ANI_PLAY_LOOP, fw::ANI_PLAY_FORWARD);
-    ASSERT_TRUE(a);
-    scene->addChild(a);
-    fw::SpineAniPlayer* p = spinePlayer(a);
+    fw::SpineAniPlayer* p = heroPlayer(1);
     ASSERT_TRUE(p);
     int nulls = 0, entries = 0;
     p->setPlayOverFunction([&](void* e) { ++(e ? entries : nulls); });
@@ -338,10 +337,7 @@ TEST_F(Skeletal, PlayOnceCallsThePlayOverFunctionOnceAndLoopEveryPass) {
 }
 
 TEST_F(Skeletal, RateAndFreezeFrames) {
-    fw::AniPlayer* a = fw::AniPlayer::create("hero", 0, 0, true, fw::ANI_PLAY_LOOP, fw::ANI_PLAY_FORWARD);
-    ASSERT_TRUE(a);
-    scene->addChild(a);
-    fw::SpineAniPlayer* p = spinePlayer(a);
+    fw::SpineAniPlayer* p = heroPlayer(0);
     ASSERT_TRUE(p);
     tick();
     auto trackTime = [&] { return p->getSkeleton()->getCurrent(0)->getTrackTime(); };
@@ -366,10 +362,7 @@ TEST_F(Skeletal, RateAndFreezeFrames) {
 }
 
 TEST_F(Skeletal, FlipMirrorsTheCollisionPolygonsAndSkinComesFromTheI18nKey) {
-    fw::AniPlayer* a = fw::AniPlayer::create("hero", 0, 0, true, fw::ANI_PLAY_LOOP, fw::ANI_PLAY_FORWARD);
-    ASSERT_TRUE(a);
-    scene->addChild(a);
-    fw::SpineAniPlayer* p = spinePlayer(a);
+    fw::SpineAniPlayer* p = heroPlayer(0);
     ASSERT_TRUE(p);
     tick();
     std::vector<fw::BaseAniPlayer::Polygon> polys = p->getCollisionPolygons("");
