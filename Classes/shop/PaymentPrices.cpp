@@ -39,7 +39,7 @@ void PaymentLogic::readLocalPrice(const std::string& storeData) {
     rapidjson::Document doc;
     doc.Parse(storeData.data(), storeData.size());
     if (doc.HasParseError() || !doc.IsObject()) {
-        engine::logWarning("PaymentLogic: the store's product data is not a JSON object; dollar prices are shown");
+        if (!storeData.empty()) engine::logWarning("PaymentLogic: the store's product data is not a JSON object; dollar prices are shown");
         return;
     }
     std::string symbol;
