@@ -25,3 +25,23 @@ endfunction()
 function(gd_own_target tgt)
   target_compile_options(${tgt} PRIVATE ${GD_WARNINGS})
 endfunction()
+
+# gd_layer_includes(<target> <name>=<dir>...): <target> exposes each source folder <dir> under its include
+# name <name> ("engine/...", "qelCore/...") and nothing beside it. The folders are reached through a staging
+# folder of the build, build/include/<target>/<name> -> <dir>, so the headers of another layer are simply not
+# on the include path of a target that does not link that layer.
+function(gd_layer_includes tgt)
+  set(stage ${CMAKE_BINARY_DIR}/include/${tgt})
+  file(MAKE_DIRECTORY ${stage})
+  foreach(pair IN LISTS ARGN)
+    string(FIND "${pair}" "=" eq)
+    string(SUBSTRING "${pair}" 0 ${eq} name)
+    math(EXPR from "${eq} + 1")
+    string(SUBSTRING "${pair}" ${from} -1 dir)
+    file(CREATE_LINK ${dir} ${stage}/${name} SYMBOLIC RESULT res)
+    if(NOT res STREQUAL "0")
+      message(FATAL_ERROR "gd_layer_includes: cannot link ${stage}/${name} to ${dir}: ${res}")
+    endif()
+  endforeach()
+  target_include_directories(${tgt} PUBLIC ${stage})
+endfunction()

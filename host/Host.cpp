@@ -19,6 +19,7 @@
 #include "engine/core/FrameClock.h"
 #include "engine/core/Scene.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/window/null/NullWindowBackend.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 
@@ -213,6 +214,7 @@ int runHost(int argc, char** argv) {
     fu.setSearchPaths({ctx.options.assets});
     fu.setWritablePath(ctx.options.writable);
     auto& director = engine::Director::getInstance();
+    engine::NullWindowBackend scriptInput;  // dropped by director.reset() below
     director.setClock(std::make_unique<engine::FixedStepClock>(1.0 / 60.0));
     director.addSceneObserver([&ctx](engine::Scene*, engine::Scene* now) {
         ctx.print("[frame " + std::to_string(ctx.frame) + "] scene: " + sceneName(now));
@@ -232,22 +234,27 @@ int runHost(int argc, char** argv) {
     } else {
         for (auto& e : exts) e->afterLaunch(ctx);
         size_t next = 0;
-        auto* ed = director.getEventDispatcher();
+        // The script's touches and keys are input like a window's: posted to the window backend (the
+        // window when there is one, else a null backend) and dispatched by the tick they are due in.
+        if (!director.getWindowBackend()) director.setWindowBackend(&scriptInput);
+        using K = engine::InputEvent::Kind;
         auto due = std::chrono::steady_clock::now();
         for (ctx.frame = 1; !ctx.quit && !g_stop; ++ctx.frame) {
             if (ctx.options.frames >= 0 && ctx.frame > ctx.options.frames) break;
             bool quitAfter = false;
+            engine::WindowBackend* input = director.getWindowBackend();
+            if (!input) director.setWindowBackend(input = &scriptInput);
             for (; next < script.size() && script[next].frame <= ctx.frame; ++next) {
                 const ScriptCommand& c = script[next];
                 const engine::Vec2 p(c.x, c.y);
+                auto touch = [&](K kind) { input->post(engine::InputEvent::touch(kind, c.id, p)); };
                 switch (c.kind) {
-                    case ScriptCommand::Kind::Down: ed->touchBegan(c.id, p); break;
-                    case ScriptCommand::Kind::Move: ed->touchMoved(c.id, p); break;
-                    case ScriptCommand::Kind::Up: ed->touchEnded(c.id, p); break;
-                    case ScriptCommand::Kind::Cancel: ed->touchCancelled(c.id, p); break;
+                    case ScriptCommand::Kind::Down: touch(K::TouchBegan); break;
+                    case ScriptCommand::Kind::Move: touch(K::TouchMoved); break;
+                    case ScriptCommand::Kind::Up: touch(K::TouchEnded); break;
+                    case ScriptCommand::Kind::Cancel: touch(K::TouchCancelled); break;
                     case ScriptCommand::Kind::Key:
-                        ed->keyPressed(static_cast<engine::KeyCode>(c.key));
-                        ed->keyReleased(static_cast<engine::KeyCode>(c.key));
+                        input->post(engine::InputEvent::keyPress(static_cast<engine::KeyCode>(c.key)));
                         break;
                     case ScriptCommand::Kind::Background: ctx.application->enterBackground(); break;
                     case ScriptCommand::Kind::Foreground: ctx.application->enterForeground(); break;

@@ -12,8 +12,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/desktop/SdlGLView.h"
-#include "engine/platform/desktop/SdlWindow.h"
+#include "engine/window/sdl/SdlGLView.h"
+#include "engine/window/sdl/SdlWindow.h"
 #include "engine/render/gles2/Gles2Renderer.h"
 
 namespace host {
@@ -28,6 +28,7 @@ bool createDrawing(WindowMode mode, int width, int height, const std::string& ti
             out.renderer = engine::Gles2Renderer::createWithContext(std::move(window));
             if (out.renderer) {
                 out.view = engine::SdlGLView::create(title, raw);
+                out.window = raw;
                 out.windowed = true;
                 return true;
             }
@@ -85,6 +86,7 @@ public:
         view_->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
         d.setOpenGLView(view_);
         d.setRenderer(std::move(setup.renderer));
+        if (setup.window) d.setWindowBackend(setup.window);
         ctx.print(std::string("drawing: ") + (windowed_ ? "window " : "off-screen ") + std::to_string(w) + "x" +
                   std::to_string(h));
         next_ = std::chrono::steady_clock::now();

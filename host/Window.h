@@ -7,6 +7,7 @@
 namespace engine {
 class Gles2Renderer;
 class GLView;
+class WindowBackend;
 }  // namespace engine
 
 namespace host {
@@ -14,6 +15,7 @@ namespace host {
 struct DrawingSetup {
     std::unique_ptr<engine::Gles2Renderer> renderer;
     engine::GLView* view = nullptr;  // autoreleased; the director retains it
+    engine::WindowBackend* window = nullptr;  // the window's input (owned by the renderer), or null
     bool windowed = false;
 };
 

@@ -6,7 +6,6 @@
 #include "board/LevelRuntime.h"
 #include "board/RandomObject.h"
 #include "data/player/GameRandom.h"
-#include "data/player/LevelManager.h"
 #include "engine/base/Log.h"
 #include "qelCore/base/InputStream.h"
 
@@ -62,7 +61,6 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
         const int32_t count = in.ReadJInt32();
         if (code == candy::kTreasure) hasTreasureTarget = true;
         targets.push_back(Target{candy::remapTargetCode(code), count});
-        isHardMode = LevelManager::getInstance()->isHardMode(levelNumber);
     }
 
     colorWeights.clear();

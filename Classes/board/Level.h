@@ -57,7 +57,8 @@ public:
 
     // Reads one level record at the stream's position and leaves the stream after it. False (with a
     // logged error, and no boards kept) when the record is truncated or names an id, a coordinate,
-    // a portal link or a count outside its range.
+    // a portal link or a count outside its range. Reads only the record: isHardMode stays false here;
+    // LevelManager, which owns the player's hard-mode list, sets it on the levels it hands out.
     bool initWithLevelNumber(int levelNumber, fw::InputStream& stream);
 
     // Kind of the next piece to drop.
@@ -92,7 +93,7 @@ public:
     std::vector<int32_t> routeOrder;  // board id -> slot, -1 for an id that no board has
     std::vector<std::unique_ptr<LevelBoard>> boards;  // six entries, null for an empty slot
     std::vector<PortalLink> portalLinks;
-    bool isHardMode = false;
+    bool isHardMode = false;  // set by LevelManager for a level with targets on its hard-mode list
     bool hasTreasureTarget = false;
     // Why the last read failed ("" after a good read).
     std::string error;

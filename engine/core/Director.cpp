@@ -11,7 +11,8 @@
 #include "engine/core/Scheduler.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/render/null/NullRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/window/WindowBackend.h"
 
 namespace engine {
 
@@ -37,8 +38,11 @@ Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actionManager_(std::make_unique<ActionManager>()),
       dispatcher_(std::make_unique<EventDispatcher>()),
-      renderer_(std::make_unique<NullRenderer>()),
-      clock_(std::make_unique<FixedStepClock>()) {}
+      clock_(std::make_unique<FixedStepClock>()) {
+    dispatcher_->setTouchViewMapping([this](const Vec2& design) { return convertToUI(design); });
+    Renderer::setDefaultEventDispatcher(dispatcher_.get());
+    installRenderer(Renderer::createDefault());
+}
 
 Director::~Director() = default;
 
@@ -146,6 +150,7 @@ void Director::applySceneChange() {
 
 void Director::mainLoop() {
     if (!animating_) {
+        pullInput();
         MainThreadQueue::getInstance().drain();
         AutoreleasePool::current().clear();
         UserDefault::getInstance().flushIfDirty();
@@ -161,29 +166,53 @@ void Director::tick(float dt) {
     }
     inTick_ = true;
     dt_ = dt;
-    // 1. Functions posted to the main thread.
+    // 1. Input.
+    pullInput();
+    // 2. Functions posted to the main thread.
     MainThreadQueue::getInstance().drain();
     if (!paused_) {
-        // 2. Actions.
+        // 3. Actions.
         actionManager_->update(dt);
-        // 3 + 4. Per-frame updates by priority, then interval timers.
+        // 4 + 5. Per-frame updates by priority, then interval timers.
         scheduler_->update(dt);
     }
-    // 5. Scene change.
+    // 6. Scene change.
     applySceneChange();
-    // 6. Visit and draw.
+    // 7. Visit and draw.
     drawScene();
     ++frames_;
     inTick_ = false;
-    // 7. Autorelease pool.
+    // 8. Autorelease pool.
     AutoreleasePool::current().clear();
-    // 8. Settings changed during the tick.
+    // 9. Settings changed during the tick.
     UserDefault::getInstance().flushIfDirty();
+}
+
+void Director::pullInput() {
+    if (!window_) return;
+    // What was taken now is dispatched now; what a callback posts meanwhile waits for the next tick.
+    std::vector<InputEvent> events;
+    window_->pollInput([this](const Vec2& pixel) { return convertToGL(pixel); }, events);
+    for (const InputEvent& e : events) dispatchInput(e);
+}
+
+void Director::dispatchInput(const InputEvent& e) {
+    switch (e.kind) {
+        case InputEvent::Kind::TouchBegan: dispatcher_->touchBegan(e.touchId, e.point); break;
+        case InputEvent::Kind::TouchMoved: dispatcher_->touchMoved(e.touchId, e.point); break;
+        case InputEvent::Kind::TouchEnded: dispatcher_->touchEnded(e.touchId, e.point); break;
+        case InputEvent::Kind::TouchCancelled: dispatcher_->touchCancelled(e.touchId, e.point); break;
+        case InputEvent::Kind::Key:
+            dispatcher_->keyPressed(e.key);
+            dispatcher_->keyReleased(e.key);
+            break;
+        case InputEvent::Kind::Quit: end(); break;
+    }
 }
 
 void Director::drawScene() {
     if (!renderer_) return;
-    if (view_) view_->pollEvents();
+    handViewportDown();
     Mat4 vp;
     if (running_) vp = running_->getDefaultCamera().getViewProjection();
     renderer_->beginFrame(vp);
@@ -240,7 +269,20 @@ Vec2 Director::convertToUI(const Vec2& gl) const {
     return Vec2(gl.x, getWinSize().height - gl.y);
 }
 
+void Director::handViewportDown() {
+    if (!renderer_) return;
+    if (view_) renderer_->setViewport(view_->getViewPortRect(), view_->getFrameSize());
+    else renderer_->setViewport(Rect(), Size());
+}
+
+void Director::installRenderer(std::unique_ptr<Renderer> r) {
+    renderer_ = r ? std::move(r) : Renderer::createDefault();
+    renderer_->setEventDispatcher(dispatcher_.get());
+    handViewportDown();
+}
+
 void Director::onViewResized() {
+    handViewportDown();
     const Size s = getWinSize();
     for (Scene* sc : stack_) {
         sc->setContentSize(s);
@@ -252,9 +294,7 @@ void Director::onViewResized() {
     }
 }
 
-void Director::setRenderer(std::unique_ptr<Renderer> r) {
-    renderer_ = r ? std::move(r) : std::make_unique<NullRenderer>();
-}
+void Director::setRenderer(std::unique_ptr<Renderer> r) { installRenderer(std::move(r)); }
 
 void Director::reset() {
     // Scenes leave in stack order, top first.
@@ -283,8 +323,9 @@ void Director::reset() {
     next_.reset();
     change_ = Change::None;
     observers_.clear();
+    window_ = nullptr;
     view_.reset();
-    renderer_ = std::make_unique<NullRenderer>();
+    installRenderer(Renderer::createDefault());
     clock_ = std::make_unique<FixedStepClock>();
     scheduler_->setTimeScale(1.f);
     dispatcher_->setEnabled(true);

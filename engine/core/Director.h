@@ -3,19 +3,26 @@
 // keeps the scene stack, and runs the frame.
 //
 // One tick (tick(dt)), always in this order:
-//   1. the main-thread queue: functions posted (from any thread) before this tick, FIFO; what they post
+//   1. input: the window backend's events since the last tick (the window's, or what the host's script
+//      posted to the null backend), each through dispatchInput, in arrival order;
+//   2. the main-thread queue: functions posted (from any thread) before this tick, FIFO; what they post
 //      runs in the next tick;
-//   2. actions (ActionManager::update);
-//   3. per-frame updates by priority, lower first (Scheduler::update, first half);
-//   4. interval timers (Scheduler::update, second half);
-//   5. a pending scene change (run / replace / push / pop) takes effect: the old scene exits, the new
+//   3. actions (ActionManager::update);
+//   4. per-frame updates by priority, lower first (Scheduler::update, first half);
+//   5. interval timers (Scheduler::update, second half);
+//   6. a pending scene change (run / replace / push / pop) takes effect: the old scene exits, the new
 //      scene enters;
-//   6. the running scene is visited and drawn (Renderer::beginFrame .. endFrame);
-//   7. the autorelease pool drains;
-//   8. the settings store is written if it changed during the tick (one atomic replace).
-// Steps 2 to 4 are skipped while the director is paused; only steps 1, 7 and 8 happen while the
-// animation is stopped (stopAnimation) — the host keeps calling mainLoop(), which then only drains the
-// queue and the pool.
+//   7. the running scene is visited and drawn (Renderer::beginFrame .. endFrame), into the viewport
+//      the director hands the renderer; the view swaps its buffers;
+//   8. the autorelease pool drains;
+//   9. the settings store is written if it changed during the tick (one atomic replace).
+// Steps 3 to 5 are skipped while the director is paused; only steps 1, 2, 8 and 9 happen while the
+// animation is stopped (stopAnimation) — the host keeps calling mainLoop(), which then only takes the
+// input, drains the queue and the pool.
+//
+// Input has one entry, dispatchInput(): design points go to the event dispatcher, the back key as a
+// press and release, a quit asks the host to end. Platform touches in view pixels (GLView::handleTouch*)
+// are converted once by the view and enter there too.
 //
 // The frame time comes from an injected FrameClock (a fixed 1/60 s by default).
 #include <functional>
@@ -32,6 +39,8 @@ class EventDispatcher;
 class FrameClock;
 class GLView;
 class Renderer;
+class WindowBackend;
+struct InputEvent;
 class Scene;
 class Scheduler;
 
@@ -88,19 +97,31 @@ public:
     // Window point (y down) to design point (y up) and back.
     Vec2 convertToGL(const Vec2& uiPoint) const;
     Vec2 convertToUI(const Vec2& glPoint) const;
-    // The view calls this after its sizes change.
+    // The view calls this after its sizes change: scenes and cameras take the new design size, and the
+    // renderer gets the new viewport.
     void onViewResized();
+
+    // ---- Input ----
+    // The window backend whose input the tick pulls at step 1 (borrowed: the caller keeps it alive until
+    // it sets another one or reset() drops it); null: no input is pulled.
+    void setWindowBackend(WindowBackend* backend) { window_ = backend; }
+    WindowBackend* getWindowBackend() const { return window_; }
+    // The one entry of input into the engine: a touch (design point) or key goes to the event dispatcher
+    // at once, a quit asks the host to end (end()).
+    void dispatchInput(const InputEvent& e);
 
     // ---- Services ----
     Scheduler* getScheduler() const { return scheduler_.get(); }
     ActionManager* getActionManager() const { return actionManager_.get(); }
     EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
     Renderer* getRenderer() const { return renderer_.get(); }
+    // Takes the renderer (null: Renderer::createDefault()) and hands it the viewport and the dispatcher.
+    // The old renderer is destroyed: a window it owned must not be the window backend any more.
     void setRenderer(std::unique_ptr<Renderer> r);
 
     // Ends every scene, drops all schedules, actions, listeners and queued functions, drains the pool,
-    // and restores the defaults (fixed clock, null renderer, no view, not paused, animating). For tests
-    // and for shutting down.
+    // and restores the defaults (fixed clock, the default renderer, no view, no window backend, not
+    // paused, animating). For tests and for shutting down.
     void reset();
 
     ~Director();
@@ -108,7 +129,10 @@ public:
 private:
     Director();
     void applySceneChange();
+    void pullInput();
     void drawScene();
+    void handViewportDown();
+    void installRenderer(std::unique_ptr<Renderer> r);
     void notify(Scene* prev, Scene* cur);
 
     std::unique_ptr<Scheduler> scheduler_;
@@ -117,6 +141,7 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<FrameClock> clock_;
     RefPtr<GLView> view_;
+    WindowBackend* window_ = nullptr;
     std::vector<Scene*> stack_;  // retained; the top is the running scene
     Scene* running_ = nullptr;
     RefPtr<Scene> next_;

@@ -4,7 +4,6 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/events/EventDispatcher.h"
 
 namespace engine {
 namespace {
@@ -105,17 +104,15 @@ Vec2 GLView::designToScreen(const Vec2& d) const {
     return Vec2(d.x * scaleX_ + viewport_.origin.x, (designSize_.height - d.y) * scaleY_ + viewport_.origin.y);
 }
 
-void GLView::handleTouchBegan(int id, float x, float y) {
-    Director::getInstance().getEventDispatcher()->touchBegan(id, screenToDesign(Vec2(x, y)));
+void GLView::dispatchTouch(InputEvent::Kind kind, int id, float x, float y) {
+    Director::getInstance().dispatchInput(InputEvent::touch(kind, id, screenToDesign(Vec2(x, y))));
 }
-void GLView::handleTouchMoved(int id, float x, float y) {
-    Director::getInstance().getEventDispatcher()->touchMoved(id, screenToDesign(Vec2(x, y)));
-}
-void GLView::handleTouchEnded(int id, float x, float y) {
-    Director::getInstance().getEventDispatcher()->touchEnded(id, screenToDesign(Vec2(x, y)));
-}
+
+void GLView::handleTouchBegan(int id, float x, float y) { dispatchTouch(InputEvent::Kind::TouchBegan, id, x, y); }
+void GLView::handleTouchMoved(int id, float x, float y) { dispatchTouch(InputEvent::Kind::TouchMoved, id, x, y); }
+void GLView::handleTouchEnded(int id, float x, float y) { dispatchTouch(InputEvent::Kind::TouchEnded, id, x, y); }
 void GLView::handleTouchCancelled(int id, float x, float y) {
-    Director::getInstance().getEventDispatcher()->touchCancelled(id, screenToDesign(Vec2(x, y)));
+    dispatchTouch(InputEvent::Kind::TouchCancelled, id, x, y);
 }
 
 void GLView::handleTouchesBegin(int n, const int ids[], const float xs[], const float ys[]) {

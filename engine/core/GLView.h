@@ -18,6 +18,7 @@
 
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/window/InputEvent.h"
 
 namespace engine {
 
@@ -53,7 +54,10 @@ public:
     Vec2 screenToDesign(const Vec2& screen) const;
     Vec2 designToScreen(const Vec2& design) const;
 
-    // Screen touches (frame pixels) injected by a platform or window backend: converted and dispatched.
+    // Screen touches (frame pixels, origin top-left, y down) that a platform reports between frames:
+    // converted to design points once (screenToDesign) and dispatched at once through the director's
+    // one input entry (Director::dispatchInput). A desktop window does not come this way: it is the
+    // director's window backend.
     void handleTouchBegan(int id, float x, float y);
     void handleTouchMoved(int id, float x, float y);
     void handleTouchEnded(int id, float x, float y);
@@ -69,7 +73,9 @@ public:
 
     // Backend hooks.
     virtual bool isOpenGLReady() { return true; }
+    // Called by the director after each drawn frame.
     virtual void swapBuffers() {}
+    // Nothing to pump: the director pulls input from its window backend at the first step of the tick.
     virtual void pollEvents() {}
     virtual bool windowShouldClose() { return false; }
     virtual void end() {}
@@ -77,6 +83,7 @@ public:
 
 private:
     void updateDesignResolution();
+    void dispatchTouch(InputEvent::Kind kind, int id, float x, float y);
 
     std::string name_;
     Size frameSize_{720.f, 1280.f};

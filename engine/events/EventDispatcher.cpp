@@ -434,6 +434,7 @@ void EventDispatcher::dispatchTouchPhase(EventTouch::Phase phase, int id, const 
         }
         t = new Touch();
         t->setTouchInfo(id, loc);
+        t->setViewMapping(touchViewMapping_);
         activeTouches_[id] = t;
     } else {
         if (it == activeTouches_.end()) {

@@ -16,6 +16,7 @@
 // removed listeners get nothing more.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/base/Ref.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventListener.h"
+#include "engine/events/Touch.h"
 
 namespace engine {
 
@@ -69,7 +71,14 @@ public:
         sceneGraphDirty_ = true;
     }
 
-    // ---- Touch injection (the host and tests). Locations in design space, y up. ----
+    // How touches map design points to view pixels (Touch::getLocationInView); the director hands down
+    // its convertToUI. Touches made after the call get it.
+    void setTouchViewMapping(Touch::ViewMapping mapping) {
+        touchViewMapping_ = std::make_shared<const Touch::ViewMapping>(std::move(mapping));
+    }
+
+    // ---- Touch injection. Locations in design space, y up. The program's input (window, script,
+    // platform) comes through Director::dispatchInput, which calls these; tests may call them directly.
     void touchBegan(int id, const Vec2& location);
     void touchMoved(int id, const Vec2& location);
     void touchEnded(int id, const Vec2& location);
@@ -112,6 +121,7 @@ private:
     std::unordered_map<const Node*, uint32_t> nodeOrder_;
     std::vector<EventListener*> toRelease_;
     std::unordered_map<int, Touch*> activeTouches_;
+    std::shared_ptr<const Touch::ViewMapping> touchViewMapping_;
     Node* root_ = nullptr;
     int depth_ = 0;
     bool enabled_ = true;

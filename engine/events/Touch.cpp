@@ -1,11 +1,20 @@
 #include "engine/events/Touch.h"
 
-#include "engine/core/Director.h"
-
 namespace engine {
+namespace {
+Vec2 inView(const std::shared_ptr<const Touch::ViewMapping>& m, const Vec2& p) {
+    return m && *m ? (*m)(p) : p;
+}
+}  // namespace
 
-Vec2 Touch::getLocationInView() const { return Director::getInstance().convertToUI(location_); }
-Vec2 Touch::getPreviousLocationInView() const { return Director::getInstance().convertToUI(previous_); }
-Vec2 Touch::getStartLocationInView() const { return Director::getInstance().convertToUI(start_); }
+Vec2 Touch::getLocationInView() const {
+    return inView(toView_, location_);
+}
+Vec2 Touch::getPreviousLocationInView() const {
+    return inView(toView_, previous_);
+}
+Vec2 Touch::getStartLocationInView() const {
+    return inView(toView_, start_);
+}
 
 }  // namespace engine

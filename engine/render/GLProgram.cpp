@@ -1,7 +1,5 @@
 #include "engine/render/GLProgram.h"
 
-#include <GLES2/gl2.h>
-
 #include <cstring>
 
 #include "engine/base/Log.h"
@@ -97,24 +95,6 @@ std::string withPrecision(const std::string& src) {
     return kPrecision + src;
 }
 
-GLuint compile(GLenum type, const std::string& src, std::string& log) {
-    GLuint s = glCreateShader(type);
-    const char* text = src.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-        std::string l(size_t(len > 0 ? len : 1), '\0');
-        glGetShaderInfoLog(s, len, nullptr, &l[0]);
-        log += (type == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + l;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 }  // namespace
 
 const char* GLProgram::builtinVertexShader() { return kVertMVP; }
@@ -129,7 +109,7 @@ GLProgram* GLProgram::findById(uint32_t id) {
 
 GLProgram::~GLProgram() {
     programRegistry().erase(id_);
-    if (glName_ && glGeneration_ == GLDevice::generation() && GLDevice::isContextCurrent()) glDeleteProgram(glName_);
+    if (device_ && handle_) device_->destroyProgram(handle_);
 }
 
 GLProgram* GLProgram::createWithByteArrays(const std::string& vertexSource, const std::string& fragmentSource) {
@@ -150,64 +130,40 @@ GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile, const s
 }
 
 bool GLProgram::link() {
-    if (!GLDevice::isContextCurrent()) return false;
-    if (glName_ && glGeneration_ == GLDevice::generation()) return true;
-    glName_ = 0;
+    GpuDevice* d = GLDevice::current();
+    if (!d) return false;
+    if (!handle_ || device_ != d) {
+        device_ = d;
+        handle_ = d->createProgram();
+    }
+    if (d->isProgramReady(handle_)) return true;
     uniformLocations_.clear();
     if (buildFailed_) return false;  // the same text fails again; logged once
     std::string log;
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource_, log);
-    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragmentSource_, log) : 0;
-    if (!vs || !fs) {
-        if (vs) glDeleteShader(vs);
+    if (!d->buildProgram(handle_, vertexSource_, fragmentSource_, log)) {
         buildFailed_ = true;
         buildLog_ = log;
-        logError("GLProgram %u: shader does not compile: %s", id_, log.c_str());
+        if (log.compare(0, 6, "link: ") == 0)
+            logError("GLProgram %u: does not link: %s", id_, log.c_str() + 6);
+        else
+            logError("GLProgram %u: shader does not compile: %s", id_, log.c_str());
         return false;
     }
-    GLuint p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glBindAttribLocation(p, kAttribPosition, "a_position");
-    glBindAttribLocation(p, kAttribColor, "a_color");
-    glBindAttribLocation(p, kAttribTexCoord, "a_texCoord");
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        GLint len = 0;
-        glGetProgramiv(p, GL_INFO_LOG_LENGTH, &len);
-        std::string l(size_t(len > 0 ? len : 1), '\0');
-        glGetProgramInfoLog(p, len, nullptr, &l[0]);
-        glDeleteProgram(p);
-        buildFailed_ = true;
-        buildLog_ = "link: " + l;
-        logError("GLProgram %u: does not link: %s", id_, l.c_str());
-        return false;
-    }
-    glName_ = p;
-    glGeneration_ = GLDevice::generation();
     return true;
 }
 
-unsigned GLProgram::getProgram() { return link() ? glName_ : 0; }
+unsigned GLProgram::getProgram() { return link() ? device_->programName(handle_) : 0; }
 
 int GLProgram::getUniformLocation(const std::string& name) {
     if (!link()) return -1;
     auto it = uniformLocations_.find(name);
     if (it != uniformLocations_.end()) return it->second;
-    int loc = glGetUniformLocation(glName_, name.c_str());
+    int loc = device_->uniformLocation(handle_, name);
     uniformLocations_[name] = loc;
     return loc;
 }
 
-bool GLProgram::use() {
-    if (!link()) return false;
-    glUseProgram(glName_);
-    return true;
-}
+bool GLProgram::use() { return link() && device_->useProgram(handle_); }
 
 // ---- cache ----
 
@@ -359,6 +315,7 @@ std::vector<float> GLProgramState::getUniformValue(const std::string& name) cons
 bool GLProgramState::apply(const float projection[16], const float modelView[16]) {
     GLProgram* p = program_.get();
     if (!p || !p->use()) return false;
+    GpuDevice* d = GLDevice::current();
     int loc = p->getUniformLocation(GLProgram::kUniformMVPMatrix);
     if (loc >= 0) {
         float mvp[16];
@@ -368,32 +325,29 @@ bool GLProgramState::apply(const float projection[16], const float modelView[16]
                 for (int k = 0; k < 4; ++k) s += projection[k * 4 + r] * modelView[c * 4 + k];
                 mvp[c * 4 + r] = s;
             }
-        glUniformMatrix4fv(loc, 1, GL_FALSE, mvp);
+        d->setUniformMat4(loc, mvp);
     }
     loc = p->getUniformLocation(GLProgram::kUniformPMatrix);
-    if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, projection);
+    if (loc >= 0) d->setUniformMat4(loc, projection);
     loc = p->getUniformLocation(GLProgram::kUniformSampler0);
-    if (loc >= 0) glUniform1i(loc, 0);
+    if (loc >= 0) d->setUniformInt(loc, 0);
     for (auto& [name, u] : uniforms_) {
         loc = p->getUniformLocation(name);
         if (loc < 0) continue;
         switch (u.kind) {
             case Uniform::Float:
-                if (u.count == 1) glUniform1fv(loc, 1, u.f);
-                else if (u.count == 2) glUniform2fv(loc, 1, u.f);
-                else if (u.count == 3) glUniform3fv(loc, 1, u.f);
-                else glUniform4fv(loc, 1, u.f);
+                d->setUniformFloats(loc, u.count, u.f);
                 break;
             case Uniform::Int:
-                glUniform1i(loc, u.i);
+                d->setUniformInt(loc, u.i);
                 break;
             case Uniform::Mat4:
-                glUniformMatrix4fv(loc, 1, GL_FALSE, u.f);
+                d->setUniformMat4(loc, u.f);
                 break;
             case Uniform::Tex:
                 if (u.texture) u.texture->bind(u.unit);
-                glUniform1i(loc, u.unit);
-                glActiveTexture(GL_TEXTURE0);
+                d->setUniformInt(loc, u.unit);
+                d->setActiveTextureUnit(0);
                 break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
-// Shader programs from source text. A program compiles and links on first use in a GL context (so the
-// null backend can hold programs without GL) and again after the GL objects were lost.
+// Shader programs from source text. A program keeps its texts and its build result; the drawing backend
+// compiles and links them behind a handle (engine/render/GpuDevice.h) on first use in a context (so the
+// null backend can hold programs without GL), and again after the backend lost its objects.
 //
 // Attributes every program may use: a_position (vec4, location 0), a_color (vec4, 1), a_texCoord (vec2, 2).
 // Uniforms the renderer sets when a program declares them: u_MVPMatrix (projection x model-view),
@@ -15,6 +16,8 @@
 #include "engine/base/Ref.h"
 
 namespace engine {
+
+class GpuDevice;
 
 class GLProgram : public Ref {
 public:
@@ -49,7 +52,7 @@ public:
     bool link();
     bool hasBuildError() const { return buildFailed_; }
     const std::string& getBuildLog() const { return buildLog_; }
-    // The GL program name (linking on demand); 0 without GL or on error.
+    // The backend's name of the program (the GL name; linking on demand); 0 without a context or on error.
     unsigned getProgram();
     // Location of a uniform by name (-1 when absent); cached.
     int getUniformLocation(const std::string& name);
@@ -64,8 +67,8 @@ private:
     ~GLProgram() override;
     std::string vertexSource_;
     std::string fragmentSource_;
-    unsigned glName_ = 0;
-    uint32_t glGeneration_ = 0;
+    GpuDevice* device_ = nullptr;  // the device that gave the handle (not owned)
+    uint32_t handle_ = 0;
     bool buildFailed_ = false;
     std::string buildLog_;
     std::unordered_map<std::string, int> uniformLocations_;

@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/null/NullRenderer.h"
 
 namespace engine {
 
@@ -21,6 +22,23 @@ const char* renderCommandKindName(RenderCommandKind k) {
         case RenderCommandKind::EndClip: return "end-clip";
     }
     return "?";
+}
+
+namespace {
+Renderer::Factory& defaultFactory() {
+    static Renderer::Factory f;
+    return f;
+}
+}  // namespace
+
+void Renderer::setDefaultFactory(Factory factory) { defaultFactory() = std::move(factory); }
+
+std::unique_ptr<Renderer> Renderer::createDefault() {
+    if (defaultFactory()) {
+        if (auto r = defaultFactory()()) return r;
+        logError("Renderer: the installed factory made no renderer; drawing with the null backend");
+    }
+    return std::make_unique<NullRenderer>();
 }
 
 Renderer::Renderer() {

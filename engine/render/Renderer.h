@@ -16,9 +16,14 @@
 #include <functional>
 #include <vector>
 
+#include <memory>
+
+#include "engine/base/Geometry.h"
 #include "engine/render/RenderCommand.h"
 
 namespace engine {
+
+class EventDispatcher;
 
 struct RenderStats {
     uint32_t commands = 0;
@@ -79,11 +84,39 @@ public:
     // The name of the backend ("null", "gles2").
     virtual const char* backendName() const = 0;
 
+    // What the renderer needs of its owner, handed down (the director sets both on the renderer it
+    // draws with, before every frame and whenever the view changes):
+    // - the viewport: the frame rectangle (pixels) that the design area maps onto, and the frame size it
+    //   belongs to; an empty rectangle (no view) means the whole surface;
+    // - the event dispatcher, to announce backend events; a renderer that was handed none (one a test or
+    //   a tool made beside the director's) announces to the render module's default dispatcher, which
+    //   the director hands down when it starts (null: nobody is told).
+    void setViewport(const Rect& viewportInFrame, const Size& frameSize) {
+        viewport_ = viewportInFrame;
+        viewportFrame_ = frameSize;
+    }
+    const Rect& getViewport() const { return viewport_; }
+    const Size& getViewportFrameSize() const { return viewportFrame_; }
+    void setEventDispatcher(EventDispatcher* dispatcher) { dispatcher_ = dispatcher; }
+    EventDispatcher* getEventDispatcher() const { return dispatcher_ ? dispatcher_ : defaultDispatcher(); }
+    static void setDefaultEventDispatcher(EventDispatcher* dispatcher) { defaultDispatcher() = dispatcher; }
+
+    // The renderer a director starts with and returns to on reset: what the installed factory makes,
+    // else the null backend (which draws nothing and records the frames). A host that draws installs
+    // its backend's factory or hands the director its renderer.
+    using Factory = std::function<std::unique_ptr<Renderer>()>;
+    static void setDefaultFactory(Factory factory);
+    static std::unique_ptr<Renderer> createDefault();
+
 protected:
     // Draws the frame in commands() order. Called by endFrame().
     virtual void render() = 0;
 
 private:
+    static EventDispatcher*& defaultDispatcher() {
+        static EventDispatcher* d = nullptr;
+        return d;
+    }
     void countGeometry(const RenderCommand& c);
 
     std::vector<RenderCommand> commands_;
@@ -98,6 +131,9 @@ private:
     uint64_t frame_ = 0;
     std::vector<RenderCommandKind> open_;  // BeginClip / PushRenderTarget not yet closed, innermost last
     uint32_t nextTarget_ = 1;
+    Rect viewport_;
+    Size viewportFrame_;
+    EventDispatcher* dispatcher_ = nullptr;
 };
 
 }  // namespace engine

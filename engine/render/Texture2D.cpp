@@ -1,57 +1,15 @@
 #include "engine/render/Texture2D.h"
 
-#include <GLES2/gl2.h>
-#include <GLES2/gl2ext.h>
-
 #include <unordered_map>
 
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/render/GLDevice.h"
 
-#ifndef GL_CLAMP_TO_BORDER
-#define GL_CLAMP_TO_BORDER 0x812D
-#endif
-#ifndef GL_TEXTURE_BORDER_COLOR
-#define GL_TEXTURE_BORDER_COLOR 0x1004
-#endif
-
 namespace engine {
 
 namespace {
 uint32_t gNextId = 1;
-bool borderClampSupported() {
-    static int cached = -1;
-    if (cached < 0 && GLDevice::isContextCurrent()) {
-        const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-        bool es32 = v && std::string(v).find("OpenGL ES 3.2") != std::string::npos;
-        cached = (es32 || GLDevice::hasExtension("GL_OES_texture_border_clamp") ||
-                  GLDevice::hasExtension("GL_EXT_texture_border_clamp"))
-                     ? 1
-                     : 0;
-    }
-    return cached == 1;
-}
-int validWrap(int w) {
-    switch (w) {
-        case Texture2D::kRepeat:
-        case Texture2D::kClampToEdge:
-        case Texture2D::kMirroredRepeat:
-            return w;
-        case Texture2D::kClampToBorder:
-            return borderClampSupported() ? w : Texture2D::kClampToEdge;
-        default:
-            return Texture2D::kClampToEdge;
-    }
-}
-int validFilter(int f, bool mag) {
-    if (f == Texture2D::kNearest || f == Texture2D::kLinear) return f;
-    if (!mag && (f == GL_NEAREST_MIPMAP_NEAREST || f == GL_LINEAR_MIPMAP_NEAREST || f == GL_NEAREST_MIPMAP_LINEAR ||
-                 f == GL_LINEAR_MIPMAP_LINEAR))
-        return (f == GL_NEAREST_MIPMAP_NEAREST || f == GL_NEAREST_MIPMAP_LINEAR) ? Texture2D::kNearest
-                                                                                   : Texture2D::kLinear;
-    return Texture2D::kLinear;
-}
 }  // namespace
 
 static std::unordered_map<uint32_t, Texture2D*>& textureRegistry() {
@@ -62,8 +20,16 @@ static std::unordered_map<uint32_t, Texture2D*>& textureRegistry() {
 Texture2D::Texture2D() : id_(gNextId++) { textureRegistry()[id_] = this; }
 
 Texture2D::~Texture2D() {
-    releaseGLObject();
+    if (device_ && handle_) device_->destroyTexture(handle_);
     textureRegistry().erase(id_);
+}
+
+uint32_t Texture2D::handle(GpuDevice& device) {
+    if (!handle_ || device_ != &device) {
+        device_ = &device;
+        handle_ = device.createTexture();
+    }
+    return handle_;
 }
 
 Texture2D* Texture2D::findById(uint32_t id) {
@@ -149,10 +115,8 @@ bool Texture2D::initWithRawRGBA(const uint8_t* rgba, int width, int height, bool
 void Texture2D::setTexParameters(const TexParams& params) {
     params_ = params;
     paramsDirty_ = true;
-    if (glName_ && glGeneration_ == GLDevice::generation() && GLDevice::isContextCurrent()) {
-        glBindTexture(GL_TEXTURE_2D, glName_);
-        applyParams();
-    }
+    GpuDevice* d = GLDevice::current();
+    if (d && d == device_ && handle_ && d->isTextureReady(handle_)) applyParams(*d);
 }
 
 void Texture2D::setAntiAliasTexParameters() {
@@ -175,19 +139,20 @@ void Texture2D::setBorderColor(float r, float g, float b, float a) {
     setTexParameters(params_);
 }
 
-void Texture2D::applyParams() {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, validFilter(params_.minFilter, false));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, validFilter(params_.magFilter, true));
-    int ws = validWrap(params_.wrapS), wt = validWrap(params_.wrapT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, ws);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wt);
-    if ((ws == GL_CLAMP_TO_BORDER || wt == GL_CLAMP_TO_BORDER) && borderClampSupported())
-        glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border_);
+void Texture2D::applyParams(GpuDevice& device) {
+    GpuTextureParams p;
+    p.minFilter = params_.minFilter;
+    p.magFilter = params_.magFilter;
+    p.wrapS = params_.wrapS;
+    p.wrapT = params_.wrapT;
+    for (int i = 0; i < 4; ++i) p.border[i] = border_[i];
+    device.applyTextureParams(handle(device), p);
     paramsDirty_ = false;
 }
 
 bool Texture2D::upload() {
-    if (!GLDevice::isContextCurrent()) return false;
+    GpuDevice* d = GLDevice::current();
+    if (!d) return false;
     if (!renderTarget_ && pixels_.empty()) {
         // Lost after the GL objects were dropped: read the source again.
         Image img;
@@ -199,53 +164,39 @@ bool Texture2D::upload() {
         img.premultiplyAlpha();
         pixels_ = img.getData();
     }
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 renderTarget_ ? nullptr : pixels_.data());
-    GLenum err = glGetError();
-    if (err != GL_NO_ERROR) {
+    unsigned err = 0;
+    if (!d->uploadTexture(handle(*d), width_, height_, renderTarget_ ? nullptr : pixels_.data(), err)) {
         logError("Texture2D: upload of %dx%d failed (GL error 0x%x)", width_, height_, err);
-        glDeleteTextures(1, &name);
         return false;
     }
-    glName_ = name;
-    glGeneration_ = GLDevice::generation();
-    applyParams();
+    applyParams(*d);
     // Textures with a source file read it again when needed; others keep their pixels.
     if (!sourcePath_.empty()) std::vector<uint8_t>().swap(pixels_);
     return true;
 }
 
 unsigned Texture2D::getName() {
-    if (!GLDevice::isContextCurrent()) return 0;
-    if (glName_ && glGeneration_ != GLDevice::generation()) glName_ = 0;  // lost with the old context
-    if (!glName_) upload();
-    return glName_;
+    GpuDevice* d = GLDevice::current();
+    if (!d) return 0;
+    if (!d->isTextureReady(handle(*d))) upload();  // first use, or lost with an old context
+    return d->textureName(handle_);
 }
 
 bool Texture2D::bind(int unit) {
-    unsigned name = getName();
-    if (!name) return false;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    glBindTexture(GL_TEXTURE_2D, name);
-    if (paramsDirty_) applyParams();
+    if (!getName()) return false;
+    GpuDevice* d = GLDevice::current();
+    d->bindTexture(handle_, unit);
+    if (paramsDirty_) applyParams(*d);
     return true;
 }
 
 void Texture2D::setSourcePath(const std::string& path) {
     sourcePath_ = path;
-    if (!path.empty() && glName_) std::vector<uint8_t>().swap(pixels_);
+    if (!path.empty() && device_ && handle_ && device_->isTextureReady(handle_)) std::vector<uint8_t>().swap(pixels_);
 }
 
 void Texture2D::releaseGLObject() {
-    if (glName_ && glGeneration_ == GLDevice::generation() && GLDevice::isContextCurrent()) {
-        GLuint n = glName_;
-        glDeleteTextures(1, &n);
-    }
-    glName_ = 0;
+    if (device_ && handle_) device_->releaseTexture(handle_);
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
 // A 2-D texture. Its pixels are premultiplied RGBA (straight pictures are premultiplied when loaded).
-// Without a GL context (the null backend) a texture keeps its size and parameters only; with one it
-// makes its GL texture on first use, and again after the GL objects were lost (GLDevice generation).
+// A texture keeps its data (pixels, or the file to read them from again, and its parameters); the drawing
+// backend keeps the GL object behind a handle it hands out (engine/render/GpuDevice.h). Without a
+// current context (the null backend) a texture keeps its size and parameters only; with one it makes
+// its object on first use, and again after the backend lost its objects (the handle is then not ready).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 
 namespace engine {
 
+class GpuDevice;
 class Image;
 
 class Texture2D : public Ref {
@@ -68,17 +71,20 @@ public:
     uint32_t getId() const { return id_; }
     // The live texture with that id, or null.
     static Texture2D* findById(uint32_t id);
-    // The GL texture name, made (or made again) on demand; 0 without a GL context.
+    // The backend's name of the texture (the GL name), made (or made again) on demand; 0 without a
+    // current context. For backend code; nodes draw through render commands.
     unsigned getName();
-    // Binds to a texture unit; false without GL.
+    // Binds to a texture unit (making the object on demand); false without a current context.
     bool bind(int unit = 0);
-    // Drops the GL object (the texture is made again on its next use).
+    // Drops the backend's object (the texture is made again on its next use).
     void releaseGLObject();
     bool isRenderTarget() const { return renderTarget_; }
 
 private:
     bool upload();
-    void applyParams();
+    void applyParams(GpuDevice& device);
+    // The handle of this texture on `device`, asked for on first use.
+    uint32_t handle(GpuDevice& device);
 
     int width_ = 0;
     int height_ = 0;
@@ -91,8 +97,8 @@ private:
     std::string sourcePath_;
     // Pixels kept to (re)create the GL texture: dropped after upload for textures with a source file.
     std::vector<uint8_t> pixels_;
-    unsigned glName_ = 0;
-    uint32_t glGeneration_ = 0;
+    GpuDevice* device_ = nullptr;  // the device that gave the handle (not owned)
+    uint32_t handle_ = 0;
     uint32_t id_ = 0;
 };
 

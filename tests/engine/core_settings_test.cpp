@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -39,6 +42,9 @@ TEST_P(SettingsKilledMidWrite, OldOrNewFileSurvivesNeverAMixture) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) writerLoop(path);
+    // The kill lands while later writes run: wait for the first complete file (a loaded machine may be slow).
+    for (int i = 0; i < 1000 && ::access(path.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(GetParam()));
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -46,7 +52,7 @@ TEST_P(SettingsKilledMidWrite, OldOrNewFileSurvivesNeverAMixture) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     engine::Bytes raw;
-    if (!engine::FileUtils::readRawFile(path, raw)) GTEST_SKIP() << "killed before the first write finished";
+    ASSERT_TRUE(engine::FileUtils::readRawFile(path, raw)) << "the writer never finished a first write";
     auto& ud = engine::UserDefault::getInstance();
     ud.setFilePath(path);
     const int g = ud.getIntegerForKey("generation", -1);
@@ -83,17 +89,19 @@ TEST(UserDefaultFaults, MalformedLinesAreSkippedWithoutACrash) {
     struct Case {
         const char* name;
         std::string text;
-        int coinsExpected;  // -1: absent
+        std::optional<int> coinsExpected;  // nullopt: absent
     } cases[] = {
         {"good", "i\tcoins\t5\n", 5},
-        {"no tabs", "i coins 5\n", -1},
-        {"type of two letters", "ii\tcoins\t5\n", -1},
-        {"unknown type", "q\tcoins\t5\n", -1},
-        {"bad escape in a key", "i\tco\\ins\t5\n", -1},
+        {"no tabs", "i coins 5\n", std::nullopt},
+        {"type of two letters", "ii\tcoins\t5\n", std::nullopt},
+        {"unknown type", "q\tcoins\t5\n", std::nullopt},
+        {"bad escape in a key", "i\tco\\ins\t5\n", std::nullopt},
         {"escape at the end of a string", "s\tname\tab\\\ni\tcoins\t5\n", 5},
         {"bad line before a good one", "zz\ni\tcoins\t6\n", 6},
         {"number with junk keeps its digits", "i\tcoins\t12abc\n", 12},
-        {"huge number is clamped", "i\tcoins\t99999999999999999999\n", 2147483647},
+        {"huge number is clamped", "i\tcoins\t99999999999999999999\n", INT_MAX},
+        {"huge negative number is clamped", "i\tcoins\t-99999999999999999999\n", INT_MIN},
+        {"just below the int range is clamped", "i\tcoins\t-2147483649\n", INT_MIN},
         {"binary noise", std::string("i\tcoins\t7\n\x01\xff\x00\t\t\n", 14), 7},
         {"no newline at the end", "i\tcoins\t9", 9},
     };
@@ -103,10 +111,10 @@ TEST(UserDefaultFaults, MalformedLinesAreSkippedWithoutACrash) {
         ASSERT_TRUE(engine::atomicWriteFile(path, c.text.data(), c.text.size()));
         auto& ud = engine::UserDefault::getInstance();
         ud.setFilePath(path);
-        if (c.coinsExpected < 0) {
+        if (!c.coinsExpected) {
             EXPECT_FALSE(ud.hasKey("coins")) << c.name;
         } else {
-            EXPECT_EQ(ud.getIntegerForKey("coins"), c.coinsExpected) << c.name;
+            EXPECT_EQ(ud.getIntegerForKey("coins"), *c.coinsExpected) << c.name;
         }
         ud.setFilePath(tmp.file("other.txt"));
     }
@@ -124,6 +132,41 @@ TEST(UserDefaultFaults, NumbersOfOtherTypesReadAsClampedIntegers) {
     EXPECT_EQ(ud.getIntegerForKey("small"), -2147483647 - 1);
     EXPECT_EQ(ud.getIntegerForKey("nan"), 0);
     EXPECT_EQ(ud.getIntegerForKey("plain"), 41);
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
+// A value stored as one type and read as another: what older saves and their readers rely on.
+TEST(UserDefaultFaults, ValuesReadAcrossTypes) {
+    using UD = engine::UserDefault;
+    struct Case {
+        const char* name;
+        std::function<void(UD&)> store;
+        bool asBool;
+        int asInt;
+        const char* asText;
+    } cases[] = {
+        {"text 1", [](UD& u) { u.setStringForKey("k", "1"); }, true, 1, "1"},
+        {"text true", [](UD& u) { u.setStringForKey("k", "true"); }, true, 0, "true"},
+        {"text 0", [](UD& u) { u.setStringForKey("k", "0"); }, false, 0, "0"},
+        {"text with junk", [](UD& u) { u.setStringForKey("k", "12abc"); }, false, 12, "12abc"},
+        {"bool true", [](UD& u) { u.setBoolForKey("k", true); }, true, 1, "true"},
+        {"bool false", [](UD& u) { u.setBoolForKey("k", false); }, false, 0, "false"},
+        {"negative int", [](UD& u) { u.setIntegerForKey("k", -12); }, true, -12, "-12"},
+        {"int 0", [](UD& u) { u.setIntegerForKey("k", 0); }, false, 0, "0"},
+        {"float", [](UD& u) { u.setFloatForKey("k", 2.5f); }, true, 2, "2.5"},
+        {"double 0", [](UD& u) { u.setDoubleForKey("k", 0.0); }, false, 0, "0"},
+    };
+    gdtest::TempDir tmp;
+    auto& ud = UD::getInstance();
+    ud.setFilePath(tmp.file("s.txt"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ud.deleteValueForKey("k");
+        c.store(ud);
+        EXPECT_EQ(ud.getBoolForKey("k", !c.asBool), c.asBool);
+        EXPECT_EQ(ud.getIntegerForKey("k", 999), c.asInt);
+        EXPECT_EQ(ud.getStringForKey("k", "default"), c.asText);
+    }
     ud.setFilePath(tmp.file("other.txt"));
 }
 

@@ -143,7 +143,10 @@ struct TimerCase {
     float delay;
     int frames;
     std::vector<int> expectFrames;  // 1-based frames at which the timer fires
+    float firstFrame = kDt;         // the length of frame 1 (a long frame after a stall); later ones are kDt
 };
+
+void PrintTo(const TimerCase& c, std::ostream* os) { *os << c.name; }
 
 class Timers : public CoreTest, public ::testing::WithParamInterface<TimerCase> {};
 
@@ -154,7 +157,7 @@ TEST_P(Timers, FireOnTheExpectedFrames) {
     int target = 0;
     auto* s = director().getScheduler();
     s->schedule([&](float) { fired.push_back(frame); }, &target, c.interval, c.repeat, c.delay, false, "k");
-    for (frame = 1; frame <= c.frames; ++frame) s->update(kDt);
+    for (frame = 1; frame <= c.frames; ++frame) s->update(frame == 1 ? c.firstFrame : kDt);
     EXPECT_EQ(fired, c.expectFrames) << c.name;
     s->unscheduleAllForTarget(&target);
 }
@@ -168,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
         TimerCase{"repeat 2 fires three times", 0.f, 2, 0.f, 6, {1, 2, 3}},
         TimerCase{"once after a delay", 0.f, 0, 0.1f, 12, {6}},
         TimerCase{"delay then interval", 0.05f, 2, 0.1f, 20, {6, 9, 12}},
-        TimerCase{"repeat 0 is one call", 0.05f, 0, 0.f, 12, {3}}),
+        TimerCase{"repeat 0 is one call", 0.05f, 0, 0.f, 12, {3}},
+        TimerCase{"one call after a 1 s frame, then its pace", 0.1f, Scheduler::kRepeatForever, 0.f, 13, {1, 7, 13}, 1.f},
+        TimerCase{"delay met by a 1 s frame, then its pace", 0.1f, Scheduler::kRepeatForever, 0.5f, 7, {1, 7}, 1.f}),
     [](const auto& info) {
         std::string n = info.param.name;
         for (auto& ch : n)

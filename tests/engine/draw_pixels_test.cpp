@@ -230,6 +230,45 @@ TEST_F(DrawPixels, SpritesOfOneTextureBatchIntoOneDrawCall) {
     });
 }
 
+// Two sprites of one texture whose material differs in one part only are two draws, each with its own.
+// The texture is kept premultiplied (red 128, alpha 128); the lower sprite keeps the default blend (ONE, 1 - a).
+TEST_F(DrawPixels, DrawsThatDifferInOnePartOfTheirMaterialAreNotMerged) {
+    auto clearProgram = [] {
+        auto* prog = GLProgram::createWithByteArrays(GLProgram::builtinVertexShaderNoMVP(),
+                                                     "void main() { gl_FragColor = vec4(0.0); }\n");
+        return GLProgramState::create(prog);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Sprite*)> change;
+        int overlapRed;  // upper over the lower sprite; one merged draw gives 128 + 128 * (1 - a) = 192
+        int upperRed;    // upper alone over the black frame; merged: 128
+    } cases[] = {
+        {"blend destination (additive)", [](Sprite* s) { s->setBlendFunc(BlendFunc{GL_ONE, GL_ONE}); }, 255, 128},
+        {"blend source (straight alpha)", [](Sprite* s) { s->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED); }, 128, 64},
+        {"program state (draws nothing)", [&](Sprite* s) { s->setGLProgramState(clearProgram()); }, 128, 0},
+    };
+    onGL([&] {
+        Texture2D* t = solid(20, 20, 0xFF000080);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            root->removeAllChildren();
+            Sprite* lower = Sprite::createWithTexture(t);
+            lower->setPosition(40, 40);  // x 30..50
+            Sprite* upper = Sprite::createWithTexture(t);
+            c.change(upper);
+            upper->setPosition(50, 40);  // x 40..60
+            root->addChild(lower);
+            root->addChild(upper);
+            Image img = frame();
+            EXPECT_EQ(renderer->lastFrameTiming().drawCalls, 2);
+            EXPECT_NEAR(ch(px(img, 35, 40), 0), 128, 2);
+            EXPECT_NEAR(ch(px(img, 45, 40), 0), c.overlapRed, 2);
+            EXPECT_NEAR(ch(px(img, 55, 40), 0), c.upperRed, 2);
+        }
+    });
+}
+
 TEST_F(DrawPixels, ProgramStateUniformsAndRecreatedGLObjects) {
     onGL([&] {
         auto* prog = GLProgram::createWithByteArrays(GLProgram::builtinVertexShaderNoMVP(),

@@ -263,14 +263,38 @@ TEST_F(Storage, RemovalsResetImportAndRanges) {
     EXPECT_EQ(rows[0][1], "4294967295");
 
     reopen();
-    KVStorage2D t("Mail");
     std::string s;
-    ASSERT_TRUE(t.get(4294967295u, 4294967295u, s));
-    EXPECT_EQ(s, "max");
+    {
+        KVStorage2D t("Mail");
+        ASSERT_TRUE(t.get(4294967295u, 4294967295u, s));
+        EXPECT_EQ(s, "max");
 
-    EXPECT_TRUE(t.import(5, 1, "imported"));
-    EXPECT_EQ(t.pendingCount(), 0u);
-    EXPECT_EQ(raw.rows("Mail").size(), 2u);  // written at once
+        // An import over a pending change of the same pair wins: written at once, nothing left to save over it.
+        t.set(5, 1, "pending");
+        EXPECT_TRUE(t.import(5, 1, "imported"));
+        EXPECT_EQ(t.pendingCount(), 0u);
+        ASSERT_TRUE(t.get(5, 1, s));
+        EXPECT_EQ(s, "imported");
+        rows = raw.rows("Mail");
+        ASSERT_EQ(rows.size(), 2u);  // written at once
+        EXPECT_EQ(rows[1][2], "imported");
+
+        // An import that cannot be written now (a transaction is open) waits for the next save.
+        auto db = fw::SQLInstance::getInstance().getDB();
+        ASSERT_TRUE(db->transactionStart());
+        EXPECT_FALSE(t.import(7, 1, "later"));
+        EXPECT_TRUE(db->transactionRollback());
+        EXPECT_EQ(t.pendingCount(), 1u);
+    }  // the destructor saves the waiting import and nothing else
+    rows = raw.rows("Mail");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][2], "imported");
+    EXPECT_EQ(rows[2][2], "later");
+
+    reopen();
+    KVStorage2D t("Mail");
+    ASSERT_TRUE(t.get(5, 1, s));
+    EXPECT_EQ(s, "imported");
 
     t.set(6, 1, "x");
     t.set(6, 3, "z");

@@ -149,8 +149,16 @@ TEST_F(LevelManagerTest, NewestUnlockedLevelAndJump) {
     lm->levelScores[19] = 100;
     EXPECT_FALSE(lm->isNewestUnlockLv());
 
-    lm->jumpToLevel(3, true);  // not above the highest unlocked level
-    EXPECT_EQ(lm->currentLevel, 5);
+    lm->levelStars[0] = 1;
+    lm->levelScores[0] = 250;
+    const int guide = GameData::getInstance()->currentGuideType;
+    for (int n : {3, 5}) {  // below or at the highest unlocked level: nothing changes
+        lm->jumpToLevel(n, true);
+        EXPECT_EQ(lm->currentLevel, 5) << n;
+        EXPECT_EQ(lm->levelStars[0], 1) << n;
+        EXPECT_EQ(lm->levelScores[0], 250) << n;
+        EXPECT_EQ(GameData::getInstance()->currentGuideType, guide) << n;
+    }
     lm->jumpToLevel(8, false);
     EXPECT_EQ(lm->currentLevel, 8);
     EXPECT_EQ(lm->countTotalStarNum(), 24);
@@ -159,6 +167,10 @@ TEST_F(LevelManagerTest, NewestUnlockedLevelAndJump) {
     EXPECT_EQ(disk()["IsNewPlayer"], "b:0");
     lm->jumpToLevel(21, false);
     EXPECT_EQ(lm->currentLevel, 8);
+    lm->jumpToLevel(20, true);  // the last level itself
+    EXPECT_EQ(lm->currentLevel, 20);
+    EXPECT_EQ(lm->countTotalStarNum(), 60);
+    EXPECT_EQ(disk()["IsNewPlayer"], "b:1");
 
     lm->addToFlyPropVec(70, true);
     lm->addToFlyPropVec(80, false);

@@ -10,7 +10,7 @@
 
 #include "engine/platform/jni/JniHelper.h"
 #include "platform/QelSDK.h"
-#include "platform/TestJvm.h"
+#include "support/platform/TestJvm.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/jni/EmbeddedJvm.h"
 #include "engine/platform/jni/JniHelper.h"
-#include "platform/TestJvm.h"
+#include "support/platform/TestJvm.h"
 #include "support/TempDir.h"
 
 namespace {

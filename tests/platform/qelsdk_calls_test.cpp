@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/QelSDK.h"
-#include "platform/TestJvm.h"
+#include "support/platform/TestJvm.h"
 
 namespace {
 

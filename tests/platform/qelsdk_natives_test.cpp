@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/QelSDK.h"
-#include "platform/TestJvm.h"
+#include "support/platform/TestJvm.h"
 
 namespace {
 
@@ -186,6 +186,34 @@ TEST_F(Natives, ResultsWithoutTheirSlotWaitForIt) {
     EXPECT_EQ(log, (std::vector<std::string>{"pay 1/0", "pay 2/3", "rr 4/true", "nd n1", "nd n2", "nd n3"}));
     EXPECT_EQ(QelSDK::heldResultCount(), 0u);
     EXPECT_EQ(tick(), 0u) << "nothing keeps ticking once all is delivered";
+}
+
+// A slot set by the callback of another kind while its own kind waits: that kind still keeps arrival order,
+// whether the three results arrive in one tick or are replayed after waiting for their slots.
+TEST_F(Natives, ASlotSetByAnotherKindsCallbackKeepsTheOrderOfItsKind) {
+    for (bool replayed : {false, true}) {
+        SCOPED_TRACE(replayed ? "replayed" : "arriving");
+        QelSDK::resetForTesting();
+        QelSDK::isInit_ = true;
+        std::vector<std::string> log;
+        auto rewardSlot = [&](bool, int id) {
+            log.push_back("rr " + std::to_string(id));
+            QelSDK::paymentCallback_ = [&](int s, int pay) {
+                log.push_back("pay " + std::to_string(pay) + "/" + std::to_string(s));
+            };
+        };
+        if (!replayed) QelSDK::rewardAdCallback_ = rewardSlot;
+        gdtest::tavo::fire("pr\t1\t0\nrr\ttrue\t4\npr\t2\t3\n");
+        tick();
+        if (replayed) {
+            EXPECT_EQ(QelSDK::heldResultCount(), 3u);
+            QelSDK::rewardAdCallback_ = rewardSlot;
+            tick();
+        }
+        tick();
+        EXPECT_EQ(log, (std::vector<std::string>{"rr 4", "pay 1/0", "pay 2/3"}));
+        EXPECT_EQ(QelSDK::heldResultCount(), 0u);
+    }
 }
 
 TEST_F(Natives, OrderHoldsAcrossNativesAndManyThreads) {

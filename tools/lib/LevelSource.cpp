@@ -5,7 +5,7 @@
 #include <set>
 #include <sstream>
 
-#include "board/CandyAndTargetID.h"
+#include "qelCore/formats/CandyAndTargetID.h"
 
 namespace tools {
 namespace {

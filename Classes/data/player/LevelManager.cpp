@@ -178,8 +178,13 @@ Level* LevelManager::getLevel(int n) {
         engine::logError("LevelManager: %s is not a playable level: %s", name, level->error.c_str());
         return nullptr;
     }
+    markHardMode(*level);
     playingLevel = n;
     return level.release();
+}
+
+void LevelManager::markHardMode(Level& level) const {
+    level.isHardMode = !level.targets.empty() && isHardMode(level.levelNumber);
 }
 
 bool LevelManager::isHardMode(int level) const {
@@ -241,6 +246,7 @@ void LevelManager::initLevelInfo() {
             engine::logError("LevelManager: export/level.bin stops at level %d: %s", i, level->error.c_str());
             return;
         }
+        markHardMode(*level);
         levels.push_back(std::move(level));
     }
 }

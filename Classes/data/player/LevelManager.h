@@ -30,7 +30,8 @@ public:
     void save();
     void saveLevelLoseVideoCanPop();
     // A new level read from "export/level_%d.bin" (the caller owns it), or null for a number
-    // outside 1..level count, a missing file or a level file the reader rejects.
+    // outside 1..level count, a missing file or a level file the reader rejects. Side effect: a level
+    // handed out becomes the one being played (playingLevel = n); its isHardMode is set from the list.
     Level* getLevel(int n);
     bool isHardMode(int level) const;
     void setPassTimes(int n);
@@ -76,5 +77,7 @@ public:
 private:
     LevelManager();
     void sizeLists(int count);
+    // Sets level.isHardMode: a level with targets whose number is on the hard-mode list.
+    void markHardMode(Level& level) const;
     int levelCount_ = 0;
 };

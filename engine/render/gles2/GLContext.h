@@ -1,6 +1,6 @@
 #pragma once
 // Where GL ES 2 draws: an off-screen EGL surface (headless, Mesa's software rasteriser when there is no GPU)
-// or a window (engine/platform/desktop/SdlWindow). The backend only needs make-current, swap and the size.
+// or a window (engine/window/sdl/SdlWindow). The backend only needs make-current, swap and the size.
 #include <memory>
 #include <string>
 

@@ -7,6 +7,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/render/GLDevice.h"
+#include "engine/render/gles2/Gles2Device.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -43,18 +44,18 @@ void Batcher::ortho(float width, float height, float out[16]) {
 
 bool Batcher::init() {
     if (!GLDevice::isContextCurrent()) return false;
-    if (vbo_ && glGeneration_ == GLDevice::generation()) return true;
+    if (vbo_ && glGeneration_ == Gles2Device::generation()) return true;
     glGenBuffers(1, &vbo_);
     glGenBuffers(1, &ibo_);
     vboCapacity_ = iboCapacity_ = 0;
-    glGeneration_ = GLDevice::generation();
+    glGeneration_ = Gles2Device::generation();
     vertices_.reserve(4096);
     indices_.reserve(6144);
     return vbo_ != 0 && ibo_ != 0;
 }
 
 void Batcher::releaseGLObjects() {
-    if (vbo_ && glGeneration_ == GLDevice::generation() && GLDevice::isContextCurrent()) {
+    if (vbo_ && glGeneration_ == Gles2Device::generation() && GLDevice::isContextCurrent()) {
         glDeleteBuffers(1, &vbo_);
         glDeleteBuffers(1, &ibo_);
     }

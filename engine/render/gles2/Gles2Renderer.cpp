@@ -8,12 +8,11 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
-#include "engine/core/GLView.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/TextureCache.h"
 #include "engine/image/Image.h"
 #include "engine/render/GLDevice.h"
+#include "engine/render/gles2/Gles2Device.h"
 #include "engine/render/GLProgram.h"
 #include "engine/render/Texture2D.h"
 
@@ -49,7 +48,7 @@ Gles2Renderer::~Gles2Renderer() {
         gCurrent = nullptr;
         GLDevice::setContextCurrent(false);
         // GL names of textures and programs die with the context.
-        GLDevice::bumpGeneration();
+        gles2::Gles2Device::bumpGeneration();
     }
 }
 
@@ -71,8 +70,9 @@ bool Gles2Renderer::setUp() {
         logError("Gles2Renderer: cannot make the context current");
         return false;
     }
-    if (gCurrent && gCurrent != this) GLDevice::bumpGeneration();  // another context's names mean nothing here
+    if (gCurrent && gCurrent != this) gles2::Gles2Device::bumpGeneration();  // another context's names mean nothing here
     gCurrent = this;
+    GLDevice::setDevice(&gles2::Gles2Device::instance());
     GLDevice::setContextCurrent(true);
     if (!batcher_.init()) {
         logError("Gles2Renderer: cannot make vertex buffers");
@@ -135,14 +135,12 @@ void Gles2Renderer::render() {
     }
     // The design area maps onto the view's viewport (the whole frame for the fixed-width and
     // fixed-height policies; centred with borders for show-all).
-    Director& director = Director::getInstance();
-    if (GLView* view = director.getOpenGLView(); view && director.getRenderer() == this) {
-        const Rect& vp = view->getViewPortRect();
-        if (vp.size.width > 0 && vp.size.height > 0 && view->getFrameSize().width == float(context_->getWidth()) &&
-            view->getFrameSize().height == float(context_->getHeight()))
-            glViewport(int(std::lround(vp.origin.x)), int(std::lround(vp.origin.y)), int(std::lround(vp.size.width)),
-                       int(std::lround(vp.size.height)));
-    }
+    const Rect& vp = getViewport();
+    const Size& frame = getViewportFrameSize();
+    if (vp.size.width > 0 && vp.size.height > 0 && frame.width == float(context_->getWidth()) &&
+        frame.height == float(context_->getHeight()))
+        glViewport(int(std::lround(vp.origin.x)), int(std::lround(vp.origin.y)), int(std::lround(vp.size.width)),
+                   int(std::lround(vp.size.height)));
     batcher_.setProjection(viewProjection().m);
     clips_.clear();
     targetStack_.clear();
@@ -407,10 +405,10 @@ void Gles2Renderer::recreateGLObjects() {
     context_->makeCurrent();
     batcher_.releaseGLObjects();
     for (auto& [id, t] : targets_) t.fbo->release();
-    GLDevice::bumpGeneration();
+    gles2::Gles2Device::bumpGeneration();
     batcher_.init();
     log("Gles2Renderer: GL objects made again");
-    if (auto* d = Director::getInstance().getEventDispatcher()) d->dispatchCustomEvent(kEventRendererRecreated);
+    if (EventDispatcher* d = getEventDispatcher()) d->dispatchCustomEvent(kEventRendererRecreated);
     if (recreatedHook_) recreatedHook_();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/render/GLDevice.h"
+#include "engine/render/gles2/Gles2Device.h"
 #include "engine/render/Texture2D.h"
 
 namespace engine {
@@ -16,7 +17,7 @@ namespace gles2 {
 FrameBuffer::~FrameBuffer() { release(); }
 
 void FrameBuffer::release() {
-    if (fbo_ && glGeneration_ == GLDevice::generation() && GLDevice::isContextCurrent()) {
+    if (fbo_ && glGeneration_ == Gles2Device::generation() && GLDevice::isContextCurrent()) {
         glDeleteFramebuffers(1, &fbo_);
         if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
     }
@@ -42,7 +43,7 @@ bool FrameBuffer::attach(Texture2D* colour) {
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    glGeneration_ = GLDevice::generation();
+    glGeneration_ = Gles2Device::generation();
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         logError("FrameBuffer: incomplete (0x%x) for a %dx%d texture", status, colour->getPixelsWide(),
                  colour->getPixelsHigh());
@@ -54,7 +55,7 @@ bool FrameBuffer::attach(Texture2D* colour) {
 
 bool FrameBuffer::bind() {
     if (!colour_) return false;
-    if (!fbo_ || glGeneration_ != GLDevice::generation()) {
+    if (!fbo_ || glGeneration_ != Gles2Device::generation()) {
         fbo_ = depthStencil_ = 0;
         if (!attach(colour_.get())) return false;
     }

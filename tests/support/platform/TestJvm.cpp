@@ -1,4 +1,4 @@
-#include "platform/TestJvm.h"
+#include "support/platform/TestJvm.h"
 
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/jni/EmbeddedJvm.h"

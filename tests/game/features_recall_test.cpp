@@ -10,7 +10,7 @@
 #include "engine/platform/UserDefault.h"
 #include "features/RecallSystem.h"
 #include "platform/QelSDK.h"
-#include "platform/TestJvm.h"
+#include "support/platform/TestJvm.h"
 #include "support/TempDir.h"
 
 namespace {

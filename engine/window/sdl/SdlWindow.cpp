@@ -1,4 +1,4 @@
-#include "engine/platform/desktop/SdlWindow.h"
+#include "engine/window/sdl/SdlWindow.h"
 
 #include <SDL.h>
 
@@ -35,8 +35,8 @@ std::unique_ptr<SdlWindow> SdlWindow::create(const std::string& title, int width
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                       SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
     if (!win) {
         logError("SdlWindow: cannot open a window: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -68,56 +68,20 @@ bool SdlWindow::makeCurrent() {
     return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_)) == 0;
 }
 
-void SdlWindow::swapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void SdlWindow::swapBuffers() {
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
 
-std::vector<WindowInputEvent> SdlWindow::pollEvents() {
-    std::vector<WindowInputEvent> out;
-    SDL_Event e;
+void SdlWindow::pollDevice(const PixelToDesign& toDesign, std::vector<InputEvent>& out) {
     int winW = 0, winH = 0;
     SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &winW, &winH);
-    float sx = winW > 0 ? float(width_) / float(winW) : 1.f, sy = winH > 0 ? float(height_) / float(winH) : 1.f;
+    input_.setPixelScale(winW > 0 ? float(width_) / float(winW) : 1.f,
+                         winH > 0 ? float(height_) / float(winH) : 1.f);
+    SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        WindowInputEvent ev{WindowInputEvent::Kind::Quit};
-        switch (e.type) {
-            case SDL_QUIT:
-                quit_ = true;
-                out.push_back(ev);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button != SDL_BUTTON_LEFT) break;
-                mouseDown_ = true;
-                ev.kind = WindowInputEvent::Kind::TouchBegan;
-                ev.x = float(e.button.x) * sx;
-                ev.y = float(height_) - float(e.button.y) * sy;
-                out.push_back(ev);
-                break;
-            case SDL_MOUSEMOTION:
-                if (!mouseDown_) break;
-                ev.kind = WindowInputEvent::Kind::TouchMoved;
-                ev.x = float(e.motion.x) * sx;
-                ev.y = float(height_) - float(e.motion.y) * sy;
-                out.push_back(ev);
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
-                mouseDown_ = false;
-                ev.kind = WindowInputEvent::Kind::TouchEnded;
-                ev.x = float(e.button.x) * sx;
-                ev.y = float(height_) - float(e.button.y) * sy;
-                out.push_back(ev);
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
-                    ev.kind = WindowInputEvent::Kind::BackKey;
-                    out.push_back(ev);
-                }
-                break;
-            default:
-                break;
-        }
+        if (e.type == SDL_QUIT) quit_ = true;
+        input_.translate(e, toDesign, out);
     }
-    return out;
 }
 
 }  // namespace engine

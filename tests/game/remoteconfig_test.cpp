@@ -13,7 +13,7 @@
 #include "engine/platform/UserDefault.h"
 #include "online/Network.h"
 #include "platform/QelSDK.h"
-#include "platform/TestJvm.h"
+#include "support/platform/TestJvm.h"
 #include "support/TempDir.h"
 
 namespace {
