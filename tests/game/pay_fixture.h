@@ -26,7 +26,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "platform/QelSDK.h"
-#include "platform/TestJvm.h"
+#include "support/platform/TestJvm.h"
 #include "qelCore/storage/SQLite.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
