@@ -75,7 +75,10 @@ protected:
             const size_t path = url.find('/', 8);
             fetched.push_back(url);
             Network::getInstance().downloadImage(server.url(path == std::string::npos ? "/" : url.substr(path)),
-                                                 std::move(done));
+                                                 [this, done](engine::HttpClient* c, engine::HttpResponse* r) {
+                                                     done(c, r);
+                                                     ++answered;
+                                                 });
         });
         pl().init();
         GameData::getInstance()->load();
@@ -94,6 +97,7 @@ protected:
     HttpTestServer server;
     std::vector<uint8_t> red;
     std::vector<std::string> fetched;
+    size_t answered = 0;  // picture replies handled
 };
 
 TEST_F(ServerPackTest, PacksLoadWithTheirWindowsGoodsAndCheckedPictures) {
@@ -121,8 +125,7 @@ TEST_F(ServerPackTest, PacksLoadWithTheirWindowsGoodsAndCheckedPictures) {
     // Pictures that exist already are not fetched again.
     ASSERT_TRUE(tools::writeBytes(w() + "serverpack_7011.png", red));
     startWithServer();
-    ASSERT_TRUE(waitFor([&] { return server.requestCount() >= 4; }));
-    frames(30);
+    ASSERT_TRUE(waitFor([&] { return answered >= 6; }));
 
     const RecordedRequest first = server.requests().front();
     EXPECT_EQ(first.path, "/api/Active/getActiveInfo");
@@ -257,7 +260,7 @@ TEST_F(ServerPackTest, PictureAddressesMustBeHttpsOnAnAllowedHost) {
     server.route("/api/Active/getActiveInfo", ScriptedReply(200, "{\"data\":{" + data + "}}"));
     startWithServer();
     ASSERT_TRUE(waitFor([&] { return pl().payInfos.size() == sizeof(cases) / sizeof(cases[0]); }));
-    frames(5);
+    frames(2);  // the picture pass runs on the tick after the reply
     std::set<std::string> asked(fetched.begin(), fetched.end());
     for (const Case& c : cases) EXPECT_EQ(asked.count(c.url), c.fetched ? 1u : 0u) << c.url;
 }
