@@ -6,6 +6,20 @@
 #include "shop/ADs.h"
 #include "shop/ShopServices.h"
 
+namespace {
+
+// Builds the layout's control as the node's only child, at the node's origin; null when it is missing.
+engine::Node* addControl(engine::Node* node, const char* layout, const char* control) {
+    engine::Node* c = ShopServices::get().createControl(layout, control);
+    if (!c) return nullptr;
+    c->setVisible(true);
+    c->setPosition(engine::Vec2(0, 0));
+    node->addChild(c);
+    return c;
+}
+
+}  // namespace
+
 // ---- ADWithLoadingBtnNode --------------------------------------------------------------------------
 
 ADWithLoadingBtnNode* ADWithLoadingBtnNode::create(std::function<void()> action) {
@@ -15,13 +29,8 @@ ADWithLoadingBtnNode* ADWithLoadingBtnNode::create(std::function<void()> action)
 bool ADWithLoadingBtnNode::init(std::function<void()> action) {
     if (!engine::Node::init()) return false;
     action_ = std::move(action);
-    control_ = ShopServices::get().createControl(kLayout, kControl);
-    if (control_) {
-        control_->setVisible(true);
-        control_->setPosition(engine::Vec2(0, 0));
-        addChild(control_);
-        initNode();
-    }
+    control_ = addControl(this, kLayout, kControl);
+    if (control_) initNode();
     return true;
 }
 
@@ -68,13 +77,8 @@ bool CheckDoubleADBtnGroupNode::init(std::function<void()> a, std::function<void
     if (!engine::Node::init()) return false;
     actionA_ = std::move(a);
     actionB_ = std::move(b);
-    control_ = ShopServices::get().createControl(kLayout, kControl);
-    if (control_) {
-        control_->setVisible(true);
-        control_->setPosition(engine::Vec2(0, 0));
-        addChild(control_);
-        initNode();
-    }
+    control_ = addControl(this, kLayout, kControl);
+    if (control_) initNode();
     return true;
 }
 

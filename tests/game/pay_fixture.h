@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "data/analytics/DcUtil.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "data/player/BeginnerGiftConfig.h"
 #include "data/player/GameData.h"
@@ -32,6 +33,7 @@
 #include "shop/PaymentLogic.h"
 #include "shop/ShopServices.h"
 #include "support/TempDir.h"
+#include "game/player_fixture.h"
 
 namespace gdtest {
 
@@ -79,6 +81,7 @@ protected:
         fw::SQLInstance::getInstance().release();
         engine::Director::getInstance().reset();
         QelSDK::resetForTesting();
+        DcUtil::reset();  // the analytics address and identity are read again
         PlayerServices::reset();
         PlayerServices::get().getConfig = [](int) { return std::string(); };
         ShopServices::reset();
@@ -146,20 +149,7 @@ protected:
 
     void fireSdk(const std::string& script) { tavo::fire(script); }
 
-    // The store as on disk: key -> "type:value".
-    std::map<std::string, std::string> disk() {
-        engine::Bytes data;
-        std::map<std::string, std::string> out;
-        if (!engine::FileUtils::readRawFile(tmp.path() + "w/UserDefault.txt", data)) return out;
-        std::istringstream in(std::string(data.begin(), data.end()));
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            size_t a = line.find('\t'), b = line.find('\t', a + 1);
-            out[line.substr(a + 1, b - a - 1)] = line.substr(0, a) + ":" + line.substr(b + 1);
-        }
-        return out;
-    }
+    std::map<std::string, std::string> disk() { return storeOnDisk(tmp.path() + "w/UserDefault.txt"); }
 
     engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
     GameData& gd() { return *GameData::getInstance(); }

@@ -188,6 +188,7 @@ TEST_F(ServerPackTest, APackSellsOnceAndStaysBoughtAfterARestart) {
                               "}}";
     server.route("/api/Active/getActiveInfo", ScriptedReply(200, reply));
     store().setStringForKey(qel::ServerSettings::kAnalyticsDotUrlKey, server.url("/api/Dot/"));
+    DcUtil::reset();
     startWithServer();
     ASSERT_TRUE(waitFor([&] { return pl().payInfos.size() == 1; }));
     EventLog log;
