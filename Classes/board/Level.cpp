@@ -14,6 +14,11 @@ LevelRuntime& LevelRuntime::get() {
     return runtime;
 }
 
+int LevelRuntime::processDraw() {
+    const auto& draw = get().playRand;
+    return draw ? draw() : gamerand::crand();
+}
+
 namespace {
 // A random colour draw gives up on the table after this many misses.
 constexpr int kMaxColorDraws = 4096;
@@ -211,14 +216,14 @@ int Level::boardCount() const {
 int Level::drawLevelRandom() {
     const auto& hook = LevelRuntime::get().levelRandom;
     RandomObject* r = hook ? hook() : nullptr;
-    return nonNegative(r ? r->rand() : gamerand::crand());
+    return nonNegative(r ? r->rand() : LevelRuntime::processDraw());
 }
 
 CandyAndTargetID Level::getDropBoxSpriteId() {
     if (dropTable.empty()) buildDropTable();
     const int r = drawLevelRandom();
     const CandyAndTargetID kind = dropTable[static_cast<size_t>(r) % dropTable.size()];
-    if (candy::isNormalColor(kind) && nonNegative(gamerand::crand()) % 100 < colorBallPercent) return kind + 189;
+    if (candy::isNormalColor(kind) && nonNegative(LevelRuntime::processDraw()) % 100 < colorBallPercent) return kind + 189;
     return kind;
 }
 

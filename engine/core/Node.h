@@ -39,6 +39,7 @@ namespace engine {
 
 class Action;
 class ActionManager;
+class Component;
 class EventDispatcher;
 class Renderer;
 class Scene;
@@ -223,6 +224,20 @@ public:
 
     EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
 
+    // ---- Components ----
+    // A component shares the node's life: onAdd when added, onEnter / onExit with the node's (after the
+    // node's own enter, before its exit), onRemove when removed or when the node goes. The node retains
+    // it; names are unique per node (a second component of one name is refused).
+    bool addComponent(Component* component);
+    Component* getComponent(const std::string& name) const;
+    bool removeComponent(const std::string& name);
+    bool removeComponent(Component* component);
+    void removeAllComponents();
+
+    // Nodes drawn by this one that are not in its child list (a widget's own parts), sorted by z; the
+    // event dispatcher orders their listeners as they are drawn. A plain node has none.
+    virtual const std::vector<Node*>* getProtectedChildren() const { return nullptr; }
+
     // Order of arrival, used to keep children with one z in the order they were added.
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
 
@@ -237,6 +252,9 @@ protected:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
+    // For nodes that keep parts outside the child list: links (or unlinks, with null) a part to its owner
+    // so that transforms, the scene and removal find the owner.
+    static void setParentLink(Node* part, Node* owner) { part->parent_ = owner; }
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
@@ -279,6 +297,7 @@ protected:
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
     EventDispatcher* eventDispatcher_ = nullptr;
+    std::vector<Component*> components_;  // retained
 
     friend class EventDispatcher;
 };

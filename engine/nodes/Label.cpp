@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -517,6 +518,35 @@ void Label::layout() {
             for (int p = 0; p < a->pageCount(); ++p) a->pageTexture(p);
     Node::setContentSize(Size(W, H));
 }
+
+Size Label::measureText(const std::string& text) const {
+    Label probe;
+    probe.type_ = type_;
+    probe.ttf_ = ttf_;
+    probe.systemFont_ = systemFont_;
+    probe.bmFile_ = bmFile_;
+    probe.bmSize_ = bmSize_;
+    probe.bmFont_ = bmFont_;
+    probe.bmPages_ = bmPages_;
+    probe.outline_ = outline_;
+    probe.shadow_ = shadow_;
+    probe.glow_ = glow_;
+    probe.bold_ = bold_;
+    probe.italics_ = italics_;
+    probe.underline_ = underline_;
+    probe.strike_ = strike_;
+    probe.outlineSize_ = outlineSize_;
+    probe.shadowBlur_ = shadowBlur_;
+    probe.shadowOffset_ = shadowOffset_;
+    probe.lineSpacing_ = lineSpacing_;
+    probe.kerning_ = kerning_;
+    probe.wrap_ = false;
+    probe.text_ = text;
+    probe.layout();
+    return probe.getContentSize();
+}
+
+Size Label::measureSubstring(size_t count) const { return measureText(utf8::substr(text_, 0, count)); }
 
 void Label::applyColors() {
     colorsDirty_ = false;
