@@ -4,6 +4,7 @@
 // other values feed all three), the rest is the text.
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,13 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "shop/PaymentLogic.h"
+
+// Undefined behaviour ends the run. RapidJSON 1.1's parse stack adds to a null pointer on its first push
+// (internal/stack.h, in every parse): that is the library's, suppressed by fuzz/server_packs.cpp.supp.
+extern "C" const char* __ubsan_default_options() {
+    // scripts/fuzz.sh runs the targets from the repository root.
+    return "halt_on_error=1:print_stacktrace=1:suppressions=fuzz/server_packs.cpp.supp";
+}
 
 namespace {
 

@@ -37,7 +37,7 @@ void PaymentLogic::readLocalPrice() {
 
 void PaymentLogic::readLocalPrice(const std::string& storeData) {
     rapidjson::Document doc;
-    doc.Parse(storeData.data(), storeData.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(storeData.data(), storeData.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         if (!storeData.empty()) engine::logWarning("PaymentLogic: the store's product data is not a JSON object; dollar prices are shown");
         return;

@@ -89,7 +89,7 @@ void PaymentLogic::loadPaymentData() {
 
 void PaymentLogic::prasePayInfo(const std::string& json) {
     rapidjson::Document doc;
-    doc.Parse(json.data(), json.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());  // deep nesting cannot exhaust the stack
     if (doc.HasParseError() || !doc.IsObject()) {
         engine::logError("PaymentLogic: the gift-pack reply is not a JSON object");
         return;
@@ -295,7 +295,7 @@ void PaymentLogic::onPicture(int giftId, const std::string& path, const std::str
 
 void PaymentLogic::praseNotificationDataInfo(const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.data(), text.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) return;
     const rapidjson::Value* key = stringMember(doc, "customkey");
     if (!key || key->GetStringLength() == 0) return;

@@ -266,6 +266,16 @@ TEST_F(ServerPackTest, PictureAddressesMustBeHttpsOnAnAllowedHost) {
     for (const Case& c : cases) EXPECT_EQ(asked.count(c.url), c.fetched ? 1u : 0u) << c.url;
 }
 
+// Replies nested a million deep are read without recursion (a recursive read ran out of stack).
+TEST_F(PayTest, DeeplyNestedRepliesAreRefusedWithoutRunningOutOfStack) {
+    const std::string deep = "{\"data\":{\"a\":" + std::string(1000000, '[');
+    pl().prasePayInfo(deep);
+    pl().praseNotificationDataInfo("{\"customkey\":" + std::string(1000000, '['));
+    pl().readLocalPrice("{\"60\":" + std::string(1000000, '['));
+    EXPECT_TRUE(pl().payInfos.empty());
+    EXPECT_FALSE(pl().notificationPending);
+}
+
 // ---- notification rewards ----
 
 TEST_F(PayTest, NotificationRewardsAreCheckedAddUpAndAreGrantedOnce) {
