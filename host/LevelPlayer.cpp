@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Host.h"
+#include "qelCore/particle/ExtendParticleDataManager.h"
 #include "board/LevelController.h"
 #include "board/LevelPresenter.h"
 #include "data/player/LevelManager.h"
@@ -111,6 +112,7 @@ public:
             return false;
         }
         qel::RunDataManager::getInstance().initDatas();
+        fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
         LevelManager* lm = LevelManager::getInstance();
         std::unique_ptr<Level> probe(lm->getLevel(number_));
         if (!probe) {

@@ -143,11 +143,5 @@ protected:
 // A new node of a piece class, autoreleased (its initWithType is called by the board's factories).
 template <class T>
 T* createPiece() {
-    T* p = new T();
-    if (!p->engine::Sprite::init()) {
-        delete p;
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
+    return engine::createInit(new T(), [](T& p) { return p.engine::Sprite::init(); });
 }

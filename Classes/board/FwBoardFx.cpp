@@ -1,6 +1,8 @@
 #include "board/FwBoardFx.h"
 
 #include "qelCore/animation/BaseAniPlayer.h"
+#include "qelCore/particle/ExtendParticleDataManager.h"
+#include "qelCore/particle/ParticleNodes.h"
 
 namespace {
 fw::AniPlayer* asPlayer(engine::Node* n) { return dynamic_cast<fw::AniPlayer*>(n); }
@@ -34,4 +36,8 @@ void FwBoardFx::setPlayOverFunction(engine::Node* animation, std::function<void(
     fw::AniPlayer* p = asPlayer(animation);
     if (!p || !fn) return;
     p->setPlayOverFunction([fn](void*) { fn(); });
+}
+
+engine::Node* FwBoardFx::createParticle(const std::string& name) {
+    return fw::ExtendParticleDataManager::getInstance().createParticleGroupByName(name);
 }

@@ -1,6 +1,6 @@
 // The board's effects through the framework: animations play in fw::AniPlayer nodes (clip or skeletal,
-// by which animation files exist). Particle groups are not part of the framework yet: createParticle
-// gives none, so every particle effect is skipped.
+// by which animation files exist); particle effects are the groups of "ParticleEx/particle.bin"
+// (fw::ExtendParticleDataManager), none for a name the file lacks.
 #pragma once
 
 #include "board/BoardSeams.h"
@@ -14,4 +14,5 @@ public:
     void setPlayState(engine::Node* animation, fw::AniPlayState state) override;
     void resetAnimation(engine::Node* animation, const fw::AnimationID& id) override;
     void setPlayOverFunction(engine::Node* animation, std::function<void()> fn) override;
+    engine::Node* createParticle(const std::string& name) override;
 };

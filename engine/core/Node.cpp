@@ -4,6 +4,7 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/core/Component.h"
 #include "engine/core/Director.h"
@@ -499,12 +500,12 @@ void Node::resume() {
 bool Node::addComponent(Component* component) {
     if (!component) return false;
     if (component->getOwner()) {
-        logError("Node::addComponent: the component \"%s\" belongs to a node already", component->getName().c_str());
-        return false;
+        return GD_FAIL("Node::addComponent: the component \"%s\" belongs to a node already",
+                       component->getName().c_str());
     }
     if (getComponent(component->getName())) {
-        logError("Node::addComponent: a component named \"%s\" is there already", component->getName().c_str());
-        return false;
+        return GD_FAIL("Node::addComponent: a component named \"%s\" is there already",
+                       component->getName().c_str());
     }
     component->retain();
     components_.push_back(component);

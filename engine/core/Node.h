@@ -56,6 +56,10 @@ public:
     virtual bool init() { return true; }
 
     // ---- Tree ----
+    // The parent retains a child it takes (and releases it when it lets it go). Adding to a running
+    // node runs the child's enter hooks; removing runs its exit hooks and exit callback, and with
+    // cleanup also stops its actions and schedules (without cleanup they pause and resume when it is
+    // added again). A child that already has a parent is refused with a logged error.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -305,13 +309,7 @@ protected:
 // Creates a T with its init(), autoreleased; null (and the object deleted) when init() fails.
 template <class T, class... Args>
 T* createNode(Args&&... args) {
-    T* n = new T();
-    if (!n->init(std::forward<Args>(args)...)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInit(new T(), [&](T& n) { return n.init(std::forward<Args>(args)...); });
 }
 
 }  // namespace engine

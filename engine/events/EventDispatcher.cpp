@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 #include "engine/events/Touch.h"
@@ -63,14 +64,8 @@ void EventDispatcher::commitPending() {
 }
 
 bool EventDispatcher::canRegister(EventListener* l) {
-    if (l->registered_) {
-        logError("EventDispatcher: the listener is registered already");
-        return false;
-    }
-    if (!l->checkAvailable()) {
-        logError("EventDispatcher: the listener has no callback");
-        return false;
-    }
+    GD_FAIL_IF(l->registered_, "EventDispatcher: the listener is registered already");
+    GD_FAIL_IF(!l->checkAvailable(), "EventDispatcher: the listener has no callback");
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -97,8 +98,7 @@ bool FileUtils::createDirectory(const std::string& path) const {
         cur = path.substr(0, j);
         if (!cur.empty() && !isDirectoryExist(cur)) {
             if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) {
-                logError("FileUtils: cannot create folder %s: %s", cur.c_str(), std::strerror(errno));
-                return false;
+                return GD_FAIL("FileUtils: cannot create folder %s: %s", cur.c_str(), std::strerror(errno));
             }
         }
         i = j + 1;
@@ -116,8 +116,7 @@ bool FileUtils::readRawFile(const std::string& fullPath, Bytes& out) {
     struct stat st;
     if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
         std::fclose(f);
-        logError("FileUtils: %s is not a regular file", fullPath.c_str());
-        return false;
+        return GD_FAIL("FileUtils: %s is not a regular file", fullPath.c_str());
     }
     bool ok = true;
     if (std::fseek(f, 0, SEEK_END) == 0) {
@@ -158,10 +157,7 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
 bool atomicWriteFile(const std::string& path, const void* data, size_t size) {
     std::string tmp = path + ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        logError("write %s failed: %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
+    GD_FAIL_IF(fd < 0, "write %s failed: %s", tmp.c_str(), std::strerror(errno));
     const uint8_t* p = static_cast<const uint8_t*>(data);
     size_t left = size;
     while (left > 0) {

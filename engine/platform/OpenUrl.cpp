@@ -1,5 +1,6 @@
 #include "engine/platform/OpenUrl.h"
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -12,15 +13,9 @@ std::function<bool(const std::string&)>& handler() {
 }  // namespace
 
 bool openURL(const std::string& url) {
-    if (url.empty()) {
-        logError("openURL: no address");
-        return false;
-    }
+    GD_FAIL_IF(url.empty(), "openURL: no address");
     for (unsigned char c : url)
-        if (c < 0x20 || c == 0x7F) {
-            logError("openURL: the address has a control character; refused");
-            return false;
-        }
+        GD_FAIL_IF(c < 0x20 || c == 0x7F, "openURL: the address has a control character; refused");
     if (auto& h = handler()) {
         auto copy = h;
         return copy(url);

@@ -133,19 +133,35 @@ void Renderer::addQuads(const RenderMaterial& mat, const Mat4& mv, const Quad* q
     c.firstIndex = static_cast<uint32_t>(indices_.size());
     c.indexCount = quadCount * 6;
     const bool ident = mv.isIdentity();
+    // A model-view without projection (bottom row 0 0 0 1, as every 2-D node's) transforms inline.
+    const float* m = mv.m;
+    const bool affine = m[3] == 0.f && m[7] == 0.f && m[11] == 0.f && m[15] == 1.f;
+    const size_t v0 = vertices_.size(), i0 = indices_.size();
+    vertices_.resize(v0 + size_t(quadCount) * 4);
+    indices_.resize(i0 + size_t(quadCount) * 6);
+    Vertex* out = vertices_.data() + v0;
+    uint16_t* idx = indices_.data() + i0;
     for (uint32_t q = 0; q < quadCount; ++q) {
         const Vertex* src = &quads[q].tl;
-        for (int k = 0; k < 4; ++k) {
-            Vertex v = src[k];
-            if (!ident) v.position = mv.transformPoint(v.position);
-            vertices_.push_back(v);
+        for (int k = 0; k < 4; ++k, ++out) {
+            *out = src[k];
+            if (ident) continue;
+            const Vec3 p = out->position;
+            if (affine)
+                out->position = Vec3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                                     m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+            else
+                out->position = mv.transformPoint(p);
         }
-        uint16_t b = static_cast<uint16_t>(q * 4);
+        const uint16_t b = static_cast<uint16_t>(q * 4);
         // tl, bl, tr / tr, bl, br
-        const uint16_t local[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
-                                   static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 1),
-                                   static_cast<uint16_t>(b + 3)};
-        indices_.insert(indices_.end(), local, local + 6);
+        idx[0] = b;
+        idx[1] = static_cast<uint16_t>(b + 1);
+        idx[2] = static_cast<uint16_t>(b + 2);
+        idx[3] = static_cast<uint16_t>(b + 2);
+        idx[4] = static_cast<uint16_t>(b + 1);
+        idx[5] = static_cast<uint16_t>(b + 3);
+        idx += 6;
     }
     stats_.quads += quadCount;
     countGeometry(c);

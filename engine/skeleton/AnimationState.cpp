@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -40,8 +41,8 @@ bool AnimationStateData::setMix(const std::string& from, const std::string& to, 
     const SkeletalAnimation* a = data_.findAnimation(from);
     const SkeletalAnimation* b = data_.findAnimation(to);
     if (!a || !b) {
-        logError("skeleton %s: cannot mix %s to %s: no such animation", data_.name.c_str(), from.c_str(), to.c_str());
-        return false;
+        return GD_FAIL("skeleton %s: cannot mix %s to %s: no such animation", data_.name.c_str(),
+                       from.c_str(), to.c_str());
     }
     setMix(a, b, duration);
     return true;
@@ -62,8 +63,8 @@ AnimationState::~AnimationState() = default;  // listeners are not called: their
 
 bool AnimationState::trackOk(int track) const {
     if (track >= 0 && track < kMaxTracks) return true;
-    logError("skeleton %s: track %d is outside 0..%d", data_.getSkeletonData().name.c_str(), track, kMaxTracks - 1);
-    return false;
+    return GD_FAIL("skeleton %s: track %d is outside 0..%d", data_.getSkeletonData().name.c_str(), track,
+                   kMaxTracks - 1);
 }
 
 TrackEntry* AnimationState::getCurrent(int track) const {

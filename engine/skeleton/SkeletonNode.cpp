@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/skeleton/SkeletonJson.h"
@@ -30,13 +31,7 @@ SkeletonNode::~SkeletonNode() {
 }
 
 SkeletonNode* SkeletonNode::createWithData(const SkeletonData* data) {
-    auto* n = new SkeletonNode();
-    if (!n->initWithData(data)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInit(new SkeletonNode(), [&](SkeletonNode& s) { return s.initWithData(data); });
 }
 
 SkeletonNode* SkeletonNode::createWithData(std::shared_ptr<const SkeletonData> data) {
@@ -46,8 +41,7 @@ SkeletonNode* SkeletonNode::createWithData(std::shared_ptr<const SkeletonData> d
         delete n;
         return nullptr;
     }
-    n->autorelease();
-    return n;
+    return autoreleased(n);
 }
 
 SkeletonNode* SkeletonNode::createWithFile(const std::string& jsonPath, const std::string& atlasPath) {
@@ -140,8 +134,7 @@ Slot* SkeletonNode::findSlot(const std::string& name) const { return skeleton_->
 
 bool SkeletonNode::setSkin(const std::string& name) {
     if (!skeleton_->setSkin(name)) {
-        logError("skeleton %s has no skin \"%s\"", data_->name.c_str(), name.c_str());
-        return false;
+        return GD_FAIL("skeleton %s has no skin \"%s\"", data_->name.c_str(), name.c_str());
     }
     // What the state does not key shows the new skin at once.
     updateWorldTransform();

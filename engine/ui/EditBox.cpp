@@ -32,13 +32,9 @@ EditBox* EditBox::create(const Size& size, const std::string& normal, TextureRes
 
 EditBox* EditBox::create(const Size& size, const std::string& normal, const std::string& pressed,
                          const std::string& disabled, TextureResType type) {
-    auto* b = new EditBox();
-    if (!b->init() || !b->initWithSizeAndBackground(size, normal, pressed, disabled, type)) {
-        delete b;
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return createInit(new EditBox(), [&](EditBox& e) {
+        return e.init() && e.initWithSizeAndBackground(size, normal, pressed, disabled, type);
+    });
 }
 
 EditBox::EditBox() = default;
@@ -342,13 +338,7 @@ void EditBox::visit(Renderer& renderer, const Mat4& parentTransform, uint32_t pa
 }
 
 Widget* EditBox::createCloneInstance() {
-    auto* b = new EditBox();
-    if (!b->init()) {
-        delete b;
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return createInit(new EditBox(), [&](EditBox& e) { return e.init(); });
 }
 
 void EditBox::copySpecialProperties(Widget* model) {

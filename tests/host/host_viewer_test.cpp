@@ -1,6 +1,7 @@
 // The host's viewers of the demo content run as a program: --show-level reads a level through the level
-// manager, --show-map a world map and --show-skeleton a skeletal animation; each prints what it loaded,
-// and content that cannot be read gives an error line and a failing exit code.
+// manager, --show-map a world map, --show-skeleton a skeletal animation and --show-action an editor
+// action; each prints what it loaded, and content that cannot be read gives an error line and a failing
+// exit code.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -54,6 +55,8 @@ TEST_F(HostViewer, ShowsLevelsAndMapsAndPrintsWhatItLoaded) {
          {"map: background/background2.tmx 720x1440, 8 objects\n",
           "map:   group \"object\": 8 objects #1(360, 100) #2(524, 277)"}},
         {"--show-map=1 --frames 3", "MapViewer", {"map: background/background1.tmx 720x672, 0 objects\n"}},
+        {"--show-action 480 --frames 3", "ActionViewer", {"action 480 (low_moves_warning): a tree of type 3\n"}},
+        {"--show-action samples --frames 3", "ActionViewer", {"actions 20..83: the sample of each action type\n"}},
         {"--show-skeleton shandian_gaoji:shandian --frames 3",
          "SkeletonViewer",
          {"skeleton: shandian_gaoji, 5 bones, 4 slots, animations: z_heitianbaidi, z_heitianbaidi2, wuyu_come, shandian\n",
@@ -94,6 +97,9 @@ TEST_F(HostViewer, ContentThatCannotBeReadGivesAnErrorLineAndAFailingExit) {
          "level 7: cannot be read: the game data \"gamedata.bin\" is missing or damaged\n"},
         {"--show-map 6 --frames 3", "map: --show-map wants a map number 1..5, not \"6\"\n"},
         {"--assets " + tmp.path() + "empty --show-map 2 --frames 3", "map: background/background2.tmx cannot be read"},
+        {"--show-action 481 --frames 3", "action 481: not an action number (the actions are 0..480)\n"},
+        {"--assets " + tmp.path() + "empty --show-action 1 --frames 3",
+         "action 1: the editor actions \"gameaction.bin\" are missing or damaged\n"},
         {"--show-skeleton nothing --frames 3", "skeleton: EFFECT/nothing cannot be loaded\n"},
         {"--show-skeleton yun_san:fly --frames 3", "skeleton: yun_san has no animation \"fly\"\n"},
         {"--show-skeleton ../yun_san --frames 3", "skeleton: --show-skeleton wants a skeleton name"},

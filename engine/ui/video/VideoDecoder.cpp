@@ -1,6 +1,7 @@
 // The FFmpeg decoder (and the answer of builds without FFmpeg).
 #include "engine/ui/video/VideoDecoder.h"
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 #if GD_HAVE_FFMPEG
@@ -83,10 +84,7 @@ public:
     bool rewind() override {
         std::string error;
         close();
-        if (!open(error)) {
-            logError("video: cannot read the clip again: %s", error.c_str());
-            return false;
-        }
+        GD_FAIL_IF(!open(error), "video: cannot read the clip again: %s", error.c_str());
         return true;
     }
 
