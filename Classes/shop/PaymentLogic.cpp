@@ -11,6 +11,7 @@
 #include "data/player/MissionSystem.h"
 #include "data/player/SaveText.h"
 #include "data/rundata/EditorTables.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/Node.h"
@@ -142,8 +143,8 @@ void PaymentLogic::queueOrHandle(Result r) {
         return;
     }
     if (queued_.size() >= kMaxQueuedResults) {
-        engine::logError("PaymentLogic: %zu results wait for the player data already; this one is dropped (kind %d, %d, %d)",
-                         queued_.size(), static_cast<int>(r.kind), r.a, r.b);
+        GD_FAIL("PaymentLogic: %zu results wait for the player data already; this one is dropped (kind %d, %d, %d)",
+                queued_.size(), static_cast<int>(r.kind), r.a, r.b);
         return;
     }
     queued_.push_back(std::move(r));

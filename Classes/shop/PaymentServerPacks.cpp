@@ -13,6 +13,7 @@
 #include "app/TimeSystem.h"
 #include "data/player/GameData.h"
 #include "data/player/SaveText.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/image/Image.h"
@@ -91,12 +92,12 @@ void PaymentLogic::prasePayInfo(const std::string& json) {
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());  // deep nesting cannot exhaust the stack
     if (doc.HasParseError() || !doc.IsObject()) {
-        engine::logError("PaymentLogic: the gift-pack reply is not a JSON object");
+        GD_FAIL("PaymentLogic: the gift-pack reply is not a JSON object");
         return;
     }
     auto data = doc.FindMember("data");
     if (data == doc.MemberEnd()) {
-        engine::logError("PaymentLogic: the gift-pack reply has no \"data\"");
+        GD_FAIL("PaymentLogic: the gift-pack reply has no \"data\"");
         return;
     }
     if (data->value.IsObject()) {
@@ -113,21 +114,21 @@ void PaymentLogic::prasePayInfo(const std::string& json) {
             info.giftId = leadingInt(str(*cgid));
             const std::string title = str(*atitle);
             if (info.giftId <= 0) {
-                engine::logError("PaymentLogic: gift pack \"%s\" has no usable gift id; skipped", str(*cgid).c_str());
+                GD_FAIL("PaymentLogic: gift pack \"%s\" has no usable gift id; skipped", str(*cgid).c_str());
                 continue;
             }
             if (payConfigs.count(static_cast<PAY_ID>(info.giftId))) {
-                engine::logError("PaymentLogic: gift pack %d uses the id of a catalogue product; refused", info.giftId);
+                GD_FAIL("PaymentLogic: gift pack %d uses the id of a catalogue product; refused", info.giftId);
                 continue;
             }
             if (title.find_first_of("-,") != std::string::npos || title.find('\0') != std::string::npos) {
                 // The bought flags are stored as "key-flag," and could not be read back.
-                engine::logError("PaymentLogic: gift pack %d has a title that cannot be stored; skipped", info.giftId);
+                GD_FAIL("PaymentLogic: gift pack %d has a title that cannot be stored; skipped", info.giftId);
                 continue;
             }
             if (payInfos.count(info.giftId)) continue;  // the first pack of an id is kept
             if (payInfos.size() >= kMaxServerPacks) {
-                engine::logError("PaymentLogic: more than %zu gift packs; the rest are skipped", kMaxServerPacks);
+                GD_FAIL("PaymentLogic: more than %zu gift packs; the rest are skipped", kMaxServerPacks);
                 break;
             }
             info.imageUrl = str(*imgurl);
@@ -145,12 +146,12 @@ void PaymentLogic::prasePayInfo(const std::string& json) {
                 const int type = leadingInt(str(*id));
                 if (type == ITEM_NO_EFFECT_7 || type == ITEM_FILL_CHECK_CARD) continue;
                 if (!isItemType(type)) {
-                    engine::logError("PaymentLogic: gift pack %d names item type %d; dropped", info.giftId, type);
+                    GD_FAIL("PaymentLogic: gift pack %d names item type %d; dropped", info.giftId, type);
                     continue;
                 }
                 if (info.goods.size() >= kMaxOutsideGoods) {
-                    engine::logError("PaymentLogic: gift pack %d has more than %zu goods; the rest are dropped", info.giftId,
-                                     kMaxOutsideGoods);
+                    GD_FAIL("PaymentLogic: gift pack %d has more than %zu goods; the rest are dropped", info.giftId,
+                            kMaxOutsideGoods);
                     break;
                 }
                 info.goods.push_back(RewardInfo{static_cast<ItemType>(type), clampCount(leadingInt(str(*num))), false});
@@ -179,7 +180,7 @@ int PaymentLogic::stringToDateDays(const std::string& text) {
     const int year = leadingInt(parts[0]), month = leadingInt(parts[1]), day = leadingInt(parts[2]);
     // A date no calendar has cannot be within a window.
     if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
-        engine::logError("PaymentLogic: unreadable gift-pack date \"%s\"", text.c_str());
+        GD_FAIL("PaymentLogic: unreadable gift-pack date \"%s\"", text.c_str());
         return 0;
     }
     return TimeSystem::getDays(year - 1900, month - 1, day);
@@ -255,7 +256,7 @@ void PaymentLogic::startPicturePass() {
         const std::string path = packPicturePath(info);
         if (fu.isFileExist(path)) continue;  // the form loads it from the file
         if (!pictureUrlAllowed(info.imageUrl)) {
-            engine::logError("PaymentLogic: the picture of gift pack %d is not on an allowed https host; not fetched", giftId);
+            GD_FAIL("PaymentLogic: the picture of gift pack %d is not on an allowed https host; not fetched", giftId);
             continue;
         }
         std::weak_ptr<int> alive = alive_;
@@ -275,18 +276,18 @@ void PaymentLogic::onPicture(int giftId, const std::string& path, const std::str
     const std::vector<char>& body = r->getResponseData();
     if (body.empty()) return;
     if (body.size() > kMaxPictureBytes) {
-        engine::logError("PaymentLogic: the picture of gift pack %d has %zu bytes (at most %zu); not saved", giftId,
-                         body.size(), kMaxPictureBytes);
+        GD_FAIL("PaymentLogic: the picture of gift pack %d has %zu bytes (at most %zu); not saved", giftId,
+                body.size(), kMaxPictureBytes);
         return;
     }
     engine::Image image;
     if (!image.initWithImageData(reinterpret_cast<const uint8_t*>(body.data()), body.size())) {
-        engine::logError("PaymentLogic: the picture of gift pack %d is not a picture; not saved", giftId);
+        GD_FAIL("PaymentLogic: the picture of gift pack %d is not a picture; not saved", giftId);
         return;
     }
     const engine::Bytes bytes(body.begin(), body.end());
     if (!engine::FileUtils::getInstance().writeDataToFile(bytes, path)) {
-        engine::logError("PaymentLogic: cannot save the picture of gift pack %d", giftId);
+        GD_FAIL("PaymentLogic: cannot save the picture of gift pack %d", giftId);
     }
     engine::TextureCache::getInstance().addImage(image, cacheKey);
 }
@@ -315,7 +316,7 @@ void PaymentLogic::praseNotificationDataInfo(const std::string& text) {
         const int type = leadingInt(parts[0]);
         if (!isItemType(type)) continue;
         if (added >= kMaxOutsideGoods) {
-            engine::logError("PaymentLogic: a notification has more than %zu rewards; the rest are dropped", kMaxOutsideGoods);
+            GD_FAIL("PaymentLogic: a notification has more than %zu rewards; the rest are dropped", kMaxOutsideGoods);
             break;
         }
         notificationRewards.push_back(RewardInfo{static_cast<ItemType>(type), clampCount(leadingInt(parts[1])), false});
