@@ -93,6 +93,23 @@ void UIBase::removeFromParentAndCleanup(bool cleanup) {
     engine::Node::removeFromParentAndCleanup(cleanup);
 }
 
+bool UIBase::moveToParent(engine::Node* newParent, int z, bool recordAsElement) {
+    if (!newParent) return false;
+    engine::RefPtr<UIBase> keep(this);
+    if (auto* p = dynamic_cast<UIBase*>(getParent())) {
+        auto& list = p->elements_;
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (*it == this) {
+                list.erase(it);
+                break;
+            }
+    }
+    if (!engine::Node::moveToParent(newParent, z)) return false;
+    if (recordAsElement)
+        if (auto* np = dynamic_cast<UIBase*>(newParent)) np->elements_.push_back(this);
+    return true;
+}
+
 Vec2 UIBase::getWorldPosition() const {
     Vec2 p = getPosition();
     if (auto* parent = dynamic_cast<const UIBase*>(getParent())) p = p + parent->getWorldPosition();

@@ -84,6 +84,10 @@ public:
     using engine::Node::addChild;
     void addChild(engine::Node* child, int z, bool fitToSelf);
     void removeFromParentAndCleanup(bool cleanup) override;
+    // Moves the element under another node (taken out of its old parent's element list) without
+    // clean-up or exit/enter side effects: schedules, actions and refresh registrations stay. The new
+    // parent records it as an element when it is a UIBase and recordAsElement is set.
+    bool moveToParent(engine::Node* newParent, int z, bool recordAsElement);
     engine::Vec2 getWorldPosition() const;
 
     // ---- geometry ----

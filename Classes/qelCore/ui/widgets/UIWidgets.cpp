@@ -1,0 +1,29 @@
+#include "qelCore/ui/widgets/UIWidgets.h"
+
+#include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/widgets/UIAniBox.h"
+#include "qelCore/ui/widgets/UIButton.h"
+#include "qelCore/ui/widgets/UICheckBox.h"
+#include "qelCore/ui/widgets/UILabel.h"
+
+namespace fw {
+
+namespace {
+template <class W>
+void add(int type) {
+    addUIDefaultCreater(type, uiSourceControlClassName(type), makeUIControlCreater<W>());
+}
+}  // namespace
+
+void addUIWidgetCreaters() {
+    add<UIAniBox>(0);
+    add<UIButton>(1);
+    add<UILabelTTF>(2);
+    add<UILabelFNT>(3);
+    add<UICheckBox>(5);
+    add<UICheckBoxGroup>(6);
+    add<UIMultiLayerCheckBoxGroup>(7);
+    add<UIDynamicCheckBoxGroup>(23);
+}
+
+}  // namespace fw
