@@ -128,6 +128,7 @@ bool UIAniBox::initWith(const std::string& form, const std::string& element, con
                     if (engine::FiniteTimeAction* a = TavoActionDataManager::getInstance().getGameActionBy(outsideActionId_))
                         runAction(a);
             };
+            listen(this, l);
         }
     }
     layoutRect_ = engine::Rect(float(x), float(y), float(w), float(h));

@@ -90,6 +90,7 @@ void UIButton::registerListener() {
         l->onTouchesBegan = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesBegan(t, e); };
         l->onTouchesMoved = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesMoved(t, e); };
         l->onTouchesEnded = [this](const std::vector<engine::Touch*>& t, engine::Event* e) { onTouchesEnded(t, e); };
+        listen(this, l);
         return;
     }
     auto* l = addOneByOne(this, false);
@@ -97,6 +98,7 @@ void UIButton::registerListener() {
     l->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
     l->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
     l->onTouchCancelled = [this](engine::Touch* t, engine::Event* e) { onTouchCancel(t, e); };
+    listen(this, l);
     setTouchListener(l);
 }
 

@@ -72,6 +72,7 @@ bool UICheckBox::init() {
     l->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
     l->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
     l->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
+    listen(this, l);
     setTouchListener(l);
     if (layoutValue(this, kLayoutHidden) == 1) setVisible(false);
     return true;
@@ -461,6 +462,7 @@ bool UIDynamicCheckBoxGroup::init() {
                 return;
             }
     };
+    listen(this, l);
     setTouchListener(l);
     scheduleUpdate();
     if (layoutValue(this, kLayoutHidden) == 1) setVisible(false);

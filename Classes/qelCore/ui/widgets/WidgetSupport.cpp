@@ -51,19 +51,17 @@ engine::Texture2D* whiteTexture() {
     return cache.addImage(image, kKey);
 }
 
-engine::EventListenerTouchOneByOne* addOneByOne(engine::Node* node, bool swallow) {
+engine::EventListenerTouchOneByOne* addOneByOne(engine::Node*, bool swallow) {
     auto* l = engine::EventListenerTouchOneByOne::create();
     l->setSwallowTouches(swallow);
-    if (engine::EventDispatcher* d = engine::Director::getInstance().getEventDispatcher())
-        d->addEventListenerWithSceneGraphPriority(l, node);
     return l;
 }
 
-engine::EventListenerTouchAllAtOnce* addAllAtOnce(engine::Node* node) {
-    auto* l = engine::EventListenerTouchAllAtOnce::create();
+engine::EventListenerTouchAllAtOnce* addAllAtOnce(engine::Node*) { return engine::EventListenerTouchAllAtOnce::create(); }
+
+void listen(engine::Node* node, engine::EventListener* l) {
     if (engine::EventDispatcher* d = engine::Director::getInstance().getEventDispatcher())
         d->addEventListenerWithSceneGraphPriority(l, node);
-    return l;
 }
 
 bool touchMaskAllowed(const UIBase* w) { return (w->getTouchGroupMask() & ui().getTouchGroupMask()) != 0; }

@@ -18,6 +18,7 @@ class Touch;
 class Event;
 class EventListenerTouchOneByOne;
 class EventListenerTouchAllAtOnce;
+class EventListener;
 }  // namespace engine
 
 namespace fw {
@@ -55,9 +56,11 @@ AniPlayer* playerOf(int uiAni, int action, int sequence, bool stoppedWhenSequenc
 // The shared 4x4 opaque white texture under "/qel_4x4_white_image".
 engine::Texture2D* whiteTexture();
 
-// A one-by-one listener registered with scene-graph priority on the node.
+// Touch listeners: create one, set its handlers, then listen() registers it with scene-graph priority on
+// the node (a listener without its began handler is refused by the dispatcher).
 engine::EventListenerTouchOneByOne* addOneByOne(engine::Node* node, bool swallow);
 engine::EventListenerTouchAllAtOnce* addAllAtOnce(engine::Node* node);
+void listen(engine::Node* node, engine::EventListener* listener);
 // Whether the element's touch mask is allowed by the manager's.
 bool touchMaskAllowed(const UIBase* w);
 // Whether the element and all its ancestors are visible.
