@@ -265,8 +265,10 @@ bool parseGameDataSource(const std::string& json, const std::string& sourceName,
         return error = sourceName + ": \"tableCount\" is negative", false;
     }
     if (doc.HasMember("secondCount")) {
-        if (second < 0 || second > 0xFFFF) return error = sourceName + ": \"secondCount\" is outside 0..65535", false;
-        out.secondCount = static_cast<int>(second);
+        // Signed, as the file keeps it; older sources wrote the same word unsigned (32768..65535).
+        if (second < -32768 || second > 0xFFFF)
+            return error = sourceName + ": \"secondCount\" is outside -32768..32767", false;
+        out.secondCount = static_cast<int16_t>(second > 32767 ? second - 65536 : second);
     }
     return true;
 }
@@ -357,8 +359,8 @@ std::string gameDataToJson(const GameDataFile& file) {
         if (!isBlankTable(file.tables[t])) lastType = static_cast<int>(t);
     if (static_cast<int>(file.tables.size()) != lastType + 1)
         s += "  \"tableCount\": " + std::to_string(file.tables.size()) + ",\n";
-    if (file.secondCount >= 0)
-        s += "  \"secondCount\": " + std::to_string(file.secondCount) + ",\n";
+    if (file.secondCount)
+        s += "  \"secondCount\": " + std::to_string(*file.secondCount) + ",\n";
     std::vector<std::string> tables;
     for (size_t t = 0; t < file.tables.size(); ++t) {
         const GameDataTable& table = file.tables[t];
@@ -416,6 +418,27 @@ std::string questVarToJson(const QuestVarFile& file) {
 
 // ---- scene.config -----------------------------------------------------------------------------------------
 
+namespace {
+
+// A flag byte other than 0 or 1: the game reads it as set; the source keeps the byte so that the file
+// compiles back the same. It stands beside a true flag.
+bool storedByte(const Value& v, const char* key, bool flag, uint8_t& out, const std::string& at, std::string& error) {
+    out = 0;
+    if (!v.HasMember(key)) return true;
+    int64_t b = 0;
+    if (!getInt(v, key, b, true, at, error)) return false;
+    if (b < 2 || b > 255 || !flag)
+        return error = at + ": \"" + key + "\" is a stored byte 2..255 beside a true flag", false;
+    out = static_cast<uint8_t>(b);
+    return true;
+}
+
+std::string storedByteJson(const char* key, uint8_t b) {
+    return b > 1 ? std::string(", \"") + key + "\": " + std::to_string(b) : std::string();
+}
+
+}  // namespace
+
 bool parseSceneConfigSource(const std::string& json, const std::string& sourceName, SceneConfigFile& out,
                             std::string& error) {
     out = SceneConfigFile();
@@ -447,7 +470,7 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
         const Value& c = (*classes)[i];
         const std::string at = sourceName + ": class " + std::to_string(i);
         if (!c.IsObject()) return error = at + ": not an object", false;
-        if (!onlyKeys(c, {"file", "flag", "resType", "byte1", "byte2"}, at, error)) return false;
+        if (!onlyKeys(c, {"file", "flag", "flagByte", "resType", "byte1", "byte2"}, at, error)) return false;
         SceneClass sc;
         auto file = c.FindMember("file");
         auto flag = c.FindMember("flag");
@@ -455,6 +478,7 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
         if (flag == c.MemberEnd() || !flag->value.IsBool()) return error = at + ": \"flag\" must be true or false", false;
         sc.file = text(file->value);
         sc.flag = flag->value.GetBool();
+        if (!storedByte(c, "flagByte", sc.flag, sc.flagByte, at, error)) return false;
         int64_t rt = 0, b1 = 0, b2 = 0;
         if (!getInt(c, "resType", rt, true, at, error) || !getInt(c, "byte1", b1, true, at, error) ||
             !getInt(c, "byte2", b2, true, at, error))
@@ -481,13 +505,15 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
         const Value& img = (*images)[i];
         const std::string at = sourceName + ": image " + std::to_string(i);
         if (!img.IsObject()) return error = at + ": not an object", false;
-        if (!onlyKeys(img, {"name", "additive"}, at, error)) return false;
+        if (!onlyKeys(img, {"name", "additive", "additiveByte"}, at, error)) return false;
         auto name = img.FindMember("name");
         auto add = img.FindMember("additive");
         if (name == img.MemberEnd() || !name->value.IsString()) return error = at + ": \"name\" must be a string", false;
         if (add == img.MemberEnd() || !add->value.IsBool())
             return error = at + ": \"additive\" must be true or false", false;
-        out.images.push_back(SceneImage{text(name->value), add->value.GetBool()});
+        SceneImage si{text(name->value), add->value.GetBool()};
+        if (!storedByte(img, "additiveByte", si.additive, si.additiveByte, at, error)) return false;
+        out.images.push_back(si);
     }
     return true;
 }
@@ -496,7 +522,7 @@ std::string sceneConfigToJson(const SceneConfigFile& file) {
     std::vector<std::string> classes, scenes, images;
     for (const SceneClass& c : file.classes)
         classes.push_back("{\"file\": " + quote(c.file) + ", \"flag\": " + (c.flag ? "true" : "false") +
-                          ", \"resType\": " + std::to_string(c.resType) + ", \"byte1\": " + std::to_string(c.byte1) +
+                          storedByteJson("flagByte", c.flagByte) + ", \"resType\": " + std::to_string(c.resType) + ", \"byte1\": " + std::to_string(c.byte1) +
                           ", \"byte2\": " + std::to_string(c.byte2) + "}");
     for (const auto& s : file.scenes) {
         std::string sj = "[";
@@ -504,7 +530,8 @@ std::string sceneConfigToJson(const SceneConfigFile& file) {
         scenes.push_back(sj + "]");
     }
     for (const SceneImage& img : file.images)
-        images.push_back("{\"name\": " + quote(img.name) + ", \"additive\": " + (img.additive ? "true" : "false") + "}");
+        images.push_back("{\"name\": " + quote(img.name) + ", \"additive\": " + (img.additive ? "true" : "false") +
+                         storedByteJson("additiveByte", img.additiveByte) + "}");
     std::string head = "[";
     for (int i = 0; i < 4; ++i) head += (i ? ", " : "") + std::to_string(file.head[i]);
     head += "]";

@@ -15,7 +15,7 @@
 //   Tables are listed by ascending type; a type that is not listed becomes an unnamed table without columns
 //   or rows. Cells by kind: 0 a string; 1 an integer (32-bit); 4, 5, 6 an integer (16-bit); 2, 3 a list of
 //   two 16-bit integers. A column may carry "extra" (the unused second value of its description, default 0)
-//   and the file "secondCount" (default: the table count).
+//   and the file "secondCount" (signed, as the file's 16-bit word; default: the table count).
 //   Column names are kept in the file as one more table after the last type, named "@columns" (columns:
 //   table type, column index, name), which the game never asks for; the dump reads them back from it.
 //
@@ -27,6 +27,8 @@
 //     "classes": [ {"file": "piece_red", "flag": false, "resType": 0, "byte1": 0, "byte2": 0}, ... ],
 //     "scenes": [ ["file", "", "", ""], ... ],
 //     "images": [ {"name": "red.png", "additive": false}, ... ] }
+//   A flag byte other than 0 or 1 (which the game reads as set) dumps as true with the stored byte beside
+//   it ("flagByte": 2, "additiveByte": 2), so the file compiles back the same.
 //
 // "gameaction" -> "gameaction.bin": the editor actions, see ActionSource.h.
 // "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.

@@ -30,7 +30,7 @@ bool writeGameData(const GameDataFile& file, OutputStream& out, std::string* err
             out.WriteJInt16(c.extra);
         }
     }
-    out.WriteJInt16(static_cast<int16_t>(file.secondCount >= 0 ? file.secondCount : static_cast<int>(n)));
+    out.WriteJInt16(file.secondCount ? *file.secondCount : static_cast<int16_t>(n));
     for (size_t t = 0; t < n; ++t) {
         const GameDataTable& table = file.tables[t];
         if (table.rows.size() > OutputStream::kMaxCount)
@@ -98,9 +98,9 @@ bool readGameData(const uint8_t* data, size_t size, GameDataFile& out, std::stri
             col.extra = s.ReadJInt16();
         }
     }
-    out.secondCount = static_cast<uint16_t>(s.ReadJInt16());
+    const int16_t second = s.ReadJInt16();
     if (s.failed()) return bad("truncated before the row tables");
-    if (out.secondCount == n) out.secondCount = -1;
+    if (second != n) out.secondCount = second;
     for (size_t t = 0; t < out.tables.size(); ++t) {
         GameDataTable& table = out.tables[t];
         const int r = s.ReadJInt16();

@@ -15,18 +15,24 @@ namespace tools {
 struct SceneClass {
     std::string file;  // animation file name
     bool flag = false;
+    // The stored byte when it is neither 0 nor 1 (the game reads any other byte as a set flag); 0: the
+    // flag writes 0 or 1.
+    uint8_t flagByte = 0;
     int8_t resType = 0;
     int8_t byte1 = 0;
     int8_t byte2 = 0;
     bool operator==(const SceneClass& o) const {
-        return file == o.file && flag == o.flag && resType == o.resType && byte1 == o.byte1 && byte2 == o.byte2;
+        return file == o.file && flag == o.flag && flagByte == o.flagByte && resType == o.resType && byte1 == o.byte1 && byte2 == o.byte2;
     }
 };
 
 struct SceneImage {
     std::string name;
     bool additive = false;
-    bool operator==(const SceneImage& o) const { return name == o.name && additive == o.additive; }
+    uint8_t additiveByte = 0;  // as SceneClass::flagByte
+    bool operator==(const SceneImage& o) const {
+        return name == o.name && additive == o.additive && additiveByte == o.additiveByte;
+    }
 };
 
 struct SceneConfigFile {
