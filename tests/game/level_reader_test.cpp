@@ -250,7 +250,8 @@ TEST_F(LevelReaderTest, ManyTargetsAndLargeWeightTotalsAreRead) {
     auto level = read(tools::levelBytes(d), 1, &ok);
     ASSERT_TRUE(ok) << level->error;
     ASSERT_EQ(level->targets.size(), 66u);
-    EXPECT_EQ(level->targets[65].type, 131);
+    EXPECT_EQ(level->targets[64].type, 131);  // file code 10
+    EXPECT_EQ(level->targets[64].count, 63);
     EXPECT_EQ(level->targets[65].count, 64);
     EXPECT_EQ(level->colorWeightCount, 300);
     // 9,000,000 entries as runs: the same positions, no memory per entry.

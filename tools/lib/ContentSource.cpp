@@ -420,15 +420,15 @@ std::string questVarToJson(const QuestVarFile& file) {
 
 namespace {
 
-// A flag byte other than 0 or 1: the game reads it as set; the source keeps the byte so that the file
-// compiles back the same. It stands beside a true flag.
+// A flag byte other than 0 or 1: the game reads it as not set (only 1 is); the source keeps the byte so
+// that the file compiles back the same. It stands beside a false flag.
 bool storedByte(const Value& v, const char* key, bool flag, uint8_t& out, const std::string& at, std::string& error) {
     out = 0;
     if (!v.HasMember(key)) return true;
     int64_t b = 0;
     if (!getInt(v, key, b, true, at, error)) return false;
-    if (b < 2 || b > 255 || !flag)
-        return error = at + ": \"" + key + "\" is a stored byte 2..255 beside a true flag", false;
+    if (b < 2 || b > 255 || flag)
+        return error = at + ": \"" + key + "\" is a stored byte 2..255 beside a false flag", false;
     out = static_cast<uint8_t>(b);
     return true;
 }

@@ -27,8 +27,8 @@
 //     "classes": [ {"file": "piece_red", "flag": false, "resType": 0, "byte1": 0, "byte2": 0}, ... ],
 //     "scenes": [ ["file", "", "", ""], ... ],
 //     "images": [ {"name": "red.png", "additive": false}, ... ] }
-//   A flag byte other than 0 or 1 (which the game reads as set) dumps as true with the stored byte beside
-//   it ("flagByte": 2, "additiveByte": 2), so the file compiles back the same.
+//   A flag byte other than 0 or 1 (which the game reads as not set: only 1 is) dumps as false with the
+//   stored byte beside it ("flagByte": 2, "additiveByte": 2), so the file compiles back the same.
 //
 // "gameaction" -> "gameaction.bin": the editor actions, see ActionSource.h.
 // "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.

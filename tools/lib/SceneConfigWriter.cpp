@@ -58,7 +58,7 @@ bool readSceneConfig(const uint8_t* data, size_t size, SceneConfigFile& out, std
     out.classes.resize(n);
     for (auto& c : out.classes) {
         const uint8_t flag = s.ReadUInt8();
-        c.flag = flag != 0;  // as the game reads it
+        c.flag = flag == 1;  // as the game reads it: only 1 is set
         if (flag > 1) c.flagByte = flag;
         c.resType = s.ReadInt8();
         c.byte1 = s.ReadInt8();
@@ -80,7 +80,7 @@ bool readSceneConfig(const uint8_t* data, size_t size, SceneConfigFile& out, std
     for (auto& img : out.images) {
         img.name = s.ReadStringUTF8();
         const uint8_t flag = s.ReadUInt8();
-        img.additive = flag != 0;
+        img.additive = flag == 1;
         if (flag > 1) img.additiveByte = flag;
         if (s.failed()) return bad("truncated in the images");
     }

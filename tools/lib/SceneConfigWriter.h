@@ -15,12 +15,12 @@ namespace tools {
 struct SceneClass {
     std::string file;  // animation file name
     bool flag = false;
-    // The stored byte when it is neither 0 nor 1 (the game reads any other byte as a set flag); 0: the
-    // flag writes 0 or 1.
-    uint8_t flagByte = 0;
     int8_t resType = 0;
     int8_t byte1 = 0;
     int8_t byte2 = 0;
+    // The stored byte when it is neither 0 nor 1 (the game reads only 1 as set, so such a flag is false);
+    // 0: the flag writes 0 or 1.
+    uint8_t flagByte = 0;
     bool operator==(const SceneClass& o) const {
         return file == o.file && flag == o.flag && flagByte == o.flagByte && resType == o.resType && byte1 == o.byte1 && byte2 == o.byte2;
     }
