@@ -145,6 +145,14 @@ TEST(ContentCompiler, DumpShowsWhatTheGameReadsOfOddFieldsAndCompilesBackExactly
     tools::SceneConfigFile sc;
     sc.classes = {{"piece_red", false, 0, 0, 0, 2}, {"piece_blue", true, 1, 0, 0, 0}};
     sc.images = {{"red.png", false, 2}, {"blue.png", true, 0}};
+    tools::GameDataFile padded = gd;
+    padded.secondCount.reset();
+    padded.trailing = {0x00, 0xAB, 0xFF};
+    tools::SceneConfigFile scPadded;
+    scPadded.trailing = {0x7F};
+    tools::QuestVarFile qv;
+    qv.entries = {{0, 1}, {1, 0}};
+    qv.trailing = {0x10, 0x20};
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
@@ -155,6 +163,13 @@ TEST(ContentCompiler, DumpShowsWhatTheGameReadsOfOddFieldsAndCompilesBackExactly
         {"flag bytes of 2", tools::buildSceneConfig(sc), tools::ContentFormat::SceneConfig,
          {"{\"file\": \"piece_red\", \"flag\": false, \"flagByte\": 2,", "{\"file\": \"piece_blue\", \"flag\": true, \"resType\"",
           "{\"name\": \"red.png\", \"additive\": false, \"additiveByte\": 2}"}},
+        // Bytes after the last record: the game stops reading before them.
+        {"gamedata with trailing bytes", tools::buildGameData(padded), tools::ContentFormat::GameData,
+         {"],\n  \"trailingBytes\": \"00abff\"\n}\n"}},
+        {"scene.config with trailing bytes", tools::buildSceneConfig(scPadded), tools::ContentFormat::SceneConfig,
+         {"\"trailingBytes\": \"7f\""}},
+        {"questvar with trailing bytes", tools::buildQuestVar(qv), tools::ContentFormat::QuestVar,
+         {"\"trailingBytes\": \"1020\""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,6 +188,12 @@ TEST(ContentCompiler, DumpShowsWhatTheGameReadsOfOddFieldsAndCompilesBackExactly
     ASSERT_TRUE(scenes.initWithData(bytes.data(), bytes.size()));
     EXPECT_FALSE(scenes.getClassFlag(0));
     EXPECT_TRUE(scenes.getClassFlag(1));
+    // The game reads the files with trailing bytes too.
+    const std::vector<uint8_t> paddedBytes = tools::buildGameData(padded);
+    ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithData(paddedBytes.data(), paddedBytes.size()));
+    EXPECT_EQ(fw::EditorDataManager::getInstance().getValue<int>(1, 0, 0), 7);
+    const std::vector<uint8_t> scBytes = tools::buildSceneConfig(scPadded);
+    EXPECT_TRUE(scenes.initWithData(scBytes.data(), scBytes.size()));
     // A stored byte beside a true flag, or one that is 0 or 1, is no file the dump writes.
     std::string error;
     std::vector<uint8_t> out;

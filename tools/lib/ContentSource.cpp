@@ -39,6 +39,35 @@ std::string cellWhere(const std::string& source, int type, const GameDataTable& 
     return s;
 }
 
+// Bytes after the last record, which the game does not read: "trailingBytes" as lower-case hex, last in
+// the source, written only when there are any.
+std::string trailingJson(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return std::string();
+    static const char* hex = "0123456789abcdef";
+    std::string s = ",\n  \"trailingBytes\": \"";
+    for (uint8_t b : bytes) {
+        s += hex[b >> 4];
+        s += hex[b & 15];
+    }
+    return s + "\"";
+}
+
+bool parseTrailing(const Value& doc, const std::string& sourceName, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    auto it = doc.FindMember("trailingBytes");
+    if (it == doc.MemberEnd()) return true;
+    auto nibble = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    const std::string hex = it->value.IsString() ? text(it->value) : std::string("?");
+    bool ok = hex.size() % 2 == 0 && !hex.empty();
+    for (size_t i = 0; ok && i < hex.size(); i += 2) {
+        const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        ok = hi >= 0 && lo >= 0;
+        if (ok) out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    if (!ok) return error = sourceName + ": \"trailingBytes\" must be lower-case hexadecimal bytes", false;
+    return true;
+}
+
 // ---- gamedata JSON -> model -------------------------------------------------------------------------------
 
 bool parseCell(const Value& v, int kind, GameDataCell& cell, const std::string& where, std::string& error) {
@@ -238,7 +267,9 @@ bool parseGameDataSource(const std::string& json, const std::string& sourceName,
     out = GameDataFile();
     rapidjson::Document doc;
     if (!parseJson(json, sourceName, doc, error) || !checkFormat(doc, "gamedata", sourceName, error)) return false;
-    if (!onlyKeys(doc, {"format", "tables", "tableCount", "secondCount"}, sourceName, error)) return false;
+    if (!onlyKeys(doc, {"format", "tables", "tableCount", "secondCount", "trailingBytes"}, sourceName, error))
+        return false;
+    if (!parseTrailing(doc, sourceName, out.trailing, error)) return false;
     auto tables = doc.FindMember("tables");
     if (tables == doc.MemberEnd() || !tables->value.IsArray())
         return error = sourceName + ": \"tables\" must be a list", false;
@@ -378,7 +409,7 @@ std::string gameDataToJson(const GameDataFile& file) {
                          ",\n      \"columns\": " + listBlock(cols, "      ") + ",\n      \"rows\": " +
                          listBlock(rows, "      ") + "\n    }");
     }
-    s += "  \"tables\": " + listBlock(tables, "  ") + "\n}\n";
+    s += "  \"tables\": " + listBlock(tables, "  ") + trailingJson(file.trailing) + "\n}\n";
     return s;
 }
 
@@ -389,7 +420,8 @@ bool parseQuestVarSource(const std::string& json, const std::string& sourceName,
     out = QuestVarFile();
     rapidjson::Document doc;
     if (!parseJson(json, sourceName, doc, error) || !checkFormat(doc, "questvar", sourceName, error)) return false;
-    if (!onlyKeys(doc, {"format", "variables"}, sourceName, error)) return false;
+    if (!onlyKeys(doc, {"format", "variables", "trailingBytes"}, sourceName, error)) return false;
+    if (!parseTrailing(doc, sourceName, out.trailing, error)) return false;
     auto vars = doc.FindMember("variables");
     if (vars == doc.MemberEnd() || !vars->value.IsArray())
         return error = sourceName + ": \"variables\" must be a list", false;
@@ -413,7 +445,8 @@ std::string questVarToJson(const QuestVarFile& file) {
     std::vector<std::string> items;
     for (const QuestVarEntry& e : file.entries)
         items.push_back("[" + std::to_string(e.index) + ", " + std::to_string(e.scope) + "]");
-    return "{\n  \"format\": \"questvar\",\n  \"variables\": " + listBlock(items, "  ") + "\n}\n";
+    return "{\n  \"format\": \"questvar\",\n  \"variables\": " + listBlock(items, "  ") + trailingJson(file.trailing) +
+           "\n}\n";
 }
 
 // ---- scene.config -----------------------------------------------------------------------------------------
@@ -445,7 +478,9 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
     rapidjson::Document doc;
     if (!parseJson(json, sourceName, doc, error) || !checkFormat(doc, "scene.config", sourceName, error))
         return false;
-    if (!onlyKeys(doc, {"format", "head", "classes", "scenes", "images"}, sourceName, error)) return false;
+    if (!onlyKeys(doc, {"format", "head", "classes", "scenes", "images", "trailingBytes"}, sourceName, error))
+        return false;
+    if (!parseTrailing(doc, sourceName, out.trailing, error)) return false;
     auto head = doc.FindMember("head");
     if (head == doc.MemberEnd() || !head->value.IsArray() || head->value.Size() != 4)
         return error = sourceName + ": \"head\" must be a list of four integers", false;
@@ -537,7 +572,7 @@ std::string sceneConfigToJson(const SceneConfigFile& file) {
     head += "]";
     return "{\n  \"format\": \"scene.config\",\n  \"head\": " + head + ",\n  \"classes\": " +
            listBlock(classes, "  ") + ",\n  \"scenes\": " + listBlock(scenes, "  ") + ",\n  \"images\": " +
-           listBlock(images, "  ") + "\n}\n";
+           listBlock(images, "  ") + trailingJson(file.trailing) + "\n}\n";
 }
 
 // ---- compile and dump -------------------------------------------------------------------------------------

@@ -33,6 +33,9 @@
 // "gameaction" -> "gameaction.bin": the editor actions, see ActionSource.h.
 // "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.
 //
+// Every source may end in "trailingBytes": "<hex>": bytes after the last record, which the game does not
+// read; the dump keeps them so that a file with them compiles back the same.
+//
 // The compiler refuses what the game could not read (a row with the wrong number of cells, an unknown
 // column kind, a number outside its field, a pool past 65,536 entries, a variable index outside the list)
 // with the source file, table, row and column in the message. The dump prints a file back in the layout

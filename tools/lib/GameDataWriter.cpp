@@ -67,6 +67,7 @@ bool writeGameData(const GameDataFile& file, OutputStream& out, std::string* err
             }
         }
     }
+    out.WriteBytes(file.trailing);
     return true;
 }
 
@@ -138,7 +139,7 @@ bool readGameData(const uint8_t* data, size_t size, GameDataFile& out, std::stri
             if (s.failed()) return bad(at(t, ri, 0) + ": truncated");
         }
     }
-    if (s.remaining() != 0) return bad(std::to_string(s.remaining()) + " bytes after the last table");
+    out.trailing.assign(data + s.tell(), data + size);
     return true;
 }
 

@@ -70,6 +70,8 @@ struct GameDataFile {
     std::vector<GameDataTable> tables;  // type = position
     // The second count, a signed 16-bit word the game skips; unset: the table count.
     std::optional<int16_t> secondCount;
+    // Bytes after the last record: the game does not read them; kept so that a dump compiles back the same.
+    std::vector<uint8_t> trailing;
 };
 
 // Writes the file; false (with a message) when a count, text or number does not fit its field.

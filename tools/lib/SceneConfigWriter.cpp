@@ -36,6 +36,7 @@ bool writeSceneConfig(const SceneConfigFile& file, OutputStream& out, std::strin
         const SceneImage& img = file.images[i];
         out.WriteUInt8(img.additiveByte > 1 ? img.additiveByte : uint8_t(img.additive ? 1 : 0));
     }
+    out.WriteBytes(file.trailing);
     return true;
 }
 
@@ -84,7 +85,7 @@ bool readSceneConfig(const uint8_t* data, size_t size, SceneConfigFile& out, std
         if (flag > 1) img.additiveByte = flag;
         if (s.failed()) return bad("truncated in the images");
     }
-    if (s.remaining() != 0) return bad(std::to_string(s.remaining()) + " bytes after the last image");
+    out.trailing.assign(data + s.tell(), data + size);
     return true;
 }
 

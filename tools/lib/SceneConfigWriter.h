@@ -41,6 +41,8 @@ struct SceneConfigFile {
     std::vector<std::vector<std::string>> scenes;  // four strings each, file name first
     std::vector<SceneImage> images;
     int imageCountOverride = -32769;  // fixtures: write this image count instead (e.g. a negative one)
+    // Bytes after the last record: the game does not read them; kept so that a dump compiles back the same.
+    std::vector<uint8_t> trailing;
 };
 
 bool writeSceneConfig(const SceneConfigFile& file, OutputStream& out, std::string* error = nullptr);
