@@ -88,6 +88,16 @@ int Tools::getScreenShotCount() {
     return gScreenShots;
 }
 
+namespace {
+// Counts the process-wide shot counter up and names the file of that shot.
+std::string nextScreenShotName() {
+    ++gScreenShots;
+    char name[64];
+    std::snprintf(name, sizeof(name), "ScreenShot_%04d.png", gScreenShots);
+    return name;
+}
+}  // namespace
+
 engine::Texture2D* Tools::screenShot(bool saveToFile, ScreenShotCallback callback, engine::Node* node,
                                      PixelFormat format) {
     auto& d = engine::Director::getInstance();
@@ -131,9 +141,7 @@ engine::Texture2D* Tools::screenShot(bool saveToFile, ScreenShotCallback callbac
         if (callback) callback(texture, std::string());
         return texture;
     }
-    ++gScreenShots;
-    char name[64];
-    std::snprintf(name, sizeof(name), "ScreenShot_%04d.png", gScreenShots);
+    const std::string name = nextScreenShotName();
     const std::string full = engine::FileUtils::getInstance().getWritablePath() + name;
     if (!image.saveToPNG(full, !opaque)) {
         engine::logError("screenShot: %s could not be written", full.c_str());
@@ -157,10 +165,7 @@ engine::RenderTexture* Tools::screenShot(engine::RenderTexture* target, bool sav
         if (callback) callback(target, std::string());
         return target;
     }
-    ++gScreenShots;
-    char name[64];
-    std::snprintf(name, sizeof(name), "ScreenShot_%04d.png", gScreenShots);
-    const std::string fileName = name;
+    const std::string fileName = nextScreenShotName();
     if (!target->saveToFile(fileName, true, [callback, fileName](engine::RenderTexture* rt, const std::string&) {
             if (callback) callback(rt, fileName);
         })) {

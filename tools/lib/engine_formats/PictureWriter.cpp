@@ -116,6 +116,41 @@ bool encodePng16(const std::vector<uint16_t>& samples, int width, int height, Pn
     return true;
 }
 
+namespace {
+// Compresses rows of 4-byte pixels in the given colour space; stored as `stored` (-1: the library's
+// default for the input), with or without the Adobe marker.
+bool compressJpeg(const uint8_t* pixels, int width, int height, J_COLOR_SPACE in, int stored, bool adobe, int quality,
+                  std::vector<uint8_t>& out) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long memSize = 0;
+    jpeg_mem_dest(&cinfo, &mem, &memSize);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = in;
+    jpeg_set_defaults(&cinfo);
+    if (stored >= 0) {
+        jpeg_set_colorspace(&cinfo, J_COLOR_SPACE(stored));
+        cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+    }
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(pixels + size_t(cinfo.next_scanline) * size_t(width) * 4);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    out.assign(mem, mem + memSize);
+    jpeg_destroy_compress(&cinfo);
+    std::free(mem);
+    return true;
+}
+}  // namespace
+
 bool encodeJpegInk(const Canvas& c, int quality, JpegInk ink, std::vector<uint8_t>& out) {
     std::vector<uint8_t> cmyk(size_t(c.width) * size_t(c.height) * 4);
     const bool inverted = ink != JpegInk::Cmyk;
@@ -126,57 +161,12 @@ bool encodeJpegInk(const Canvas& c, int quality, JpegInk ink, std::vector<uint8_
         }
         cmyk[i + 3] = inverted ? 255 : 0;  // no black ink
     }
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long memSize = 0;
-    jpeg_mem_dest(&cinfo, &mem, &memSize);
-    cinfo.image_width = JDIMENSION(c.width);
-    cinfo.image_height = JDIMENSION(c.height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, ink == JpegInk::YcckAdobe ? JCS_YCCK : JCS_CMYK);
-    cinfo.write_Adobe_marker = ink != JpegInk::Cmyk ? TRUE : FALSE;
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = &cmyk[size_t(cinfo.next_scanline) * size_t(c.width) * 4];
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    out.assign(mem, mem + memSize);
-    jpeg_destroy_compress(&cinfo);
-    std::free(mem);
-    return true;
+    return compressJpeg(cmyk.data(), c.width, c.height, JCS_CMYK, ink == JpegInk::YcckAdobe ? JCS_YCCK : JCS_CMYK,
+                        ink != JpegInk::Cmyk, quality, out);
 }
 
 bool encodeJpeg(const Canvas& c, int quality, std::vector<uint8_t>& out) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long memSize = 0;
-    jpeg_mem_dest(&cinfo, &mem, &memSize);
-    cinfo.image_width = JDIMENSION(c.width);
-    cinfo.image_height = JDIMENSION(c.height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_RGBA;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&c.rgba[size_t(cinfo.next_scanline) * size_t(c.width) * 4]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    out.assign(mem, mem + memSize);
-    jpeg_destroy_compress(&cinfo);
-    std::free(mem);
-    return true;
+    return compressJpeg(c.rgba.data(), c.width, c.height, JCS_EXT_RGBA, -1, false, quality, out);
 }
 
 }  // namespace tools
