@@ -2,7 +2,8 @@
 // with image-collection tilesets, unsized and keyed tileset pictures and object templates (the files a map
 // names follow it as "--- <name>" parts, see fuzz/tmx_reader.cpp); bitmap fonts in the text, XML and
 // binary forms; 16-bit PNGs and CMYK/YCCK JPEGs; levels with many targets and a large weight total; a
-// scene config with a flag byte of 2 and an editor-data file with a negative second count.
+// scene config with a flag byte of 2 and an editor-data file with a negative second count; a base
+// language file that lists no language (count 0, the default tag still there).
 // Not part of the build; after building the asan preset, regenerate from the repository root with
 //   g++ -std=c++17 -fsanitize=address,undefined -Itools/lib -Itools/lib/engine_formats -Ibuild/asan/include/fw \
 //     -Ibuild/asan/include/engine fuzz/corpus/make_reader_seeds.cpp build/asan/tools/libtools_lib.a \
@@ -16,6 +17,7 @@
 
 #include "BitmapFontWriter.h"
 #include "GameDataWriter.h"
+#include "LanguageFileWriter.h"
 #include "LevelWriter.h"
 #include "PictureWriter.h"
 #include "SceneConfigWriter.h"
@@ -30,7 +32,7 @@ static void putBytes(const std::string& path, const std::vector<uint8_t>& data) 
 
 int main(int, char** argv) {
     const std::string root = argv[1];
-    for (const char* d : {"tmx_reader", "fnt_font", "image_decode", "level_file", "sceneconfig", "gamedata"})
+    for (const char* d : {"tmx_reader", "fnt_font", "image_decode", "level_file", "sceneconfig", "gamedata", "lang_file"})
         std::filesystem::create_directories(root + "/" + d);
 
     // Tiled maps.
@@ -120,5 +122,16 @@ int main(int, char** argv) {
     gd.tables[1].rows[0].cells = {tools::GameDataCell::Int(7)};
     gd.secondCount = -3;
     putBytes(root + "/gamedata/real_negative_second.bin", tools::buildGameData(gd));
+
+    // Languages: the fuzz target reads the first half as the base file, the whole as a language file.
+    tools::LanguageBase base;
+    base.tags = {"en"};
+    base.languageCountOverride = 0;
+    base.fonts = {{"en", {"fonts/a.ttf"}}};
+    base.textIds[1] = {{"Play", 1}};
+    std::vector<uint8_t> lang;
+    tools::writeLanguageBase(base, lang);
+    lang.resize(lang.size() * 2, 0);
+    putBytes(root + "/lang_file/real_no_language.bin", lang);
     return 0;
 }
