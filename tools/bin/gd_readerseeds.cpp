@@ -4,12 +4,8 @@
 // binary forms; 16-bit PNGs and CMYK/YCCK JPEGs; levels with many targets and a large weight total; a
 // scene config with a flag byte of 2 and an editor-data file with a negative second count; a base
 // language file that lists no language (count 0, the default tag still there).
-// Not part of the build; after building the asan preset, regenerate from the repository root with
-//   g++ -std=c++17 -fsanitize=address,undefined -Itools/lib -Itools/lib/engine_formats -Ibuild/asan/include/fw \
-//     -Ibuild/asan/include/engine fuzz/corpus/make_reader_seeds.cpp build/asan/tools/libtools_lib.a \
-//     build/asan/tools/libtools_engine_lib.a build/asan/Classes/libfw.a build/asan/engine/libengine.a \
-//     $(pkg-config --libs tinyxml2 libpng libjpeg zlib freetype2 libcurl sndfile sdl2 egl glesv2) -o /tmp/make_reader_seeds
-//   /tmp/make_reader_seeds fuzz/corpus
+// Usage: gd_readerseeds FUZZ_CORPUS_DIR (e.g. build/release/tools/gd_readerseeds fuzz/corpus).
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,7 +26,11 @@ static void putBytes(const std::string& path, const std::vector<uint8_t>& data) 
     put(path, std::string(data.begin(), data.end()));
 }
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gd_readerseeds FUZZ_CORPUS_DIR\n");
+        return 2;
+    }
     const std::string root = argv[1];
     for (const char* d : {"tmx_reader", "fnt_font", "image_decode", "level_file", "sceneconfig", "gamedata", "lang_file"})
         std::filesystem::create_directories(root + "/" + d);
