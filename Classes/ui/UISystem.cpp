@@ -12,7 +12,13 @@ namespace qel {
 
 namespace {
 const char* const kRewardForm = "mail_get";
+RewardList& rewardsOfTheForm() {
+    static auto* rewards = new RewardList();
+    return *rewards;
 }
+}  // namespace
+
+const RewardList& UISystem::shownRewards() { return rewardsOfTheForm(); }
 
 bool UISystem::start() {
     fw::UIManager& m = fw::UIManager::getInstance();
@@ -30,9 +36,15 @@ void UISystem::connectHooks() {
         fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
     };
     // The reward pop-up: onClosed runs once, when the pop-up leaves the screen.
-    FeatureServices::get().showRewards = [](const RewardList&, std::function<void()> onClosed) {
+    FeatureServices::get().showRewards = [](const RewardList& rewards, std::function<void()> onClosed) {
+        // Set before the form is built, so that its form class finds them when it builds its list.
+        RewardList previous = rewardsOfTheForm();
+        rewardsOfTheForm() = rewards;
         fw::UIBase* popUp = fw::UIManager::getInstance().popUpFormByName(kRewardForm, false);
-        if (!popUp) return false;
+        if (!popUp) {
+            rewardsOfTheForm() = std::move(previous);
+            return false;
+        }
         if (onClosed) {
             auto once = std::make_shared<std::function<void()>>(std::move(onClosed));
             popUp->onExitDelegate += [once](fw::UIBase*) {

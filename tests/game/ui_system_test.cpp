@@ -74,7 +74,9 @@ TEST_F(UISystemTest, RefreshEventsAndTheRewardPopUp) {
     EXPECT_EQ(calls, 1);
 
     int closedCount = 0;
-    EXPECT_TRUE(FeatureServices::get().showRewards(RewardList(), [&] { ++closedCount; }));
+    RewardList rewards(2);
+    EXPECT_TRUE(FeatureServices::get().showRewards(rewards, [&] { ++closedCount; }));
+    EXPECT_EQ(qel::UISystem::shownRewards().size(), 2u);
     ASSERT_TRUE(ui().isPopUpFormExit("mail_get"));
     engine::Director::getInstance().tick(1.f / 60);
     EXPECT_EQ(closedCount, 0);
