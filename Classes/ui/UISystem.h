@@ -5,6 +5,8 @@
 // the platform's notch answer, and connects the game's UI hooks (the named refresh events of the player
 // data, the shared reward pop-up "mail_get" of the daily features). Scenes then call
 // fw::UIManager::initUISystem with their root node.
+#include "data/types/RewardTypes.h"
+
 namespace qel {
 
 class UISystem {
@@ -13,6 +15,10 @@ public:
     static bool start();
     // The hooks alone (start() calls it).
     static void connectHooks();
+    // The payments' and ads' part of the hooks (connectHooks calls it).
+    static void connectShopHooks();
+    // The rewards of the newest "mail_get" opened for the daily features (its form lists them).
+    static const RewardList& shownRewards();
 };
 
 }  // namespace qel

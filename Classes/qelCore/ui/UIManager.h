@@ -41,6 +41,7 @@ class UIActionHost;
 class UIManager : public UILayoutData {
 public:
     using MainFormLayerIndex = int;
+    using UIDataIndex = fw::UIDataIndex;
     using UIControlCreateFunc =
         std::function<UIBase*(const std::string& form, const std::string& control, const UISourceControlData&)>;
     using UICustomControlCreateFunc = std::function<void(CustomControlCreateFuncParameters&&)>;
