@@ -5,6 +5,7 @@
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UICheckBox.h"
 #include "qelCore/ui/widgets/UILabel.h"
+#include "qelCore/ui/widgets/UIProgressBar.h"
 
 namespace fw {
 
@@ -20,9 +21,11 @@ void addUIWidgetCreaters() {
     add<UIButton>(1);
     add<UILabelTTF>(2);
     add<UILabelFNT>(3);
+    add<UIProgressBar>(4);
     add<UICheckBox>(5);
     add<UICheckBoxGroup>(6);
     add<UIMultiLayerCheckBoxGroup>(7);
+    add<UISlider>(11);
     add<UIDynamicCheckBoxGroup>(23);
 }
 
