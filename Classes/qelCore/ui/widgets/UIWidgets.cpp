@@ -5,6 +5,7 @@
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UICheckBox.h"
 #include "qelCore/ui/widgets/UILabel.h"
+#include "qelCore/ui/widgets/UIListView.h"
 #include "qelCore/ui/widgets/UIProgressBar.h"
 
 namespace fw {
@@ -25,6 +26,7 @@ void addUIWidgetCreaters() {
     add<UICheckBox>(5);
     add<UICheckBoxGroup>(6);
     add<UIMultiLayerCheckBoxGroup>(7);
+    add<UIListView>(8);
     add<UISlider>(11);
     add<UIDynamicCheckBoxGroup>(23);
 }
