@@ -6,6 +6,7 @@
 #include "qelCore/ui/widgets/UICheckBox.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "qelCore/ui/widgets/UIListView.h"
+#include "qelCore/ui/widgets/UIPanels.h"
 #include "qelCore/ui/widgets/UIProgressBar.h"
 
 namespace fw {
@@ -28,6 +29,9 @@ void addUIWidgetCreaters() {
     add<UIMultiLayerCheckBoxGroup>(7);
     add<UIListView>(8);
     add<UISlider>(11);
+    add<UIFlowLayoutPanel>(15);
+    add<UIShrinkGroup>(16);
+    add<UIRelativeBox>(21);
     add<UIDynamicCheckBoxGroup>(23);
 }
 
