@@ -4,6 +4,7 @@
 #include "qelCore/ui/widgets/UIAniBox.h"
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UICheckBox.h"
+#include "qelCore/ui/widgets/UIEffectBoxes.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "qelCore/ui/widgets/UIListView.h"
 #include "qelCore/ui/widgets/UIPanels.h"
@@ -19,6 +20,8 @@ void add(int type) {
 }  // namespace
 
 void addUIWidgetCreaters() {
+    // A scene start leaves no video box of the old scene in the pause cache.
+    UIManager::getInstance().addSceneStartHook([] { UIVideoPlayBoxCache::getInstance().clear(); });
     add<UIAniBox>(0);
     add<UIButton>(1);
     add<UILabelTTF>(2);
@@ -31,7 +34,12 @@ void addUIWidgetCreaters() {
     add<UISlider>(11);
     add<UIFlowLayoutPanel>(15);
     add<UIShrinkGroup>(16);
+    add<UIParticleBox>(17);
+    add<UIScale9SpriteBox>(18);
+    add<UIVideoPlayBox>(19);
+    add<UIClipBox>(20);
     add<UIRelativeBox>(21);
+    add<UIBGSprite>(22);
     add<UIDynamicCheckBoxGroup>(23);
 }
 
