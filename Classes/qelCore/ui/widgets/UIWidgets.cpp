@@ -5,6 +5,7 @@
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UICheckBox.h"
 #include "qelCore/ui/widgets/UIEffectBoxes.h"
+#include "qelCore/ui/widgets/UIInputWidgets.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "qelCore/ui/widgets/UIListView.h"
 #include "qelCore/ui/widgets/UIPanels.h"
@@ -31,7 +32,11 @@ void addUIWidgetCreaters() {
     add<UICheckBoxGroup>(6);
     add<UIMultiLayerCheckBoxGroup>(7);
     add<UIListView>(8);
+    add<UISkillButton>(9);
+    add<UIJoyStick>(10);
     add<UISlider>(11);
+    add<UIEditBox>(13);
+    add<UIJoyStickWithFourButton>(14);
     add<UIFlowLayoutPanel>(15);
     add<UIShrinkGroup>(16);
     add<UIParticleBox>(17);
