@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class Board;
 class RandomObject;
 
 struct LevelRuntime {
@@ -20,6 +21,8 @@ struct LevelRuntime {
     // The running level's seeded draw for what would otherwise come from the process-wide generator
     // (0..32767), or empty.
     std::function<int()> playRand;
+    // The board that is current in the running level, or null.
+    std::function<Board*()> currentBoard;
 
     // A draw from playRand while a level runs, else from the process-wide generator.
     static int processDraw();
