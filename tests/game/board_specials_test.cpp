@@ -310,11 +310,11 @@ TEST_F(SpecialsTest, ShakesPutTheNodeBackAndJoinWhileOneRuns) {
     EXPECT_GE(moves, 12);
     EXPECT_EQ(n->getPosition(), Vec2(100, 200));
     EXPECT_FLOAT_EQ(n->getScaleX(), 1.5f);
-    // A second shake while one runs comes back to the first one's saved place.
+    // A second shake while one runs lasts to its own end and comes back to the first one's saved place.
     shakeNodeEx(n, 0.3f);
-    tick(6);
+    tick(12);
     shakeNodeEx(n, 0.3f);
-    tick(6);
+    tick(10);  // past the first one's end
     EXPECT_TRUE(n->isScheduled("updateShake"));
     EXPECT_LE(std::fabs(n->getPosition().x - 100.f), 2.f);
     tick(40);
@@ -420,6 +420,30 @@ TEST_F(SpecialsTest, LineAndBombWavesComeAt1_2And2_0Seconds) {
     EXPECT_TRUE(board().isTriggering());
     tick(40);
     EXPECT_FALSE(board().isTriggering());
+}
+
+TEST_F(SpecialsTest, ALineAndBombSkeletonWithoutItsAnimationStillEndsThePause) {
+    std::vector<std::string> rows = field([](int r, int c) { return r <= 2; });
+    build(levelSource(grid(rows), head()));
+    useFx(&fx);
+    fx.missing.insert("line_h_orange");
+    SpecialItemLogic::doLineAndBombLogicWithEffect(&board(), 0, 4, 71, 61);
+    EXPECT_TRUE(board().isTriggering());
+    tick(160);  // the waves at 1.2 s and 2.0 s and the hits of their lines
+    EXPECT_FALSE(board().isTriggering());
+    for (Node* c : board().getChildren()) EXPECT_EQ(dynamic_cast<SpineParticleEffect*>(c), nullptr);
+}
+
+TEST_F(SpecialsTest, ASwapDuringTheRippleEndsOnTheCell) {
+    build(levelSource(grid({"RGRGR", "GRGRG"}, true), head()));
+    BoxSpritesFluctuationManager::getInstance().findRoundBoxSpritesAndFluctuating(1, 2, 1.f, 1.f, false);
+    BoxSprite* p = at(0, 2);
+    ASSERT_TRUE(p->getActionByTag(BoxSpriteFluctuationAbstract::kTag));
+    tick(9);  // pushed out
+    p->go(0, 3);
+    tick(60);
+    EXPECT_NEAR(p->getPosition().x, cellCenter(0, 3).x, 1e-3);
+    EXPECT_NEAR(p->getPosition().y, cellCenter(0, 3).y, 1e-3);
 }
 
 TEST_F(SpecialsTest, ColourBombWithALineTurnsItsColourIntoLinesAndFiresThem) {
