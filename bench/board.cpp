@@ -1,6 +1,8 @@
 // The level run on the demo content with the null renderer at the fixed 1/60 s step:
 //  - the busiest frame of a cascade on a full board (game CPU of one director tick: actions, the level
 //    pass, drawing into the null renderer), goal at most 0.5 ms;
+//  - the worst frame of the two-colour-bomb combination on a full board (demo level 23: every piece
+//    struck, every ice floor hit, the highlight of the whole board and the ripple), goal at most 0.5 ms;
 //  - a whole plain demo level played by a bot (it takes the first playable pair as soon as the board
 //    rests) until it is won or out of moves, reported as times faster than real time, goal 100x.
 // The board is 9 x 9 whatever the level, so there is no size to scale.
@@ -127,6 +129,36 @@ void BM_BotPlaysDemoLevel(benchmark::State& state) {
     state.counters["times_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     state.counters["game_seconds"] = gameSeconds / double(state.iterations());
 }
+void BM_ColourBombPairWorstFrame(benchmark::State& state) {
+    double worst = 0, total = 0, score = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        Run run(23);  // two colour bombs side by side on row 4
+        while (!run.ready()) Run::tick();
+        BoxSprite* a = run.board().getCandy(4, 3);
+        BoxSprite* b = run.board().getCandy(4, 4);
+        if (!a || !b || a->type != 80 || b->type != 80) {
+            state.SkipWithError("level 23 has no colour-bomb pair on (4, 3), (4, 4)");
+            return;
+        }
+        run.level->interactionController->onInteractionComplete(Interaction{a, b});
+        // The swap, the 2.8 s build-up, the clear of the board and the refill after it.
+        for (int i = 0; i < 60 * 8; ++i) {
+            const auto t0 = Clock::now();
+            Run::tick();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            worst = std::max(worst, ms);
+            total += ms;
+            ++frames;
+        }
+        score = run.level->score;
+    }
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["score"] = score;  // the board was cleared: thousands of points
+    state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+}
+BENCHMARK(BM_ColourBombPairWorstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_BotPlaysDemoLevel)->DenseRange(1, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
