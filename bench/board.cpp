@@ -72,6 +72,15 @@ struct Run {
         engine::Director::getInstance().reset();
     }
     static void tick() { engine::Director::getInstance().tick(kDt); }
+    // One timed tick: the slowest and the sum of the frames so far grow by it.
+    static void timedTick(double& slowest, double& total, long& frames) {
+        const auto t0 = Clock::now();
+        tick();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        slowest = std::max(slowest, ms);
+        total += ms;
+        ++frames;
+    }
     Board& board() { return *level->currentBoard(); }
     bool ready() {
         return level->isSettled && !level->isWaiting && board().getBoardState() == 0 && !board().isTriggering() &&
@@ -96,12 +105,7 @@ void BM_CascadeBusiestFrame(benchmark::State& state) {
                 if (!run.move()) break;
                 ++moves;
             }
-            const auto t0 = Clock::now();
-            Run::tick();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            busiest = std::max(busiest, ms);
-            total += ms;
-            ++frames;
+            Run::timedTick(busiest, total, frames);
         }
     }
     state.counters["busiest_frame_ms"] = busiest;
@@ -143,14 +147,7 @@ void BM_ColourBombPairWorstFrame(benchmark::State& state) {
         }
         run.level->interactionController->onInteractionComplete(Interaction{a, b});
         // The swap, the 2.8 s build-up, the clear of the board and the refill after it.
-        for (int i = 0; i < 60 * 8; ++i) {
-            const auto t0 = Clock::now();
-            Run::tick();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            worst = std::max(worst, ms);
-            total += ms;
-            ++frames;
-        }
+        for (int i = 0; i < 60 * 8; ++i) Run::timedTick(worst, total, frames);
         score = run.level->score;
     }
     state.counters["worst_frame_ms"] = worst;
