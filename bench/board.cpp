@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include "board/Board.h"
@@ -52,6 +53,12 @@ void setUpOnce() {
     fw::SoundManager::getInstance().setSoundCanPlay(false);
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Run {
     std::unique_ptr<LevelController> level;
     engine::Scene* scene = nullptr;
@@ -72,11 +79,12 @@ struct Run {
         engine::Director::getInstance().reset();
     }
     static void tick() { engine::Director::getInstance().tick(kDt); }
-    // One timed tick: the slowest and the sum of the frames so far grow by it.
+    // One timed tick: the slowest and the sum of the frames so far grow by its CPU time on this thread
+    // (what the game spends, whatever else the machine runs).
     static void timedTick(double& slowest, double& total, long& frames) {
-        const auto t0 = Clock::now();
+        const double t0 = threadCpuMs();
         tick();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        const double ms = threadCpuMs() - t0;
         slowest = std::max(slowest, ms);
         total += ms;
         ++frames;
