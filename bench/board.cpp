@@ -1,8 +1,9 @@
 // The level run on the demo content with the null renderer at the fixed 1/60 s step:
 //  - the busiest frame of a cascade on a full board (game CPU of one director tick: actions, the level
 //    pass, drawing into the null renderer), goal at most 0.5 ms;
-//  - the worst frame of the two-colour-bomb combination on a full board (demo level 23: every piece
-//    struck, every ice floor hit, the highlight of the whole board and the ripple), goal at most 0.5 ms;
+//  - the worst frame of the two-colour-bomb combination on a full board (demo level 23: every piece and
+//    ice floor hit after the 2.8 s build-up, the highlight of the whole board, the refill), goal at most
+//    0.5 ms;
 //  - a whole plain demo level played by a bot (it takes the first playable pair as soon as the board
 //    rests) until it is won or out of moves, reported as times faster than real time, goal 100x.
 // The board is 9 x 9 whatever the level, so there is no size to scale.

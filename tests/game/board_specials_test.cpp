@@ -481,6 +481,45 @@ TEST_F(SpecialsTest, ColourBombWithALineTurnsItsColourIntoLinesAndFiresThem) {
     EXPECT_NE(board().getLocalZOrder(), 100);
 }
 
+TEST_F(SpecialsTest, ColourBombStrikesItsColourLastCellFirstAndRemovesThemTogether) {
+    // Ten yellow pieces apart from each other, one of them under a cover; a cover-free piece of another
+    // colour under gold for the bomb's own cell.
+    std::vector<std::string> rows(9, std::string(9, '_'));
+    const int cells[10][2] = {{0, 0}, {0, 4}, {1, 2}, {2, 6}, {3, 0}, {4, 8}, {5, 3}, {6, 6}, {7, 1}, {8, 7}};
+    for (const auto& c : cells) rows[size_t(c[0])][size_t(c[1])] = 'Y';
+    rows[5][3] = 'C';
+    build(levelSource(grid(rows), head(), {{'C', "3/t110"}}));
+    useFx(&fx);
+    board().cell(4, 4).bottomType = candy::kGoldenFloor;
+    const int scoreBefore = level->score;
+    SpecialItemLogic::doFiveItemLogicWithCloud(&board(), 4, 4, 3);
+    tick(76);  // 1.27 s: the last target in cell order is struck at once, the first still waits
+    EXPECT_EQ(at(8, 7)->state, PIECE_REMOVED);
+    EXPECT_EQ(at(0, 0)->state, PIECE_CLAIMED);
+    EXPECT_EQ(at(5, 3)->state, PIECE_IDLE) << "a covered piece is neither lifted nor struck";
+    EXPECT_EQ(board().cell(8, 7).bottomType, candy::kGoldenSpread) << "the bomb's gold goes to each struck cell";
+    EXPECT_EQ(board().cell(0, 0).bottomType, 0) << "not struck yet";
+    tick(96);  // 2.87 s: all struck, none removed yet
+    for (const auto& c : cells) {
+        if (c[0] == 5) continue;
+        EXPECT_EQ(at(c[0], c[1])->state, PIECE_REMOVED) << c[0] << "," << c[1];
+    }
+    EXPECT_EQ(level->score, scoreBefore);
+    tick(12);  // 3.07 s: removed together; gone, with 50 points each, when their dead animations end
+    tick(40);
+    for (const auto& c : cells) {
+        if (c[0] == 5) continue;
+        EXPECT_EQ(at(c[0], c[1]), nullptr) << c[0] << "," << c[1];
+    }
+    EXPECT_EQ(level->score - scoreBefore, 9 * 50);
+    ASSERT_NE(at(5, 3), nullptr);
+    // The cloud and the rain came and went.
+    EXPECT_EQ(std::count(fx.played.begin(), fx.played.end(), "wuyu_come"), 1);
+    EXPECT_EQ(fx.particles["vd_xiayu"], 1);
+    EXPECT_EQ(scene->getChildByName("vd_xiayu"), nullptr);
+    EXPECT_EQ(scene->getChildByName("shandian_gaoji"), nullptr);
+}
+
 TEST_F(SpecialsTest, TwoColourBombsFiredApartBothFinishWithAndWithoutAssets) {
     for (bool missing : {false, true}) {
         std::vector<std::string> rows = field([](int r, int c) { return r != 4; });
