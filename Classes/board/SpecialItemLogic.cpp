@@ -366,17 +366,22 @@ void SpecialItemLogic::doLineAndBombLogicWithEffect(Board* board, int row, int c
     if (line == 0) return;
     const bool horizontal = inRange(line, 60, 65);
     pauseBoard(board);
-    std::function<void()> end = pauseEnder(board);
     SpineParticleEffect* effect = SpineParticleEffect::create(line, SpineParticleEffect::SP_LINE_AND_BOMB, fxOf(board));
-    bool endsByItself = false;
-    RefPtr<SpineParticleEffect> held(effect);
     if (effect) {
         playEffectSound(0);
         effect->setPosition(cellCenter(row, col));
-        effect->setOnExitCallback(end);
         board->addChild(effect, 20);
-        endsByItself = effect->endsByItself();
     }
+    // The pause ends when the effect has gone and the second wave has started, whichever comes last: a
+    // skeleton shorter than the waves does not free the board while a wave is still to come, and one
+    // that cannot end by itself (no skeleton or no animation) is taken away at the second wave.
+    const bool endsByItself = effect && effect->endsByItself();
+    auto keys = std::make_shared<int>(endsByItself ? 2 : 1);
+    std::function<void()> end = pauseEnder(board);
+    auto turn = [keys, end] {
+        if (*keys > 0 && --*keys == 0) end();
+    };
+    if (endsByItself) effect->setOnExitCallback(turn);
     auto rows = [board, row, col, kindA, kindB] {
         shakeNode(Director::getInstance().getRunningScene(), 0.3f, 0.f, PlayEffectLogic::lookDraws(board));
         for (int r = row - 1; r <= row + 1; ++r) {
@@ -393,16 +398,12 @@ void SpecialItemLogic::doLineAndBombLogicWithEffect(Board* board, int row, int c
     };
     std::function<void()> first = horizontal ? std::function<void()>(rows) : std::function<void()>(columns);
     std::function<void()> second = horizontal ? std::function<void()>(columns) : std::function<void()>(rows);
-    // An effect that cannot end by itself (no skeleton or no animation) is taken away when the second
-    // wave starts, which ends the pause; with no effect at all the pause ends there too.
-    Node* fallback = endsByItself ? nullptr : effect;
-    const bool needsEnd = !endsByItself;
+    RefPtr<Node> leftover(endsByItself ? nullptr : effect);
     board->runAction(Sequence::create({DelayTime::create(1.2f), CallFunc::create(first), DelayTime::create(0.8f),
-                                       CallFunc::create([second, fallback, needsEnd, end] {
+                                       CallFunc::create([second, leftover, turn] {
                                            second();
-                                           if (!needsEnd) return;
-                                           if (fallback) fallback->removeFromParent();
-                                           end();
+                                           if (leftover) leftover->removeFromParent();
+                                           turn();
                                        })}));
 }
 
@@ -445,7 +446,7 @@ void SpecialItemLogic::doFiveAndFiveLogic(Board* board, int row, int col) {
     }
     // Without its effect the clear still comes, so the board never stays paused; an effect that cannot
     // end by itself is taken away with the clear.
-    Node* leftover = effect && !effect->endsByItself() ? effect : nullptr;
+    RefPtr<Node> leftover(effect && !effect->endsByItself() ? effect : nullptr);
     board->runAction(Sequence::create({DelayTime::create(2.8f), CallFunc::create([board, row, col, leftover] {
                                            const bool gold = board->cell(row, col).hasGoldenFloor();
                                            for (const SpecialHit& h : wholeBoardCells(row, col)) {

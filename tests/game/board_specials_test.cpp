@@ -434,6 +434,19 @@ TEST_F(SpecialsTest, ALineAndBombSkeletonWithoutItsAnimationStillEndsThePause) {
     for (Node* c : board().getChildren()) EXPECT_EQ(dynamic_cast<SpineParticleEffect*>(c), nullptr);
 }
 
+TEST_F(SpecialsTest, ALineAndBombSkeletonShorterThanItsWavesHoldsTheBoardUntilTheSecondWave) {
+    std::vector<std::string> rows = field([](int r, int c) { return r <= 2; });
+    build(levelSource(grid(rows), head()));
+    useFx(&fx);
+    fx.spineSeconds = 0.6f;
+    SpecialItemLogic::doLineAndBombLogicWithEffect(&board(), 0, 4, 61, 71);
+    tick(90);  // 1.5 s: the skeleton is gone, the second wave is still to come
+    for (Node* c : board().getChildren()) EXPECT_EQ(dynamic_cast<SpineParticleEffect*>(c), nullptr);
+    EXPECT_TRUE(board().isTriggering());
+    tick(70);
+    EXPECT_FALSE(board().isTriggering());
+}
+
 TEST_F(SpecialsTest, ASwapDuringTheRippleEndsOnTheCell) {
     build(levelSource(grid({"RGRGR", "GRGRG"}, true), head()));
     BoxSpritesFluctuationManager::getInstance().findRoundBoxSpritesAndFluctuating(1, 2, 1.f, 1.f, false);
