@@ -271,6 +271,43 @@ TEST_F(SpecialsTest, GoldSpreadsAlongALineFromTheFirstGoldCell) {
     EXPECT_EQ(floors, "131 131 131 131 130 131 131 131 131 ");
 }
 
+TEST_F(SpecialsTest, ForcedFloorCollectMarksEveryPieceALineHits) {
+    // A collect floor on the board; a red line hits orange pieces: marked only while the mark is forced.
+    std::vector<std::string> rows(9, std::string(9, '_'));
+    rows[2] = "OBOBOBOBO";
+    rows[0][0] = 'K';
+    build(levelSource(grid(rows), head(), {{'K', "_/b171"}}));
+    ASSERT_FALSE(board().collectFloors.empty());
+    SpecialItemLogic::doHorizontalLineLogic(&board(), 2, 4, 60, 0);
+    EXPECT_FALSE(at(2, 0)->floorCollectMark);
+    tick(60);
+    rows[2] = "OBOBOBOBO";
+    build(levelSource(grid(rows), head(), {{'K', "_/b171"}}));
+    SpecialItemLogic::forceFloorCollect = true;
+    SpecialItemLogic::doHorizontalLineLogic(&board(), 2, 4, 60, 0);
+    SpecialItemLogic::forceFloorCollect = false;
+    for (int c = 0; c < 9; ++c) {
+        if (c == 4) continue;
+        EXPECT_TRUE(at(2, c)->floorCollectMark) << c;
+    }
+}
+
+TEST_F(SpecialsTest, TwoColourBombsHitEveryUncoveredIceFloorEvenWithoutAPiece) {
+    std::vector<std::string> rows(9, std::string(9, '_'));
+    rows[0][0] = 'I';
+    rows[8][8] = 'I';
+    rows[4][6] = 'C';
+    build(levelSource(grid(rows), head(), {{'I', "_/b40"}, {'C', "_/b40/t120"}}));
+    ASSERT_NE(board().getBottom(0, 0), nullptr);
+    level->cascadeScore = 10;
+    SpecialItemLogic::doFiveAndFiveLogic(&board(), 4, 4);
+    tick(60 * 4);
+    EXPECT_EQ(board().getBottom(0, 0), nullptr);
+    EXPECT_EQ(board().getBottom(8, 8), nullptr);
+    EXPECT_NE(board().getBottom(4, 6), nullptr) << "a cover keeps the ice under it";
+    EXPECT_FALSE(board().isTriggering());
+}
+
 TEST_F(SpecialsTest, AHighlightOnAFlaggedCellAddsNoSecondTile) {
     build(levelSource(grid({"RRR"}, true), head()));
     auto tiles = [&] {
