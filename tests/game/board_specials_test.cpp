@@ -6,6 +6,7 @@
 #include <set>
 
 #include "board/BoxSpritesFluctuationManager.h"
+#include "board/FwBoardFx.h"
 #include "board/PlayEffectLogic.h"
 #include "board/SpecialItemLogic.h"
 #include "board/SpineParticleEffect.h"
@@ -636,6 +637,28 @@ TEST_F(SpecialsTest, SpineParticleEffectTakesItsPartsFromTheTables) {
     tick(120);
     EXPECT_TRUE(exited);
     EXPECT_EQ(stays->getParent(), &board());
+}
+
+TEST_F(SpecialsTest, TheDemoSkeletonsPlayThroughTheFrameworkAndEnd) {
+    build(levelSource(grid({"RRR"}, true), head()));
+    BoardFx& real = FwBoardFx::instance();
+    SpineParticleEffect* e = SpineParticleEffect::create(80, SpineParticleEffect::SP_FIVE_AND_FIVE, real);
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(e->spine, nullptr) << "the demo skeleton fx_colour_colour";
+    Vec2 bone;
+    EXPECT_TRUE(real.findBone(e->spine, "zzz_lizi", bone));
+    EXPECT_FALSE(real.findBone(e->spine, "no_such_bone", bone));
+    bool exited = false;
+    e->setOnExitCallback([&] { exited = true; });
+    board().addChild(e, 20);
+    EXPECT_TRUE(e->endsByItself());
+    tick(120);
+    EXPECT_TRUE(exited);
+    EXPECT_EQ(real.createSpine("no_such_skeleton"), nullptr);
+    engine::RefPtr<Node> bolt(real.createSpine("shandian_gaoji"));
+    ASSERT_NE(bolt.get(), nullptr);
+    EXPECT_TRUE(real.setSpineAnimation(bolt.get(), 0, "shandian", false));
+    EXPECT_FALSE(real.setSpineAnimation(bolt.get(), 0, "no_such_animation", false));
 }
 
 }  // namespace
