@@ -1,7 +1,7 @@
 // What the level model asks of the running level: its seeded generator, its score, whether a level
-// screen runs, and the player's failed attempts since the last win. The level run controller and the
-// behaviour store install these when they exist; until then the level model falls back to the
-// process-wide generator and "no running level".
+// screen runs, and the player's failed attempts since the last win; the board's ripple asks for the
+// current board. The level run controller and the behaviour store install these when they exist; until
+// then the level model falls back to the process-wide generator and "no running level".
 #pragma once
 
 #include <functional>

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <memory>
 
 #include "board/Board.h"
@@ -170,27 +169,14 @@ void raiseOnBoard(Board* board, BoxSprite* p, int z) {
 }
 
 // The colour bomb's lifts raise the board above its neighbours; the last one to end puts it back.
-struct BoardLift {
-    int count = 0;
-    int savedZ = 0;
-};
-std::map<const Board*, BoardLift>& boardLifts() {
-    static std::map<const Board*, BoardLift> lifts;
-    return lifts;
-}
-
 void liftBoard(Board* board) {
-    BoardLift& l = boardLifts()[board];
-    if (l.count++ == 0) l.savedZ = board->getLocalZOrder();
+    if (board->liftCount++ == 0) board->zOrderBeforeLift = board->getLocalZOrder();
     board->setLocalZOrder(100);
 }
 
 void lowerBoard(Board* board) {
-    auto it = boardLifts().find(board);
-    if (it == boardLifts().end()) return;
-    if (--it->second.count > 0) return;
-    board->setLocalZOrder(it->second.savedZ);
-    boardLifts().erase(it);
+    if (board->liftCount <= 0 || --board->liftCount > 0) return;
+    board->setLocalZOrder(board->zOrderBeforeLift);
 }
 
 // Every piece of the board back to the piece layer's drawing order.
