@@ -301,6 +301,26 @@ TEST(UserDefaultDurability, ACutOrChangedStoreIsKeptAsDamagedAndItsReadableKeysA
     ud.setFilePath(tmp.file("other.txt"));
 }
 
+// Where the file system refuses hard links, the damaged file is kept by a copy.
+TEST(UserDefaultDurability, WithoutHardLinksADamagedStoreIsCopiedAside) {
+    struct NoLinks : engine::FileOps {
+        int link(const char*, const char*) override {
+            errno = EPERM;
+            return -1;
+        }
+    } noLinks;
+    OpsScope scope(&noLinks);
+    gdtest::TempDir tmp;
+    const std::string path = tmp.file("UserDefault.txt");
+    const std::string cut = "# settings v2\ni\tGold\t777\ni\tGe";
+    ASSERT_TRUE(engine::atomicWriteFile(path, cut.data(), cut.size()));
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(path);
+    EXPECT_EQ(ud.getIntegerForKey("Gold"), 777);
+    EXPECT_EQ(readFile(path + ".damaged"), cut);
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
 TEST(UserDefaultDurability, OlderStoresWithoutAnEndMarkerStillRead) {
     gdtest::TempDir tmp;
     const std::string path = tmp.file("UserDefault.txt");
@@ -363,7 +383,9 @@ TEST(UserDefaultDurability, AStoreThatIsNotARegularFileIsNotReadAndDoesNotBlock)
     const std::string fifo = tmp.file("UserDefault.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto& ud = engine::UserDefault::getInstance();
-    ud.setFilePath(fifo);  // would block forever in open() if it waited for a writer
+    ::alarm(30);  // an open() that waits for a writer would block forever: end the run instead
+    ud.setFilePath(fifo);
+    ::alarm(0);
     EXPECT_FALSE(ud.hasKey("Gold"));
     ud.setFilePath(tmp.file("other.txt"));
 }
