@@ -13,6 +13,14 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+# Video decoding (and the demo clip's encoding) with FFmpeg's libraries; without them the engine's video
+# player reports every clip as undecodable.
+pkg_check_modules(FFMPEG IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+add_library(gd_ffmpeg INTERFACE)
+if(FFMPEG_FOUND)
+  target_link_libraries(gd_ffmpeg INTERFACE PkgConfig::FFMPEG)
+  target_compile_definitions(gd_ffmpeg INTERFACE GD_HAVE_FFMPEG=1)
+endif()
 
 # The JDK: jni.h for the bridge, libjvm for the embedded JVM of the host and tests, javac for java/.
 if(NOT DEFINED ENV{JAVA_HOME})

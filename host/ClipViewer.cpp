@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Host.h"
+#include "ViewerScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Label.h"
@@ -73,24 +74,16 @@ public:
     void afterLaunch(HostContext& ctx) override {
         if (!data_) return;
         Scene* scene = createScene();
-        auto& d = Director::getInstance();
-        if (d.getRunningScene()) d.replaceScene(scene);
-        else d.runWithScene(scene);
+        showViewerScene(scene);
         ctx.print("clip: showing " + std::to_string(shown_) + " action(s) of " + name_);
     }
 
 private:
     Scene* createScene() {
-        Director& d = Director::getInstance();
-        Size vs = d.getVisibleSize();
-        Vec2 vo = d.getVisibleOrigin();
-        if (vs.width <= 0 || vs.height <= 0) {
-            vs = Size(720, 1280);
-            vo = Vec2();
-        }
-        Scene* scene = Scene::create();
-        scene->setName("ClipViewer");
-        scene->addChild(LayerColor::create(Color4B(24, 30, 48, 255), vs.width + vo.x * 2, vs.height + vo.y * 2), -10);
+        ViewArea area;
+        Scene* scene = createViewerScene("ClipViewer", Color4B(24, 30, 48, 255), area);
+        const Size vs = area.size;
+        const Vec2 vo = area.origin;
         std::vector<int> actions;
         if (action_ >= 0) actions.push_back(action_);
         else

@@ -20,14 +20,10 @@ Scene* makeSecondScene(HostContext* ctx);
 class DemoScene : public Scene {
 public:
     static DemoScene* create(HostContext* ctx) {
-        auto* s = new DemoScene();
-        s->ctx_ = ctx;
-        if (!s->init()) {
-            delete s;
-            return nullptr;
-        }
-        s->autorelease();
-        return s;
+        return engine::createInit(new DemoScene(), [ctx](DemoScene& s) {
+            s.ctx_ = ctx;
+            return s.init();
+        });
     }
 
     bool init() override {
@@ -120,14 +116,10 @@ private:
 class SecondScene : public Scene {
 public:
     static SecondScene* create(HostContext* ctx) {
-        auto* s = new SecondScene();
-        s->ctx_ = ctx;
-        if (!s->init()) {
-            delete s;
-            return nullptr;
-        }
-        s->autorelease();
-        return s;
+        return engine::createInit(new SecondScene(), [ctx](SecondScene& s) {
+            s.ctx_ = ctx;
+            return s.init();
+        });
     }
     bool init() override {
         if (!Scene::init()) return false;

@@ -13,6 +13,7 @@
 
 #include "DemoScene.h"
 #include "Script.h"
+#include "engine/ui/TextInput.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -90,6 +91,7 @@ void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
         "  FRAME tap X Y              finger 0 down at FRAME, up at FRAME+1\n"
         "  FRAME key back|menu|CODE   a key pressed and released (back = 6)\n"
         "  FRAME background | foreground   the app is hidden / shown again\n"
+        "  FRAME text WORDS...        type into the text field being edited; erase [N] | submit\n"
         "  FRAME quit                 end after that frame\n"
         "\nOutput: one line per scene change (\"[frame N] scene: NAME\"), and what the running scene reports.\n");
 }
@@ -253,6 +255,9 @@ int runHost(int argc, char** argv) {
                     case ScriptCommand::Kind::Background: ctx.application->enterBackground(); break;
                     case ScriptCommand::Kind::Foreground: ctx.application->enterForeground(); break;
                     case ScriptCommand::Kind::Quit: quitAfter = true; break;
+                    case ScriptCommand::Kind::Text: engine::ui::TextInput::getInstance().insertText(c.text); break;
+                    case ScriptCommand::Kind::Erase: engine::ui::TextInput::getInstance().deleteBackward(size_t(c.id)); break;
+                    case ScriptCommand::Kind::Submit: engine::ui::TextInput::getInstance().pressReturn(); break;
                 }
             }
             for (auto& e : exts) e->beforeFrame(ctx);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Host.h"
+#include "ViewerScene.h"
 #include "board/CandyAndTargetID.h"
 #include "board/CellInfo.h"
 #include "board/Level.h"
@@ -29,9 +30,6 @@ namespace gdhost {
 namespace {
 
 using namespace engine;
-
-constexpr float kDesignWidth = 720.f;
-constexpr float kDesignHeight = 1280.f;
 
 const char* const kColourNames[] = {"red", "orange", "yellow", "green", "blue", "purple"};
 
@@ -425,25 +423,17 @@ public:
     void afterLaunch(HostContext&) override {
         if (!level_) return;
         Scene* scene = createScene();
-        auto& d = Director::getInstance();
-        if (d.getRunningScene()) d.replaceScene(scene);
-        else d.runWithScene(scene);
+        showViewerScene(scene);
     }
 
     void tearDown(HostContext&) override { level_.reset(); }
 
 private:
     Scene* createScene() const {
-        Director& d = Director::getInstance();
-        Size vs = d.getVisibleSize();
-        Vec2 vo = d.getVisibleOrigin();
-        if (vs.width <= 0 || vs.height <= 0) {
-            vs = Size(kDesignWidth, kDesignHeight);
-            vo = Vec2();
-        }
-        Scene* scene = Scene::create();
-        scene->setName("LevelViewer");
-        scene->addChild(LayerColor::create(Color4B(14, 18, 32, 255), vs.width + vo.x * 2, vs.height + vo.y * 2), -10);
+        ViewArea area;
+        Scene* scene = createViewerScene("LevelViewer", Color4B(14, 18, 32, 255), area);
+        const Size vs = area.size;
+        const Vec2 vo = area.origin;
 
         // Header.
         const float cx = vo.x + vs.width / 2;

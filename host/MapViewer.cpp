@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Host.h"
+#include "ViewerScene.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -21,8 +22,6 @@ namespace {
 
 using namespace engine;
 
-constexpr float kDesignWidth = 720.f;
-constexpr float kDesignHeight = 1280.f;
 constexpr float kScrollSpeed = 60.f;  // design points per second
 constexpr float kPause = 1.f;         // seconds held at each end before turning
 
@@ -80,26 +79,17 @@ public:
             ctx.quit = true;
             return;
         }
-        auto& d = Director::getInstance();
-        if (d.getRunningScene()) d.replaceScene(scene);
-        else d.runWithScene(scene);
+        showViewerScene(scene);
     }
 
 private:
     Scene* createScene() const {
         TmxTiledMap* map = TmxTiledMap::create(file_);
         if (!map) return nullptr;
-        Director& d = Director::getInstance();
-        Size vs = d.getVisibleSize();
-        Vec2 vo = d.getVisibleOrigin();
-        if (vs.width <= 0 || vs.height <= 0) {
-            vs = Size(kDesignWidth, kDesignHeight);
-            vo = Vec2();
-        }
-
-        Scene* scene = Scene::create();
-        scene->setName("MapViewer");
-        scene->addChild(LayerColor::create(Color4B(12, 16, 28, 255), vs.width + vo.x * 2, vs.height + vo.y * 2), -10);
+        ViewArea area;
+        Scene* scene = createViewerScene("MapViewer", Color4B(12, 16, 28, 255), area);
+        const Size vs = area.size;
+        const Vec2 vo = area.origin;
 
         // The map fills the width; the view runs from its bottom to its top and back.
         const Size px = map->getContentSize();

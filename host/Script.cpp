@@ -80,6 +80,27 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
             if (w.size() != 3 || (c.key = keyCode(w[2])) < 0) return fail("key needs a name or a code");
             c.kind = ScriptCommand::Kind::Key;
             out.push_back(c);
+        } else if (cmd == "text") {
+            // The rest of the line after "text " as it stands (inner spaces kept).
+            size_t at = line.find("text");
+            at = line.find_first_not_of(" \t", at + 4);
+            if (w.size() < 3 || at == std::string::npos) return fail("text needs something to type");
+            c.text = line.substr(at);
+            while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t' || c.text.back() == '\r'))
+                c.text.pop_back();
+            c.kind = ScriptCommand::Kind::Text;
+            out.push_back(c);
+        } else if (cmd == "erase") {
+            long n = 1;
+            if (w.size() > 3 || (w.size() == 3 && (!toLong(w[2], n) || n < 1 || n > 100000)))
+                return fail("erase takes a count from 1 to 100000");
+            c.id = static_cast<int>(n);
+            c.kind = ScriptCommand::Kind::Erase;
+            out.push_back(c);
+        } else if (cmd == "submit") {
+            if (w.size() != 2) return fail("submit takes no arguments");
+            c.kind = ScriptCommand::Kind::Submit;
+            out.push_back(c);
         } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
             if (w.size() != 2) return fail(cmd + " takes no arguments");
             c.kind = cmd == "background"   ? ScriptCommand::Kind::Background

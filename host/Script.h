@@ -11,6 +11,9 @@
 //     F key NAME|CODE    press and release (NAME: back, escape, menu, enter, space)
 //     F background       the application goes to the background
 //     F foreground       ... and comes back
+//     F text WORDS...    types the rest of the line (UTF-8) into the text field being edited
+//     F erase [N]        deletes the last N characters of it (default 1)
+//     F submit           the return key in it
 //     F quit             the host ends after tick F
 #include <string>
 #include <vector>
@@ -18,12 +21,13 @@
 namespace gdhost {
 
 struct ScriptCommand {
-    enum class Kind { Down, Move, Up, Cancel, Key, Background, Foreground, Quit } kind = Kind::Quit;
+    enum class Kind { Down, Move, Up, Cancel, Key, Background, Foreground, Quit, Text, Erase, Submit } kind = Kind::Quit;
     long frame = 0;
     int id = 0;
     float x = 0.f, y = 0.f;
     int key = 0;
     int line = 0;
+    std::string text;  // Text: what is typed; Erase: the count is in id
 };
 
 // Parses a script. Bad lines are reported in `error` ("line N: ...") and the result is false.

@@ -8,6 +8,7 @@ PKGS=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libsdl2-dev libfreetype-dev
   fonts-dejavu-core fonts-liberation2
   libsndfile1-dev libcurl4-openssl-dev openjdk-17-jdk-headless
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   xvfb xauth python3
 )
 missing=()

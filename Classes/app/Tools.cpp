@@ -6,54 +6,24 @@
 #include <utility>
 
 #include "engine/base/Clock.h"
+#include "qelCore/tools/Tools.h"
 
 std::vector<std::string> Tools::componentsSeparatedByString(const std::string& text, const char* separator) {
     std::vector<std::string> out;
-    const std::string sep = separator ? separator : "";
-    if (sep.empty()) {
-        if (!text.empty()) out.push_back(text);
-        return out;
-    }
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t at = text.find(sep, pos);
-        if (at == std::string::npos) {
-            if (pos < text.size()) out.push_back(text.substr(pos));
-            break;
-        }
-        if (at > pos) out.push_back(text.substr(pos, at - pos));
-        pos = at + sep.size();
-    }
+    fw::Tools::splitInto(text, separator ? separator : "", fw::Tools::SplitAt::Text,
+                         fw::Tools::SplitEmpty::Drop, out);
     return out;
 }
 
 std::vector<std::string> Tools::split(const std::string& s, const std::string& delimiters) {
     std::vector<std::string> out;
-    if (delimiters.empty()) {
-        if (!s.empty()) out.push_back(s);
-        return out;
-    }
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t at = s.find_first_of(delimiters, pos);
-        if (at == std::string::npos) at = s.size();
-        if (at > pos) out.push_back(s.substr(pos, at - pos));
-        pos = at + 1;
-    }
+    fw::Tools::splitInto(s, delimiters, fw::Tools::SplitAt::AnyChar, fw::Tools::SplitEmpty::Drop, out);
     return out;
 }
 
 void Tools::splitKeep(const std::string& s, char sep, std::vector<std::string>& out) {
-    size_t pos = 0;
-    while (pos < s.size()) {
-        size_t at = s.find(sep, pos);
-        if (at == std::string::npos) {
-            out.push_back(s.substr(pos));
-            return;
-        }
-        out.push_back(s.substr(pos, at - pos));
-        pos = at + 1;
-    }
+    fw::Tools::splitInto(s, std::string(1, sep), fw::Tools::SplitAt::AnyChar,
+                         fw::Tools::SplitEmpty::KeepButLast, out);
 }
 
 void Tools::parseStringWithComma(const std::string& s, std::vector<std::string>& out) {

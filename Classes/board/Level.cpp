@@ -1,17 +1,26 @@
 #include "board/Level.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <string>
 
 #include "board/LevelRuntime.h"
 #include "board/RandomObject.h"
 #include "data/player/GameRandom.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "qelCore/base/InputStream.h"
+
+// Refuses the record: logs "Level <n>: <reason> (<where>)", keeps the reason in `error` and drops what was
+// read of the boards.
+#define LEVEL_FAIL(...) dropBoards(GD_FAIL_KEEP("Level " + std::to_string(levelNumber), &error, __VA_ARGS__))
 
 LevelRuntime& LevelRuntime::get() {
     static LevelRuntime runtime;
     return runtime;
+}
+
+int LevelRuntime::processDraw() {
+    const auto& draw = get().playRand;
+    return draw ? draw() : gamerand::crand();
 }
 
 namespace {
@@ -25,18 +34,11 @@ Level::Level() : routeOrder(kLevelBoardSlots, -1) { boards.resize(kLevelBoardSlo
 
 Level::~Level() = default;
 
-bool Level::fail(const char* fmt, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    error = buf;
-    engine::logError("Level %d: %s", levelNumber, buf);
+bool Level::dropBoards(bool result) {
     for (auto& b : boards) b.reset();
     routeOrder.assign(kLevelBoardSlots, -1);
     portalLinks.clear();
-    return false;
+    return result;
 }
 
 bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
@@ -55,7 +57,7 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
     isHardMode = false;
     hasTreasureTarget = false;
     const int targetCount = in.ReadJInt16();
-    if (targetCount > kMaxTargets) return fail("target count %d is above %d", targetCount, kMaxTargets);
+    if (targetCount > kMaxTargets) return LEVEL_FAIL("target count %d is above %d", targetCount, kMaxTargets);
     for (int i = 0; i < targetCount && !in.failed(); ++i) {
         const int32_t code = in.ReadJInt32();
         const int32_t count = in.ReadJInt32();
@@ -65,14 +67,15 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
 
     colorWeights.clear();
     const int weightCount = in.ReadJInt16();
-    if (weightCount > kMaxWeights) return fail("colour weight count %d is above %d", weightCount, kMaxWeights);
+    if (weightCount > kMaxWeights)
+        return LEVEL_FAIL("colour weight count %d is above %d", weightCount, kMaxWeights);
     colorWeightCount = weightCount;
     for (int i = 0; i < weightCount && !in.failed(); ++i) {
         const int32_t kind = in.ReadJInt16();
         const int32_t weight = in.ReadJInt16();
         colorWeights[kind] = weight;
     }
-    if (in.failed()) return fail("the record ends inside its targets or weights");
+    if (in.failed()) return LEVEL_FAIL("the record ends inside its targets or weights");
 
     changeProbility();
 
@@ -84,7 +87,8 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
     long long totalWeight = 0;
     for (const auto& [kind, weight] : colorWeights)
         if (weight > 0) totalWeight += weight;
-    if (totalWeight > kMaxDropTable) return fail("colour weights add up to %lld, above %d", totalWeight, kMaxDropTable);
+    if (totalWeight > kMaxDropTable)
+        return LEVEL_FAIL("colour weights add up to %lld, above %d", totalWeight, kMaxDropTable);
     buildDropTable();
 
     routeOrder.assign(kLevelBoardSlots, -1);
@@ -94,14 +98,16 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
 
     for (int slot = 0; slot < kLevelBoardSlots; ++slot) {
         const int present = in.ReadJInt16();
-        if (in.failed()) return fail("the record ends before board block %d", slot);
+        if (in.failed()) return LEVEL_FAIL("the record ends before board block %d", slot);
         if (present == 0) continue;
         auto board = std::make_unique<LevelBoard>();
         board->slot = slot;
         const int id = in.ReadJInt16();
-        if (id < 0 || id >= kLevelBoardSlots) return fail("board in slot %d has id %d, outside 0..5", slot, id);
+        if (id < 0 || id >= kLevelBoardSlots)
+            return LEVEL_FAIL("board in slot %d has id %d, outside 0..5", slot, id);
         if (routeOrder[static_cast<size_t>(id)] != -1)
-            return fail("boards in slots %d and %d share the id %d", routeOrder[static_cast<size_t>(id)], slot, id);
+            return LEVEL_FAIL("boards in slots %d and %d share the id %d",
+                              routeOrder[static_cast<size_t>(id)], slot, id);
         board->boardId = id;
         for (int row = kBoardSize - 1; row >= 0; --row) {
             for (int col = 0; col < kBoardSize; ++col) {
@@ -115,17 +121,17 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
         }
         for (int list = 0; list < 2; ++list) {
             const int count = in.ReadJInt16();
-            if (in.failed()) return fail("the record ends inside board %d", slot);
+            if (in.failed()) return LEVEL_FAIL("the record ends inside board %d", slot);
             if (count < 0 || count > kMaxListCells)
-                return fail("board %d: %s count %d is outside 0..%d", slot, list == 0 ? "spawn cell" : "exit cell",
-                            count, kMaxListCells);
+                return LEVEL_FAIL("board %d: %s count %d is outside 0..%d", slot,
+                                  list == 0 ? "spawn cell" : "exit cell", count, kMaxListCells);
             for (int i = 0; i < count; ++i) {
                 const int col = in.ReadJInt16();
                 const int row = in.ReadJInt16();
-                if (in.failed()) return fail("the record ends inside the cell lists of board %d", slot);
+                if (in.failed()) return LEVEL_FAIL("the record ends inside the cell lists of board %d", slot);
                 if (!LevelBoard::inBoard(row, col))
-                    return fail("board %d: %s (col %d, row %d) is outside the grid", slot,
-                                list == 0 ? "spawn cell" : "exit cell", col, row);
+                    return LEVEL_FAIL("board %d: %s (col %d, row %d) is outside the grid", slot,
+                                      list == 0 ? "spawn cell" : "exit cell", col, row);
                 CellInfo& c = board->cell(row, col);
                 (list == 0 ? c.isSignpostStart : c.isTreasureExit) = true;
             }
@@ -144,20 +150,20 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
     std::array<bool, kLevelBoardSlots> keep{};
     for (int slot = 0; slot < kLevelBoardSlots; ++slot) {
         const int present = in.ReadJInt16();
-        if (in.failed()) return fail("the record ends before portal block %d", slot);
+        if (in.failed()) return LEVEL_FAIL("the record ends before portal block %d", slot);
         keep[static_cast<size_t>(slot)] = present != 0;
         if (present == 0) continue;
         const int count = in.ReadJInt16();
-        if (count > kMaxPortalLinks) return fail("portal block %d: link count %d is above %d", slot, count,
-                                                 kMaxPortalLinks);
+        if (count > kMaxPortalLinks)
+            return LEVEL_FAIL("portal block %d: link count %d is above %d", slot, count, kMaxPortalLinks);
         for (int i = 0; i < count; ++i) {
             RawLink l{slot, {}};
             for (int& v : l.v) v = in.ReadJInt16();
-            if (in.failed()) return fail("the record ends inside portal block %d", slot);
+            if (in.failed()) return LEVEL_FAIL("the record ends inside portal block %d", slot);
             raw.push_back(l);
         }
     }
-    if (in.failed()) return fail("the record is truncated");
+    if (in.failed()) return LEVEL_FAIL("the record is truncated");
 
     for (int slot = 0; slot < kLevelBoardSlots; ++slot) {
         if (keep[static_cast<size_t>(slot)] || !boards[static_cast<size_t>(slot)]) continue;
@@ -172,10 +178,12 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
         LevelBoard* a = (idA >= 0 && idA < kLevelBoardSlots) ? boardById(idA) : nullptr;
         LevelBoard* b = (idB >= 0 && idB < kLevelBoardSlots) ? boardById(idB) : nullptr;
         if (!a || !b)
-            return fail("portal block %d links board %d to board %d, and no such board exists", l.slot, idA, idB);
+            return LEVEL_FAIL("portal block %d links board %d to board %d, and no such board exists", l.slot,
+                              idA, idB);
         if (!LevelBoard::inBoard(rowA, colA) || !LevelBoard::inBoard(rowB, colB))
-            return fail("portal block %d: link (col %d, row %d) -> (col %d, row %d) is outside the grid", l.slot,
-                        colA, rowA, colB, rowB);
+            return LEVEL_FAIL(
+                "portal block %d: link (col %d, row %d) -> (col %d, row %d) is outside the grid", l.slot,
+                colA, rowA, colB, rowB);
         CellInfo& ca = a->cell(rowA, colA);
         CellInfo& cb = b->cell(rowB, colB);
         cb.portalFrom = &ca;
@@ -211,14 +219,14 @@ int Level::boardCount() const {
 int Level::drawLevelRandom() {
     const auto& hook = LevelRuntime::get().levelRandom;
     RandomObject* r = hook ? hook() : nullptr;
-    return nonNegative(r ? r->rand() : gamerand::crand());
+    return nonNegative(r ? r->rand() : LevelRuntime::processDraw());
 }
 
 CandyAndTargetID Level::getDropBoxSpriteId() {
     if (dropTable.empty()) buildDropTable();
     const int r = drawLevelRandom();
     const CandyAndTargetID kind = dropTable[static_cast<size_t>(r) % dropTable.size()];
-    if (candy::isNormalColor(kind) && nonNegative(gamerand::crand()) % 100 < colorBallPercent) return kind + 189;
+    if (candy::isNormalColor(kind) && nonNegative(LevelRuntime::processDraw()) % 100 < colorBallPercent) return kind + 189;
     return kind;
 }
 

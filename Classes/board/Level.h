@@ -99,7 +99,8 @@ public:
     std::string error;
 
 private:
-    bool fail(const char* fmt, ...);
+    // Drops the boards read so far; returns `result` (false: the refusal of a record).
+    bool dropBoards(bool result);
     void buildDropTable();
     int drawLevelRandom();
 };

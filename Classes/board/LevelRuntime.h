@@ -17,6 +17,12 @@ struct LevelRuntime {
     std::function<int()> currentScore;
     // Failed attempts since the last win; -1 when there is no behaviour store.
     std::function<int()> failedAttemptsSinceWin;
+    // The running level's seeded draw for what would otherwise come from the process-wide generator
+    // (0..32767), or empty.
+    std::function<int()> playRand;
+
+    // A draw from playRand while a level runs, else from the process-wide generator.
+    static int processDraw();
 
     static LevelRuntime& get();
     // Drops every installed hook (tests).

@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "data/player/GameRandom.h"
+#include "board/LevelRuntime.h"
 
 RandomObject* RandomObject::create() { return new RandomObject(); }
 
 int RandomObject::rand() {
-    if (state == 0) return gamerand::crand();
+    if (state == 0) return LevelRuntime::processDraw();
     uint32_t s = static_cast<uint32_t>(state) * 214013u + 2531011u;
     state = static_cast<int32_t>(s);
     return static_cast<int>((s >> 16) & 0x7fff);

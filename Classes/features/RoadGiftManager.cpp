@@ -10,6 +10,7 @@
 #include "data/rundata/EditorTables.h"
 #include "data/rundata/RDEventExtraGiftData.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
 
@@ -153,10 +154,7 @@ bool RoadGiftManager::drawExtraGift(RewardInfo& out) const {
     int64_t total = 0;
     for (const auto& g : gifts)
         if (g.weight > 0) total = std::min<int64_t>(total + g.weight, INT_MAX);
-    if (total <= 0) {
-        engine::logError("RoadGiftManager: no event extra gift has a positive weight; nothing is drawn");
-        return false;
-    }
+    GD_FAIL_IF(total <= 0, "RoadGiftManager: no event extra gift has a positive weight; nothing is drawn");
     int64_t ticket = gamerand::uniform(static_cast<int>(total));
     size_t pick = 0;
     for (; pick < gifts.size(); ++pick) {

@@ -10,6 +10,7 @@
 #include "data/player/PlayerServices.h"
 #include "data/player/SaveText.h"
 #include "data/rundata/EditorTables.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
 
@@ -97,18 +98,11 @@ bool SignInManager::canSignIn7DaysToday() const {
 
 bool SignInManager::signIn7DaysSignIn() {
     const int now = today();
-    if (sevenDayProgress >= kRunDays) {
-        engine::logError("SignInManager: the 7-day run is complete; no collection today");
-        return false;
-    }
+    GD_FAIL_IF(sevenDayProgress >= kRunDays, "SignInManager: the 7-day run is complete; no collection today");
     if (lastDay == now || isTodaySignIn7DaysOver()) {
-        engine::logError("SignInManager: today's sign-in reward was collected already");
-        return false;
+        return GD_FAIL("SignInManager: today's sign-in reward was collected already");
     }
-    if (now < lastDay) {
-        engine::logError("SignInManager: the device clock is behind the last collection; no collection");
-        return false;
-    }
+    GD_FAIL_IF(now < lastDay, "SignInManager: the device clock is behind the last collection; no collection");
     sevenDayProgress = static_cast<int8_t>(sevenDayProgress + 1);
     nextDay = now + 1;
     lastDay = now;

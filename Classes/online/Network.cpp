@@ -59,8 +59,7 @@ void Network::post(const std::string& url, const std::string& body, Callback cal
         request->release();
         engine::runOnMainThread([keep, callback = std::move(callback)]() {
             if (!keep->isLifeTokenAlive()) return;
-            engine::RefPtr<engine::HttpResponse> response(new engine::HttpResponse(keep.get()));
-            response->release();
+            auto response = engine::RefPtr<engine::HttpResponse>::adopt(new engine::HttpResponse(keep.get()));
             response->setSucceed(false);
             response->setResponseCode(0);
             response->setErrorKind(engine::HttpResponse::ErrorKind::CannotConnect);

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/jni/JniHelper.h"
@@ -204,8 +205,7 @@ bool QelSDK::registerNatives(JNIEnv* env, jclass cls) {
     };
     jint r = env->RegisterNatives(cls, methods, static_cast<jint>(sizeof methods / sizeof methods[0]));
     if (engine::jni::clearPendingException(env, "RegisterNatives") || r != JNI_OK) {
-        engine::logError("QelSDK: cannot bind the natives of the SDK class");
-        return false;
+        return GD_FAIL("QelSDK: cannot bind the natives of the SDK class");
     }
     return true;
 }

@@ -16,8 +16,7 @@ Speed* Speed::create(Action* inner, float speed) {
     s->inner_ = inner;
     inner->retain();
     s->speed_ = speed;
-    s->autorelease();
-    return s;
+    return autoreleased(s);
 }
 
 Speed::~Speed() {

@@ -1,6 +1,7 @@
 #include "engine/actions/ActionEase.h"
 
 #include "engine/actions/Tween.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -46,10 +47,7 @@ float ActionEase::apply(Curve c, float t, float p) {
 }
 
 bool ActionEase::initWithAction(Curve c, ActionInterval* action, float param) {
-    if (!action) {
-        logError("ActionEase: no action to ease");
-        return false;
-    }
+    GD_FAIL_IF(!action, "ActionEase: no action to ease");
     if (!initWithDuration(action->getDuration())) return false;
     inner_ = action;
     action->retain();
@@ -64,13 +62,7 @@ ActionEase::~ActionEase() {
 
 ActionEase* ActionEase::make(Curve c, ActionInterval* action, float param) {
     if (!action) return nullptr;
-    auto* e = new ActionEase();
-    if (!e->initWithAction(c, action, param)) {
-        delete e;
-        return nullptr;
-    }
-    e->autorelease();
-    return e;
+    return createInit(new ActionEase(), [&](ActionEase& a) { return a.initWithAction(c, action, param); });
 }
 
 void ActionEase::startWithTarget(Node* target) {
@@ -98,27 +90,18 @@ ActionEase* ActionEase::reverse() const {
     return make(static_cast<Curve>(base + v), r, param_);
 }
 
-#define GD_DEFINE_EASE(Name, CurveName)                                   \
-    Name* Name::create(ActionInterval* action) {                          \
-        if (!action) return nullptr;                                      \
-        auto* e = new Name();                                             \
-        if (!e->initWithAction(Curve::CurveName, action, 0.f)) {          \
-            delete e;                                                     \
-            return nullptr;                                               \
-        }                                                                 \
-        e->autorelease();                                                 \
-        return e;                                                         \
+#define GD_DEFINE_EASE(Name, CurveName)                                                                   \
+    Name* Name::create(ActionInterval* action) {                                                          \
+        if (!action) return nullptr;                                                                      \
+        return createInit(new Name(),                                                                     \
+                          [action](Name& e) { return e.initWithAction(Curve::CurveName, action, 0.f); }); \
     }
-#define GD_DEFINE_EASE_PARAM(Name, CurveName)                             \
-    Name* Name::create(ActionInterval* action, float param) {             \
-        if (!action) return nullptr;                                      \
-        auto* e = new Name();                                             \
-        if (!e->initWithAction(Curve::CurveName, action, param)) {        \
-            delete e;                                                     \
-            return nullptr;                                               \
-        }                                                                 \
-        e->autorelease();                                                 \
-        return e;                                                         \
+#define GD_DEFINE_EASE_PARAM(Name, CurveName)                         \
+    Name* Name::create(ActionInterval* action, float param) {         \
+        if (!action) return nullptr;                                  \
+        return createInit(new Name(), [action, param](Name& e) {      \
+            return e.initWithAction(Curve::CurveName, action, param); \
+        });                                                           \
     }
 
 GD_DEFINE_EASE_PARAM(EaseIn, In)

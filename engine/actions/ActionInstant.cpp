@@ -7,8 +7,7 @@ namespace engine {
 namespace {
 template <class T>
 T* made(T* a) {
-    a->autorelease();
-    return a;
+    return autoreleased(a);
 }
 }  // namespace
 

@@ -10,8 +10,7 @@ namespace engine {
 
 Animation* Animation::create() {
     auto* a = new Animation();
-    a->autorelease();
-    return a;
+    return autoreleased(a);
 }
 
 Animation* Animation::create(const std::vector<Ref*>& frames, float delayPerUnit, unsigned loops) {
@@ -47,20 +46,18 @@ Animate* Animate::create(Animation* animation) {
         logError("Animate: no animation or no frames");
         return nullptr;
     }
-    auto* a = new Animate();
-    if (!a->initWithDuration(animation->getDuration() * static_cast<float>(animation->getLoops()))) {
-        delete a;
-        return nullptr;
-    }
-    a->animation_ = animation;
-    const float total = animation->getTotalDelayUnits();
-    float acc = 0.f;
-    for (auto& f : animation->getFrames()) {
-        a->splits_.push_back(total > 0.f ? acc / total : 0.f);
-        acc += f.delayUnits;
-    }
-    a->autorelease();
-    return a;
+    return createInit(new Animate(), [animation](Animate& a) {
+        if (!a.initWithDuration(animation->getDuration() * static_cast<float>(animation->getLoops())))
+            return false;
+        a.animation_ = animation;
+        const float total = animation->getTotalDelayUnits();
+        float acc = 0.f;
+        for (auto& f : animation->getFrames()) {
+            a.splits_.push_back(total > 0.f ? acc / total : 0.f);
+            acc += f.delayUnits;
+        }
+        return true;
+    });
 }
 
 Animate* Animate::clone() const { return create(animation_->clone()); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -46,18 +47,12 @@ sf_count_t vTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
 bool decodeAudio(const uint8_t* data, size_t size, const std::string& name, bool keepSamples, AudioClip& out) {
     out.samples.clear();
     out.frames = 0;
-    if (!data || size == 0) {
-        logError("audio: %s is empty", name.c_str());
-        return false;
-    }
+    GD_FAIL_IF(!data || size == 0, "audio: %s is empty", name.c_str());
     MemoryFile mf{data, static_cast<sf_count_t>(size), 0};
     SF_VIRTUAL_IO io{vLength, vSeek, vRead, vWrite, vTell};
     SF_INFO info{};
     SNDFILE* sf = sf_open_virtual(&io, SFM_READ, &info, &mf);
-    if (!sf) {
-        logError("audio: cannot decode %s: %s", name.c_str(), sf_strerror(nullptr));
-        return false;
-    }
+    GD_FAIL_IF(!sf, "audio: cannot decode %s: %s", name.c_str(), sf_strerror(nullptr));
     if (info.channels <= 0 || info.channels > 16 || info.samplerate <= 0 || info.samplerate > 384000) {
         logError("audio: %s has an unusable format (%d channels, %d Hz)", name.c_str(), info.channels, info.samplerate);
         sf_close(sf);

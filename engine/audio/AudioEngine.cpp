@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/null/NullAudioBackend.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -63,8 +64,7 @@ bool AudioEngine::useBackend(const std::string& name) {
         setBackend(nullptr);
         return false;
     }
-    logError("audio: unknown backend '%s'", name.c_str());
-    return false;
+    return GD_FAIL("audio: unknown backend '%s'", name.c_str());
 }
 
 std::string AudioEngine::cacheKey(const std::string& path) const {

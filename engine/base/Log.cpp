@@ -31,17 +31,6 @@ LogLevel& levelRef() {
     return l;
 }
 
-std::string vformat(const char* fmt, va_list ap) {
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    if (n <= 0) return std::string();
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    std::vsnprintf(buf.data(), buf.size(), fmt, ap);
-    return std::string(buf.data(), static_cast<size_t>(n));
-}
-
 const char* levelTag(LogLevel l) {
     switch (l) {
         case LogLevel::Debug: return "D";
@@ -53,6 +42,17 @@ const char* levelTag(LogLevel l) {
 }
 
 }  // namespace
+
+std::string vformat(const char* fmt, va_list ap) {
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n <= 0) return std::string();
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    std::vsnprintf(buf.data(), buf.size(), fmt, ap);
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
 
 void logAt(LogLevel level, const std::string& line) {
     std::lock_guard<std::mutex> lock(logMutex());

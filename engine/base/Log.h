@@ -1,5 +1,6 @@
 #pragma once
 // The engine's log. Every layer logs through here; tests may capture the lines.
+#include <cstdarg>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,8 @@ void logDebug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logWarning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logAt(LogLevel level, const std::string& line);
+// printf-style formatting into a string (what the log functions use).
+std::string vformat(const char* fmt, va_list ap);
 
 // Replaces where lines go (default: stderr). Pass an empty function to restore the default.
 // The sink may be called from any thread; calls are serialised.

@@ -3,6 +3,7 @@
 // autoreleased, and the pool drops that reference at the end of the frame.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -62,8 +63,40 @@ public:
     explicit operator bool() const { return p_ != nullptr; }
     void reset() { *this = RefPtr(); }
 
+    // Takes over the one reference of an object just made with new (no retain): the RefPtr then holds
+    // the only reference, and the object goes when the last RefPtr does.
+    static RefPtr adopt(T* fresh) {
+        RefPtr r;
+        r.p_ = fresh;
+        return r;
+    }
+
 private:
     T* p_ = nullptr;
 };
+
+// The create ritual in one place, for every create() of the engine and the layers above:
+//     return createInit(new Sprite(), [&](Sprite& s) { return s.initWithFile(file); });
+//     return createInit(new ProgressTimer(), &ProgressTimer::initWithSprite, sprite);
+// Runs init on the object just made with new; hands it back autoreleased when init returns true,
+// else deletes it and returns null. (Passing the new object in lets a class with a private
+// constructor use it from its own create().)
+template <class T, class Init, class... Args>
+T* createInit(T* fresh, Init&& init, Args&&... args) {
+    if (!fresh) return nullptr;
+    if (!std::invoke(std::forward<Init>(init), *fresh, std::forward<Args>(args)...)) {
+        delete fresh;
+        return nullptr;
+    }
+    fresh->autorelease();
+    return fresh;
+}
+
+// An object just made with new (and set up), handed out autoreleased: a create() without an init step.
+template <class T>
+T* autoreleased(T* fresh) {
+    if (fresh) fresh->autorelease();
+    return fresh;
+}
 
 }  // namespace engine

@@ -90,8 +90,7 @@ class RefString : public Ref {
 public:
     static RefString* create(const std::string& s) {
         auto* r = new RefString(s);
-        r->autorelease();
-        return r;
+        return autoreleased(r);
     }
     const std::string& getString() const { return s_; }
     const char* getCString() const { return s_.c_str(); }
@@ -108,8 +107,7 @@ class RefArray : public Ref {
 public:
     static RefArray* create() {
         auto* a = new RefArray();
-        a->autorelease();
-        return a;
+        return autoreleased(a);
     }
     void addObject(Ref* o) { items_.pushBack(o); }
     Ref* getObjectAtIndex(size_t i) const { return items_.at(i); }

@@ -162,6 +162,42 @@ bool isSpace(char32_t c) {
            c == 0x3000;
 }
 
+bool isPunctuation(char32_t c) {
+    if (c < 0x80) {
+        switch (c) {
+            case '!': case '"': case '#': case '%': case '&': case '\'': case '(': case ')': case '*': case ',':
+            case '-': case '.': case '/': case ':': case ';': case '?': case '@': case '[': case '\\': case ']':
+            case '_': case '{': case '}':
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (c < 0x100)
+        return c == 0xA1 || c == 0xA7 || c == 0xAB || c == 0xB6 || c == 0xB7 || c == 0xBB || c == 0xBF;
+    if (c >= 0x2010 && c <= 0x2027) return true;
+    if (c >= 0x2030 && c <= 0x205E) return !(c == 0x2044 || c == 0x2052);  // fraction slash, minus are maths
+    if (c >= 0x3001 && c <= 0x3003) return true;
+    if (c >= 0x3008 && c <= 0x3011) return true;
+    if (c >= 0x3014 && c <= 0x301F) return true;
+    if (c == 0x3030 || c == 0x303D || c == 0x30A0 || c == 0x30FB) return true;
+    if (c >= 0xFE10 && c <= 0xFE19) return true;
+    if (c >= 0xFE30 && c <= 0xFE4F) return true;
+    if (c >= 0xFF01 && c <= 0xFF03) return true;
+    if (c >= 0xFF05 && c <= 0xFF0A) return true;
+    if (c >= 0xFF0C && c <= 0xFF0F) return true;
+    if (c == 0xFF1A || c == 0xFF1B || c == 0xFF1F || c == 0xFF20) return true;
+    if (c >= 0xFF3B && c <= 0xFF3D) return true;
+    if (c == 0xFF3F || c == 0xFF5B || c == 0xFF5D) return true;
+    if (c >= 0xFF5F && c <= 0xFF65) return true;
+    return false;
+}
+
+bool isCJK(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x2FA1F);
+}
+
 std::string trimRight(const std::string& s) {
     std::u32string u = toUtf32(s);
     while (!u.empty() && isSpace(u.back())) u.pop_back();

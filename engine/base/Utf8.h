@@ -23,6 +23,11 @@ std::string substr(const std::string& s, size_t start, size_t count);
 char32_t next(const std::string& s, size_t& i);
 // Unicode white space (ASCII and the common wide spaces, the ideographic space included).
 bool isSpace(char32_t c);
+// Unicode punctuation (the P* categories) of ASCII, Latin-1, the general punctuation block, CJK symbols
+// and punctuation and the full-width forms: the places where a line may break besides white space.
+bool isPunctuation(char32_t c);
+// Ideographs, kana, hangul and full-width forms: text a line may break between any two characters of.
+bool isCJK(char32_t c);
 // Removes white space at the end.
 std::string trimRight(const std::string& s);
 

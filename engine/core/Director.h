@@ -49,7 +49,8 @@ public:
     static Director& getInstance();
 
     // ---- Scenes ----
-    // The first scene (or a replacement when one runs already).
+    // The first scene (or a replacement when one runs already). Scene changes are requests: the scene is
+    // retained now and enters at step 6 of the next tick; the stack holds a reference to every scene on it.
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     void pushScene(Scene* scene);

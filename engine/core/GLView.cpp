@@ -27,8 +27,7 @@ GLView* GLView::createWithRect(const std::string& name, const Rect& rect) {
     auto* v = new GLView();
     v->name_ = name;
     v->setFrameSize(rect.size.width, rect.size.height);
-    v->autorelease();
-    return v;
+    return autoreleased(v);
 }
 
 void GLView::setFrameSize(float w, float h) {

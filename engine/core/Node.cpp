@@ -4,7 +4,9 @@
 
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/core/Component.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
@@ -32,6 +34,7 @@ Node::Node() {
 }
 
 Node::~Node() {
+    removeAllComponents();
     // Whatever still points at this node forgets it now.
     if (actionManager_) actionManager_->removeAllActionsFromTarget(this);
     if (scheduler_) scheduler_->unscheduleAllForTarget(this);
@@ -437,6 +440,8 @@ void Node::onEnter() {
         auto fn = onEnterCallback_;
         fn();
     }
+    for (const RefPtr<Component>& c : std::vector<RefPtr<Component>>(components_.begin(), components_.end()))
+        if (c->getOwner() == this && running_) c->onEnter();
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& c : kids)
         if (c->parent_ == this && running_ && !c->running_) c->onEnter();
@@ -460,6 +465,8 @@ void Node::onExit() {
         auto fn = onExitCallback_;
         fn();
     }
+    for (const RefPtr<Component>& c : std::vector<RefPtr<Component>>(components_.begin(), components_.end()))
+        if (c->getOwner() == this) c->onExit();
     pause();
     running_ = false;
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
@@ -486,6 +493,49 @@ void Node::resume() {
     if (scheduler_) scheduler_->resumeTarget(this);
     if (actionManager_) actionManager_->resumeTarget(this);
     if (eventDispatcher_) eventDispatcher_->resumeEventListenersForTarget(this, false);
+}
+
+// ---- Components ----
+
+bool Node::addComponent(Component* component) {
+    if (!component) return false;
+    if (component->getOwner()) {
+        return GD_FAIL("Node::addComponent: the component \"%s\" belongs to a node already",
+                       component->getName().c_str());
+    }
+    if (getComponent(component->getName())) {
+        return GD_FAIL("Node::addComponent: a component named \"%s\" is there already",
+                       component->getName().c_str());
+    }
+    component->retain();
+    components_.push_back(component);
+    component->setOwner(this);
+    component->onAdd();
+    if (running_ && component->getOwner() == this) component->onEnter();
+    return true;
+}
+
+Component* Node::getComponent(const std::string& name) const {
+    for (Component* c : components_)
+        if (c->getName() == name) return c;
+    return nullptr;
+}
+
+bool Node::removeComponent(const std::string& name) { return removeComponent(getComponent(name)); }
+
+bool Node::removeComponent(Component* component) {
+    auto it = std::find(components_.begin(), components_.end(), component);
+    if (!component || it == components_.end()) return false;
+    components_.erase(it);
+    if (running_) component->onExit();
+    component->onRemove();
+    component->setOwner(nullptr);
+    component->release();
+    return true;
+}
+
+void Node::removeAllComponents() {
+    while (!components_.empty()) removeComponent(components_.back());
 }
 
 // ---- Drawing ----

@@ -39,6 +39,7 @@ namespace engine {
 
 class Action;
 class ActionManager;
+class Component;
 class EventDispatcher;
 class Renderer;
 class Scene;
@@ -55,6 +56,10 @@ public:
     virtual bool init() { return true; }
 
     // ---- Tree ----
+    // The parent retains a child it takes (and releases it when it lets it go). Adding to a running
+    // node runs the child's enter hooks; removing runs its exit hooks and exit callback, and with
+    // cleanup also stops its actions and schedules (without cleanup they pause and resume when it is
+    // added again). A child that already has a parent is refused with a logged error.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -223,6 +228,20 @@ public:
 
     EventDispatcher* getEventDispatcher() const { return eventDispatcher_; }
 
+    // ---- Components ----
+    // A component shares the node's life: onAdd when added, onEnter / onExit with the node's (after the
+    // node's own enter, before its exit), onRemove when removed or when the node goes. The node retains
+    // it; names are unique per node (a second component of one name is refused).
+    bool addComponent(Component* component);
+    Component* getComponent(const std::string& name) const;
+    bool removeComponent(const std::string& name);
+    bool removeComponent(Component* component);
+    void removeAllComponents();
+
+    // Nodes drawn by this one that are not in its child list (a widget's own parts), sorted by z; the
+    // event dispatcher orders their listeners as they are drawn. A plain node has none.
+    virtual const std::vector<Node*>* getProtectedChildren() const { return nullptr; }
+
     // Order of arrival, used to keep children with one z in the order they were added.
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
 
@@ -237,6 +256,9 @@ protected:
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
+    // For nodes that keep parts outside the child list: links (or unlinks, with null) a part to its owner
+    // so that transforms, the scene and removal find the owner.
+    static void setParentLink(Node* part, Node* owner) { part->parent_ = owner; }
 
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
@@ -279,6 +301,7 @@ protected:
     Scheduler* scheduler_ = nullptr;
     ActionManager* actionManager_ = nullptr;
     EventDispatcher* eventDispatcher_ = nullptr;
+    std::vector<Component*> components_;  // retained
 
     friend class EventDispatcher;
 };
@@ -286,13 +309,7 @@ protected:
 // Creates a T with its init(), autoreleased; null (and the object deleted) when init() fails.
 template <class T, class... Args>
 T* createNode(Args&&... args) {
-    T* n = new T();
-    if (!n->init(std::forward<Args>(args)...)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInit(new T(), [&](T& n) { return n.init(std::forward<Args>(args)...); });
 }
 
 }  // namespace engine

@@ -36,23 +36,11 @@ LayerColor::LayerColor() = default;
 LayerColor* LayerColor::create() { return createNode<LayerColor>(); }
 
 LayerColor* LayerColor::create(const Color4B& c) {
-    auto* l = new LayerColor();
-    if (!l->initWithColor(c)) {
-        delete l;
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return createInit(new LayerColor(), [&](LayerColor& l) { return l.initWithColor(c); });
 }
 
 LayerColor* LayerColor::create(const Color4B& c, float w, float h) {
-    auto* l = new LayerColor();
-    if (!l->initWithColor(c, w, h)) {
-        delete l;
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return createInit(new LayerColor(), [&](LayerColor& l) { return l.initWithColor(c, w, h); });
 }
 
 bool LayerColor::initWithColor(const Color4B& c) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 #include "engine/events/Touch.h"
@@ -63,14 +64,8 @@ void EventDispatcher::commitPending() {
 }
 
 bool EventDispatcher::canRegister(EventListener* l) {
-    if (l->registered_) {
-        logError("EventDispatcher: the listener is registered already");
-        return false;
-    }
-    if (!l->checkAvailable()) {
-        logError("EventDispatcher: the listener has no callback");
-        return false;
-    }
+    GD_FAIL_IF(l->registered_, "EventDispatcher: the listener is registered already");
+    GD_FAIL_IF(!l->checkAvailable(), "EventDispatcher: the listener has no callback");
     return true;
 }
 
@@ -232,11 +227,17 @@ size_t EventDispatcher::listenerCount() const {
 
 void EventDispatcher::visitForOrder(Node* n) {
     // The draw order: children with negative z, the node, the other children.
+    // A node's own parts (widgets) come before its children of the same side of z 0.
     n->sortAllChildren();
     const auto& kids = n->getChildren();
-    size_t i = 0;
+    static const std::vector<Node*> kNoParts;
+    const std::vector<Node*>* partList = n->getProtectedChildren();
+    const auto& parts = partList ? *partList : kNoParts;
+    size_t i = 0, j = 0;
+    for (; j < parts.size() && parts[j]->getLocalZOrder() < 0; ++j) visitForOrder(parts[j]);
     for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) visitForOrder(kids[i]);
     if (byNode_.count(n)) nodeOrder_[n] = ++orderCounter_;
+    for (; j < parts.size(); ++j) visitForOrder(parts[j]);
     for (; i < kids.size(); ++i) visitForOrder(kids[i]);
 }
 

@@ -4,8 +4,7 @@ namespace engine {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     auto* l = new EventListenerTouchOneByOne();
-    l->autorelease();
-    return l;
+    return autoreleased(l);
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
@@ -20,8 +19,7 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
     auto* l = new EventListenerTouchAllAtOnce();
-    l->autorelease();
-    return l;
+    return autoreleased(l);
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() const {
@@ -35,8 +33,7 @@ EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::clone() const {
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
     auto* l = new EventListenerKeyboard();
-    l->autorelease();
-    return l;
+    return autoreleased(l);
 }
 
 EventListenerKeyboard* EventListenerKeyboard::clone() const {
@@ -49,8 +46,7 @@ EventListenerKeyboard* EventListenerKeyboard::clone() const {
 EventListenerCustom* EventListenerCustom::create(const std::string& name, std::function<void(EventCustom*)> fn) {
     auto* l = new EventListenerCustom(name);
     l->onEvent = std::move(fn);
-    l->autorelease();
-    return l;
+    return autoreleased(l);
 }
 
 EventListenerCustom* EventListenerCustom::clone() const { return create(getListenerId(), onEvent); }

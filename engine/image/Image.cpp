@@ -7,6 +7,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -22,13 +23,9 @@ ImageFormat Image::detectFormat(const uint8_t* data, size_t size) {
 bool Image::initWithImageFile(const std::string& path) {
     Bytes bytes;
     if (!FileUtils::getInstance().getDataFromFile(path, bytes)) {
-        logError("Image: cannot read \"%s\"", path.c_str());
-        return false;
+        return GD_FAIL("Image: cannot read \"%s\"", path.c_str());
     }
-    if (!initWithImageData(bytes.data(), bytes.size())) {
-        logError("Image: cannot decode \"%s\"", path.c_str());
-        return false;
-    }
+    GD_FAIL_IF(!initWithImageData(bytes.data(), bytes.size()), "Image: cannot decode \"%s\"", path.c_str());
     return true;
 }
 
@@ -42,16 +39,14 @@ bool Image::initWithImageData(const uint8_t* data, size_t size) {
         case ImageFormat::Jpeg:
             return decodeJpeg(data, size);
         default:
-            logError("Image: unknown picture format (%zu bytes)", size);
-            return false;
+            return GD_FAIL("Image: unknown picture format (%zu bytes)", size);
     }
 }
 
 bool Image::initWithRawData(const uint8_t* rgba, int width, int height, bool premultiplied) {
     if (!rgba || width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension ||
         (long long)width * height > kMaxPixels) {
-        logError("Image: bad raw picture %dx%d", width, height);
-        return false;
+        return GD_FAIL("Image: bad raw picture %dx%d", width, height);
     }
     width_ = width;
     height_ = height;
@@ -66,10 +61,7 @@ bool Image::decodePng(const uint8_t* data, size_t size) {
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&img, data, size)) {
-        logError("Image: bad PNG header: %s", img.message);
-        return false;
-    }
+    GD_FAIL_IF(!png_image_begin_read_from_memory(&img, data, size), "Image: bad PNG header: %s", img.message);
     if (img.width == 0 || img.height == 0 || img.width > unsigned(kMaxDimension) ||
         img.height > unsigned(kMaxDimension) || (long long)img.width * img.height > kMaxPixels) {
         logError("Image: PNG size %ux%u out of bounds", img.width, img.height);
@@ -214,23 +206,18 @@ bool encodePng(const uint8_t* rgba, int width, int height, bool withAlpha, std::
     }
     png_alloc_size_t size = 0;
     if (!png_image_write_to_memory(&img, nullptr, &size, 0, src, 0, nullptr)) {
-        logError("PNG: cannot size the output: %s", img.message);
-        return false;
+        return GD_FAIL("PNG: cannot size the output: %s", img.message);
     }
     out.resize(size);
     if (!png_image_write_to_memory(&img, out.data(), &size, 0, src, 0, nullptr)) {
-        logError("PNG: cannot encode: %s", img.message);
-        return false;
+        return GD_FAIL("PNG: cannot encode: %s", img.message);
     }
     out.resize(size);
     return true;
 }
 
 bool Image::saveToPNG(const std::string& fullPath, bool withAlpha) const {
-    if (data_.empty()) {
-        logError("Image: nothing to save to \"%s\"", fullPath.c_str());
-        return false;
-    }
+    GD_FAIL_IF(data_.empty(), "Image: nothing to save to \"%s\"", fullPath.c_str());
     std::vector<uint8_t> png;
     bool ok;
     if (premultiplied_) {
@@ -242,8 +229,7 @@ bool Image::saveToPNG(const std::string& fullPath, bool withAlpha) const {
     }
     if (!ok) return false;
     if (!atomicWriteFile(fullPath, png.data(), png.size())) {
-        logError("Image: cannot write \"%s\"", fullPath.c_str());
-        return false;
+        return GD_FAIL("Image: cannot write \"%s\"", fullPath.c_str());
     }
     return true;
 }

@@ -6,10 +6,12 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/network/HttpClient.h"
+#include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/util/Md5.h"
 
@@ -104,26 +106,13 @@ bool isNewerVersion(const std::string& a, const std::string& b) {
 }
 
 bool isSafeAssetPath(const std::string& path) {
-    if (path.empty() || path.size() > 1024 || path[0] == '/' || path.find('\\') != std::string::npos) return false;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t e = path.find('/', i);
-        if (e == std::string::npos) e = path.size();
-        std::string seg = path.substr(i, e - i);
-        if (seg.empty() || seg == "." || seg == "..") return false;
-        for (unsigned char c : seg) {
-            if (c < 0x20 || c == ':') return false;
-        }
-        i = e + 1;
-    }
-    return true;
+    return isSafeDataPath(path, DataPathRule::StrictRelative);
 }
 
 AssetUpdater* AssetUpdater::create(const std::string& manifestPath, const std::string& storagePath) {
     auto* u = new AssetUpdater();
     u->init(manifestPath, storagePath);
-    u->autorelease();
-    return u;
+    return autoreleased(u);
 }
 
 bool AssetUpdater::init(const std::string& manifestPath, const std::string& storagePath) {
@@ -138,8 +127,7 @@ bool AssetUpdater::init(const std::string& manifestPath, const std::string& stor
     if (!storage_.empty() && fu.isFileExist(saved) && local_.parse(fu.getStringFromFile(saved))) return true;
     std::string text = fu.getStringFromFile(manifestPath);
     if (text.empty() || !local_.parse(text)) {
-        logError("asset update: the local manifest %s is missing or unreadable", manifestPath.c_str());
-        return false;
+        return GD_FAIL("asset update: the local manifest %s is missing or unreadable", manifestPath.c_str());
     }
     return true;
 }

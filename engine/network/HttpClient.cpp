@@ -20,8 +20,7 @@ namespace engine {
 
 HttpRequest* HttpRequest::create() {
     auto* r = new HttpRequest();
-    r->autorelease();
-    return r;
+    return autoreleased(r);
 }
 
 std::string HttpResponse::getResponseHeader(const std::string& name) const {
@@ -299,8 +298,7 @@ struct HttpClient::Impl : std::enable_shared_from_this<HttpClient::Impl> {
         if (!request->isLifeTokenAlive()) return;
         const HttpResponseCallback& cb = request->getResponseCallback();
         if (!cb) return;
-        RefPtr<HttpResponse> response(new HttpResponse(request.get()));
-        response->release();  // the RefPtr holds the only reference
+        auto response = RefPtr<HttpResponse>::adopt(new HttpResponse(request.get()));
         response->setSucceed(job.ok);
         response->setResponseCode(job.code);
         response->setResponseData(job.data);

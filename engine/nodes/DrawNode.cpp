@@ -36,8 +36,7 @@ DrawNode::DrawNode() = default;
 DrawNode* DrawNode::create(float defaultLineWidth) {
     auto* d = new DrawNode();
     d->setLineWidth(defaultLineWidth);
-    d->autorelease();
-    return d;
+    return autoreleased(d);
 }
 
 void DrawNode::tri(const Vec2& a, const Vec2& b, const Vec2& c, const Color4B& col) {

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/base/Utf8.h"
+#include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
@@ -27,18 +30,6 @@ struct GlyphInfo {
     Texture2D* texture = nullptr;
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
 };
-
-bool safeRelative(const std::string& p) {
-    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find('/', start);
-        if (end == std::string::npos) end = p.size();
-        if (p.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 GlyphInfo atlasGlyph(FontAtlas& atlas, uint32_t cp) {
     const AtlasGlyph& g = atlas.glyph(cp);
@@ -67,37 +58,29 @@ Label* Label::create() {
     auto* l = new Label();
     l->ttf_.fontFilePath = "";
     l->type_ = Type::SYSTEM;
-    l->autorelease();
-    return l;
+    return autoreleased(l);
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
                             const Size& dimensions, TextHAlignment h, TextVAlignment v) {
-    auto* l = new Label();
-    l->hAlign_ = h;
-    l->vAlign_ = v;
-    l->dimensions_ = dimensions;
-    l->text_ = text;
-    if (!l->setTTFConfig(TTFConfig(fontFile, fontSize))) {
-        delete l;
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return createInit(new Label(), [&](Label& l) {
+        l.hAlign_ = h;
+        l.vAlign_ = v;
+        l.dimensions_ = dimensions;
+        l.text_ = text;
+        return l.setTTFConfig(TTFConfig(fontFile, fontSize));
+    });
 }
 
 Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment h, float maxLineWidth) {
-    auto* l = new Label();
-    l->hAlign_ = h;
-    l->maxLineWidth_ = maxLineWidth;
-    l->text_ = text;
-    if (!l->setTTFConfig(config)) {
-        delete l;
-        return nullptr;
-    }
-    if (config.outlineSize > 0) l->enableOutline(Color4B::BLACK, config.outlineSize);
-    l->autorelease();
-    return l;
+    return createInit(new Label(), [&](Label& l) {
+        l.hAlign_ = h;
+        l.maxLineWidth_ = maxLineWidth;
+        l.text_ = text;
+        if (!l.setTTFConfig(config)) return false;
+        if (config.outlineSize > 0) l.enableOutline(Color4B::BLACK, config.outlineSize);
+        return true;
+    });
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
@@ -111,22 +94,17 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
     l->ttf_ = TTFConfig(fontName, fontSize);
     l->type_ = Type::SYSTEM;
     l->layout();
-    l->autorelease();
-    return l;
+    return autoreleased(l);
 }
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment h,
                                float maxLineWidth) {
-    auto* l = new Label();
-    l->hAlign_ = h;
-    l->maxLineWidth_ = maxLineWidth;
-    l->text_ = text;
-    if (!l->setBMFontFilePath(fntFile)) {
-        delete l;
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return createInit(new Label(), [&](Label& l) {
+        l.hAlign_ = h;
+        l.maxLineWidth_ = maxLineWidth;
+        l.text_ = text;
+        return l.setBMFontFilePath(fntFile);
+    });
 }
 
 void Label::setString(const std::string& text) {
@@ -147,8 +125,7 @@ bool Label::setBMFontFilePath(const std::string& fntFile, float fontSize) {
     std::string text = FileUtils::getInstance().getStringFromFile(fntFile);
     auto font = std::make_shared<BitmapFontData>();
     if (text.empty() || !parseBitmapFont(text.data(), text.size(), *font)) {
-        logError("Label: cannot read the bitmap font \"%s\"", fntFile.c_str());
-        return false;
+        return GD_FAIL("Label: cannot read the bitmap font \"%s\"", fntFile.c_str());
     }
     std::string dir;
     size_t slash = fntFile.find_last_of('/');
@@ -159,15 +136,12 @@ bool Label::setBMFontFilePath(const std::string& fntFile, float fontSize) {
             pages.emplace_back();
             continue;
         }
-        if (!safeRelative(page)) {
-            logError("Label: \"%s\" names the page \"%s\" outside its folder", fntFile.c_str(), page.c_str());
-            return false;
+        if (!isSafeDataPath(page)) {
+            return GD_FAIL("Label: \"%s\" names the page \"%s\" outside its folder", fntFile.c_str(),
+                           page.c_str());
         }
         Texture2D* t = TextureCache::getInstance().addImage(dir + page);
-        if (!t) {
-            logError("Label: page \"%s\" of \"%s\" is missing", page.c_str(), fntFile.c_str());
-            return false;
-        }
+        GD_FAIL_IF(!t, "Label: page \"%s\" of \"%s\" is missing", page.c_str(), fntFile.c_str());
         pages.emplace_back(t);
     }
     bmFont_ = font;
@@ -517,6 +491,35 @@ void Label::layout() {
             for (int p = 0; p < a->pageCount(); ++p) a->pageTexture(p);
     Node::setContentSize(Size(W, H));
 }
+
+Size Label::measureText(const std::string& text) const {
+    Label probe;
+    probe.type_ = type_;
+    probe.ttf_ = ttf_;
+    probe.systemFont_ = systemFont_;
+    probe.bmFile_ = bmFile_;
+    probe.bmSize_ = bmSize_;
+    probe.bmFont_ = bmFont_;
+    probe.bmPages_ = bmPages_;
+    probe.outline_ = outline_;
+    probe.shadow_ = shadow_;
+    probe.glow_ = glow_;
+    probe.bold_ = bold_;
+    probe.italics_ = italics_;
+    probe.underline_ = underline_;
+    probe.strike_ = strike_;
+    probe.outlineSize_ = outlineSize_;
+    probe.shadowBlur_ = shadowBlur_;
+    probe.shadowOffset_ = shadowOffset_;
+    probe.lineSpacing_ = lineSpacing_;
+    probe.kerning_ = kerning_;
+    probe.wrap_ = false;
+    probe.text_ = text;
+    probe.layout();
+    return probe.getContentSize();
+}
+
+Size Label::measureSubstring(size_t count) const { return measureText(utf8::substr(text_, 0, count)); }
 
 void Label::applyColors() {
     colorsDirty_ = false;

@@ -98,6 +98,12 @@ public:
     int getStringNumLines() const { return int(lines_); }
     int getStringLength() const;
 
+    // The size a label of this font and style would take for text: one line per '\n', no wrapping, no
+    // fixed dimensions (effects included), laid out exactly as a label draws it. For splitting text.
+    Size measureText(const std::string& text) const;
+    // The same for the first `count` characters (code points) of the label's string.
+    Size measureSubstring(size_t count) const;
+
     // Lays the text out now (it is laid out on every change already; kept for callers).
     void updateContent() { layout(); }
     bool isOpacityModifyRGB() const override { return true; }

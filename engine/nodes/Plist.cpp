@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -125,9 +126,8 @@ public:
         return fail(std::string("unknown element <") + name + ">");
     }
 
-    bool fail(const std::string& why) {
-        logError("plist: %s", why.c_str());
-        return false;
+    bool fail(const std::string& why, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return failAt(file, line, "plist", nullptr, "%s", why.c_str());
     }
 
 private:
@@ -137,30 +137,15 @@ private:
 
 bool parsePlist(const char* data, size_t size, PlistValue& out, const PlistLimits& limits) {
     out = PlistValue();
-    if (!data || size == 0) {
-        logError("plist: empty document");
-        return false;
-    }
-    if (size > limits.maxBytes) {
-        logError("plist: document of %zu bytes is too large", size);
-        return false;
-    }
+    GD_FAIL_IF(!data || size == 0, "plist: empty document");
+    GD_FAIL_IF(size > limits.maxBytes, "plist: document of %zu bytes is too large", size);
     // tinyxml2 bounds the element depth itself (TINYXML2_MAX_ELEMENT_DEPTH); our reader bounds it again.
     tinyxml2::XMLDocument doc;
-    if (doc.Parse(data, size) != tinyxml2::XML_SUCCESS) {
-        logError("plist: XML error: %s", doc.ErrorStr());
-        return false;
-    }
+    GD_FAIL_IF(doc.Parse(data, size) != tinyxml2::XML_SUCCESS, "plist: XML error: %s", doc.ErrorStr());
     const tinyxml2::XMLElement* root = doc.RootElement();
-    if (!root) {
-        logError("plist: no root element");
-        return false;
-    }
+    GD_FAIL_IF(!root, "plist: no root element");
     if (!std::strcmp(root->Name(), "plist")) root = root->FirstChildElement();
-    if (!root) {
-        logError("plist: empty <plist>");
-        return false;
-    }
+    GD_FAIL_IF(!root, "plist: empty <plist>");
     PlistParser p(limits);
     return p.read(root, out, 0);
 }

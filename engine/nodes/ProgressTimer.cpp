@@ -10,13 +10,7 @@ namespace engine {
 ProgressTimer::ProgressTimer() { anchor_ = Vec2(0.5f, 0.5f); }
 
 ProgressTimer* ProgressTimer::create(Sprite* sprite) {
-    auto* p = new ProgressTimer();
-    if (!p->initWithSprite(sprite)) {
-        delete p;
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
+    return createInit(new ProgressTimer(), [&](ProgressTimer& p) { return p.initWithSprite(sprite); });
 }
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {

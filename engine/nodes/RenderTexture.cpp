@@ -1,5 +1,6 @@
 #include "engine/nodes/RenderTexture.h"
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/image/Image.h"
@@ -17,19 +18,12 @@ RenderTexture::~RenderTexture() {
 }
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    auto* rt = new RenderTexture();
-    if (!rt->initWithSize(width, height)) {
-        delete rt;
-        return nullptr;
-    }
-    rt->autorelease();
-    return rt;
+    return createInit(new RenderTexture(), [&](RenderTexture& r) { return r.initWithSize(width, height); });
 }
 
 bool RenderTexture::initWithSize(int width, int height) {
     if (width <= 0 || height <= 0 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
-        logError("RenderTexture: bad size %dx%d", width, height);
-        return false;
+        return GD_FAIL("RenderTexture: bad size %dx%d", width, height);
     }
     width_ = width;
     height_ = height;

@@ -26,13 +26,8 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, c
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame) return nullptr;
-    auto* s = new Scale9Sprite();
-    if (!s->initWithSpriteFrame(frame, capInsets)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createInit(new Scale9Sprite(),
+                      [&](Scale9Sprite& s) { return s.initWithSpriteFrame(frame, capInsets); });
 }
 
 bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {

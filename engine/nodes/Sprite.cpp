@@ -11,13 +11,7 @@ Sprite::Sprite() { anchor_ = Vec2(0.5f, 0.5f); }
 Sprite* Sprite::create() { return createNode<Sprite>(); }
 
 Sprite* Sprite::create(const std::string& file) {
-    auto* s = new Sprite();
-    if (!s->initWithFile(file)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createInit(new Sprite(), [&](Sprite& s) { return s.initWithFile(file); });
 }
 
 Sprite* Sprite::create(const std::string& file, const Rect& rect) {
@@ -28,35 +22,17 @@ Sprite* Sprite::create(const std::string& file, const Rect& rect) {
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
     if (!texture) return nullptr;
-    auto* s = new Sprite();
-    if (!s->initWithTexture(texture)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createInit(new Sprite(), [&](Sprite& s) { return s.initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!texture) return nullptr;
-    auto* s = new Sprite();
-    if (!s->initWithTexture(texture, rect, rotated)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createInit(new Sprite(), [&](Sprite& s) { return s.initWithTexture(texture, rect, rotated); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     if (!frame) return nullptr;
-    auto* s = new Sprite();
-    if (!s->initWithSpriteFrame(frame)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return createInit(new Sprite(), [&](Sprite& s) { return s.initWithSpriteFrame(frame); });
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {

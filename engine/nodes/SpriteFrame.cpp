@@ -1,7 +1,9 @@
 #include "engine/nodes/SpriteFrame.h"
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/SpriteSheet.h"
+#include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 
@@ -14,19 +16,6 @@ bool fits(Texture2D* t, const Rect& r, bool rotated) {
            r.origin.y + h <= t->getContentHeight() + 0.5f;
 }
 
-// A page or texture path named by a data file is taken relative to the data file's folder; it may not
-// climb out of it or be absolute.
-bool safeRelative(const std::string& p) {
-    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= p.size()) {
-        size_t end = p.find('/', start);
-        if (end == std::string::npos) end = p.size();
-        if (p.compare(start, end - start, "..") == 0) return false;
-        start = end + 1;
-    }
-    return true;
-}
 }  // namespace
 
 SpriteFrame* SpriteFrame::create(const std::string& textureFile, const Rect& rect) {
@@ -52,8 +41,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     f->rotated_ = rotated;
     f->offset_ = offset;
     f->originalSize_ = originalSize;
-    f->autorelease();
-    return f;
+    return autoreleased(f);
 }
 
 SpriteFrameCache& SpriteFrameCache::getInstance() {
@@ -67,14 +55,10 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
     std::string text = FileUtils::getInstance().getStringFromFile(plist);
-    if (text.empty()) {
-        logError("SpriteFrameCache: cannot read \"%s\"", plist.c_str());
-        return false;
-    }
+    GD_FAIL_IF(text.empty(), "SpriteFrameCache: cannot read \"%s\"", plist.c_str());
     SpriteSheetData sheet;
     if (!parseSpriteSheet(text.data(), text.size(), sheet)) {
-        logError("SpriteFrameCache: \"%s\" is not a sprite sheet", plist.c_str());
-        return false;
+        return GD_FAIL("SpriteFrameCache: \"%s\" is not a sprite sheet", plist.c_str());
     }
     std::string tex = textureFile;
     if (tex.empty()) {
@@ -82,10 +66,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         size_t slash = plist.find_last_of('/');
         if (slash != std::string::npos) dir = plist.substr(0, slash + 1);
         if (!sheet.textureFileName.empty()) {
-            if (!safeRelative(sheet.textureFileName)) {
-                logError("SpriteFrameCache: \"%s\" names the texture \"%s\" outside its folder", plist.c_str(),
-                         sheet.textureFileName.c_str());
-                return false;
+            if (!isSafeDataPath(sheet.textureFileName)) {
+                return GD_FAIL("SpriteFrameCache: \"%s\" names the texture \"%s\" outside its folder",
+                               plist.c_str(), sheet.textureFileName.c_str());
             }
             tex = dir + sheet.textureFileName;
         } else {
@@ -94,10 +77,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
         }
     }
     Texture2D* texture = TextureCache::getInstance().addImage(tex);
-    if (!texture) {
-        logError("SpriteFrameCache: no texture \"%s\" for \"%s\"", tex.c_str(), plist.c_str());
-        return false;
-    }
+    GD_FAIL_IF(!texture, "SpriteFrameCache: no texture \"%s\" for \"%s\"", tex.c_str(), plist.c_str());
     auto& names = sheetFrames_[plist];
     // A name this sheet defines again is this sheet's from now on: removing the older sheet keeps it.
     auto claim = [&](const std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Plist.h"
 
@@ -72,16 +73,10 @@ bool parseSpriteSheet(const char* data, size_t size, SpriteSheetData& out) {
     out = SpriteSheetData();
     PlistValue root;
     if (!parsePlist(data, size, root)) return false;
-    if (!root.isDict() || !root["frames"].isDict()) {
-        logError("sprite sheet: no \"frames\" dictionary");
-        return false;
-    }
+    GD_FAIL_IF(!root.isDict() || !root["frames"].isDict(), "sprite sheet: no \"frames\" dictionary");
     const PlistValue& meta = root["metadata"];
     out.format = meta.isDict() ? int(meta["format"].asInt(0)) : 0;
-    if (out.format < 0 || out.format > 3) {
-        logError("sprite sheet: unknown format %d", out.format);
-        return false;
-    }
+    GD_FAIL_IF(out.format < 0 || out.format > 3, "sprite sheet: unknown format %d", out.format);
     if (meta.isDict()) {
         out.textureFileName = meta["realTextureFileName"].asString();
         if (out.textureFileName.empty()) out.textureFileName = meta["textureFileName"].asString();
@@ -93,21 +88,18 @@ bool parseSpriteSheet(const char* data, size_t size, SpriteSheetData& out) {
     }
     const auto& frames = root["frames"].dict();
     if (frames.size() > kMaxSheetFrames) {
-        logError("sprite sheet: %zu frames is more than %zu", frames.size(), kMaxSheetFrames);
-        return false;
+        return GD_FAIL("sprite sheet: %zu frames is more than %zu", frames.size(), kMaxSheetFrames);
     }
     for (auto& [name, d] : frames) {
         SheetFrame f;
         if (!d.isDict() || !readFrame(name, d, out.format, f)) {
-            logError("sprite sheet: frame \"%s\" is malformed", name.c_str());
-            return false;
+            return GD_FAIL("sprite sheet: frame \"%s\" is malformed", name.c_str());
         }
         if (out.textureWidth > 0 && out.textureHeight > 0) {
             float w = f.rotated ? f.height : f.width, h = f.rotated ? f.width : f.height;
             if (f.x + w > out.textureWidth + 0.5f || f.y + h > out.textureHeight + 0.5f) {
-                logError("sprite sheet: frame \"%s\" lies outside the %gx%g texture", name.c_str(),
-                         double(out.textureWidth), double(out.textureHeight));
-                return false;
+                return GD_FAIL("sprite sheet: frame \"%s\" lies outside the %gx%g texture", name.c_str(),
+                               double(out.textureWidth), double(out.textureHeight));
             }
         }
         out.frames.push_back(std::move(f));

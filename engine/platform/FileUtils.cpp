@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileOps.h"
 
@@ -43,7 +44,7 @@ int openRegularFile(const std::string& path, uint64_t* size, bool logMissing) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        logError("FileUtils: %s is not a regular file", path.c_str());
+        GD_FAIL("FileUtils: %s is not a regular file", path.c_str());
         return -1;
     }
     if (size) *size = static_cast<uint64_t>(st.st_size);
@@ -115,8 +116,7 @@ bool FileUtils::createDirectory(const std::string& path) const {
         cur = path.substr(0, j);
         if (!cur.empty() && !isDirectoryExist(cur)) {
             if (::mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) {
-                logError("FileUtils: cannot create folder %s: %s", cur.c_str(), std::strerror(errno));
-                return false;
+                return GD_FAIL("FileUtils: cannot create folder %s: %s", cur.c_str(), std::strerror(errno));
             }
         }
         i = j + 1;

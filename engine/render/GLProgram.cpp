@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/GLDevice.h"
@@ -116,8 +117,7 @@ GLProgram* GLProgram::createWithByteArrays(const std::string& vertexSource, cons
     auto* p = new GLProgram();
     p->vertexSource_ = vertexSource;
     p->fragmentSource_ = withPrecision(fragmentSource);
-    p->autorelease();
-    return p;
+    return autoreleased(p);
 }
 
 GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile) {
@@ -146,8 +146,7 @@ bool GLProgram::link() {
         if (log.compare(0, 6, "link: ") == 0)
             logError("GLProgram %u: does not link: %s", id_, log.c_str() + 6);
         else
-            logError("GLProgram %u: shader does not compile: %s", id_, log.c_str());
-        return false;
+            return GD_FAIL("GLProgram %u: shader does not compile: %s", id_, log.c_str());
     }
     return true;
 }
@@ -176,11 +175,11 @@ GLProgramCache::GLProgramCache() { loadDefaults(); }
 
 void GLProgramCache::loadDefaults() {
     auto add = [this](const char* key, const char* vs, const char* fs) {
-        auto* p = new GLProgram();  // not autoreleased: the cache may be made before any pool exists
+        // Not autoreleased: the cache may be made before any pool exists.
+        auto p = RefPtr<GLProgram>::adopt(new GLProgram());
         p->vertexSource_ = vs;
         p->fragmentSource_ = withPrecision(fs);
-        programs_[key] = RefPtr<GLProgram>(p);
-        p->release();
+        programs_[key] = p;
     };
     add(GLProgram::kPositionTextureColor, kVertMVP, kFragTextureColor);
     add(GLProgram::kPositionTextureColorNoMVP, kVertNoMVP, kFragTextureColor);
@@ -222,8 +221,7 @@ GLProgramState* GLProgramState::create(GLProgram* program) {
     if (!program) return nullptr;
     auto* s = new GLProgramState();
     s->program_ = program;
-    s->autorelease();
-    return s;
+    return autoreleased(s);
 }
 
 GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* program) {
@@ -231,11 +229,10 @@ GLProgramState* GLProgramState::getOrCreateWithGLProgram(GLProgram* program) {
     auto& m = sharedStates();
     auto it = m.find(program->getId());
     if (it != m.end()) return it->second.get();
-    auto* s = new GLProgramState();
+    auto s = RefPtr<GLProgramState>::adopt(new GLProgramState());
     s->program_ = program;
-    m[program->getId()] = RefPtr<GLProgramState>(s);
-    s->release();
-    return s;
+    m[program->getId()] = s;
+    return s.get();
 }
 
 GLProgramState* GLProgramState::getOrCreateWithGLProgramName(const std::string& name) {

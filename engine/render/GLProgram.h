@@ -98,7 +98,8 @@ class Texture2D;
 class GLProgramState : public Ref {
 public:
     static GLProgramState* create(GLProgram* program);  // autoreleased, a state of its own
-    // The one shared state of a program (made on first request).
+    // The one shared state of a program (made on first request and owned by the shared table until
+    // clearSharedStates; not autoreleased).
     static GLProgramState* getOrCreateWithGLProgram(GLProgram* program);
     static GLProgramState* getOrCreateWithGLProgramName(const std::string& name);
     // Drops the shared states (tests).

@@ -11,6 +11,10 @@
 //  - BeginClip / ClipContent / EndClip: stencil clipping. What comes between BeginClip and ClipContent is the
 //    stencil shape (drawn into the stencil only, fragments with alpha <= alphaThreshold discarded); what comes
 //    between ClipContent and EndClip is drawn only inside the shape (outside it when `inverted`). Clips nest.
+//  - PushScissor / PopScissor: what comes between is drawn only inside an axis-aligned rectangle. The
+//    command holds the rectangle in the coordinates the geometry is in (the scene's, or a render
+//    target's), already cut by the enclosing scissor of the same target, so nested scissors narrow
+//    each other; a pushed render target starts without one and the outer one holds again after it.
 //  - Custom: a callback that the backend runs at this point of the frame with its own state (raw GL draws).
 #include <cstdint>
 #include <functional>
@@ -83,6 +87,8 @@ enum class RenderCommandKind : uint8_t {
     BeginClip,
     ClipContent,
     EndClip,
+    PushScissor,
+    PopScissor,
 };
 
 const char* renderCommandKindName(RenderCommandKind k);
@@ -106,6 +112,8 @@ struct RenderCommand {
     // BeginClip.
     bool inverted = false;
     float alphaThreshold = 1.f;
+    // PushScissor: the rectangle drawn into (see above); empty when nothing is left to draw.
+    Rect scissor;
     // A short label for tests and debugging (the node's name or kind); not owned, may be null.
     const char* label = nullptr;
 };

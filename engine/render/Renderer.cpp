@@ -1,5 +1,7 @@
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
+
 #include "engine/base/Log.h"
 #include "engine/render/null/NullRenderer.h"
 
@@ -20,6 +22,8 @@ const char* renderCommandKindName(RenderCommandKind k) {
         case RenderCommandKind::BeginClip: return "begin-clip";
         case RenderCommandKind::ClipContent: return "clip-content";
         case RenderCommandKind::EndClip: return "end-clip";
+        case RenderCommandKind::PushScissor: return "push-scissor";
+        case RenderCommandKind::PopScissor: return "pop-scissor";
     }
     return "?";
 }
@@ -58,6 +62,8 @@ void Renderer::beginFrame(const Mat4& viewProjection) {
     viewProjection_ = viewProjection;
     lastWasGeometry_ = false;
     open_.clear();
+    scissors_.clear();
+    targetDepth_ = 0;
     inFrame_ = true;
 }
 
@@ -67,6 +73,8 @@ void Renderer::endFrame() {
     while (!open_.empty()) {
         if (open_.back() == RenderCommandKind::BeginClip)
             endClip();
+        else if (open_.back() == RenderCommandKind::PushScissor)
+            popScissor();
         else
             popRenderTarget();
     }
@@ -125,19 +133,35 @@ void Renderer::addQuads(const RenderMaterial& mat, const Mat4& mv, const Quad* q
     c.firstIndex = static_cast<uint32_t>(indices_.size());
     c.indexCount = quadCount * 6;
     const bool ident = mv.isIdentity();
+    // A model-view without projection (bottom row 0 0 0 1, as every 2-D node's) transforms inline.
+    const float* m = mv.m;
+    const bool affine = m[3] == 0.f && m[7] == 0.f && m[11] == 0.f && m[15] == 1.f;
+    const size_t v0 = vertices_.size(), i0 = indices_.size();
+    vertices_.resize(v0 + size_t(quadCount) * 4);
+    indices_.resize(i0 + size_t(quadCount) * 6);
+    Vertex* out = vertices_.data() + v0;
+    uint16_t* idx = indices_.data() + i0;
     for (uint32_t q = 0; q < quadCount; ++q) {
         const Vertex* src = &quads[q].tl;
-        for (int k = 0; k < 4; ++k) {
-            Vertex v = src[k];
-            if (!ident) v.position = mv.transformPoint(v.position);
-            vertices_.push_back(v);
+        for (int k = 0; k < 4; ++k, ++out) {
+            *out = src[k];
+            if (ident) continue;
+            const Vec3 p = out->position;
+            if (affine)
+                out->position = Vec3(m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                                     m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]);
+            else
+                out->position = mv.transformPoint(p);
         }
-        uint16_t b = static_cast<uint16_t>(q * 4);
+        const uint16_t b = static_cast<uint16_t>(q * 4);
         // tl, bl, tr / tr, bl, br
-        const uint16_t local[6] = {b, static_cast<uint16_t>(b + 1), static_cast<uint16_t>(b + 2),
-                                   static_cast<uint16_t>(b + 2), static_cast<uint16_t>(b + 1),
-                                   static_cast<uint16_t>(b + 3)};
-        indices_.insert(indices_.end(), local, local + 6);
+        idx[0] = b;
+        idx[1] = static_cast<uint16_t>(b + 1);
+        idx[2] = static_cast<uint16_t>(b + 2);
+        idx[3] = static_cast<uint16_t>(b + 2);
+        idx[4] = static_cast<uint16_t>(b + 1);
+        idx[5] = static_cast<uint16_t>(b + 3);
+        idx += 6;
     }
     stats_.quads += quadCount;
     countGeometry(c);
@@ -167,6 +191,7 @@ void Renderer::pushRenderTarget(uint32_t target, const Mat4& projection, bool cl
     c.clearColor = clearColor;
     c.label = label;
     open_.push_back(RenderCommandKind::PushRenderTarget);
+    ++targetDepth_;
     ++stats_.commands;
     lastWasGeometry_ = false;
     commands_.push_back(c);
@@ -178,6 +203,7 @@ void Renderer::popRenderTarget() {
         return;
     }
     open_.pop_back();
+    --targetDepth_;
     RenderCommand c;
     c.kind = RenderCommandKind::PopRenderTarget;
     ++stats_.commands;
@@ -228,5 +254,61 @@ RenderTargetInfo Renderer::createRenderTarget(int width, int height) {
 }
 
 void Renderer::destroyRenderTarget(uint32_t) {}
+
+}  // namespace engine
+
+namespace engine {
+
+void Renderer::pushScissor(const Mat4& mv, const Rect& rect, const char* label) {
+    // The rectangle around the four transformed corners.
+    const Vec3 corners[4] = {Vec3(rect.getMinX(), rect.getMinY(), 0), Vec3(rect.getMaxX(), rect.getMinY(), 0),
+                             Vec3(rect.getMinX(), rect.getMaxY(), 0), Vec3(rect.getMaxX(), rect.getMaxY(), 0)};
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (int i = 0; i < 4; ++i) {
+        Vec3 p = mv.transformPoint(corners[i]);
+        if (i == 0 || p.x < x0) x0 = p.x;
+        if (i == 0 || p.x > x1) x1 = p.x;
+        if (i == 0 || p.y < y0) y0 = p.y;
+        if (i == 0 || p.y > y1) y1 = p.y;
+    }
+    if (!scissors_.empty() && scissors_.back().targetDepth == targetDepth_) {
+        const Rect& o = scissors_.back().rect;
+        x0 = std::max(x0, o.getMinX());
+        y0 = std::max(y0, o.getMinY());
+        x1 = std::min(x1, o.getMaxX());
+        y1 = std::min(y1, o.getMaxY());
+    }
+    Rect r(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    scissors_.push_back({targetDepth_, r});
+    RenderCommand c;
+    c.kind = RenderCommandKind::PushScissor;
+    c.scissor = r;
+    c.modelView = mv;
+    c.label = label;
+    open_.push_back(RenderCommandKind::PushScissor);
+    ++stats_.commands;
+    lastWasGeometry_ = false;
+    commands_.push_back(c);
+}
+
+void Renderer::popScissor() {
+    if (open_.empty() || open_.back() != RenderCommandKind::PushScissor) {
+        logError("Renderer: popScissor without pushScissor innermost");
+        return;
+    }
+    open_.pop_back();
+    scissors_.pop_back();
+    RenderCommand c;
+    c.kind = RenderCommandKind::PopScissor;
+    ++stats_.commands;
+    lastWasGeometry_ = false;
+    commands_.push_back(c);
+}
+
+bool Renderer::currentScissor(Rect& out) const {
+    if (scissors_.empty() || scissors_.back().targetDepth != targetDepth_) return false;
+    out = scissors_.back().rect;
+    return true;
+}
 
 }  // namespace engine

@@ -68,6 +68,12 @@ public:
     void beginClip(bool inverted, float alphaThreshold, const char* label = nullptr);
     void clipContent();
     void endClip();
+    // Draws what follows (until popScissor) only inside rect, a rectangle in the space of modelView (for a
+    // rotated node, the rectangle around the turned one), cut by the enclosing scissor of this target.
+    void pushScissor(const Mat4& modelView, const Rect& rect, const char* label = nullptr);
+    void popScissor();
+    // The scissor in force now (in the geometry's coordinates); false when none.
+    bool currentScissor(Rect& out) const;
 
     // The frame being built (or the last one built, after endFrame).
     const std::vector<RenderCommand>& commands() const { return commands_; }
@@ -129,7 +135,13 @@ private:
     bool lastWasGeometry_ = false;
     bool inFrame_ = false;
     uint64_t frame_ = 0;
-    std::vector<RenderCommandKind> open_;  // BeginClip / PushRenderTarget not yet closed, innermost last
+    std::vector<RenderCommandKind> open_;  // BeginClip / PushRenderTarget / PushScissor not yet closed, innermost last
+    struct OpenScissor {
+        uint32_t targetDepth;
+        Rect rect;
+    };
+    std::vector<OpenScissor> scissors_;
+    uint32_t targetDepth_ = 0;
     uint32_t nextTarget_ = 1;
     Rect viewport_;
     Size viewportFrame_;

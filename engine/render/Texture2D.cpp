@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/render/GLDevice.h"
@@ -39,23 +40,12 @@ Texture2D* Texture2D::findById(uint32_t id) {
 }
 
 Texture2D* Texture2D::createWithImage(const Image& image) {
-    auto* t = new Texture2D();
-    if (!t->initWithImage(image)) {
-        delete t;
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return createInit(new Texture2D(), [&](Texture2D& t) { return t.initWithImage(image); });
 }
 
 Texture2D* Texture2D::createWithRawRGBA(const uint8_t* rgba, int width, int height, bool premultiplied) {
-    auto* t = new Texture2D();
-    if (!t->initWithRawRGBA(rgba, width, height, premultiplied)) {
-        delete t;
-        return nullptr;
-    }
-    t->autorelease();
-    return t;
+    return createInit(new Texture2D(),
+                      [&](Texture2D& t) { return t.initWithRawRGBA(rgba, width, height, premultiplied); });
 }
 
 Texture2D* Texture2D::createWhite(int width, int height) {
@@ -74,15 +64,11 @@ Texture2D* Texture2D::createRenderTarget(int width, int height) {
     t->height_ = height;
     t->renderTarget_ = true;
     t->premultiplied_ = true;
-    t->autorelease();
-    return t;
+    return autoreleased(t);
 }
 
 bool Texture2D::initWithImage(const Image& image) {
-    if (image.empty()) {
-        logError("Texture2D: empty picture");
-        return false;
-    }
+    GD_FAIL_IF(image.empty(), "Texture2D: empty picture");
     bool wasPremultiplied = image.isPremultipliedAlpha();
     if (!initWithRawRGBA(image.getData().data(), image.getWidth(), image.getHeight(), wasPremultiplied))
         return false;
@@ -92,8 +78,7 @@ bool Texture2D::initWithImage(const Image& image) {
 
 bool Texture2D::initWithRawRGBA(const uint8_t* rgba, int width, int height, bool premultiplied) {
     if (!rgba || width <= 0 || height <= 0 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
-        logError("Texture2D: bad raw texture %dx%d", width, height);
-        return false;
+        return GD_FAIL("Texture2D: bad raw texture %dx%d", width, height);
     }
     releaseGLObject();
     width_ = width;
@@ -157,17 +142,15 @@ bool Texture2D::upload() {
         // Lost after the GL objects were dropped: read the source again.
         Image img;
         if (sourcePath_.empty() || !img.initWithImageFile(sourcePath_)) {
-            logError("Texture2D: cannot make texture %u again (no pixels, source \"%s\")", id_,
-                     sourcePath_.c_str());
-            return false;
+            return GD_FAIL("Texture2D: cannot make texture %u again (no pixels, source \"%s\")", id_,
+                           sourcePath_.c_str());
         }
         img.premultiplyAlpha();
         pixels_ = img.getData();
     }
     unsigned err = 0;
     if (!d->uploadTexture(handle(*d), width_, height_, renderTarget_ ? nullptr : pixels_.data(), err)) {
-        logError("Texture2D: upload of %dx%d failed (GL error 0x%x)", width_, height_, err);
-        return false;
+        return GD_FAIL("Texture2D: upload of %dx%d failed (GL error 0x%x)", width_, height_, err);
     }
     applyParams(*d);
     // Textures with a source file read it again when needed; others keep their pixels.

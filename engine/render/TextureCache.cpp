@@ -17,29 +17,21 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (it != textures_.end()) return it->second.get();
     Image img;
     if (!img.initWithImageFile(path)) return nullptr;  // logged
-    auto* t = new Texture2D();
-    if (!t->initWithImage(img)) {
-        t->release();
-        return nullptr;
-    }
+    auto t = RefPtr<Texture2D>::adopt(new Texture2D());
+    if (!t->initWithImage(img)) return nullptr;
     std::string full = FileUtils::getInstance().fullPathForFilename(path);
     t->setSourcePath(full.empty() ? path : full);
-    textures_[path] = RefPtr<Texture2D>(t);
-    t->release();
-    return t;
+    textures_[path] = t;
+    return t.get();
 }
 
 Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second.get();
-    auto* t = new Texture2D();
-    if (!t->initWithImage(image)) {
-        t->release();
-        return nullptr;
-    }
-    textures_[key] = RefPtr<Texture2D>(t);
-    t->release();
-    return t;
+    auto t = RefPtr<Texture2D>::adopt(new Texture2D());
+    if (!t->initWithImage(image)) return nullptr;
+    textures_[key] = t;
+    return t.get();
 }
 
 void TextureCache::addTexture(Texture2D* texture, const std::string& key) {
@@ -79,10 +71,8 @@ void TextureCache::removeUnusedTextures() {
 Texture2D* TextureCache::getWhiteTexture() {
     if (!white_) {
         std::vector<uint8_t> px(2 * 2 * 4, 255);
-        auto* t = new Texture2D();
-        t->initWithRawRGBA(px.data(), 2, 2, true);
-        white_ = t;
-        t->release();
+        white_ = RefPtr<Texture2D>::adopt(new Texture2D());
+        white_->initWithRawRGBA(px.data(), 2, 2, true);
     }
     return white_.get();
 }

@@ -15,7 +15,8 @@ public:
     static TextureCache& getInstance();
 
     // The cached texture of the path, else loads the file (search paths apply), caches and returns it.
-    // Null (logged) when the file is missing or not a picture.
+    // Null (logged) when the file is missing or not a picture. The cache owns the texture (retain it to
+    // keep it past removeTexture / removeAllTextures).
     Texture2D* addImage(const std::string& path);
     // Makes a texture of the picture under the key, replacing nothing: an existing key returns its texture.
     Texture2D* addImage(const Image& image, const std::string& key);
@@ -31,7 +32,8 @@ public:
     void removeUnusedTextures();
     size_t size() const { return textures_.size(); }
 
-    // A shared 2x2 white texture: the fallback of sprites whose picture is missing.
+    // A shared 2x2 white texture: the fallback of sprites whose picture is missing. Made on the first
+    // call and owned by the cache.
     Texture2D* getWhiteTexture();
 
 private:

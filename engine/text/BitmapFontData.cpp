@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -64,13 +65,9 @@ bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= h
 
 bool parseBitmapFont(const char* data, size_t size, BitmapFontData& out) {
     out = BitmapFontData();
-    if (!data || size == 0) {
-        logError("fnt: empty file");
-        return false;
-    }
+    GD_FAIL_IF(!data || size == 0, "fnt: empty file");
     if (size >= 3 && data[0] == 'B' && data[1] == 'M' && data[2] == 'F') {
-        logError("fnt: binary bitmap fonts are not supported; write the text form");
-        return false;
+        return GD_FAIL("fnt: binary bitmap fonts are not supported; write the text form");
     }
     bool haveCommon = false;
     size_t pos = 0, lineNo = 0;
@@ -78,22 +75,13 @@ bool parseBitmapFont(const char* data, size_t size, BitmapFontData& out) {
         const char* nl = static_cast<const char*>(std::memchr(data + pos, '\n', size - pos));
         size_t end = nl ? size_t(nl - data) : size;
         ++lineNo;
-        if (end - pos > kMaxLine) {
-            logError("fnt: line %zu is too long", lineNo);
-            return false;
-        }
+        GD_FAIL_IF(end - pos > kMaxLine, "fnt: line %zu is too long", lineNo);
         std::string line(data + pos, end - pos);
         pos = end + 1;
-        if (line.find('\0') != std::string::npos) {
-            logError("fnt: line %zu holds a NUL byte", lineNo);
-            return false;
-        }
+        GD_FAIL_IF(line.find('\0') != std::string::npos, "fnt: line %zu holds a NUL byte", lineNo);
         std::string tag;
         std::map<std::string, std::string> kv;
-        if (!splitPairs(line, tag, kv)) {
-            logError("fnt: line %zu has an open quote", lineNo);
-            return false;
-        }
+        GD_FAIL_IF(!splitPairs(line, tag, kv), "fnt: line %zu has an open quote", lineNo);
         long long v = 0;
         if (tag == "info") {
             out.face = kv.count("face") ? kv["face"] : "";
@@ -104,8 +92,7 @@ bool parseBitmapFont(const char* data, size_t size, BitmapFontData& out) {
                 !toInt(kv, "scaleW", sw, true) || !toInt(kv, "scaleH", sh, true) || !toInt(kv, "pages", pages, false) ||
                 !inRange(lh, 0, kMaxCoord) || !inRange(base, -kMaxCoord, kMaxCoord) || !inRange(sw, 1, kMaxCoord) ||
                 !inRange(sh, 1, kMaxCoord) || !inRange(pages, 0, kMaxBitmapPages)) {
-                logError("fnt: bad \"common\" line %zu", lineNo);
-                return false;
+                return GD_FAIL("fnt: bad \"common\" line %zu", lineNo);
             }
             out.lineHeight = int(lh);
             out.base = int(base);
@@ -117,8 +104,7 @@ bool parseBitmapFont(const char* data, size_t size, BitmapFontData& out) {
             long long id = 0;
             if (!haveCommon || !toInt(kv, "id", id, true) || !inRange(id, 0, kMaxBitmapPages - 1) ||
                 !kv.count("file") || kv["file"].empty()) {
-                logError("fnt: bad \"page\" line %zu", lineNo);
-                return false;
+                return GD_FAIL("fnt: bad \"page\" line %zu", lineNo);
             }
             if (size_t(id) >= out.pages.size()) out.pages.resize(size_t(id) + 1);
             out.pages[size_t(id)] = kv["file"];
@@ -131,12 +117,10 @@ bool parseBitmapFont(const char* data, size_t size, BitmapFontData& out) {
                 !inRange(y, 0, out.scaleH) || !inRange(w, 0, out.scaleW - x) || !inRange(h, 0, out.scaleH - y) ||
                 !inRange(xo, -kMaxCoord, kMaxCoord) || !inRange(yo, -kMaxCoord, kMaxCoord) ||
                 !inRange(xa, -kMaxCoord, kMaxCoord) || !inRange(page, 0, kMaxBitmapPages - 1)) {
-                logError("fnt: bad \"char\" line %zu", lineNo);
-                return false;
+                return GD_FAIL("fnt: bad \"char\" line %zu", lineNo);
             }
             if (out.glyphs.size() >= kMaxBitmapGlyphs) {
-                logError("fnt: more than %zu characters", kMaxBitmapGlyphs);
-                return false;
+                return GD_FAIL("fnt: more than %zu characters", kMaxBitmapGlyphs);
             }
             BitmapGlyph g;
             g.id = uint32_t(id);
@@ -153,25 +137,17 @@ bool parseBitmapFont(const char* data, size_t size, BitmapFontData& out) {
             long long a, b, amount;
             if (!toInt(kv, "first", a, true) || !toInt(kv, "second", b, true) || !toInt(kv, "amount", amount, true) ||
                 !inRange(a, 0, 0x10FFFF) || !inRange(b, 0, 0x10FFFF) || !inRange(amount, -kMaxCoord, kMaxCoord)) {
-                logError("fnt: bad \"kerning\" line %zu", lineNo);
-                return false;
+                return GD_FAIL("fnt: bad \"kerning\" line %zu", lineNo);
             }
-            if (out.kernings.size() >= kMaxBitmapGlyphs * 4) {
-                logError("fnt: too many kerning pairs");
-                return false;
-            }
+            GD_FAIL_IF(out.kernings.size() >= kMaxBitmapGlyphs * 4, "fnt: too many kerning pairs");
             out.kernings[(uint64_t(a) << 32) | uint64_t(b)] = int(amount);
         }
         // "chars", "kernings" counts and unknown lines are not needed.
     }
-    if (!haveCommon) {
-        logError("fnt: no \"common\" line");
-        return false;
-    }
+    GD_FAIL_IF(!haveCommon, "fnt: no \"common\" line");
     for (auto& [id, g] : out.glyphs) {
         if (size_t(g.page) >= out.pages.size() || out.pages[size_t(g.page)].empty()) {
-            logError("fnt: character %u uses page %d, which has no file", id, g.page);
-            return false;
+            return GD_FAIL("fnt: character %u uses page %d, which has no file", id, g.page);
         }
     }
     return true;

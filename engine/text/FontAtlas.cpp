@@ -121,9 +121,7 @@ Texture2D* FontAtlas::pageTexture(int page) {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
     Page& p = pages_[size_t(page)];
     if (!p.texture) {
-        auto* t = new Texture2D();
-        p.texture = t;
-        t->release();
+        p.texture = RefPtr<Texture2D>::adopt(new Texture2D());
         p.dirty = true;
     }
     if (p.dirty) {

@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/util/Base64.h"
 #include "engine/util/Inflate.h"
@@ -52,32 +54,7 @@ const TmxObject* TmxObjectGroup::getObject(const std::string& n) const {
 }
 
 std::string tmxJoinPath(const std::string& dir, const std::string& path) {
-    std::string full = (!path.empty() && path[0] == '/') || dir.empty() ? path
-                       : (dir.back() == '/' ? dir + path : dir + "/" + path);
-    bool absolute = !full.empty() && full[0] == '/';
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= full.size()) {
-        size_t j = full.find('/', i);
-        if (j == std::string::npos) j = full.size();
-        std::string seg = full.substr(i, j - i);
-        if (seg == "..") {
-            if (!parts.empty() && parts.back() != "..") {
-                parts.pop_back();
-            } else if (!absolute) {
-                parts.push_back(seg);
-            }
-        } else if (!seg.empty() && seg != ".") {
-            parts.push_back(seg);
-        }
-        i = j + 1;
-    }
-    std::string out = absolute ? "/" : "";
-    for (size_t k = 0; k < parts.size(); ++k) {
-        if (k) out += '/';
-        out += parts[k];
-    }
-    return out;
+    return joinDataPath(dir, path);
 }
 
 namespace {
@@ -121,7 +98,17 @@ struct TmxParser {
     size_t totalTiles = 0;
     size_t totalObjects = 0;
 
-    bool fail(const std::string& m) { return map.fail(m); }
+    bool fail(const std::string& m, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return map.fail(m, file, line);
+    }
+
+    // A path the map names, joined with its folder, stays inside the assets (the search paths): a map
+    // read from a relative place may not reach above their root. (A map that a tool reads by an
+    // absolute path names files around it as it likes.)
+    bool insideTree(const std::string& joined) const {
+        const bool absoluteMap = !resourceDir.empty() && resourceDir[0] == '/';
+        return absoluteMap || isSafeDataPath(joined);
+    }
 
     // Integer attribute within [lo, hi]; absent gives def. False (with an error) when malformed.
     bool intAttr(const XMLElement* e, const char* name, int& out, int def, int64_t lo, int64_t hi) {
@@ -188,6 +175,9 @@ struct TmxParser {
             ts.imageSource = textAttr(img, "source");
             if (ts.imageSource.empty()) return fail("tileset '" + ts.name + "' has an image without a source");
             ts.imagePath = tmxJoinPath(dir, ts.imageSource);
+            if (!insideTree(ts.imagePath))
+                return fail("tileset '" + ts.name + "' names the image '" + ts.imageSource +
+                            "' outside the assets");
             if (!intAttr(img, "width", ts.imageWidth, 0, 0, 1 << 20) ||
                 !intAttr(img, "height", ts.imageHeight, 0, 0, 1 << 20)) {
                 return false;
@@ -225,6 +215,7 @@ struct TmxParser {
         ts.source = textAttr(e, "source");
         if (!ts.source.empty()) {
             std::string path = tmxJoinPath(resourceDir, ts.source);
+            if (!insideTree(path)) return fail("external tileset '" + ts.source + "' is outside the assets");
             std::string text = FileUtils::getInstance().getStringFromFile(path);
             if (text.empty()) return fail("external tileset '" + path + "' is missing or empty");
             tinyxml2::XMLDocument doc;
@@ -471,10 +462,10 @@ struct TmxParser {
     }
 };
 
-bool TmxMapInfo::fail(const std::string& message) {
-    error_ = (filename_.empty() ? std::string("tiled map") : "tiled map " + filename_) + ": " + message;
-    logError("%s", error_.c_str());
-    return false;
+bool TmxMapInfo::fail(const std::string& message, const char* file, int line) {
+    const std::string what =
+        (filename_.empty() ? std::string("tiled map") : "tiled map " + filename_) + ": " + message;
+    return failAt(file, line, std::string(), &error_, "%s", what.c_str());
 }
 
 void TmxMapInfo::clear() {

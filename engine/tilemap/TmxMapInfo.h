@@ -122,7 +122,8 @@ public:
 
 private:
     bool parseNamed(const std::string& xml, const std::string& resourceDir, const std::string& name);
-    bool fail(const std::string& message);
+    // Refuses the map: keeps "tiled map <file>: <message> (<where>)" as the last error and logs it.
+    bool fail(const std::string& message, const char* file = __builtin_FILE(), int line = __builtin_LINE());
     void clear();
 
     std::string error_;

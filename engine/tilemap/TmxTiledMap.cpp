@@ -10,13 +10,7 @@
 namespace engine {
 
 TmxLayerNode* TmxLayerNode::create(const TmxMapInfo& map, size_t layerIndex) {
-    auto* n = new TmxLayerNode();
-    if (!n->initWithLayer(map, layerIndex)) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return createInit(new TmxLayerNode(), [&](TmxLayerNode& t) { return t.initWithLayer(map, layerIndex); });
 }
 
 bool TmxLayerNode::initWithLayer(const TmxMapInfo& map, size_t layerIndex) {
@@ -123,13 +117,7 @@ void TmxLayerNode::draw(Renderer& renderer, const Mat4& transform, uint32_t flag
 }
 
 TmxTiledMap* TmxTiledMap::create(const std::string& tmxFile) {
-    auto* m = new TmxTiledMap();
-    if (!m->initWithFile(tmxFile)) {
-        delete m;
-        return nullptr;
-    }
-    m->autorelease();
-    return m;
+    return createInit(new TmxTiledMap(), [&](TmxTiledMap& t) { return t.initWithFile(tmxFile); });
 }
 
 bool TmxTiledMap::initWithFile(const std::string& tmxFile) {

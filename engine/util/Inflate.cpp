@@ -5,16 +5,14 @@
 #include <algorithm>
 #include <climits>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 namespace engine {
 
 bool inflateBytes(const uint8_t* data, size_t size, Bytes& out, size_t maxOutput, InflateFormat format) {
     out.clear();
-    if (size == 0 || data == nullptr) {
-        logError("inflate: no input");
-        return false;
-    }
+    GD_FAIL_IF(size == 0 || data == nullptr, "inflate: no input");
     int windowBits = 15;
     switch (format) {
         case InflateFormat::Auto: windowBits = 15 + 32; break;
@@ -23,10 +21,7 @@ bool inflateBytes(const uint8_t* data, size_t size, Bytes& out, size_t maxOutput
         case InflateFormat::Raw: windowBits = -15; break;
     }
     z_stream zs{};
-    if (inflateInit2(&zs, windowBits) != Z_OK) {
-        logError("inflate: cannot initialise zlib");
-        return false;
-    }
+    GD_FAIL_IF(inflateInit2(&zs, windowBits) != Z_OK, "inflate: cannot initialise zlib");
     const size_t chunk = 64 * 1024;
     size_t consumed = 0;
     int rc = Z_OK;

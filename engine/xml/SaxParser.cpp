@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -51,25 +52,21 @@ bool SaxParser::parse(const char* data, size_t size) {
     lastError_.clear();
     if (!delegate_) {
         lastError_ = "no delegate";
-        logError("xml: parse without a delegate");
-        return false;
+        return GD_FAIL("xml: parse without a delegate");
     }
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(data ? data : "", data ? size : 0) != tinyxml2::XML_SUCCESS) {
         lastError_ = std::string(doc.ErrorName()) + " at line " + std::to_string(doc.ErrorLineNum());
         if (const char* s = doc.ErrorStr()) lastError_ = s;
-        logError("xml: %s", lastError_.c_str());
-        return false;
+        return GD_FAIL("xml: %s", lastError_.c_str());
     }
     if (!doc.RootElement()) {
         lastError_ = "document has no root element";
-        logError("xml: %s", lastError_.c_str());
-        return false;
+        return GD_FAIL("xml: %s", lastError_.c_str());
     }
     if (doc.RootElement()->NextSiblingElement()) {
         lastError_ = "document has more than one root element";
-        logError("xml: %s", lastError_.c_str());
-        return false;
+        return GD_FAIL("xml: %s", lastError_.c_str());
     }
     EventWalker walker(delegate_);
     doc.Accept(&walker);
@@ -82,8 +79,7 @@ bool SaxParser::parseFile(const std::string& filename) {
     Bytes data;
     if (!FileUtils::getInstance().getDataFromFile(filename, data)) {
         lastError_ = "cannot read " + filename;
-        logError("xml: cannot read %s", filename.c_str());
-        return false;
+        return GD_FAIL("xml: cannot read %s", filename.c_str());
     }
     return parse(reinterpret_cast<const char*>(data.data()), data.size());
 }

@@ -1,5 +1,7 @@
 // Writes the seed inputs of fuzz/corpus/ for the tiled-map reader (with the map writer of tools/lib)
 // and for sound decoding (libsndfile); the XML and manifest seeds are plain text written by hand.
+// The skeleton seeds (skeleton_json, skeleton_atlas) are demo skeletons compiled by gd_skelc, copied from
+// the assets folder (build/<preset>/assets/EFFECT/).
 // Not part of the build; regenerate from the repository root with
 //   g++ -std=c++17 -Itools/lib fuzz/corpus/make_seeds.cpp tools/lib/tmx_writer.cpp -lsndfile -lz -o /tmp/make_seeds
 //   /tmp/make_seeds fuzz/corpus

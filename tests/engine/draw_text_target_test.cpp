@@ -20,6 +20,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/gles2/Gles2Renderer.h"
+#include "support/GlPixels.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -28,36 +29,9 @@ namespace {
 
 constexpr int W = 160, H = 120;
 
-// GL set-up, the test and tear-down run on a thread of their own (see draw_pixels_test.cpp).
-class DrawTextTarget : public ::testing::Test {
+// GL set-up, the test and tear-down run on a thread of their own (see support/GlPixels.h).
+class DrawTextTarget : public gdtest::GlDirectorPixels<W, H> {
 protected:
-    void onGL(const std::function<void()>& body) {
-        std::thread t([&] {
-            auto r = Gles2Renderer::createOffscreen(W, H);
-            ASSERT_NE(r, nullptr) << "EGL gave no off-screen GL ES 2 context";
-            renderer = r.get();
-            renderer->setClearColor(Color4F(0, 0, 0, 1));
-            Director::getInstance().setRenderer(std::move(r));
-            root = Node::create();
-            root->retain();
-            body();
-            root->release();
-            root = nullptr;
-            AutoreleasePool::current().clear();
-            Director::getInstance().reset();
-            TextureCache::getInstance().removeAllTextures();
-        });
-        t.join();
-    }
-    Image frame() {
-        renderer->beginFrame(Mat4::orthographic(0, W, 0, H, -1024, 1024));
-        root->visit(*renderer, Mat4(), 0);
-        renderer->endFrame();
-        Image img;
-        EXPECT_TRUE(renderer->readFrame(img));
-        return img;
-    }
-    static uint32_t px(const Image& img, int x, int y) { return img.pixelAt(x, H - 1 - y); }
     // Columns (x) whose pixels in rows y0..y1 are not the clear colour.
     static std::pair<int, int> inkColumns(const Image& img, int y0, int y1) {
         int lo = W, hi = -1;
@@ -69,8 +43,6 @@ protected:
                 }
         return {lo, hi};
     }
-    Gles2Renderer* renderer = nullptr;
-    Node* root = nullptr;
 };
 
 TEST_F(DrawTextTarget, NineSliceCornersKeepTheirSize) {

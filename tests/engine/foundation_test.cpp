@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "support/TempDir.h"
@@ -77,3 +78,33 @@ TEST(FileUtils, ReadingAFolderFailsWithoutAllocatingItsSize) {
 }
 
 }  // namespace
+
+namespace {
+struct Counted : engine::Ref {
+    static int alive;
+    Counted() { ++alive; }
+    ~Counted() override { --alive; }
+    bool init(bool ok) { return ok; }
+};
+int Counted::alive = 0;
+}  // namespace
+
+TEST(RefHelpers, CreateInitHandsBackAutoreleasedOrDeletesAndAdoptTakesTheOneReference) {
+    auto& pool = engine::AutoreleasePool::current();
+    pool.clear();
+    Counted* made = engine::createInit(new Counted(), &Counted::init, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getReferenceCount(), 1u);
+    EXPECT_TRUE(pool.contains(made));
+    EXPECT_EQ(engine::createInit(new Counted(), [](Counted& c) { return c.init(false); }), nullptr);
+    EXPECT_EQ(Counted::alive, 1) << "a failed init deletes the object";
+    pool.clear();
+    EXPECT_EQ(Counted::alive, 0);
+    {
+        auto held = engine::RefPtr<Counted>::adopt(new Counted());
+        EXPECT_EQ(held->getReferenceCount(), 1u);
+        engine::RefPtr<Counted> second = held;
+        EXPECT_EQ(held->getReferenceCount(), 2u);
+    }
+    EXPECT_EQ(Counted::alive, 0) << "no reference is left behind";
+}

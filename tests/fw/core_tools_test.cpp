@@ -187,3 +187,37 @@ TEST(GlobleConfigTest, DefaultsAndPathFormats) {
 }
 
 }  // namespace
+
+TEST(Tools, TheOneSplitterInEachMode) {
+    using T = fw::Tools;
+    auto run = [](const std::string& s, const std::string& seps, T::SplitAt at, T::SplitEmpty e) {
+        std::vector<std::string> out{"kept"};  // appends
+        T::splitInto(s, seps, at, e, out);
+        std::string joined;
+        for (size_t i = 1; i < out.size(); ++i) joined += "[" + out[i] + "]";
+        return joined;
+    };
+    const auto any = T::SplitAt::AnyChar, text = T::SplitAt::Text;
+    const auto keep = T::SplitEmpty::Keep, drop = T::SplitEmpty::Drop, butLast = T::SplitEmpty::KeepButLast;
+    struct Case {
+        std::string s, seps;
+        T::SplitAt at;
+        T::SplitEmpty empty;
+        std::string expect;
+    } cases[] = {
+        {",a,,b,", ",", any, keep, "[][a][][b][]"},
+        {",a,,b,", ",", any, drop, "[a][b]"},
+        {",a,,b,", ",", any, butLast, "[][a][][b]"},
+        {"", ",", any, keep, "[]"},
+        {"", ",", any, drop, ""},
+        {"", ",", any, butLast, ""},
+        {"a;b,c", ",;", any, keep, "[a][b][c]"},
+        {"a::b:", "::", text, drop, "[a][b:]"},
+        {"abc", "", any, keep, "[abc]"},
+        {"", "", any, drop, ""},
+        {"", "", any, keep, "[]"},
+        {"x|", "|", any, butLast, "[x]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.s, c.seps, c.at, c.empty), c.expect) << c.s << " / " << c.seps;
+}

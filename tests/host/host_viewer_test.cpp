@@ -1,6 +1,7 @@
 // The host's viewers of the demo content run as a program: --show-level reads a level through the level
-// manager and --show-map a world map; each prints what it loaded, and content that cannot be read gives an
-// error line and a failing exit code.
+// manager, --show-map a world map, --show-skeleton a skeletal animation and --show-action an editor
+// action; each prints what it loaded, and content that cannot be read gives an error line and a failing
+// exit code.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/HostRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -18,28 +20,13 @@ namespace {
 const std::string kHost = std::string(GD_TOOLS_BIN_DIR) + "/../host/glimmerdeep";
 const std::string kAssets = GD_ASSETS_DIR;
 
-struct HostRun {
-    int code = -1;
-    std::string out;
-};
+using gdtest::HostRun;
 
 class HostViewer : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(std::ifstream(kHost).good()) << "the host is not built at " << kHost; }
 
-    HostRun run(const std::string& args) {
-        HostRun r;
-        const std::string cmd = "GLIMMERDEEP_NO_JVM=1 " + kHost + " --null-renderer --writable " + tmp.path() +
-                                "w " + args + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int st = ::pclose(p);
-        r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        return r;
-    }
+    HostRun run(const std::string& args) { return gdtest::runHost("--null-renderer --writable " + tmp.path() + "w " + args); }
 
     static std::string read(const std::string& path) {
         std::ifstream f(path, std::ios::binary);
@@ -68,6 +55,12 @@ TEST_F(HostViewer, ShowsLevelsAndMapsAndPrintsWhatItLoaded) {
          {"map: background/background2.tmx 720x1440, 8 objects\n",
           "map:   group \"object\": 8 objects #1(360, 100) #2(524, 277)"}},
         {"--show-map=1 --frames 3", "MapViewer", {"map: background/background1.tmx 720x672, 0 objects\n"}},
+        {"--show-action 480 --frames 3", "ActionViewer", {"action 480 (low_moves_warning): a tree of type 3\n"}},
+        {"--show-action samples --frames 3", "ActionViewer", {"actions 20..83: the sample of each action type\n"}},
+        {"--show-skeleton shandian_gaoji:shandian --frames 3",
+         "SkeletonViewer",
+         {"skeleton: shandian_gaoji, 5 bones, 4 slots, animations: z_heitianbaidi, z_heitianbaidi2, wuyu_come, shandian\n",
+          "skeleton: start shandian\n"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -104,6 +97,12 @@ TEST_F(HostViewer, ContentThatCannotBeReadGivesAnErrorLineAndAFailingExit) {
          "level 7: cannot be read: the game data \"gamedata.bin\" is missing or damaged\n"},
         {"--show-map 6 --frames 3", "map: --show-map wants a map number 1..5, not \"6\"\n"},
         {"--assets " + tmp.path() + "empty --show-map 2 --frames 3", "map: background/background2.tmx cannot be read"},
+        {"--show-action 481 --frames 3", "action 481: not an action number (the actions are 0..480)\n"},
+        {"--assets " + tmp.path() + "empty --show-action 1 --frames 3",
+         "action 1: the editor actions \"gameaction.bin\" are missing or damaged\n"},
+        {"--show-skeleton nothing --frames 3", "skeleton: EFFECT/nothing cannot be loaded\n"},
+        {"--show-skeleton yun_san:fly --frames 3", "skeleton: yun_san has no animation \"fly\"\n"},
+        {"--show-skeleton ../yun_san --frames 3", "skeleton: --show-skeleton wants a skeleton name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -1,7 +1,8 @@
 // gd_contentdump: prints an editor-data file back as its JSON source.
-//   gd_contentdump [--format gamedata|questvar|scene.config|clip] <file> [<output.json>]
-// Without --format the file name decides ("gamedata.bin", "questvar.bin", "scene.config", "*.actor"). Without an
-// output the JSON goes to standard output. Compiling the printed source gives the file byte for byte.
+//   gd_contentdump [--format gamedata|questvar|scene.config|gameaction|clip|particle|flyer] <file> [<output.json>]
+// Without --format the file name decides ("gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin",
+// "*.actor", "particle.bin", "flyer.bin"). Without an output the JSON goes to standard output. Compiling
+// the printed source gives the file byte for byte.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -23,7 +24,10 @@ int main(int argc, char** argv) {
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.empty() || args.size() > 2) {
-        std::fprintf(stderr, "usage: %s [--format gamedata|questvar|scene.config|clip] <file> [<output.json>]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--format gamedata|questvar|scene.config|gameaction|clip|particle|flyer] <file> "
+                     "[<output.json>]\n",
+                     argv[0]);
         return 2;
     }
     if (!haveFormat && !tools::contentFormatFromFileName(args[0], format)) {

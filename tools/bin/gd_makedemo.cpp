@@ -1,6 +1,7 @@
 // Makes the pictures of the host's demo scene: a sprite sheet of pieces (".plist" + ".png"), a
 // nine-slice panel, and a bitmap font of digits rasterised from a free TrueType font.
-// Usage: gd_makedemo <output folder>   (writes <folder>/sheet.png, sheet.plist, panel.png, digits.fnt, digits.png)
+// Usage: gd_makedemo <output folder>   (writes <folder>/sheet.png, sheet.plist, panel.png, digits.fnt, digits.png and the
+// widget pictures ui_track.png, ui_fill.png, ui_ball.png, ui_field.png)
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -82,6 +83,38 @@ int main(int argc, char** argv) {
             panel.set(x, y, col);
         }
     ok = ok && tools::writePngFile(dir + "panel.png", panel);
+
+    // The widgets demo: a bar track and its fill (rounded, 8-pixel caps for nine-slicing), a slider ball and
+    // a text-field frame.
+    auto roundedBar = [](int w, int h, uint32_t edge, uint32_t body) {
+        tools::Canvas c(w, h, 0);
+        const float r = float(h) / 2.f;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                float cx = std::min(std::max(float(x) + 0.5f, r), float(w) - r), cy = r;
+                float d = std::sqrt((float(x) + 0.5f - cx) * (float(x) + 0.5f - cx) +
+                                    (float(y) + 0.5f - cy) * (float(y) + 0.5f - cy));
+                if (d > r) continue;
+                c.set(x, y, d > r - 2.f ? edge : body);
+            }
+        return c;
+    };
+    ok = ok && tools::writePngFile(dir + "ui_track.png", roundedBar(160, 20, 0x20183AFF, 0x3C3060FF)) &&
+         tools::writePngFile(dir + "ui_fill.png", roundedBar(160, 20, 0xF0D890FF, 0x4FD8A0FF));
+    tools::Canvas ball(36, 36, 0);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 36; ++x) {
+            float dx = float(x) - 17.5f, dy = float(y) - 17.5f, d = std::sqrt(dx * dx + dy * dy);
+            if (d <= 17.f) ball.set(x, y, d > 14.f ? 0x5A3C88FF : (dy < -4 ? 0xFFFFFFFF : 0xF0D890FF));
+        }
+    ok = ok && tools::writePngFile(dir + "ui_ball.png", ball);
+    tools::Canvas field(48, 48, 0);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            int d = std::min(std::min(x, y), std::min(47 - x, 47 - y));
+            field.set(x, y, d < 3 ? 0xF0D890FF : 0x1C1430F0);
+        }
+    ok = ok && tools::writePngFile(dir + "ui_field.png", field);
 
     // Digits from a free font, white with a dark outline baked in.
     auto fill = engine::FontFreeType::create("DejaVuSans-Bold.ttf", 40);

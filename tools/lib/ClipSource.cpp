@@ -1,16 +1,6 @@
-#ifdef __clang__
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wignored-attributes"
-#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
-#endif
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#ifdef __clang__
-#pragma clang attribute pop
-#pragma clang diagnostic pop
-#endif
-
 #include "ClipSource.h"
+
+#include "SourceJson.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,22 +1,10 @@
-// The system's RapidJSON moves its internal stack pointer before the first allocation (a null pointer plus
-// an offset, harmless in practice); keep the pointer-overflow check out of its inline code.
-#ifdef __clang__
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wignored-attributes"
-#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
-#endif
-#include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-#ifdef __clang__
-#pragma clang attribute pop
-#pragma clang diagnostic pop
-#endif
+#include "RapidJson.h"
 
 #include "ContentSource.h"
+#include "ParticleSource.h"
 
 #include "ClipSource.h"
+#include "SourceJson.h"
 
 #include <set>
 #include <unordered_map>
@@ -32,81 +20,15 @@ using rapidjson::Value;
 
 constexpr size_t kMaxPool = 65536;
 
-bool fits16(int64_t v) { return v >= -32768 && v <= 32767; }
-// A JSON string as bytes (texts may hold NUL characters).
-std::string text(const Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
-bool fits8(int64_t v) { return v >= -128 && v <= 127; }
-
-std::string quote(const std::string& s) {
-    rapidjson::StringBuffer buf;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
-    w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
-    return std::string(buf.GetString(), buf.GetSize());
-}
-
-// Parses the text into doc; false with "source:line:column: reason".
-bool parseJson(const std::string& json, const std::string& sourceName, rapidjson::Document& doc, std::string& error) {
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError()) {
-        size_t offset = doc.GetErrorOffset(), line = 1, col = 1;
-        for (size_t i = 0; i < offset && i < json.size(); ++i) {
-            if (json[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        error = sourceName + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " +
-                rapidjson::GetParseError_En(doc.GetParseError());
-        return false;
-    }
-    if (!doc.IsObject()) {
-        error = sourceName + ": the source is not a JSON object";
-        return false;
-    }
-    return true;
-}
-
-// Refuses keys outside the allowed list, so that a misspelt key is not silently dropped.
-bool onlyKeys(const Value& obj, std::initializer_list<const char*> keys, const std::string& where,
-              std::string& error) {
-    for (auto it = obj.MemberBegin(); it != obj.MemberEnd(); ++it) {
-        bool known = false;
-        for (const char* k : keys)
-            if (std::string(k) == text(it->name)) known = true;
-        if (!known) {
-            error = where + ": unknown key \"" + it->name.GetString() + "\"";
-            return false;
-        }
-    }
-    return true;
-}
-
-bool getInt(const Value& obj, const char* key, int64_t& out, bool required, const std::string& where,
-            std::string& error) {
-    auto it = obj.FindMember(key);
-    if (it == obj.MemberEnd()) {
-        if (required) error = where + ": \"" + key + "\" is missing";
-        return !required;
-    }
-    if (!it->value.IsInt64()) {
-        error = where + ": \"" + key + "\" must be an integer";
-        return false;
-    }
-    out = it->value.GetInt64();
-    return true;
-}
-
-bool checkFormat(const rapidjson::Document& doc, const char* format, const std::string& sourceName,
-                 std::string& error) {
-    auto it = doc.FindMember("format");
-    if (it == doc.MemberEnd() || !it->value.IsString() || text(it->value) != format) {
-        error = sourceName + ": \"format\" must be \"" + format + "\"";
-        return false;
-    }
-    return true;
-}
+using json::checkFormat;
+using json::fits16;
+using json::fits8;
+using json::getInt;
+using json::listBlock;
+using json::onlyKeys;
+using json::parseJson;
+using json::quote;
+using json::text;
 
 std::string tableWhere(const std::string& source, int type, const std::string& name) {
     return source + ": table " + std::to_string(type) + " (" + name + ")";
@@ -265,14 +187,6 @@ std::string rowJson(const GameDataTable& table, const GameDataRow& row) {
     return "{\"cells\": " + cells + ", \"links\": " + links + "]}";
 }
 
-// Prints `items` one per line inside a list at the given indent.
-std::string listBlock(const std::vector<std::string>& items, const std::string& indent) {
-    if (items.empty()) return "[]";
-    std::string s = "[\n";
-    for (size_t i = 0; i < items.size(); ++i) s += indent + "  " + items[i] + (i + 1 < items.size() ? ",\n" : "\n");
-    return s + indent + "]";
-}
-
 bool isBlankTable(const GameDataTable& t) { return t.name.empty() && t.columns.empty() && t.rows.empty(); }
 
 }  // namespace
@@ -284,13 +198,18 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::GameData: return "gamedata";
         case ContentFormat::QuestVar: return "questvar";
         case ContentFormat::SceneConfig: return "scene.config";
+        case ContentFormat::GameAction: return "gameaction";
         case ContentFormat::Clip: return "clip";
+        case ContentFormat::Particle: return "particle";
+        case ContentFormat::Flyer: return "flyer";
     }
     return "";
 }
 
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
-    for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig, ContentFormat::Clip})
+    for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig,
+                            ContentFormat::GameAction, ContentFormat::Clip, ContentFormat::Particle,
+                            ContentFormat::Flyer})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -304,6 +223,9 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     if (base == "gamedata.bin") format = ContentFormat::GameData;
     else if (base == "questvar.bin") format = ContentFormat::QuestVar;
     else if (base == "scene.config") format = ContentFormat::SceneConfig;
+    else if (base == "gameaction.bin") format = ContentFormat::GameAction;
+    else if (base == "particle.bin") format = ContentFormat::Particle;
+    else if (base == "flyer.bin") format = ContentFormat::Flyer;
     else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".actor") == 0) format = ContentFormat::Clip;
     else return false;
     return true;
@@ -601,7 +523,10 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     auto f = doc.FindMember("format");
     ContentFormat format;
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
-        return error = sourceName + ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\" or \"clip\"", false;
+        return error = sourceName +
+                       ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"gameaction\", \"clip\", "
+                       "\"particle\" or \"flyer\"",
+               false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
     std::string writeError;
@@ -625,6 +550,19 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
             SceneConfigFile file;
             if (!parseSceneConfigSource(json, sourceName, file, error)) return false;
             if (!writeSceneConfig(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
+            break;
+        }
+        case ContentFormat::GameAction: return compileActionSource(json, sourceName, out, error);
+        case ContentFormat::Particle: {
+            fw::ParticleFileContent file;
+            if (!parseParticleSource(json, sourceName, file, error)) return false;
+            if (!writeParticleFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
+            break;
+        }
+        case ContentFormat::Flyer: {
+            FlyerFile file;
+            if (!parseFlyerSource(json, sourceName, file, error)) return false;
+            if (!writeFlyerFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
             break;
         }
         case ContentFormat::Clip: return compileClipSource(json, sourceName, out, error);
@@ -653,6 +591,19 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
             SceneConfigFile file;
             if (!readSceneConfig(bytes.data(), bytes.size(), file, error)) return false;
             json = sceneConfigToJson(file);
+            return true;
+        }
+        case ContentFormat::GameAction: return dumpActionFile(bytes, json, error);
+        case ContentFormat::Particle: {
+            fw::ParticleFileContent file;
+            if (!fw::readParticleFile(bytes.data(), bytes.size(), file, error)) return false;
+            json = particleSourceToJson(file);
+            return true;
+        }
+        case ContentFormat::Flyer: {
+            FlyerFile file;
+            if (!fw::readFlyerFile(bytes.data(), bytes.size(), file, error)) return false;
+            json = flyerSourceToJson(file);
             return true;
         }
         case ContentFormat::Clip: return dumpClip(bytes, json, error);

@@ -28,6 +28,7 @@
 //     "scenes": [ ["file", "", "", ""], ... ],
 //     "images": [ {"name": "red.png", "additive": false}, ... ] }
 //
+// "gameaction" -> "gameaction.bin": the editor actions, see ActionSource.h.
 // "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.
 //
 // The compiler refuses what the game could not read (a row with the wrong number of cells, an unknown
@@ -39,18 +40,20 @@
 #include <string>
 #include <vector>
 
+#include "ActionSource.h"
 #include "GameDataWriter.h"
 #include "QuestVarWriter.h"
 #include "SceneConfigWriter.h"
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig, Clip };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip, Particle, Flyer };
 
-// "gamedata", "questvar", "scene.config", "clip".
+// "gamedata", "questvar", "scene.config", "gameaction", "clip", "particle", "flyer".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
-// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "*.actor" (any folder).
+// By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin", "*.actor",
+// "particle.bin", "flyer.bin" (any folder).
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.

@@ -74,6 +74,9 @@ bool parseCell(const std::string& tok, LevelCellDesc& c, std::string& why) {
         why = "'" + tok + "' is not a cell (., _, # or a piece kind)";
         return false;
     }
+    // Pieces fall down unless the cell names another path code (p0: none). Holes carry the code too,
+    // so the cell below a hole looks past it for a diagonal supply.
+    c.path = 204;
     for (size_t i = 1; i < parts.size(); ++i) {
         const std::string& p = parts[i];
         int16_t v = 0;
@@ -305,7 +308,7 @@ std::vector<std::string> lintLevel(const LevelDesc& L, const std::string& name) 
                 const LevelCellDesc& c = b.cell(row, col);
                 const std::string at = where + " cell " + std::to_string(col) + "," + std::to_string(row);
                 if (!c.exists) {
-                    if (c.bottom || c.top || c.path || c.candy > 0) err(at + ": a hole holds nothing");
+                    if (c.bottom || c.top || (c.path && c.path != 204) || c.candy > 0) err(at + ": a hole holds nothing");
                     continue;
                 }
                 ++existing;

@@ -21,7 +21,8 @@
 //
 // A grid cell is a piece followed by optional layers joined with "/":
 //   .  random colour    _  empty cell    #  hole    N  piece kind N
-//   bN floor kind N     tN cover kind N  pN path code N (201 left, 202 right, 203 up, 204 down)
+//   bN floor kind N     tN cover kind N  pN path code N (201 left, 202 right, 203 up, 204 down;
+//                                         a cell without one falls down, 204; p0: none)
 // e.g.  ./b20  (random colour on a board floor), 10/t110, _/b40, #
 // Outside the grids, a line starting with "#" and everything after "# " is a comment; grid lines
 // hold cells only.

@@ -7,6 +7,7 @@
 
 #include "app/TimeSystem.h"
 #include "app/Tools.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
 
@@ -46,8 +47,7 @@ std::string dayPrefix() { return TimeSystem::dayKeyPrefix(currentDate()); }
 bool commit() {
     auto& ud = engine::UserDefault::getInstance();
     if (ud.flush()) return true;
-    engine::logError("player save: the settings store could not be written; the changes stay pending");
-    return false;
+    return GD_FAIL("player save: the settings store could not be written; the changes stay pending");
 }
 
 }  // namespace savetext

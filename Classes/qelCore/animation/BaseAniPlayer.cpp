@@ -120,13 +120,7 @@ void AniPlayer::adopt(BaseAniPlayer* player) {
 
 AniPlayer* AniPlayer::create(BaseAniPlayer* player) {
     if (!player) return nullptr;
-    auto* w = new AniPlayer();
-    if (!w->initWithPlayer(player)) {
-        delete w;
-        return nullptr;
-    }
-    w->autorelease();
-    return w;
+    return engine::createInit(new AniPlayer(), [&](AniPlayer& a) { return a.initWithPlayer(player); });
 }
 
 AniPlayer* AniPlayer::create(const AnimationID& id) { return create(BaseAniPlayer::create(id)); }

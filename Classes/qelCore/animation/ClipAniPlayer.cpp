@@ -73,13 +73,9 @@ ClipAniPlayer::~ClipAniPlayer() {
 ClipAniPlayer* ClipAniPlayer::createWithData(std::shared_ptr<AnimationData> data, int aniID, int action, int sequence,
                                              bool selfUpdate, AniPlayState state, AniPlayType type) {
     if (!data) return nullptr;
-    auto* p = new ClipAniPlayer();
-    if (!p->initWithData(std::move(data), aniID, action, sequence, selfUpdate, state, type)) {
-        delete p;
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
+    return engine::createInit(new ClipAniPlayer(), [&](ClipAniPlayer& c) {
+        return c.initWithData(std::move(data), aniID, action, sequence, selfUpdate, state, type);
+    });
 }
 
 ClipAniPlayer* ClipAniPlayer::create(int aniID, int action, int sequence, bool selfUpdate, AniPlayState state,
@@ -133,8 +129,7 @@ BaseAniPlayer* ClipAniPlayer::clone(bool) {
     c->setScaleX(getScaleX());
     c->setScaleY(getScaleY());
     c->suitChangeMap_ = suitChangeMap_;
-    c->autorelease();
-    return c;
+    return engine::autoreleased(c);
 }
 
 // ---- play position ----------------------------------------------------------------------------------------

@@ -42,6 +42,8 @@ public:
     void setJoyState(int index, ControlState state, bool on, int angle, int strength);
     void setButtonState(int index, ControlState state, bool on);
 
+    // The stored state of a control. For an index or state that has no slot, a scratch state (owned by
+    // the manager, overwritten by the next such call) is returned: writes to it change nothing.
     JoyBaseState& getJoyState(int index, ControlState state);
     ButtonBaseState& getButtonState(int index, ControlState state);
     bool testJoyState(int index, ControlState state);

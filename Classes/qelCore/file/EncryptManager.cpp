@@ -1,9 +1,10 @@
 #include "qelCore/file/EncryptManager.h"
 
-#include "qelCore/base/InputStream.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/render/TextureCache.h"
+#include "qelCore/base/InputStream.h"
 
 namespace fw {
 
@@ -30,14 +31,10 @@ bool EncryptManager::unpack(const uint8_t* data, size_t size, engine::Bytes& ima
     InputStream in(data, static_cast<unsigned long>(size));
     int32_t length = in.ReadJInt32();
     int32_t kind = in.ReadJInt32();
-    if (in.failed()) {
-        engine::logError("packed image %s: header is truncated", where.c_str());
-        return false;
-    }
+    GD_FAIL_IF(in.failed(), "packed image %s: header is truncated", where.c_str());
     if (length < 0 || static_cast<uint64_t>(length) > in.remaining()) {
-        engine::logError("packed image %s: payload length %d does not fit the %llu bytes after the header",
-                         where.c_str(), length, static_cast<unsigned long long>(in.remaining()));
-        return false;
+        return GD_FAIL("packed image %s: payload length %d does not fit the %llu bytes after the header",
+                       where.c_str(), length, static_cast<unsigned long long>(in.remaining()));
     }
     const uint8_t* payload = in.data() + in.tell();
     const size_t n = static_cast<size_t>(length);
@@ -52,8 +49,7 @@ bool EncryptManager::unpack(const uint8_t* data, size_t size, engine::Bytes& ima
         image.assign(payload, payload + n);
         return true;
     }
-    engine::logError("packed image %s: unknown kind %d", where.c_str(), kind);
-    return false;
+    return GD_FAIL("packed image %s: unknown kind %d", where.c_str(), kind);
 }
 
 bool EncryptManager::loadImageBytes(const std::string& path, engine::Bytes& image) {

@@ -4,8 +4,9 @@
 #include <utility>
 #include <vector>
 
-#include "qelCore/base/InputStream.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "qelCore/base/InputStream.h"
 
 namespace fw {
 namespace {
@@ -96,15 +97,11 @@ bool FileEncryptManager::parseCompanion(const uint8_t* data, size_t size, Compan
     out.headCount = in.ReadInt8();
     out.firstPart = in.ReadEncryptStringUTF8();
     out.secondPart = in.ReadEncryptStringUTF8();
-    if (in.failed()) {
-        engine::logError("file layer: companion %s is truncated or corrupt", where.c_str());
-        return false;
-    }
+    GD_FAIL_IF(in.failed(), "file layer: companion %s is truncated or corrupt", where.c_str());
     for (const std::string* part : {&out.firstPart, &out.secondPart}) {
         if (!isPackageRelativePath(*part)) {
-            engine::logError("file layer: companion %s names \"%s\", which is not a path inside the package",
-                             where.c_str(), part->c_str());
-            return false;
+            return GD_FAIL("file layer: companion %s names \"%s\", which is not a path inside the package",
+                           where.c_str(), part->c_str());
         }
     }
     return true;
@@ -115,9 +112,8 @@ bool FileEncryptManager::rebuild(const CompanionInfo& info, const engine::Bytes&
     out.clear();
     const size_t n = info.headCount > 0 ? static_cast<size_t>(info.headCount) : 0;
     if (n > first.size()) {
-        engine::logError("file layer: companion %s unmasks %zu bytes of a %zu-byte first part", where.c_str(),
-                         n, first.size());
-        return false;
+        return GD_FAIL("file layer: companion %s unmasks %zu bytes of a %zu-byte first part", where.c_str(),
+                       n, first.size());
     }
     out.reserve(first.size() + second.size());
     out.insert(out.end(), first.begin(), first.end());
@@ -131,20 +127,15 @@ bool FileEncryptManager::getUnencryptData(const std::string& companion, engine::
     out.clear();
     auto& fu = engine::FileUtils::getInstance();
     std::string key = fu.fullPathForFilename(companion);
-    if (key.empty()) {
-        engine::logError("file layer: companion %s cannot be found", companion.c_str());
-        return false;
-    }
+    GD_FAIL_IF(key.empty(), "file layer: companion %s cannot be found", companion.c_str());
     RebuildGuard guard(key);
     if (!guard.ok) {
-        engine::logError("file layer: companion %s leads back to itself (or nests too deep)",
-                         companion.c_str());
-        return false;
+        return GD_FAIL("file layer: companion %s leads back to itself (or nests too deep)",
+                       companion.c_str());
     }
     engine::Bytes meta;
     if (!engine::FileUtils::readRawFile(key, meta)) {
-        engine::logError("file layer: companion %s cannot be read", companion.c_str());
-        return false;
+        return GD_FAIL("file layer: companion %s cannot be read", companion.c_str());
     }
     CompanionInfo info;
     if (!parseCompanion(meta.data(), meta.size(), info, companion)) return false;
@@ -153,9 +144,8 @@ bool FileEncryptManager::getUnencryptData(const std::string& companion, engine::
     for (auto [name, data] :
          {std::make_pair(&info.firstPart, &first), std::make_pair(&info.secondPart, &second)}) {
         if (!fu.getDataFromFile(*name, *data)) {
-            engine::logError("file layer: part %s of %s is missing or cannot be rebuilt", name->c_str(),
-                             companion.c_str());
-            return false;
+            return GD_FAIL("file layer: part %s of %s is missing or cannot be rebuilt", name->c_str(),
+                           companion.c_str());
         }
     }
     return rebuild(info, first, second, out, companion);

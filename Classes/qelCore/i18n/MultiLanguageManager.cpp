@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "qelCore/base/InputStream.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "qelCore/base/InputStream.h"
 
 namespace fw {
 namespace {
@@ -31,8 +32,7 @@ void MultiLanguageManager::clear() {
 bool MultiLanguageManager::initWithFile(const std::string& path) {
     engine::Bytes data;
     if (!engine::FileUtils::getInstance().getDataFromFile(path, data) || data.empty()) {
-        engine::logError("languages: base file %s cannot be read", path.c_str());
-        return false;
+        return GD_FAIL("languages: base file %s cannot be read", path.c_str());
     }
     return initWithData(data.data(), data.size(), path);
 }
@@ -77,9 +77,7 @@ bool MultiLanguageManager::initWithData(const unsigned char* data, size_t size, 
         }
     }
     if (in.failed() || l < 1) {
-        engine::logError("languages: base file %s is truncated or corrupt; nothing was changed",
-                         where.c_str());
-        return false;
+        return GD_FAIL("languages: base file %s is truncated or corrupt; nothing was changed", where.c_str());
     }
     for (auto& [t, table] : newIds) ids.emplace(t, std::move(table));  // a table already present stays
 
@@ -113,10 +111,7 @@ bool MultiLanguageManager::loadLanguageData(const unsigned char* data, size_t si
             table.emplace(id, std::move(text));
         }
     }
-    if (in.failed()) {
-        engine::logError("languages: language file %s is truncated or corrupt", where.c_str());
-        return false;
-    }
+    GD_FAIL_IF(in.failed(), "languages: language file %s is truncated or corrupt", where.c_str());
     texts_ = std::move(texts);
     return true;
 }
@@ -125,14 +120,12 @@ bool MultiLanguageManager::initAnotherLanguageDataWithTag(const std::string& tag
     // The tag names a folder under "i18n/": it must stay one plain folder name.
     if (tag.empty() || tag == "." || tag == ".." ||
         tag.find_first_of(std::string("/\\\0", 3)) != std::string::npos) {
-        engine::logError("languages: \"%s\" is not a language folder name", tag.c_str());
-        return false;
+        return GD_FAIL("languages: \"%s\" is not a language folder name", tag.c_str());
     }
     const std::string path = languageFilePath(tag);
     engine::Bytes data;
     if (!engine::FileUtils::getInstance().getDataFromFile(path, data) || data.empty()) {
-        engine::logError("languages: language file %s cannot be read", path.c_str());
-        return false;
+        return GD_FAIL("languages: language file %s cannot be read", path.c_str());
     }
     return loadLanguageData(data.data(), data.size(), path);
 }
@@ -144,8 +137,7 @@ bool MultiLanguageManager::changeLanguageByTag(const std::string& tag) {
     const bool needsFile =
         it->second != 0 || engine::FileUtils::getInstance().isFileExist(languageFilePath(tag));
     if (needsFile && !initAnotherLanguageDataWithTag(tag)) {
-        engine::logError("languages: staying with %s", currentTag_.c_str());
-        return false;
+        return GD_FAIL("languages: staying with %s", currentTag_.c_str());
     }
     currentTag_ = tag;
     currentIndex_ = it->second;

@@ -12,8 +12,7 @@ SceneNode* SceneNode::create() {
         n->release();
         return nullptr;
     }
-    n->autorelease();
-    return n;
+    return engine::autoreleased(n);
 }
 
 SceneNode::~SceneNode() {

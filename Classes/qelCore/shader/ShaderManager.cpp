@@ -1,5 +1,6 @@
 #include "qelCore/shader/ShaderManager.h"
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
@@ -93,8 +94,7 @@ bool ShaderManager::initGLProgram(engine::Sprite* sprite, const std::string& fsh
     if (!sprite) return false;
     std::string fragment;
     if (!sourceOf(fshFileName, fragment)) {
-        engine::logError("shader %s: no such file; the sprite keeps its program", fshFileName.c_str());
-        return false;
+        return GD_FAIL("shader %s: no such file; the sprite keeps its program", fshFileName.c_str());
     }
     engine::GLProgram* program = programFor(engine::GLProgram::builtinVertexShaderNoMVP(), fragment);
     sprite->setGLProgramState(engine::GLProgramState::getOrCreateWithGLProgram(program));

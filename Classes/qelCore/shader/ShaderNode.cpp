@@ -12,8 +12,7 @@ ShaderNode* ShaderNode::finish(ShaderNode* node, bool ok, const std::string& fsh
     node->fshFileName_ = fshFileName;
     node->glFunc_ = std::move(glFunc);
     node->initGLProgram();
-    node->autorelease();
-    return node;
+    return engine::autoreleased(node);
 }
 
 ShaderNode* ShaderNode::create(const char* imageFile, const std::string& fshFileName, Func glFunc) {

@@ -70,8 +70,7 @@ SpriteBlur* SpriteBlur::createWithTexture(engine::Texture2D* texture, float radi
         delete s;
         return nullptr;
     }
-    s->autorelease();
-    return s;
+    return engine::autoreleased(s);
 }
 
 SpriteBlur* SpriteBlur::create(const char* file) {
@@ -80,8 +79,7 @@ SpriteBlur* SpriteBlur::create(const char* file) {
         delete s;
         return nullptr;
     }
-    s->autorelease();
-    return s;
+    return engine::autoreleased(s);
 }
 
 bool SpriteBlur::initWithTexture(engine::Texture2D* texture, const engine::Rect& rect, float radius,

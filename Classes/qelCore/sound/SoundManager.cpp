@@ -1,10 +1,11 @@
 #include "qelCore/sound/SoundManager.h"
 
-#include "qelCore/base/InputStream.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/FileUtils.h"
+#include "qelCore/base/InputStream.h"
 
 namespace fw {
 int AudioEnginePlayer::play(const std::string& path, bool loop, float volume,
@@ -87,14 +88,12 @@ bool SoundManager::parseSoundList(const unsigned char* data, size_t size, std::v
 bool SoundManager::initWithFile(const std::string& path) {
     engine::Bytes data;
     if (!engine::FileUtils::getInstance().getDataFromFile(path, data) || data.empty()) {
-        engine::logError("sounds: sound table %s cannot be read", path.c_str());
-        return false;
+        return GD_FAIL("sounds: sound table %s cannot be read", path.c_str());
     }
     std::vector<std::string> table;
     if (!parseSoundList(data.data(), data.size(), table)) {
-        engine::logError("sounds: sound table %s is truncated or corrupt; the table stays as it was",
-                         path.c_str());
-        return false;
+        return GD_FAIL("sounds: sound table %s is truncated or corrupt; the table stays as it was",
+                       path.c_str());
     }
     table_ = std::move(table);
     return true;

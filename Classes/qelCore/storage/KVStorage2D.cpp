@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "qelCore/tools/Tools.h"
 
@@ -202,9 +203,8 @@ bool KVStorage2D::removeAll() {
 
 bool KVStorage2D::reset() {
     if (open_ && !db_->execute("delete from " + name_ + ";")) {
-        engine::logError("KVStorage2D: table %s could not be cleared: %s", name_.c_str(),
-                         db_->lastErrorMessage().c_str());
-        return false;
+        return GD_FAIL("KVStorage2D: table %s could not be cleared: %s", name_.c_str(),
+                       db_->lastErrorMessage().c_str());
     }
     rows_.clear();
     pending_.clear();
@@ -269,26 +269,22 @@ bool KVStorage2D::applyPending() {
 bool KVStorage2D::save() {
     if (pending_.empty()) return true;
     if (!open_) {
-        engine::logError("KVStorage2D: table %s is not backed by the save database; %zu changes stay pending",
-                         name_.c_str(), pending_.size());
-        return false;
+        return GD_FAIL("KVStorage2D: table %s is not backed by the save database; %zu changes stay pending",
+                       name_.c_str(), pending_.size());
     }
     if (db_->inTransaction()) {
-        engine::logError("KVStorage2D: table %s: another transaction is open; %zu changes stay pending",
-                         name_.c_str(), pending_.size());
-        return false;
+        return GD_FAIL("KVStorage2D: table %s: another transaction is open; %zu changes stay pending",
+                       name_.c_str(), pending_.size());
     }
     if (!db_->transactionStart()) {
-        engine::logError("KVStorage2D: table %s: cannot start a transaction (%s); changes stay pending",
-                         name_.c_str(), db_->lastErrorMessage().c_str());
-        return false;
+        return GD_FAIL("KVStorage2D: table %s: cannot start a transaction (%s); changes stay pending",
+                       name_.c_str(), db_->lastErrorMessage().c_str());
     }
     if (!applyPending() || !db_->transactionCommit()) {
         std::string why = db_->lastErrorMessage();
         db_->transactionRollback();
-        engine::logError("KVStorage2D: saving table %s failed (%s); rolled back, %zu changes stay pending",
-                         name_.c_str(), why.c_str(), pending_.size());
-        return false;
+        return GD_FAIL("KVStorage2D: saving table %s failed (%s); rolled back, %zu changes stay pending",
+                       name_.c_str(), why.c_str(), pending_.size());
     }
     pending_.clear();
     return true;

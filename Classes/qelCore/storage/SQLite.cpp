@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -130,8 +131,7 @@ bool SQLite::sqliteStep(sqlite3_stmt* statement, const ColumnFn& onColumn) {
         return true;
     }
     record(rc);
-    engine::logError("SQLite: step failed on %s: %s", path_.c_str(), lastErrorMessage().c_str());
-    return false;
+    return GD_FAIL("SQLite: step failed on %s: %s", path_.c_str(), lastErrorMessage().c_str());
 }
 
 bool SQLite::execute(const std::string& sql, ColumnFn&& onColumn) {
@@ -277,8 +277,7 @@ bool SQLiteQuery::step(bool* done) {
     }
     lastResult_ = rc;
     db_->record(rc);
-    engine::logError("SQLite: step failed on %s: %s", db_->path().c_str(), db_->lastErrorMessage().c_str());
-    return false;
+    return GD_FAIL("SQLite: step failed on %s: %s", db_->path().c_str(), db_->lastErrorMessage().c_str());
 }
 
 void SQLiteQuery::reset() {

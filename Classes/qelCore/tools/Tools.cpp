@@ -39,22 +39,30 @@ float Tools::toFloat(const std::string& s) {
     return parse<float>(s);
 }
 
-void Tools::split(const std::string& s, std::string delimiters, std::vector<std::string>& out) {
-    out.clear();
-    if (delimiters.empty()) {
-        out.push_back(s);
+void Tools::splitInto(const std::string& s, const std::string& separators, SplitAt at, SplitEmpty empty,
+                      std::vector<std::string>& out) {
+    const size_t first = out.size();
+    if (separators.empty()) {
+        if (!(s.empty() && empty != SplitEmpty::Keep)) out.push_back(s);
         return;
     }
+    const size_t step = at == SplitAt::Text ? separators.size() : 1;
     size_t start = 0;
     for (;;) {
-        size_t at = s.find_first_of(delimiters, start);
-        if (at == std::string::npos) {
-            out.push_back(s.substr(start));
-            return;
-        }
-        out.push_back(s.substr(start, at - start));
-        start = at + 1;
+        const size_t hit =
+            at == SplitAt::Text ? s.find(separators, start) : s.find_first_of(separators, start);
+        const size_t end = hit == std::string::npos ? s.size() : hit;
+        if (end > start || empty != SplitEmpty::Drop) out.push_back(s.substr(start, end - start));
+        if (hit == std::string::npos) break;
+        start = hit + step;
     }
+    // The piece after a final separator (or of an empty s).
+    if (empty == SplitEmpty::KeepButLast && out.size() > first && out.back().empty()) out.pop_back();
+}
+
+void Tools::split(const std::string& s, std::string delimiters, std::vector<std::string>& out) {
+    out.clear();
+    splitInto(s, delimiters, SplitAt::AnyChar, SplitEmpty::Keep, out);
 }
 
 void Tools::split(std::string& s, std::string delimiters, std::vector<std::string>& out) {

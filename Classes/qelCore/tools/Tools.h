@@ -46,6 +46,17 @@ public:
     static void split(const std::string& s, std::string delimiters, std::vector<std::string>& out);
     static void split(std::string& s, std::string delimiters, std::vector<std::string>& out);
 
+    // The one splitter of the code base; the splitting functions of the game's Tools and of the save
+    // texts forward here. Appends to `out` the pieces of s between separators: a separator is any single
+    // character of `separators`, or the whole text of it with SplitAt::Text. Empty pieces are kept
+    // (SplitEmpty::Keep, as split above), dropped (Drop), or kept except the one after a final
+    // separator (KeepButLast: "a|b|" gives a, b; "|a" gives "", a; "" gives nothing). Empty separators
+    // give s as one piece (with Drop, none for an empty s).
+    enum class SplitAt { AnyChar, Text };
+    enum class SplitEmpty { Keep, Drop, KeepButLast };
+    static void splitInto(const std::string& s, const std::string& separators, SplitAt at, SplitEmpty empty,
+                          std::vector<std::string>& out);
+
     // The editor's layout measures y downwards from the top of the design area, the engine upwards from
     // the bottom: both return (x, H - y) with H the design height of fw::GlobleConfig.
     static engine::Vec2 ConvertPointFromGL(const engine::Vec2& p);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -262,10 +263,7 @@ bool ArgList::matches(const char* sig) const {
         ++p;
     }
     if (*p != ')') return false;
-    if (kinds != kinds_) {
-        engine::logError("JNI: arguments \"%s\" do not fit the signature %s", kinds_.c_str(), sig);
-        return false;
-    }
+    GD_FAIL_IF(kinds != kinds_, "JNI: arguments \"%s\" do not fit the signature %s", kinds_.c_str(), sig);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/jni/EmbeddedJvm.h"
 #include "engine/platform/jni/JniHelper.h"
@@ -138,8 +139,7 @@ bool EmbeddedJvm::start(const EmbeddedJvmOptions& options) {
     JNIEnv* env = nullptr;
     jint r = create(&vm, reinterpret_cast<void**>(&env), &args);
     if (r != JNI_OK || !vm) {
-        engine::logError("JVM: JNI_CreateJavaVM failed (%d) with %s", static_cast<int>(r), lib.c_str());
-        return false;
+        return GD_FAIL("JVM: JNI_CreateJavaVM failed (%d) with %s", static_cast<int>(r), lib.c_str());
     }
     g_createdVm = vm;
     setJavaVM(vm);

@@ -143,6 +143,7 @@ void Gles2Renderer::render() {
                    int(std::lround(vp.size.height)));
     batcher_.setProjection(viewProjection().m);
     clips_.clear();
+    scissors_.clear();
     targetStack_.clear();
 
     const auto& cmds = commands();
@@ -178,6 +179,16 @@ void Gles2Renderer::render() {
                 break;
             case RenderCommandKind::EndClip:
                 endClip();
+                break;
+            case RenderCommandKind::PushScissor:
+                batcher_.flush();
+                scissors_.push_back(c.scissor);
+                applyScissor();
+                break;
+            case RenderCommandKind::PopScissor:
+                batcher_.flush();
+                if (!scissors_.empty()) scissors_.pop_back();
+                applyScissor();
                 break;
         }
     }
@@ -269,7 +280,7 @@ void Gles2Renderer::applyStencilForShape() {
 void Gles2Renderer::restoreDrawState(unsigned fbo, const int viewport[4]) {
     gles2::bindFrameBuffer(fbo);
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glDisable(GL_SCISSOR_TEST);
+    applyScissor();
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -320,8 +331,11 @@ void Gles2Renderer::pushTarget(const RenderCommand& c) {
     glGetIntegerv(GL_VIEWPORT, saved.vp);
     std::memcpy(saved.projection, batcher_.projection(), sizeof saved.projection);
     saved.clips = clips_;
+    saved.scissors = scissors_;
     targetStack_.push_back(saved);
     clips_.clear();
+    scissors_.clear();
+    glDisable(GL_SCISSOR_TEST);
     // A target starts unclipped and drawing colour, also when pushed while a clip's shape is drawn.
     glDisable(GL_STENCIL_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -348,9 +362,40 @@ void Gles2Renderer::popTarget() {
     glViewport(saved.vp[0], saved.vp[1], saved.vp[2], saved.vp[3]);
     batcher_.setProjection(saved.projection);
     clips_ = saved.clips;
+    scissors_ = saved.scissors;
     int vp[4];
     std::memcpy(vp, saved.vp, sizeof vp);
     restoreDrawState(saved.fbo, vp);
+}
+
+void Gles2Renderer::applyScissor() {
+    if (scissors_.empty()) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // The rectangle goes through the projection of the target drawn now onto its viewport.
+    const Rect& r = scissors_.back();
+    const float* p = batcher_.projection();
+    int vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const float xs[2] = {r.getMinX(), r.getMaxX()}, ys[2] = {r.getMinY(), r.getMaxY()};
+    for (int i = 0; i < 4; ++i) {
+        float x = xs[i & 1], y = ys[i >> 1];
+        float cx = p[0] * x + p[4] * y + p[12];
+        float cy = p[1] * x + p[5] * y + p[13];
+        float cw = p[3] * x + p[7] * y + p[15];
+        if (cw == 0) cw = 1;
+        float px = float(vp[0]) + (cx / cw * 0.5f + 0.5f) * float(vp[2]);
+        float py = float(vp[1]) + (cy / cw * 0.5f + 0.5f) * float(vp[3]);
+        if (i == 0 || px < minX) minX = px;
+        if (i == 0 || px > maxX) maxX = px;
+        if (i == 0 || py < minY) minY = py;
+        if (i == 0 || py > maxY) maxY = py;
+    }
+    long x0 = std::lround(minX), y0 = std::lround(minY), x1 = std::lround(maxX), y1 = std::lround(maxY);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(x0), GLint(y0), GLsizei(std::max(0L, x1 - x0)), GLsizei(std::max(0L, y1 - y0)));
 }
 
 bool Gles2Renderer::readFrame(Image& out) {

@@ -5,7 +5,8 @@
 // Materials: RenderMaterial::texture is a Texture2D id (Texture2D::getId()); programState, when set, is a
 // GLProgramState*; otherwise the built-in program of RenderMaterial::program is used. Consecutive geometry
 // with one texture, program state (and its uniform values) and blend is one draw call.
-// Clipping uses one stencil bit per nesting level (up to 8); render targets are frame buffer objects.
+// Clipping uses one stencil bit per nesting level (up to 8) and GL's scissor for rectangles; render targets
+// are frame buffer objects (each with its own clips and scissors).
 // Custom commands run with the batch flushed; they may issue any GL calls and read projection().
 #include <functional>
 #include <memory>
@@ -98,6 +99,8 @@ private:
     void restoreDrawState(unsigned fbo, const int viewport[4]);
     void pushTarget(const RenderCommand& c);
     void popTarget();
+    // Sets GL's scissor from the innermost rectangle of scissors_ (off when there is none).
+    void applyScissor();
 
     std::unique_ptr<gles2::GLContext> context_;
     gles2::Batcher batcher_;
@@ -126,7 +129,9 @@ private:
         int vp[4];
         float projection[16];
         std::vector<Clip> clips;
+        std::vector<Rect> scissors;
     };
+    std::vector<Rect> scissors_;  // open scissors of the target drawn now, innermost last
     std::vector<SavedTarget> targetStack_;
 };
 

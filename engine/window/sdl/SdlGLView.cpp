@@ -7,8 +7,7 @@ SdlGLView* SdlGLView::create(const std::string& name, SdlWindow* window) {
     v->setViewName(name);
     v->window_ = window;
     if (window) v->setFrameSize(float(window->getWidth()), float(window->getHeight()));
-    v->autorelease();
-    return v;
+    return autoreleased(v);
 }
 
 void SdlGLView::swapBuffers() {

@@ -5,11 +5,12 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "qelCore/base/InputStream.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/component/editorData/DefaultAnimationLoader.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "qelCore/base/InputStream.h"
+#include "qelCore/component/editorData/DefaultAnimationLoader.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
 
 namespace fw {
 
@@ -89,18 +90,6 @@ struct TextHash {
 };
 
 // Collects the reason of a failed load for the one log line.
-struct LoadError {
-    std::string reason;
-    bool set(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-        char buf[256];
-        va_list ap;
-        va_start(ap, fmt);
-        std::vsnprintf(buf, sizeof buf, fmt, ap);
-        va_end(ap);
-        reason = buf;
-        return false;
-    }
-};
 
 }  // namespace
 
@@ -118,18 +107,14 @@ bool EditorDataManager::initGameDataWithFile(const std::string& file) {
     InputStream stream(file);
     if (stream.invalid()) {
         clearGameData();
-        engine::logError("LoadFile :%s Failed!", file.c_str());
-        return false;
+        return GD_FAIL("LoadFile :%s Failed!", file.c_str());
     }
     return initGameDataWithData(stream.data(), stream.size(), file);
 }
 
 bool EditorDataManager::initGameDataWithData(const unsigned char* data, size_t size, const std::string& name) {
     clearGameData();
-    if (!data || size == 0) {
-        engine::logError("LoadFile :%s Failed!", name.c_str());
-        return false;
-    }
+    GD_FAIL_IF(!data || size == 0, "LoadFile :%s Failed!", name.c_str());
     if (!parseGameData(data, size, name)) {
         clearGameData();
         return false;
@@ -147,30 +132,29 @@ void EditorDataManager::clearGameData() {
 
 bool EditorDataManager::parseGameData(const unsigned char* data, size_t size, const std::string& name) {
     InputStream s(data, size);
-    LoadError err;
-    auto failWith = [&](bool) {
-        engine::logError("LoadFile :%s Failed! (%s)", name.c_str(), err.reason.c_str());
-        return false;
-    };
+    const std::string failed = "LoadFile :" + name + " Failed!";
 
     const int n = s.ReadJInt16();
-    if (s.failed()) return failWith(err.set("truncated before the table count"));
-    if (n < 0) return failWith(err.set("table count %d is negative", n));
-    if (static_cast<uint64_t>(n) * 4 > s.remaining()) return failWith(err.set("truncated in the table list"));
+    if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "truncated before the table count");
+    if (n < 0) return GD_FAIL_KEEP(failed, nullptr, "table count %d is negative", n);
+    if (static_cast<uint64_t>(n) * 4 > s.remaining())
+        return GD_FAIL_KEEP(failed, nullptr, "truncated in the table list");
 
     std::vector<GameDataType> types(static_cast<size_t>(n));
     for (int t = 0; t < n; ++t) {
         GameDataType& type = types[static_cast<size_t>(t)];
         const uint16_t len = s.ReadJUInt16();
-        if (len & 0x8000) return failWith(err.set("table %d: name length %u is negative", t, len));
-        if (len > s.remaining()) return failWith(err.set("table %d: truncated in its name", t));
+        if (len & 0x8000)
+            return GD_FAIL_KEEP(failed, nullptr, "table %d: name length %u is negative", t, len);
+        if (len > s.remaining()) return GD_FAIL_KEEP(failed, nullptr, "table %d: truncated in its name", t);
         type.name.assign(reinterpret_cast<const char*>(s.data() + s.tell()), len);
         s.Skip(len);
         const int c = s.ReadJInt16();
-        if (s.failed()) return failWith(err.set("table %d: truncated before its column count", t));
-        if (c < 0) return failWith(err.set("table %d: column count %d is negative", t, c));
+        if (s.failed())
+            return GD_FAIL_KEEP(failed, nullptr, "table %d: truncated before its column count", t);
+        if (c < 0) return GD_FAIL_KEEP(failed, nullptr, "table %d: column count %d is negative", t, c);
         if (static_cast<uint64_t>(c) * 4 > s.remaining())
-            return failWith(err.set("table %d: truncated in its columns", t));
+            return GD_FAIL_KEEP(failed, nullptr, "table %d: truncated in its columns", t);
         type.columns.resize(static_cast<size_t>(c));
         for (int k = 0; k < c; ++k) {
             type.columns[static_cast<size_t>(k)] = s.ReadJInt16();
@@ -178,7 +162,7 @@ bool EditorDataManager::parseGameData(const unsigned char* data, size_t size, co
         }
     }
     s.ReadJInt16();  // second table count: not kept (the row tables are one per type)
-    if (s.failed()) return failWith(err.set("truncated before the row tables"));
+    if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "truncated before the row tables");
 
     std::vector<Table> tables(static_cast<size_t>(n));
     std::vector<int32_t> intPool;
@@ -200,10 +184,10 @@ bool EditorDataManager::parseGameData(const unsigned char* data, size_t size, co
             minRow += cellBytes(kinds[c]);
         }
         const int r = s.ReadJInt16();
-        if (s.failed()) return failWith(err.set("table %d: truncated before its row count", t));
-        if (r < 0) return failWith(err.set("table %d: row count %d is negative", t, r));
+        if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "table %d: truncated before its row count", t);
+        if (r < 0) return GD_FAIL_KEEP(failed, nullptr, "table %d: row count %d is negative", t, r);
         if (static_cast<uint64_t>(r) * minRow > s.remaining())
-            return failWith(err.set("table %d: truncated in its %d rows", t, r));
+            return GD_FAIL_KEEP(failed, nullptr, "table %d: truncated in its %d rows", t, r);
         table.rows = r;
         table.cells.resize(static_cast<size_t>(r) * static_cast<size_t>(table.slots));
         table.linkStart.resize(static_cast<size_t>(r) + 1, 0);
@@ -211,31 +195,36 @@ bool EditorDataManager::parseGameData(const unsigned char* data, size_t size, co
         uint16_t* cell = table.cells.data();
         for (int row = 0; row < r; ++row) {
             const int links = s.ReadJInt16();
-            if (links < 0) return failWith(err.set("table %d row %d: link count %d is negative", t, row, links));
+            if (links < 0)
+                return GD_FAIL_KEEP(failed, nullptr, "table %d row %d: link count %d is negative", t, row,
+                                    links);
             if (static_cast<uint64_t>(links) * 8 > s.remaining())
-                return failWith(err.set("table %d row %d: truncated in its links", t, row));
+                return GD_FAIL_KEEP(failed, nullptr, "table %d row %d: truncated in its links", t, row);
             const size_t base = table.links.size();
             table.links.resize(base + static_cast<size_t>(links) * 4);
             for (size_t i = 0; i < static_cast<size_t>(links) * 4; ++i) table.links[base + i] = s.ReadJInt16();
             table.linkStart[static_cast<size_t>(row) + 1] = static_cast<uint32_t>(table.links.size());
 
             const int count = s.ReadJInt16();
-            if (s.failed()) return failWith(err.set("table %d row %d: truncated", t, row));
+            if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "table %d row %d: truncated", t, row);
             if (count != table.columns)
-                return failWith(err.set("table %d row %d: %d cells, the table has %d columns", t, row, count,
-                                        table.columns));
+                return GD_FAIL_KEEP(failed, nullptr, "table %d row %d: %d cells, the table has %d columns", t,
+                                    row, count, table.columns);
             for (int c = 0; c < table.columns; ++c) {
                 const int kind = kinds[static_cast<size_t>(c)];
                 if (kind == KIND_STRING) {
                     const uint16_t len = s.ReadJUInt16();
                     if ((len & 0x8000) || len > s.remaining())
-                        return failWith(err.set("table %d row %d column %d: bad or truncated text", t, row, c));
+                        return GD_FAIL_KEEP(failed, nullptr,
+                                            "table %d row %d column %d: bad or truncated text", t, row, c);
                     std::string_view text(reinterpret_cast<const char*>(s.data() + s.tell()), len);
                     s.Skip(len);
                     const uint32_t index = stringIndex.findOrAdd(text, static_cast<uint32_t>(stringPool.size()), added);
                     if (added) {
                         if (index >= kMaxPoolEntries)
-                            return failWith(err.set("table %d row %d column %d: more than 65536 texts", t, row, c));
+                            return GD_FAIL_KEEP(failed, nullptr,
+                                                "table %d row %d column %d: more than 65536 texts", t, row,
+                                                c);
                         stringPool.emplace_back(text);
                     }
                     *cell++ = static_cast<uint16_t>(index);
@@ -245,8 +234,9 @@ bool EditorDataManager::parseGameData(const unsigned char* data, size_t size, co
                         intIndex.findOrAdd(static_cast<uint32_t>(v), static_cast<uint32_t>(intPool.size()), added);
                     if (added) {
                         if (index >= kMaxPoolEntries)
-                            return failWith(
-                                err.set("table %d row %d column %d: more than 65536 integers", t, row, c));
+                            return GD_FAIL_KEEP(failed, nullptr,
+                                                "table %d row %d column %d: more than 65536 integers", t, row,
+                                                c);
                         intPool.push_back(v);
                     }
                     *cell++ = static_cast<uint16_t>(index);
@@ -258,14 +248,16 @@ bool EditorDataManager::parseGameData(const unsigned char* data, size_t size, co
                     const uint32_t index = pairIndex.findOrAdd(key, static_cast<uint32_t>(pairPool.size()), added);
                     if (added) {
                         if (index >= kMaxPoolEntries)
-                            return failWith(err.set("table %d row %d column %d: more than 65536 pairs", t, row, c));
+                            return GD_FAIL_KEEP(failed, nullptr,
+                                                "table %d row %d column %d: more than 65536 pairs", t, row,
+                                                c);
                         pairPool.push_back({a, b});
                     }
                     *cell++ = static_cast<uint16_t>(index);
                 }
                 // other kinds: nothing in the file, no stored cell
             }
-            if (s.failed()) return failWith(err.set("table %d row %d: truncated", t, row));
+            if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "table %d row %d: truncated", t, row);
         }
     }
 
@@ -282,8 +274,7 @@ bool EditorDataManager::initSystemVariatesAndQuestVarWithFile(const std::string&
     if (stream.invalid()) {
         systemScopes_.clear();
         systemValues_.clear();
-        engine::logError("LoadFile :%s Failed!", file.c_str());
-        return false;
+        return GD_FAIL("LoadFile :%s Failed!", file.c_str());
     }
     return initSystemVariatesAndQuestVarWithData(stream.data(), stream.size(), file);
 }
@@ -292,10 +283,7 @@ bool EditorDataManager::initSystemVariatesAndQuestVarWithData(const unsigned cha
                                                               const std::string& name) {
     systemScopes_.clear();
     systemValues_.clear();
-    if (!data || size == 0) {
-        engine::logError("LoadFile :%s Failed!", name.c_str());
-        return false;
-    }
+    GD_FAIL_IF(!data || size == 0, "LoadFile :%s Failed!", name.c_str());
     return parseQuestVar(data, size, name);
 }
 
@@ -303,9 +291,10 @@ bool EditorDataManager::parseQuestVar(const unsigned char* data, size_t size, co
     InputStream s(data, size);
     const int n = s.ReadJInt16();
     if (s.failed() || n < 0 || static_cast<uint64_t>(n) * 2 > s.remaining()) {
-        engine::logError("LoadFile :%s Failed! (%s)", name.c_str(),
-                         s.failed() ? "truncated" : n < 0 ? "negative variable count" : "truncated in its entries");
-        return false;
+        return GD_FAIL("LoadFile :%s Failed! (%s)", name.c_str(),
+                       s.failed() ? "truncated"
+                       : n < 0    ? "negative variable count"
+                                  : "truncated in its entries");
     }
     std::vector<int8_t> scopes(static_cast<size_t>(n), 0);
     int skipped = 0;

@@ -1,8 +1,9 @@
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
 
+#include "engine/base/Fail.h"
+#include "engine/base/Log.h"
 #include "qelCore/base/InputStream.h"
 #include "qelCore/config/GlobleConfig.h"
-#include "engine/base/Log.h"
 
 namespace fw {
 
@@ -63,10 +64,9 @@ bool SceneCommonDataManager::initWithData(const unsigned char* data, size_t size
     clear();
     if (!data || size == 0) return false;
     InputStream s(data, size);
-    auto fail = [&](const char* why) {
-        engine::logError("LoadFile :%s Failed! (%s)", name.c_str(), why);
+    auto fail = [&](const char* why, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
         clear();
-        return false;
+        return engine::failAt(file, line, "LoadFile :" + name + " Failed!", nullptr, "%s", why);
     };
     for (auto& h : head_) h = s.ReadJInt16();
     const uint16_t n = s.ReadJUInt16();
@@ -192,9 +192,8 @@ void SceneDataManager::clear() {
 bool SceneDataManager::parse(const unsigned char* data, size_t size, const std::string& name, Parsed& out) {
     if (!data || size == 0) return false;
     InputStream s(data, size);
-    auto fail = [&](const char* why) {
-        engine::logError("LoadFile :%s Failed! (%s)", name.c_str(), why);
-        return false;
+    auto fail = [&](const char* why, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+        return engine::failAt(file, line, "LoadFile :" + name + " Failed!", nullptr, "%s", why);
     };
     out.sceneName = s.ReadStringUTF8();
     out.value = s.ReadJInt32();

@@ -1,0 +1,43 @@
+#include "board/FwBoardFx.h"
+
+#include "qelCore/animation/BaseAniPlayer.h"
+#include "qelCore/particle/ExtendParticleDataManager.h"
+#include "qelCore/particle/ParticleNodes.h"
+
+namespace {
+fw::AniPlayer* asPlayer(engine::Node* n) { return dynamic_cast<fw::AniPlayer*>(n); }
+}  // namespace
+
+FwBoardFx& FwBoardFx::instance() {
+    static FwBoardFx fx;
+    return fx;
+}
+
+engine::Node* FwBoardFx::createAnimation(const fw::AnimationID& id) {
+    if (id.aniID < 0) return nullptr;
+    return fw::AniPlayer::create(id);
+}
+
+engine::Node* FwBoardFx::createAnimation(const std::string& name, int action, int sequence, bool selfUpdate,
+                                         fw::AniPlayState state, fw::AniPlayType type) {
+    return fw::AniPlayer::create(name, action, sequence, selfUpdate, state, type);
+}
+
+void FwBoardFx::setPlayState(engine::Node* animation, fw::AniPlayState state) {
+    fw::AniPlayer* p = asPlayer(animation);
+    if (p && p->getPlayer()) p->getPlayer()->setPlayState(state, true);
+}
+
+void FwBoardFx::resetAnimation(engine::Node* animation, const fw::AnimationID& id) {
+    if (fw::AniPlayer* p = asPlayer(animation)) p->resetAnimation(id);
+}
+
+void FwBoardFx::setPlayOverFunction(engine::Node* animation, std::function<void()> fn) {
+    fw::AniPlayer* p = asPlayer(animation);
+    if (!p || !fn) return;
+    p->setPlayOverFunction([fn](void*) { fn(); });
+}
+
+engine::Node* FwBoardFx::createParticle(const std::string& name) {
+    return fw::ExtendParticleDataManager::getInstance().createParticleGroupByName(name);
+}

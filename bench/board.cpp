@@ -1,0 +1,132 @@
+// The level run on the demo content with the null renderer at the fixed 1/60 s step:
+//  - the busiest frame of a cascade on a full board (game CPU of one director tick: actions, the level
+//    pass, drawing into the null renderer), goal at most 0.5 ms;
+//  - a whole plain demo level played by a bot (it takes the first playable pair as soon as the board
+//    rests) until it is won or out of moves, reported as times faster than real time, goal 100x.
+// The board is 9 x 9 whatever the level, so there is no size to scale.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "board/Board.h"
+#include "board/InteractionController.h"
+#include "board/LevelController.h"
+#include "data/player/GameData.h"
+#include "data/player/LevelManager.h"
+#include "data/player/MissionSystem.h"
+#include "data/rundata/RunDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/SpriteFrame.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/sound/SoundManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 1.f / 60.f;
+
+void setUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    char tmpl[] = "/tmp/gd_bench_board_XXXXXX";
+    const char* d = ::mkdtemp(tmpl);
+    const std::string dir = std::string(d ? d : "/tmp") + "/";
+    auto& fu = engine::FileUtils::getInstance();
+    fu.setWritablePath(dir);
+    fu.addSearchPath(GD_ASSETS_DIR);
+    engine::UserDefault::getInstance().setFilePath(dir + "UserDefault.txt");
+    engine::setLogLevel(engine::LogLevel::Error);
+    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+    qel::RunDataManager::getInstance().initDatas();
+    fw::SoundManager::getInstance().setSoundCanPlay(false);
+}
+
+struct Run {
+    std::unique_ptr<LevelController> level;
+    engine::Scene* scene = nullptr;
+
+    explicit Run(int number) {
+        setUpOnce();
+        engine::Director::getInstance().reset();
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
+        scene = engine::Scene::create();
+        engine::Director::getInstance().runWithScene(scene);
+        level = std::make_unique<LevelController>(number, scene);
+        level->setRunSeed(1000u + uint32_t(number));
+        level->startLevel();
+        while (!level->isUpdateRunning()) tick();
+    }
+    ~Run() {
+        level.reset();
+        engine::Director::getInstance().reset();
+    }
+    static void tick() { engine::Director::getInstance().tick(kDt); }
+    Board& board() { return *level->currentBoard(); }
+    bool ready() {
+        return level->isSettled && !level->isWaiting && board().getBoardState() == 0 && !board().isTriggering() &&
+               board().removingPieces.empty() && level->result() == LevelController::Result::Playing;
+    }
+    bool move() {
+        BoxSprite *p = nullptr, *q = nullptr;
+        if (!board().findHintPair(p, q)) return false;
+        level->interactionController->onInteractionComplete(Interaction{p, q});
+        return true;
+    }
+};
+
+void BM_CascadeBusiestFrame(benchmark::State& state) {
+    double busiest = 0, total = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        Run run(5);  // six colours on a full 9 x 9 board
+        // Ten moves with every frame of their cascades timed.
+        for (int moves = 0; moves < 10 && run.level->result() == LevelController::Result::Playing;) {
+            if (run.ready()) {
+                if (!run.move()) break;
+                ++moves;
+            }
+            const auto t0 = Clock::now();
+            Run::tick();
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            busiest = std::max(busiest, ms);
+            total += ms;
+            ++frames;
+        }
+    }
+    state.counters["busiest_frame_ms"] = busiest;
+    state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+}
+BENCHMARK(BM_CascadeBusiestFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_BotPlaysDemoLevel(benchmark::State& state) {
+    const int number = int(state.range(0));
+    double gameSeconds = 0, wallSeconds = 0;
+    for (auto _ : state) {
+        Run run(number);
+        const auto t0 = Clock::now();
+        long frames = 0;
+        while (run.level->result() == LevelController::Result::Playing && frames < 60L * 60 * 20) {
+            if (run.ready() && !run.move()) {
+                // No pair: the level run shuffles on its next pass.
+            }
+            Run::tick();
+            ++frames;
+        }
+        wallSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        gameSeconds += double(frames) * kDt;
+    }
+    state.counters["times_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    state.counters["game_seconds"] = gameSeconds / double(state.iterations());
+}
+BENCHMARK(BM_BotPlaysDemoLevel)->DenseRange(1, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

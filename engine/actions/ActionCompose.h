@@ -1,0 +1,119 @@
+#pragma once
+// Actions made of actions: sequences, spawns, repeats, an action aimed at another node, and a delay.
+#include <initializer_list>
+#include <vector>
+
+#include "engine/actions/ActionIntervalBase.h"
+#include "engine/base/RefVector.h"
+
+namespace engine {
+
+// Runs actions one after the other. An instant action in the list takes effect exactly once, when the
+// sequence's time reaches its place.
+class Sequence : public ActionInterval {
+public:
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* create(std::initializer_list<FiniteTimeAction*> actions) {
+        return create(std::vector<FiniteTimeAction*>(actions));
+    }
+    static Sequence* create(const RefVector<FiniteTimeAction>& actions) { return create(actions.data()); }
+    static Sequence* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) { return create({a, b}); }
+    Sequence* clone() const override;
+    Sequence* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
+    ~Sequence() override;
+
+private:
+    std::vector<FiniteTimeAction*> actions_;
+    std::vector<float> ends_;  // end time of each action
+    int current_ = -1;         // the action that runs now (started and not stopped)
+    int finished_ = -1;        // the last action that has finished
+};
+
+// Runs actions together; its duration is the longest one's.
+class Spawn : public ActionInterval {
+public:
+    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    static Spawn* create(std::initializer_list<FiniteTimeAction*> actions) {
+        return create(std::vector<FiniteTimeAction*>(actions));
+    }
+    static Spawn* create(const RefVector<FiniteTimeAction>& actions) { return create(actions.data()); }
+    static Spawn* createWithTwoActions(FiniteTimeAction* a, FiniteTimeAction* b) { return create({a, b}); }
+    Spawn* clone() const override;
+    Spawn* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
+    ~Spawn() override;
+
+private:
+    std::vector<FiniteTimeAction*> actions_;
+    std::vector<bool> done_;
+};
+
+// Runs an action `times` times (0 = does nothing).
+class Repeat : public ActionInterval {
+public:
+    static Repeat* create(FiniteTimeAction* action, unsigned times);
+    Repeat* clone() const override;
+    Repeat* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    unsigned getTimes() const { return times_; }
+    FiniteTimeAction* getInnerAction() const { return inner_; }
+    ~Repeat() override;
+
+private:
+    FiniteTimeAction* inner_ = nullptr;
+    unsigned times_ = 0;
+    unsigned done_ = 0;
+    bool innerRunning_ = false;
+};
+
+// Runs an interval action again and again; never done. Time left over at the end of one run goes into
+// the next.
+class RepeatForever : public ActionInterval {
+public:
+    static RepeatForever* create(ActionInterval* action);
+    RepeatForever* clone() const override;
+    RepeatForever* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override { return false; }
+    ActionInterval* getInnerAction() const { return inner_; }
+    ~RepeatForever() override;
+
+private:
+    ActionInterval* inner_ = nullptr;
+};
+
+// Runs an action on another node than the one it was run on.
+class TargetedAction : public ActionInterval {
+public:
+    static TargetedAction* create(Node* target, FiniteTimeAction* action);
+    TargetedAction* clone() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void update(float t) override;
+    Node* getForcedTarget() const { return forced_.get(); }
+    ~TargetedAction() override;
+
+private:
+    RefPtr<Node> forced_;
+    FiniteTimeAction* inner_ = nullptr;
+};
+
+class DelayTime : public ActionInterval {
+public:
+    static DelayTime* create(float d);
+    DelayTime* clone() const override { return create(duration_); }
+    DelayTime* reverse() const override { return create(duration_); }
+};
+
+}  // namespace engine

@@ -1,0 +1,178 @@
+#include "engine/skeleton/SkeletonAtlas.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/base/Log.h"
+#include "engine/network/AssetUpdater.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
+
+namespace engine {
+namespace {
+
+bool fail(std::string* error, size_t line, const std::string& why) {
+    if (error) *error = "line " + std::to_string(line) + ": " + why;
+    return false;
+}
+
+// Splits a line at spaces and tabs.
+std::vector<std::string> tokens(const char* b, const char* e) {
+    std::vector<std::string> out;
+    while (b < e) {
+        while (b < e && (*b == ' ' || *b == '\t' || *b == '\r')) ++b;
+        const char* s = b;
+        while (b < e && *b != ' ' && *b != '\t' && *b != '\r') ++b;
+        if (b > s) out.emplace_back(s, size_t(b - s));
+        if (out.size() > 16) break;  // no line has that many fields
+    }
+    return out;
+}
+
+bool toInt(const std::string& s, long lo, long hi, int& out) {
+    if (s.empty() || s.size() > 12) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
+
+bool toFloat(const std::string& s, float lo, float hi, float& out) {
+    if (s.empty() || s.size() > 32) return false;
+    char* end = nullptr;
+    float v = std::strtof(s.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v) || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+bool parseSkeletonAtlas(const char* text, size_t size, AtlasData& out, std::string* error) {
+    out = AtlasData();
+    std::unordered_map<std::string, size_t> names;
+    const char* p = text;
+    const char* end = text + size;
+    size_t lineNo = 0;
+    bool header = false;
+    while (p < end) {
+        const char* nl = p;
+        while (nl < end && *nl != '\n') ++nl;
+        ++lineNo;
+        if (nl - p > 4096) return fail(error, lineNo, "line too long");
+        std::vector<std::string> t = tokens(p, nl);
+        p = nl < end ? nl + 1 : end;
+        if (t.empty() || t[0][0] == '#') continue;
+        for (const auto& tok : t)
+            for (unsigned char c : tok)
+                if (c < 0x20) return fail(error, lineNo, "control character");
+        if (!header) {
+            if (t.size() != 2 || t[0] != "gd-atlas" || t[1] != "1") return fail(error, lineNo, "not a gd-atlas 1 file");
+            header = true;
+            continue;
+        }
+        if (t[0] == "page") {
+            if (t.size() != 5) return fail(error, lineNo, "page wants: page FILE WIDTH HEIGHT linear|nearest");
+            if (out.pages.size() >= kMaxAtlasPages) return fail(error, lineNo, "too many pages");
+            AtlasPage pg;
+            pg.file = t[1];
+            if (pg.file.size() > kMaxAtlasNameLength || !isSafeAssetPath(pg.file))
+                return fail(error, lineNo, "page path \"" + pg.file + "\" must stay inside the atlas folder");
+            if (!toInt(t[2], 1, kMaxAtlasPageSide, pg.width) || !toInt(t[3], 1, kMaxAtlasPageSide, pg.height))
+                return fail(error, lineNo, "page size out of range");
+            if (t[4] == "linear") pg.linear = true;
+            else if (t[4] == "nearest") pg.linear = false;
+            else return fail(error, lineNo, "page filter must be linear or nearest");
+            out.pages.push_back(pg);
+        } else if (t[0] == "region") {
+            if (out.pages.empty()) return fail(error, lineNo, "region before any page");
+            if (t.size() != 11)
+                return fail(error, lineNo,
+                            "region wants: region NAME X Y WIDTH HEIGHT 0|90 OFFSETX OFFSETY ORIGWIDTH ORIGHEIGHT");
+            if (out.regions.size() >= kMaxAtlasRegions) return fail(error, lineNo, "too many regions");
+            AtlasRegion r;
+            r.name = t[1];
+            if (r.name.size() > kMaxAtlasNameLength) return fail(error, lineNo, "region name too long");
+            r.page = int(out.pages.size() - 1);
+            const AtlasPage& pg = out.pages.back();
+            int rot = 0;
+            if (!toInt(t[2], 0, pg.width, r.x) || !toInt(t[3], 0, pg.height, r.y) ||
+                !toInt(t[4], 0, pg.width, r.width) || !toInt(t[5], 0, pg.height, r.height) ||
+                !toInt(t[6], 0, 90, rot) || (rot != 0 && rot != 90))
+                return fail(error, lineNo, "region \"" + r.name + "\": bad rectangle or rotation");
+            if (r.x + r.width > pg.width || r.y + r.height > pg.height)
+                return fail(error, lineNo, "region \"" + r.name + "\" lies outside its page");
+            r.rotated = rot == 90;
+            const float big = float(kMaxAtlasPageSide) * 4;
+            if (!toFloat(t[7], -big, big, r.offsetX) || !toFloat(t[8], -big, big, r.offsetY) ||
+                !toFloat(t[9], 0, big, r.originalWidth) || !toFloat(t[10], 0, big, r.originalHeight))
+                return fail(error, lineNo, "region \"" + r.name + "\": bad offset or original size");
+            if (!names.emplace(r.name, out.regions.size()).second)
+                return fail(error, lineNo, "region \"" + r.name + "\" named twice");
+            r.u = float(r.x) / float(pg.width);
+            r.v = float(r.y) / float(pg.height);
+            r.u2 = float(r.x + r.width) / float(pg.width);
+            r.v2 = float(r.y + r.height) / float(pg.height);
+            out.regions.push_back(std::move(r));
+        } else {
+            return fail(error, lineNo, "unknown line \"" + t[0] + "\"");
+        }
+    }
+    if (!header) return fail(error, lineNo, "empty atlas");
+    return true;
+}
+
+std::shared_ptr<SkeletonAtlas> SkeletonAtlas::createWithData(AtlasData data, std::vector<RefPtr<Texture2D>> textures) {
+    auto a = std::make_shared<SkeletonAtlas>();
+    a->data_ = std::move(data);
+    a->textures_ = std::move(textures);
+    a->textures_.resize(a->data_.pages.size());
+    for (size_t i = 0; i < a->data_.regions.size(); ++i) a->byName_.emplace(a->data_.regions[i].name, i);
+    return a;
+}
+
+std::shared_ptr<SkeletonAtlas> SkeletonAtlas::createFromFile(const std::string& atlasPath) {
+    FileUtils& fu = FileUtils::getInstance();
+    Bytes bytes;
+    if (!fu.getDataFromFile(atlasPath, bytes)) {
+        logError("skeleton atlas %s cannot be read", atlasPath.c_str());
+        return nullptr;
+    }
+    AtlasData data;
+    std::string why;
+    if (!parseSkeletonAtlas(reinterpret_cast<const char*>(bytes.data()), bytes.size(), data, &why)) {
+        logError("skeleton atlas %s: %s", atlasPath.c_str(), why.c_str());
+        return nullptr;
+    }
+    const size_t slash = atlasPath.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : atlasPath.substr(0, slash + 1);
+    std::vector<RefPtr<Texture2D>> textures;
+    for (const AtlasPage& pg : data.pages) {
+        Texture2D* t = TextureCache::getInstance().addImage(dir + pg.file);
+        if (!t) {
+            logError("skeleton atlas %s: page %s cannot be loaded", atlasPath.c_str(), pg.file.c_str());
+            return nullptr;
+        }
+        if (int(t->getContentWidth()) != pg.width || int(t->getContentHeight()) != pg.height)
+            logWarning("skeleton atlas %s: page %s is %dx%d, the atlas says %dx%d", atlasPath.c_str(), pg.file.c_str(),
+                       int(t->getContentWidth()), int(t->getContentHeight()), pg.width, pg.height);
+        if (pg.linear) t->setAntiAliasTexParameters();
+        else t->setAliasTexParameters();
+        textures.emplace_back(t);
+    }
+    return createWithData(std::move(data), std::move(textures));
+}
+
+const AtlasRegion* SkeletonAtlas::findRegion(const std::string& name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : &data_.regions[it->second];
+}
+
+Texture2D* SkeletonAtlas::getPageTexture(int page) const {
+    return page >= 0 && size_t(page) < textures_.size() ? textures_[size_t(page)].get() : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,24 @@
+#pragma once
+// What the host's content viewers share: the scene they draw in (named, with a plain backdrop over the
+// visible area) and showing it (replacing a running scene or starting the director with it).
+#include <string>
+
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
+
+namespace engine {
+class Scene;
+}
+
+namespace gdhost {
+
+struct ViewArea {
+    engine::Size size;    // the visible size (the 720 x 1280 design size before a view exists)
+    engine::Vec2 origin;  // the visible origin
+};
+
+// A new scene named `name` with a backdrop of `backdrop` at z -10, and the area it shows.
+engine::Scene* createViewerScene(const std::string& name, const engine::Color4B& backdrop, ViewArea& area);
+void showViewerScene(engine::Scene* scene);
+
+}  // namespace gdhost

@@ -1,0 +1,239 @@
+// The animation state: crossfade weights, notification order, time scales and the windows handed to
+// custom timelines. Steps are 1/8 s so that key times are hit exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/skeleton/AnimationState.h"
+#include "skeleton_fixture.h"
+
+using namespace engine;
+using namespace skeltest;
+
+namespace {
+
+constexpr float kStep = 0.125f;
+
+tools::SkelEventKey eventKey(float time, const char* name) {
+    tools::SkelEventKey k;
+    k.time = time;
+    k.name = name;
+    return k;
+}
+
+class SkeletonState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tools::SkeletonSpec s;
+        s.name = "state";
+        s.bones = {bone("root"), bone("both", "root"), bone("onlyA", "root"), bone("onlyB", "root")};
+        s.events.resize(2);
+        s.events[0].name = "ping";
+        s.events[1].name = "tick";
+        s.events[1].intValue = 7;
+        auto a = animation("A", {timeline("both", "rotate", {key(0, 40)}), timeline("onlyA", "rotate", {key(0, 60)})}, 1);
+        a.events = {eventKey(0, "tick"), eventKey(0.5f, "ping")};
+        auto b = animation("B", {timeline("both", "rotate", {key(0, 100)}), timeline("onlyB", "rotate", {key(0, 80)})}, 1);
+        auto c = animation("C", {timeline("both", "rotate", {key(0, 0), key(1, 90)})}, 1);
+        c.events = {eventKey(0.5f, "ping")};
+        s.animations = {a, b, c};
+        data = load(s);
+        ASSERT_TRUE(data);
+        skeleton = std::make_unique<Skeleton>(*data);
+        stateData = std::make_unique<AnimationStateData>(*data);
+        state = std::make_unique<AnimationState>(*stateData);
+        auto note = [this](const char* what) {
+            return [this, what](TrackEntry* e) { log.push_back(e->getAnimation()->getName() + " " + what); };
+        };
+        state->setStartListener(note("start"));
+        state->setInterruptListener(note("interrupt"));
+        state->setEndListener(note("end"));
+        state->setDisposeListener(note("dispose"));
+        state->setCompleteListener(note("complete"));
+        state->setEventListener([this](TrackEntry* e, const SkeletonEvent& ev) {
+            log.push_back(e->getAnimation()->getName() + " event " + ev.data->name + "@" + std::to_string(ev.time).substr(0, 5));
+        });
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) state->update(kStep);
+    }
+    float rot(const char* b) {
+        state->apply(*skeleton);
+        return skeleton->findBone(b)->rotation;
+    }
+    std::string taken() {
+        std::string s;
+        for (auto& l : log) s += (s.empty() ? "" : ", ") + l;
+        log.clear();
+        return s;
+    }
+
+    std::shared_ptr<SkeletonData> data;
+    std::unique_ptr<Skeleton> skeleton;
+    std::unique_ptr<AnimationStateData> stateData;
+    std::unique_ptr<AnimationState> state;
+    std::vector<std::string> log;
+};
+
+TEST_F(SkeletonState, CrossfadeMixesSharedPropertiesAndFadesTheOthers) {
+    ASSERT_TRUE(stateData->setMix("A", "B", 0.5f));
+    EXPECT_FALSE(stateData->setMix("A", "nope", 1));
+    state->setAnimation(0, "A", true);
+    step();
+    EXPECT_FLOAT_EQ(rot("both"), 40);
+    EXPECT_FLOAT_EQ(rot("onlyA"), 60);
+    state->setAnimation(0, "B", true);
+    EXPECT_EQ(state->getCurrent(0)->getMixDuration(), 0.5f);
+    step();  // mix 0.125 / 0.5 = 0.25
+    EXPECT_FLOAT_EQ(rot("both"), 40 + 60 * 0.25f);
+    EXPECT_FLOAT_EQ(rot("onlyA"), 60 * 0.75f);
+    EXPECT_FLOAT_EQ(rot("onlyB"), 80 * 0.25f);
+    step(2);  // 0.75
+    EXPECT_FLOAT_EQ(rot("both"), 40 + 60 * 0.75f);
+    EXPECT_FLOAT_EQ(rot("onlyA"), 60 * 0.25f);
+    step();  // done: the old entry goes
+    EXPECT_EQ(state->getCurrent(0)->getMixingFrom(), nullptr);
+    EXPECT_FLOAT_EQ(rot("both"), 100);
+    EXPECT_FLOAT_EQ(rot("onlyA"), 0);
+    EXPECT_FLOAT_EQ(rot("onlyB"), 80);
+
+    // A higher track lays its pose over with its alpha.
+    TrackEntry* over = state->setAnimation(1, "C", false);
+    over->setAlpha(0.5f);
+    step(4);  // C at 0.5: 45 degrees
+    EXPECT_FLOAT_EQ(rot("both"), 100 + (45 - 100) * 0.5f);
+}
+
+TEST_F(SkeletonState, NotificationsComeInOrderForReplaceLoopEndAndEvents) {
+    state->setAnimation(0, "A", true);
+    step();
+    EXPECT_EQ(taken(), "A start, A event tick@0.000");
+    step(3);  // to 0.5: the event on 0.5 fires on the step that reaches it
+    EXPECT_EQ(taken(), "A event ping@0.500");
+    step();  // 0.625: not again
+    EXPECT_EQ(taken(), "");
+    step(3);  // to 1.0: the pass completes and the next one starts with its time 0
+    EXPECT_EQ(taken(), "A complete, A event tick@0.000");
+    step(8);  // to 2.0
+    EXPECT_EQ(taken(), "A event ping@0.500, A complete, A event tick@0.000");
+
+    state->setAnimation(0, "C", false);  // no mix: the old entry goes at once
+    EXPECT_EQ(taken(), "A interrupt, A end, A dispose, C start");
+    step(8);
+    EXPECT_EQ(taken(), "C event ping@0.500, C complete");
+    step(8);  // a finished entry holds its last pose and completes once only
+    EXPECT_EQ(taken(), "");
+    EXPECT_FLOAT_EQ(rot("both"), 90);
+
+    // A queued entry takes over when the current one's pass ends.
+    state->setAnimation(0, "C", false);
+    state->addAnimation(0, "A", false, 0);
+    taken();
+    step(8);
+    EXPECT_EQ(taken(), "C event ping@0.500, C complete, C end, C dispose, A start, A event tick@0.000");
+    state->clearTrack(0);
+    EXPECT_EQ(taken(), "A end, A dispose");
+    EXPECT_EQ(state->getCurrent(0), nullptr);
+
+    // With a mix the replaced entry is disposed when the mix is over; its own listeners hear it too.
+    stateData->setDefaultMix(0.25f);
+    TrackEntry* a = state->setAnimation(0, "A", true);
+    std::vector<std::string> own;
+    a->setEndListener([&own](TrackEntry*) { own.push_back("end"); });
+    a->setDisposeListener([&own](TrackEntry*) { own.push_back("dispose"); });
+    step();
+    taken();
+    state->setAnimation(0, "B", true);
+    EXPECT_EQ(taken(), "A interrupt, A end, B start");
+    step(2);
+    EXPECT_EQ(taken(), "A dispose");
+    EXPECT_EQ(own, (std::vector<std::string>{"end", "dispose"}));
+}
+
+TEST_F(SkeletonState, ListenersMayChangeTheStateWhileItReports) {
+    // A completion that replaces the animation: the new one starts after the report.
+    state->setCompleteListener([this](TrackEntry* e) {
+        log.push_back(e->getAnimation()->getName() + " complete");
+        if (e->getAnimation()->getName() == "C") state->setAnimation(0, "B", true);
+    });
+    state->setAnimation(0, "C", false);
+    step(8);
+    EXPECT_EQ(taken(), "C start, C event ping@0.500, C complete, C interrupt, C end, C dispose, B start");
+    EXPECT_EQ(state->getCurrent(0)->getAnimation()->getName(), "B");
+    // A start that clears its own track.
+    state->setStartListener([this](TrackEntry*) { state->clearTrack(0); });
+    state->setAnimation(0, "A", true);
+    EXPECT_EQ(state->getCurrent(0), nullptr);
+}
+
+TEST_F(SkeletonState, TimeScalesSpeedUpSlowDownAndReverse) {
+    TrackEntry* e = state->setAnimation(0, "C", false);
+    e->setTimeScale(2);
+    step();
+    EXPECT_FLOAT_EQ(e->getTrackTime(), 0.25f);
+    state->setTimeScale(0.5f);
+    step();
+    EXPECT_FLOAT_EQ(e->getTrackTime(), 0.375f);
+    state->setTimeScale(1);
+    taken();
+
+    // Backwards from the end: the pose runs back, the event fires once on the way, and reaching the
+    // start completes the entry.
+    e->setTimeScale(-1);
+    e->setTrackTime(1);
+    step();
+    EXPECT_FLOAT_EQ(e->getAnimationTime(), 0.875f);
+    EXPECT_FLOAT_EQ(rot("both"), 90 * 0.875f);
+    step(3);  // 0.5
+    EXPECT_EQ(taken(), "C event ping@0.500");
+    step(4);  // 0
+    EXPECT_EQ(taken(), "C complete");
+    step(2);  // holds at the start
+    EXPECT_EQ(taken(), "");
+    EXPECT_FLOAT_EQ(rot("both"), 0);
+
+    // A looping entry played backwards completes at each pass start.
+    TrackEntry* l = state->setAnimation(0, "C", true);
+    l->setTimeScale(-1);
+    taken();
+    step(4);  // 0 -> -0.5: from the start it wraps to the end and runs down to 0.5
+    EXPECT_EQ(taken(), "C event ping@0.500");
+    EXPECT_FLOAT_EQ(l->getAnimationTime(), 0.5f);
+    step(4);  // one whole pass back
+    EXPECT_EQ(taken(), "C complete");
+    step(4);
+    EXPECT_EQ(taken(), "C event ping@0.500");
+}
+
+// A custom timeline that records the windows it is handed.
+class Recorder : public CustomTimeline {
+public:
+    explicit Recorder(std::vector<std::pair<float, float>>* out) : out_(out) {}
+    void apply(float previousTime, float currentTime) override { out_->push_back({previousTime, currentTime}); }
+    int getPropertyId() const override { return 0x4000000; }
+
+private:
+    std::vector<std::pair<float, float>>* out_;
+};
+
+TEST_F(SkeletonState, CustomTimelinesGetEveryWindowExactly) {
+    std::vector<std::pair<float, float>> windows;
+    data->findAnimation("A")->addTimeline(std::make_unique<Recorder>(&windows));
+    EXPECT_FALSE(data->findAnimation("A")->hasProperty(0x4000000));  // not mixed as a pose
+    state->setAnimation(0, "A", true);
+    state->update(0);  // the first window starts before time 0
+    step(9);
+    using W = std::pair<float, float>;
+    const std::vector<W> want = {{-1, 0},        {0, 0.125f},   {0.125f, 0.25f}, {0.25f, 0.375f}, {0.375f, 0.5f},
+                                 {0.5f, 0.625f}, {0.625f, 0.75f}, {0.75f, 0.875f}, {0.875f, 0},     {0, 0.125f}};
+    EXPECT_EQ(windows, want);
+    // Not handed while mixing out.
+    stateData->setDefaultMix(1);
+    state->setAnimation(0, "B", true);
+    windows.clear();
+    step(2);
+    EXPECT_TRUE(windows.empty());
+}
+
+}  // namespace

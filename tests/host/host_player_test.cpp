@@ -1,0 +1,75 @@
+// The host's level player runs as a program: --play-level plays a demo level headless from a touch
+// script, prints the end of the level, and plays the same game again from the same seed and touches.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/HostRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using gdtest::HostRun;
+
+class HostPlayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good()) << "the host is not built at " << gdtest::hostProgram();
+    }
+    HostRun run(const std::string& args) { return gdtest::runHost("--null-renderer --writable " + tmp.path() + "w " + args); }
+
+    gdtest::TempDir tmp;
+};
+
+TEST_F(HostPlayer, PlaysALevelFromATouchScriptToItsEndTheSameWayTwice) {
+    // Drags of every cell onto the cell above and onto the one to its right, three times over, one drag
+    // every 12 frames, on level 3's board as the player lays it out on the 720 x 1280 design screen.
+    std::string script;
+    long frame = 60;
+    auto at = [](int r, int c, float& x, float& y) {
+        x = (720.f - 684.f * 0.96f) / 2.f + 0.96f * (76.f * float(c) + 38.f);
+        y = 640.f - 684.f * 0.96f / 2.f - 20.f + 0.96f * (76.f * float(r) + 38.f);
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        for (int r = 0; r < 9; ++r)
+            for (int c = 0; c < 9; ++c)
+                for (int d = 0; d < 2; ++d) {
+                    float x, y, x2, y2;
+                    at(r, c, x, y);
+                    at(r + (d == 0 ? 1 : 0), c + (d == 1 ? 1 : 0), x2, y2);
+                    script += std::to_string(frame) + " down 0 " + std::to_string(x) + " " + std::to_string(y) + "\n";
+                    script += std::to_string(frame + 1) + " move 0 " + std::to_string(x2) + " " + std::to_string(y2) + "\n";
+                    script += std::to_string(frame + 2) + " up 0 " + std::to_string(x2) + " " + std::to_string(y2) + "\n";
+                    frame += 12;
+                }
+    std::ofstream(tmp.path() + "drags.txt") << script;
+    const std::string args = "--play-level 3 --frames " + std::to_string(frame + 600) + " --script " + tmp.path() + "drags.txt";
+    const HostRun a = run(args);
+    ASSERT_EQ(a.code, 0) << a.out;
+    EXPECT_NE(a.out.find("level 3: playing, 18 moves, run seed 103"), std::string::npos) << a.out;
+    // Where the game stands when the run ends (or how it ended): the same both times, with moves made.
+    const std::string last = a.out.substr(a.out.rfind("level 3: "));
+    EXPECT_EQ(last.find("after 0 moves"), std::string::npos) << last;
+    const HostRun b = run(args);
+    EXPECT_EQ(b.out.substr(b.out.rfind("level 3: ")), last);
+}
+
+TEST_F(HostPlayer, RefusesWhatItCannotPlay) {
+    struct Case {
+        std::string args, error;
+    };
+    const Case cases[] = {
+        {"--play-level 0 --frames 3", "level 0: not a level number\n"},
+        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..20)\n"},
+        {"--play-level 2 --play-seed -1 --frames 3", "seed -1: not a seed (0..4294967295)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const HostRun r = run(c.args);
+        EXPECT_NE(r.code, 0) << r.out;
+        EXPECT_NE(r.out.find(c.error), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace
