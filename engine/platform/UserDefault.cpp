@@ -425,8 +425,8 @@ bool UserDefault::flushIfDirty() {
 }
 
 bool UserDefault::flush() {
-    ensureLoaded();
-    if (!dirty_) return true;
+    // A store never loaded has nothing to write (and is not read just to find that out).
+    if (!loaded_ || !dirty_) return true;
     if (path_.empty()) return false;
     std::string text = serialize();
     if (text.size() > sizeLimit_) {

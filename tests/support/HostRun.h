@@ -18,9 +18,10 @@ inline const std::string& hostProgram() {
     return path;
 }
 
-inline HostRun runHost(const std::string& args) {
+// `env`: more "NAME=value" settings for the program's environment.
+inline HostRun runHost(const std::string& args, const std::string& env = std::string()) {
     HostRun r;
-    const std::string cmd = "GLIMMERDEEP_NO_JVM=1 " + hostProgram() + " " + args + " 2>&1";
+    const std::string cmd = "GLIMMERDEEP_NO_JVM=1 " + env + " " + hostProgram() + " " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
