@@ -228,7 +228,7 @@ std::map<std::string, std::string> contentsOf(const std::string& dir) {
 TEST_F(HostProgram, PlayerStateNeverWritesToThePlayersFolderAndLeavesNoCopyBehind) {
     const std::string scratch = tmp.path() + "scratch";
     ASSERT_EQ(::mkdir(scratch.c_str(), 0755), 0);
-    const std::string env = "TMPDIR=" + scratch;
+    const std::string env = "GLIMMERDEEP_NO_JVM=1 TMPDIR=" + scratch;
     const std::string good =
         "# settings v2\ni\tGold\t777\ns\tBoosterCount\t1,2,3,4,5,6,7,8,9,\n";
     struct Case {
@@ -259,7 +259,7 @@ TEST_F(HostProgram, PlayerStateNeverWritesToThePlayersFolderAndLeavesNoCopyBehin
     const std::string w = tmp.path() + "player-1/";
     std::ofstream(tmp.file("a-file")) << "x";
     const auto before = contentsOf(w);
-    const HostRun r = runHost("--null-renderer --player-state --writable " + w, "TMPDIR=" + tmp.file("a-file"));
+    const HostRun r = runHost("--null-renderer --player-state --writable " + w, "GLIMMERDEEP_NO_JVM=1 TMPDIR=" + tmp.file("a-file"));
     EXPECT_NE(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("player dump: no scratch folder"), std::string::npos) << r.out;
     EXPECT_EQ(contentsOf(w), before);
