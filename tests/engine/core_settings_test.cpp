@@ -123,9 +123,8 @@ void writeGeneration(engine::UserDefault& ud, int g) {
     ud.setIntegerForKey("generation", g);
 }
 
-// What a flush of the store does, step by step: the data is synced before it gets the store's name, and
-// the folder is synced after the rename.
-TEST(UserDefaultDurability, AWriteSyncsTheTemporaryFileRenamesItAndSyncsTheFolder) {
+// The steps of one flush of a new store, recorded.
+std::vector<std::string> stepsOfOneFlush() {
     gdtest::TempDir tmp;
     auto& ud = engine::UserDefault::getInstance();
     ud.setFilePath(tmp.file("UserDefault.txt"));
@@ -133,8 +132,15 @@ TEST(UserDefaultDurability, AWriteSyncsTheTemporaryFileRenamesItAndSyncsTheFolde
     StepOps ops(tmp.path());
     {
         OpsScope scope(&ops);
-        ASSERT_TRUE(ud.flush());
+        EXPECT_TRUE(ud.flush());
     }
+    ud.setFilePath(tmp.file("other.txt"));
+    return ops.steps;
+}
+
+// What a flush of the store does, step by step: the data is synced before it gets the store's name, and
+// the folder is synced after the rename.
+TEST(UserDefaultDurability, AWriteSyncsTheTemporaryFileRenamesItAndSyncsTheFolder) {
     const std::vector<std::string> expected = {
         "open UserDefault.txt.tmp",  "write UserDefault.txt.tmp",
         "fsync UserDefault.txt.tmp", "close UserDefault.txt.tmp",
@@ -142,8 +148,7 @@ TEST(UserDefaultDurability, AWriteSyncsTheTemporaryFileRenamesItAndSyncsTheFolde
         "open ./",                   "fsync ./",
         "close ./",
     };
-    EXPECT_EQ(ops.steps, expected);
-    ud.setFilePath(tmp.file("other.txt"));
+    EXPECT_EQ(stepsOfOneFlush(), expected);
 }
 
 // A step that fails leaves the old store as it was, no temporary file, and the changes pending.
@@ -179,18 +184,8 @@ TEST(UserDefaultDurability, AFailedStepLeavesTheOldStoreAndNoTemporaryFile) {
 // reads without damage.
 TEST(UserDefaultDurability, KilledAtEveryStepOfAWriteTheOldOrTheNewStoreSurvives) {
     // The steps of one flush, from a dry run.
-    std::vector<std::string> steps;
-    {
-        gdtest::TempDir tmp;
-        auto& ud = engine::UserDefault::getInstance();
-        ud.setFilePath(tmp.file("UserDefault.txt"));
-        writeGeneration(ud, 1);
-        StepOps ops(tmp.path());
-        OpsScope scope(&ops);
-        ASSERT_TRUE(ud.flush());
-        steps = ops.steps;
-        ud.setFilePath(tmp.file("other.txt"));
-    }
+    const std::vector<std::string> steps = stepsOfOneFlush();
+    ASSERT_FALSE(steps.empty());
     // The new store is in place once it got its name (or, written any other way, after the last step).
     const auto renameStep = std::find(steps.begin(), steps.end(), "rename UserDefault.txt.tmp UserDefault.txt");
     const int renameAt = static_cast<int>(renameStep - steps.begin()) - (renameStep == steps.end() ? 1 : 0);
