@@ -4,6 +4,7 @@
 // other values feed all three), the rest is the text.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -58,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.readPayConfig();
     size_t fetched = 0;
     p.setPictureFetcher([&fetched](const std::string& url, engine::HttpResponseCallback) {
-        if (url.compare(0, 8, "https://") != 0) __builtin_trap();  // only https addresses may be fetched
+        // Only https addresses may be fetched (the scheme in any case, as URLs allow).
+        std::string scheme = url.substr(0, 8);
+        for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (scheme != "https://") __builtin_trap();
         ++fetched;
     });
     if (which == 0 || which > 2) {
