@@ -130,6 +130,9 @@ void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
     for (auto& e : exts)
         for (auto& o : e->options()) line(o);
     std::printf(
+        "\nAt most one option shows or does something (--player-state, --show-..., --play-level, the demos), one\n"
+        "chooses the drawing (--headless, --window, --null-renderer) and one the pace (--realtime, --fast).\n");
+    std::printf(
         "\nScript: one command per line, '#' starts a comment. FRAME counts ticks from 1; a command\n"
         "is injected just before that tick. X Y are design points (origin lower-left, y up).\n"
         "  FRAME down ID X Y | move ID X Y | up ID X Y | cancel ID X Y   a finger\n"
