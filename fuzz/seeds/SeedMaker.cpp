@@ -1,9 +1,9 @@
 // fuzz_seeds ASSETS OUT: writes the seed corpus of every fuzz target into OUT/<target>/. The seeds are
 // what our writers make: the demo content the content compiler built in ASSETS (pictures, sheets, fonts,
-// maps, levels, clips, skeletons, sounds, the game data), and files written here with the same writers
-// for the formats the demo content does not ship (language files, ".meta" companions, packed images,
-// settings stores, mailbox rows). scripts/fuzz.sh runs it before fuzzing; a target without seeds is an
-// error there.
+// maps, levels, clips, skeletons and their action tables, sounds, the game data), and files written here
+// with the same writers for the formats the demo content does not ship (language files, ".meta"
+// companions, packed images, settings stores, mailbox rows). scripts/fuzz.sh runs it before fuzzing; a
+// target without seeds is an error there.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
     fromAssets(assets, "flyer_file", {"Scene/flyer.bin"});
     fromAssets(assets, "action_file", {"gameaction.bin"});
     fromAssets(assets, "actor_file", {".actor"});
+    fromAssets(assets, "sp_file", {".sp"}, "ANIMATION/");
     fromAssets(assets, "skeleton_json", {".json"}, "EFFECT/");
     fromAssets(assets, "skeleton_atlas", {".atlas"}, "EFFECT/");
     fromAssets(assets, "video_decode", {".mp4"});
