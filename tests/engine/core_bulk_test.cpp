@@ -68,7 +68,9 @@ TEST_F(Bulk, ThousandsOfListenersRemovedAndSomeAddedInsideOneDispatch) {
     EXPECT_EQ(late, 0);
     EXPECT_EQ(ed().listenerCount(), 11u);
     for (size_t i = 0; i < watch.size(); ++i)
-        if (i != middle) ASSERT_EQ(watch[i]->getReferenceCount(), 1u) << "listener " << i << " is still held";
+        if (i != middle) {
+            ASSERT_EQ(watch[i]->getReferenceCount(), 1u) << "listener " << i << " is still held";
+        }
 
     std::fill(calls.begin(), calls.end(), 0);
     ed().touchBegan(2, Vec2());
