@@ -176,6 +176,15 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 void ActionManager::update(float dt) {
     updating_ = true;
     for (size_t i = 0, n = elements_.size(); i < n; ++i) {
+        // Big scenes do not fit the caches: fetch the next targets' element, node and first action early.
+        if (i + 8 < n) __builtin_prefetch(elements_[i + 8].get());
+        if (i + 4 < n) {
+            const Element* ahead = elements_[i + 4].get();
+            if (!ahead->dead) {
+                __builtin_prefetch(ahead->target);
+                if (!ahead->actions.empty()) __builtin_prefetch(ahead->actions.front());
+            }
+        }
         Element* e = elements_[i].get();
         if (e->dead || e->paused) continue;
         RefPtr<Node> hold(e->target);

@@ -236,6 +236,9 @@ void Scheduler::update(float rawDt) {
     // 1. Per-frame updates by priority.
     inUpdates_ = true;
     for (size_t i = 0, n = updates_.size(); i < n; ++i) {
+        // Big scenes do not fit the caches: fetch the next entries and their targets early.
+        if (i + 8 < n) __builtin_prefetch(updates_[i + 8].get());
+        if (i + 4 < n) __builtin_prefetch(updates_[i + 4]->ref);
         UpdateEntry* e = updates_[i].get();
         if (e->dead || e->paused) continue;
         RefHold hold(e->ref);

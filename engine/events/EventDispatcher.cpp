@@ -345,6 +345,10 @@ void EventDispatcher::forEachListener(ListenerList& list, F&& fn) {
         if (usable(l) && !l->pending_ && withHold(l, fn)) return;
     }
     for (size_t k = 0; k < ns; ++k) {
+        // Big scenes do not fit the caches: fetch the next listeners and their nodes early.
+        if (k + 8 < ns) __builtin_prefetch(list.sceneGraph[k + 8]);
+        if (k + 4 < ns)
+            if (const EventListener* ahead = list.sceneGraph[k + 4]) __builtin_prefetch(ahead->node_);
         EventListener* l = list.sceneGraph[k];
         if (usable(l) && !l->pending_ && withHold(l, fn)) return;
     }
