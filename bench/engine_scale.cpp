@@ -3,7 +3,7 @@
 // (items = nodes); a cost that grows faster than the scene shows as a per-item figure that rises with n.
 //   Tick       - one director tick (actions, updates, draw into the null renderer).
 //   TouchDown  - a touch going down: every listener asked (a widget's hit test); one listener claims it.
-//   TouchUp    - that touch's end: only its claimer is told.
+//   TouchUp    - the ends of 16 such touches: only their claimer is told (per item: per touch and node).
 //   Teardown   - Director::reset on the whole scene (exit, cleanup, release of every node, action and listener).
 #include <benchmark/benchmark.h>
 
@@ -64,8 +64,11 @@ void BM_Tick(benchmark::State& state) {
 }
 BENCHMARK(BM_Tick)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// Down and up timed apart (manual time): the other half of each touch runs outside the clock.
-void touchBench(benchmark::State& state, bool timeDown) {
+// Down and up timed apart (manual time): the other half of each touch runs outside the clock. An up is
+// far cheaper than a down, so each iteration of TouchUp ends kUps touches that went down untimed.
+constexpr int kUps = 16;
+
+void BM_TouchDown(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     int seen = 0;
     buildScene(n, n / 2, &seen);
@@ -77,18 +80,36 @@ void touchBench(benchmark::State& state, bool timeDown) {
         ed->touchBegan(id, at);
         auto t1 = Clock::now();
         ed->touchEnded(id, at);
-        auto t2 = Clock::now();
         ++id;
-        state.SetIterationTime(std::chrono::duration<double>(timeDown ? t1 - t0 : t2 - t1).count());
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     if (seen == 0) state.SkipWithError("no listener was asked");
     state.SetItemsProcessed(state.iterations() * n);
     Director::getInstance().reset();
 }
-void BM_TouchDown(benchmark::State& state) { touchBench(state, true); }
-void BM_TouchUp(benchmark::State& state) { touchBench(state, false); }
 BENCHMARK(BM_TouchDown)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TouchUp)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_TouchUp(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    int seen = 0;
+    buildScene(n, n / 2, &seen);
+    auto* ed = Director::getInstance().getEventDispatcher();
+    const Vec2 at(5005.f, static_cast<float>((n / 2) / 100) * 12.f + 5.f);
+    for (auto _ : state) {
+        for (int k = 0; k < kUps; ++k) ed->touchBegan(k, at);
+        const int before = seen;
+        auto t0 = Clock::now();
+        for (int k = 0; k < kUps; ++k) ed->touchEnded(k, at);
+        auto t1 = Clock::now();
+        if (seen - before != kUps) state.SkipWithError("the claimer did not get its ends");
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.SetItemsProcessed(state.iterations() * kUps * n);
+    Director::getInstance().reset();
+}
+// A fixed count: each iteration's untimed downs cost far more than its timed ups.
+BENCHMARK(BM_TouchUp)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iterations(100)->Unit(
+    benchmark::kMicrosecond);
 
 void BM_Teardown(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
