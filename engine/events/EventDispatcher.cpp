@@ -440,7 +440,8 @@ void EventDispatcher::dispatchTouch(EventTouch* ev) {
                 std::stable_sort(who.begin(), who.end(),
                                  [](const auto& a, const auto& b) { return a.first < b.first; });
                 Walk walk(one->walking);
-                for (auto& [order, l] : who) {
+                for (auto& entry : who) {
+                    EventListenerTouchOneByOne* l = entry.second;
                     // An earlier callback may have removed this listener or ended its claim.
                     if (!usable(l) || l->pending_) continue;
                     if (std::find(l->claimed_.begin(), l->claimed_.end(), touch) == l->claimed_.end()) continue;
