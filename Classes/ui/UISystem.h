@@ -15,6 +15,8 @@ public:
     static bool start();
     // The hooks alone (start() calls it).
     static void connectHooks();
+    // The payments' and ads' part of the hooks (connectHooks calls it).
+    static void connectShopHooks();
     // The rewards of the newest "mail_get" opened for the daily features (its form lists them).
     static const RewardList& shownRewards();
 };

@@ -9,6 +9,7 @@
 #include "features/FeatureServices.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/ui/UIManager.h"
+#include "shop/ShopServices.h"
 #include "ui/UISystem.h"
 
 namespace {
@@ -27,6 +28,7 @@ protected:
         ui().resetForTests();
         PlayerServices::reset();
         FeatureServices::reset();
+        ShopServices::reset();
         engine::FileUtils::getInstance().reset();
         engine::Director::getInstance().reset();
     }
@@ -84,6 +86,68 @@ TEST_F(UISystemTest, RefreshEventsAndTheRewardPopUp) {
     engine::Director::getInstance().tick(1.f / 60);
     EXPECT_EQ(closedCount, 1);
     EXPECT_FALSE(closed);
+}
+
+// The shop's forms and events reach the UI manager; owners that are no UI element keep the shop's own
+// registry; connecting twice does not run an event twice; the waiting form ends once, 2 s after it opened.
+TEST_F(UISystemTest, ShopFormsAndEventsGoThroughTheUIManager) {
+    tools::UILayoutFile lf;
+    for (const char* name : {"loading", "tips_2"}) {
+        tools::UIFormRecord form;
+        form.name = name;
+        form.elements.resize(1);
+        form.elements[0].name = name;
+        lf.forms.push_back(form);
+    }
+    tools::UIControlFile cf;
+    cf.schemas = {{"Box", {2}}};
+    cf.sections = {{"loading", {{"loading", 0, {{2, "", 0}}}}}, {"tips_2", {{"tips_2", 0, {{2, "", 0}}}}}};
+    std::vector<uint8_t> layout, controls;
+    std::string error;
+    ASSERT_TRUE(tools::writeUILayoutFile(lf, layout, error));
+    ASSERT_TRUE(tools::writeUIControlFile(cf, controls, error));
+    ASSERT_TRUE(ui().loadLayout(layout.data(), layout.size(), "uiform.bin"));
+    ASSERT_TRUE(ui().loadControls(controls.data(), controls.size(), "uicontrol.bin"));
+    ui().initUISystem(scene);
+    qel::UISystem::connectHooks();
+    qel::UISystem::connectHooks();
+    ShopServices& shop = ShopServices::get();
+
+    int uiCalls = 0, plainCalls = 0;
+    fw::UIBase* owner = fw::UIBase::create();
+    scene->addChild(owner);
+    engine::Node* plain = engine::Node::create();
+    scene->addChild(plain);
+    shop.registerEvent("UpdateMapSaleProducts", owner, [&] { ++uiCalls; });
+    shop.registerEvent("UpdateMapSaleProducts", plain, [&] { ++plainCalls; });
+    EXPECT_TRUE(ui().hasUIRefreshFunctionWithName("UpdateMapSaleProducts", owner));
+    shop.runEvent("UpdateMapSaleProducts");
+    EXPECT_EQ(uiCalls, 1);
+    EXPECT_EQ(plainCalls, 1);
+    shop.forgetOwner(owner);
+    shop.forgetOwner(plain);
+    shop.runEvent("UpdateMapSaleProducts");
+    EXPECT_EQ(uiCalls + plainCalls, 2);
+
+    EXPECT_EQ(shop.popUpForm("no_such_form"), nullptr);
+    engine::Node* wait = shop.popUpForm("loading");
+    ASSERT_NE(wait, nullptr);
+    EXPECT_TRUE(ui().isPopUpFormExit("loading"));
+    EXPECT_FALSE(shop.setWaitEndCallback(plain, [] {}));
+    int ended = 0;
+    ASSERT_TRUE(shop.setWaitEndCallback(wait, [&] { ++ended; }));
+    for (int i = 0; i < 119; ++i) engine::Director::getInstance().tick(1.f / 60);
+    EXPECT_EQ(ended, 0);
+    for (int i = 0; i < 10; ++i) engine::Director::getInstance().tick(1.f / 60);
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(ui().isPopUpFormExit("loading"));
+
+    fw::UIBase* tips = dynamic_cast<fw::UIBase*>(shop.popUpForm("tips_2"));
+    ASSERT_NE(tips, nullptr);
+    auto* element = dynamic_cast<fw::UIBase*>(shop.findElement(tips, "tips_2", "tips_2"));
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->getElementName(), "tips_2");
+    EXPECT_EQ(shop.createControl("tips_2", "no_such_control"), nullptr);
 }
 
 }  // namespace
