@@ -100,8 +100,9 @@ private:
             return 0;
         }
         // A typed (unaligned) load rather than memcpy: a byte copy may alias the stream's own members, which
-        // would make the compiler store the cursor back before every value. The data is only ever read.
-        typedef T Unaligned __attribute__((aligned(1)));
+        // would make the compiler store the cursor back before every value. The data is only ever read; the
+        // type may sit at any address and alias the byte buffer.
+        typedef T Unaligned __attribute__((aligned(1), may_alias));
         T v = *reinterpret_cast<const Unaligned*>(p);
         cur_ = p + sizeof(T);
         return v;
