@@ -162,6 +162,8 @@ public:
     Delegate<void, UIBase*> outActionDelegate;
 
 protected:
+    // Takes the element out of its UIBase parent's element list.
+    void leaveParentElements();
     // Stops the enter and out actions, then runs editor action id with the tag (wrapped when a wrap is
     // set), or, without an id, wrap(null) when a wrap is set.
     void runEditorAction(int id, int tag, const ActionWrap& wrap);

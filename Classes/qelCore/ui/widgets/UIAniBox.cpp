@@ -64,13 +64,16 @@ void UIAniBox::buildAnimationPart() {
     const int third = layoutValue(this, kLayoutAni3Id);
     if (third >= 0) animations_[Third] = animationOf(third, layoutValue(this, 23));
     setLocalZOrder(z);
-    const int sx = layoutValue(this, kLayoutScaleX), sy = layoutValue(this, kLayoutScaleY);
-    if (sx != 100) {
-        scaleX_ = sx / 100.f;
+    applyPlayerScale(layoutValue(this, kLayoutScaleX), layoutValue(this, kLayoutScaleY));
+}
+
+void UIAniBox::applyPlayerScale(int percentX, int percentY) {
+    if (percentX != 100) {
+        scaleX_ = percentX / 100.f;
         if (aniPlayer_) aniPlayer_->setScaleX(scaleX_);
     }
-    if (sy != 100) {
-        scaleY_ = sy / 100.f;
+    if (percentY != 100) {
+        scaleY_ = percentY / 100.f;
         if (aniPlayer_) aniPlayer_->setScaleY(scaleY_);
     }
 }
@@ -82,7 +85,6 @@ bool UIAniBox::initWith(const std::string& form, const std::string& element, con
     buildAnimationPart();
     const float dh = GlobleConfig::getInstance().designSize.height;
     const float dw = GlobleConfig::getInstance().designSize.width;
-    const int x = layoutValue(this, kLayoutX), y = layoutValue(this, kLayoutY);
     const int w = layoutValue(this, kLayoutWidth), h = layoutValue(this, kLayoutHeight);
     if (full) {
         playerStateMode_ = fieldInt(data, 6);
@@ -107,36 +109,12 @@ bool UIAniBox::initWith(const std::string& form, const std::string& element, con
         boxTouchMode_ = fieldInt(data, 4);
         if (boxTouchMode_ == 1 || boxTouchMode_ == 2) {
             if (boxTouchMode_ == 2) outsideActionId_ = fieldInt(data, 5, -1);
-            auto* l = addOneByOne(this, true);
-            setTouchListener(l);
-            l->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
-                if (!visibleInTree(this) || !touchMaskAllowed(this) || !getEnableUserTouch()) return false;
-                if (boxTouchMode_ == 1 &&
-                    (getDisplayedOpacity() == 0 || !getTouchRectInWorldTransform().containsPoint(t->getLocation())))
-                    return false;
-                if (touchEnter_) touchEnter_(this);
-                return true;
-            };
-            l->onTouchEnded = [this](engine::Touch* t, engine::Event*) {
-                const bool inside = getTouchRectInWorldTransform().containsPoint(t->getLocation());
-                if (boxTouchMode_ == 1) {
-                    if (inside && touchEnd_) touchEnd_(this);
-                    return;
-                }
-                if (touchEnd_) touchEnd_(this);
-                if (!inside && outsideActionId_ >= 0)
-                    if (engine::FiniteTimeAction* a = TavoActionDataManager::getInstance().getGameActionBy(outsideActionId_))
-                        runAction(a);
-            };
-            listen(this, l);
+            listenBoxTouches(
+                this, boxTouchMode_, outsideActionId_, true, [this] { if (touchEnter_) touchEnter_(this); },
+                [this] { if (touchEnd_) touchEnd_(this); });
         }
     }
-    layoutRect_ = engine::Rect(float(x), float(y), float(w), float(h));
-    const Vec2 p(x + w / 2.f, dh - (y + h / 2.f));
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-    setPosition(p);
-    homePosition_ = p;
-    setContentSize(Size(float(w), float(h)));
+    placeFromLayout();
     setAnchorType(static_cast<UIAnchorType>(fieldInt(data, 0)));
     setEnterActionId(fieldInt(data, 1, -1));
     setOutActionId(fieldInt(data, 2, -1));
@@ -145,21 +123,10 @@ bool UIAniBox::initWith(const std::string& form, const std::string& element, con
 }
 
 bool UIAniBox::initWith(int formIndex, int elementIndex) {
-    UIManager& m = ui();
     formIndex_ = formIndex;
     elementIndex_ = elementIndex;
     buildAnimationPart();
-    const float dh = GlobleConfig::getInstance().designSize.height;
-    const int x = m.getBlockDataByType(formIndex, elementIndex, kLayoutX);
-    const int y = m.getBlockDataByType(formIndex, elementIndex, kLayoutY);
-    const int w = m.getBlockDataByType(formIndex, elementIndex, kLayoutWidth);
-    const int h = m.getBlockDataByType(formIndex, elementIndex, kLayoutHeight);
-    layoutRect_ = engine::Rect(float(x), float(y), float(w), float(h));
-    const Vec2 p(x + w / 2.f, dh - (y + h / 2.f));
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-    setPosition(p);
-    homePosition_ = p;
-    setContentSize(Size(float(w), float(h)));
+    placeFromLayout();
     return true;
 }
 
@@ -279,15 +246,7 @@ void UIAniBox::onFormReadyLogic() {
     homePosition_ = c;
     if (mode == 1) return;
     setContentSize(Size(w * sx, h * sy));
-    const int px = int(sx * layoutValue(this, kLayoutScaleX)), py = int(sy * layoutValue(this, kLayoutScaleY));
-    if (px != 100) {
-        scaleX_ = px / 100.f;
-        if (aniPlayer_) aniPlayer_->setScaleX(scaleX_);
-    }
-    if (py != 100) {
-        scaleY_ = py / 100.f;
-        if (aniPlayer_) aniPlayer_->setScaleY(scaleY_);
-    }
+    applyPlayerScale(int(sx * layoutValue(this, kLayoutScaleX)), int(sy * layoutValue(this, kLayoutScaleY)));
     setAnchorType(anchorType_);
 }
 

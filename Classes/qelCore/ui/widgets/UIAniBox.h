@@ -56,6 +56,8 @@ public:
 protected:
     // The player and animation records from the layout values (steps 1, 3-5 of the build).
     void buildAnimationPart();
+    // The player's scale from two percentages (100: unchanged).
+    void applyPlayerScale(int percentX, int percentY);
 
     AniPlayer* aniPlayer_ = nullptr;
     int32_t playerStateMode_ = 0;

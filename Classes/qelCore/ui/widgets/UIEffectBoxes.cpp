@@ -138,34 +138,16 @@ bool UIScale9SpriteBox::init() {
     }
     touchMode_ = fieldInt(d, 8);
     outsideActionId_ = fieldInt(d, 9, -1);
-    if (touchMode_ != 0) {
+    if (touchMode_ == 1 || touchMode_ == 2) {
+        listenBoxTouches(
+            this, touchMode_, outsideActionId_, false, [this] { if (touchEnter_) touchEnter_(this); },
+            [this] { if (touchEnd_) touchEnd_(this); });
+    } else if (touchMode_ != 0) {
+        // Other modes: a listener that takes nothing.
         auto* l = addOneByOne(this, true);
-        if (touchMode_ == 1 || touchMode_ == 2) {
-            l->onTouchBegan = [this](engine::Touch* t, engine::Event*) {
-                if (!visibleInTree(this)) return false;
-                if (touchMode_ == 1 &&
-                    (getDisplayedOpacity() == 0 || !getTouchRectInWorldTransform().containsPoint(t->getLocation())))
-                    return false;
-                if (touchEnter_) touchEnter_(this);
-                return true;
-            };
-            l->onTouchEnded = [this](engine::Touch* t, engine::Event*) {
-                const bool inside = getTouchRectInWorldTransform().containsPoint(t->getLocation());
-                if (touchMode_ == 1) {
-                    if (inside && touchEnd_) touchEnd_(this);
-                    return;
-                }
-                if (touchEnd_) touchEnd_(this);
-                if (!inside && outsideActionId_ >= 0)
-                    if (engine::FiniteTimeAction* a = TavoActionDataManager::getInstance().getGameActionBy(outsideActionId_))
-                        runAction(a);
-            };
-        } else {
-            l->onTouchBegan = [](engine::Touch*, engine::Event*) { return false; };
-        }
+        l->onTouchBegan = [](engine::Touch*, engine::Event*) { return false; };
         widget::listen(this, l);
         setTouchListener(l);
-        setSwallowTouches(true);
     }
     setEnterActionId(fieldInt(d, 0, -1));
     setOutActionId(fieldInt(d, 1, -1));

@@ -65,16 +65,8 @@ void UILabelBase::addLabel(Label* label) {
 void UILabelBase::placeAndName(const std::string& form, const std::string& element, const UISourceControlData& data) {
     setUIElementName(form, element);
     const int z = layoutValue(this, kLayoutZOrder);
-    const int x = layoutValue(this, kLayoutX), y = layoutValue(this, kLayoutY);
-    const int w = layoutValue(this, kLayoutWidth), h = layoutValue(this, kLayoutHeight);
-    setUIZOrder(z);
-    setLocalZOrder(z);
-    layoutRect_ = engine::Rect(float(x), float(y), float(w), float(h));
-    const Vec2 p = Tools::ConvertPointFromGL(Vec2(x + w / 2.f, y + h / 2.f));
-    setAnchorPoint(Vec2(0.5f, 0.5f));
-    setPosition(p);
-    homePosition_ = p;
-    setContentSize(Size(float(w), float(h)));
+    (void)z;
+    placeFromLayout();
     setAnchorType(static_cast<UIAnchorType>(fieldInt(data, 0)));
     setEnterActionId(fieldInt(data, 1, -1));
     setOutActionId(fieldInt(data, 2, -1));

@@ -203,6 +203,10 @@ void UIListView::insertCustomItem(UIBase* item, int index) {
     wrapper->setSwallowTouches(false);
     placeInWrapper(wrapper, item, item->getAnchorType());
     if (std::find(elements_.begin(), elements_.end(), item) == elements_.end()) elements_.push_back(item);
+    addWrapper(wrapper, index);
+}
+
+void UIListView::addWrapper(Layout* wrapper, int index) {
     if (index < 0 || index >= int(itemLayouts_.size())) {
         listView_->pushBackCustomItem(wrapper);
         itemLayouts_.push_back(wrapper);
@@ -225,13 +229,7 @@ void UIListView::insertCustomItem(Node* item, int index) {
     wrapper->setCascadeColorEnabled(true);
     wrapper->setCascadeOpacityEnabled(true);
     wrapper->addChild(item);
-    if (index < 0 || index >= int(itemLayouts_.size())) {
-        listView_->pushBackCustomItem(wrapper);
-        itemLayouts_.push_back(wrapper);
-    } else {
-        listView_->insertCustomItem(wrapper, index);
-        itemLayouts_.insert(itemLayouts_.begin() + index, wrapper);
-    }
+    addWrapper(wrapper, index);
 }
 
 void UIListView::pushBackCustomItem(Node* item) { insertCustomItem(item, -1); }

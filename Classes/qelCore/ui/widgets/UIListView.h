@@ -123,6 +123,7 @@ private:
     void rebuildRows();
     // The offset of row i from the container's far end (top / right), without the row itself.
     float rowStart(int row) const;
+    void addWrapper(engine::ui::Layout* wrapper, int index);
     void placeInWrapper(engine::Node* wrapper, engine::Node* item, int anchorType);
     PoolWrapper* takeFreeWrapper(int type);
     void releaseWrapper(PoolWrapper* w);

@@ -5,6 +5,8 @@
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
+#include "engine/events/Touch.h"
+#include "qelCore/action/TavoActionDataManager.h"
 #include "engine/image/Image.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -62,6 +64,34 @@ engine::EventListenerTouchAllAtOnce* addAllAtOnce(engine::Node*) { return engine
 void listen(engine::Node* node, engine::EventListener* l) {
     if (engine::EventDispatcher* d = engine::Director::getInstance().getEventDispatcher())
         d->addEventListenerWithSceneGraphPriority(l, node);
+}
+
+engine::EventListenerTouchOneByOne* listenBoxTouches(UIBase* box, int mode, int outsideAction, bool checkUserTouch,
+                                                     std::function<void()> onEnter, std::function<void()> onEnd) {
+    auto* l = addOneByOne(box, true);
+    l->onTouchBegan = [=](engine::Touch* t, engine::Event*) {
+        if (!visibleInTree(box)) return false;
+        if (checkUserTouch && (!touchMaskAllowed(box) || !box->getEnableUserTouch())) return false;
+        if (mode == 1 &&
+            (box->getDisplayedOpacity() == 0 || !box->getTouchRectInWorldTransform().containsPoint(t->getLocation())))
+            return false;
+        if (onEnter) onEnter();
+        return true;
+    };
+    l->onTouchEnded = [=](engine::Touch* t, engine::Event*) {
+        const bool inside = box->getTouchRectInWorldTransform().containsPoint(t->getLocation());
+        if (mode == 1) {
+            if (inside && onEnd) onEnd();
+            return;
+        }
+        if (onEnd) onEnd();
+        if (!inside && outsideAction >= 0)
+            if (engine::FiniteTimeAction* a = TavoActionDataManager::getInstance().getGameActionBy(outsideAction))
+                box->runAction(a);
+    };
+    listen(box, l);
+    box->setTouchListener(l);
+    return l;
 }
 
 bool touchMaskAllowed(const UIBase* w) { return (w->getTouchGroupMask() & ui().getTouchGroupMask()) != 0; }

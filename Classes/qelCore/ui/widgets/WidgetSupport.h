@@ -4,6 +4,7 @@
 // touch listeners bound to a widget, and the move of an element into another parent that keeps its
 // schedules, actions and refresh registrations.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/base/Color.h"
@@ -61,6 +62,12 @@ engine::Texture2D* whiteTexture();
 engine::EventListenerTouchOneByOne* addOneByOne(engine::Node* node, bool swallow);
 engine::EventListenerTouchAllAtOnce* addAllAtOnce(engine::Node* node);
 void listen(engine::Node* node, engine::EventListener* listener);
+// The touch modes of a picture box: mode 1 takes taps inside its touch rectangle (while visible and not
+// fully transparent), mode 2 every touch while visible (modal); a mode-2 touch that ends outside runs
+// the editor action outsideAction (negative: none). checkUserTouch adds the element's user-touch switch
+// and touch mask to the began test. The listener swallows and is registered on the box.
+engine::EventListenerTouchOneByOne* listenBoxTouches(UIBase* box, int mode, int outsideAction, bool checkUserTouch,
+                                                     std::function<void()> onEnter, std::function<void()> onEnd);
 // Whether the element's touch mask is allowed by the manager's.
 bool touchMaskAllowed(const UIBase* w);
 // Whether the element and all its ancestors are visible.
