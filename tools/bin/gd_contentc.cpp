@@ -1,6 +1,6 @@
 // gd_contentc: compiles an editor-data source (JSON) into the file the game reads.
 //   gd_contentc <source.json> <output>
-// The source's "format" ("gamedata", "questvar", "scene.config", "gameaction", "clip", "particle",
+// The source's "format" ("gamedata", "questvar", "scene.config", "gameaction", "clip", "particle", "teach",
 // "flyer") chooses the output format. The output is written only when the whole source compiles; errors
 // name the file and where in it.
 #include <cstdio>
