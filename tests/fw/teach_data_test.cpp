@@ -123,14 +123,15 @@ TEST_F(TeachData, ABadFileIsRefusedWholeWithTheLoadLine) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        const char* reason;
     };
     const Case cases[] = {
-        {"a negative step type count", patched(0, {0x80, 0x00})},
-        {"a schema cut short", truncated(6)},
-        {"a string cut short", truncated(good.size() - 20)},
-        {"a value cut short", truncated(good.size() - 3)},
-        {"a step type outside the schema", unknownType},
-        {"more fields than a file may hold", tools::buildTeachFile(manyFields)},
+        {"a negative step type count", patched(0, {0x80, 0x00}), "bad step type count"},
+        {"a schema cut short", truncated(6), "step type 0"},
+        {"a string cut short", truncated(good.size() - 20), "cut short"},
+        {"a value cut short", truncated(good.size() - 3), "teach 0 step 1"},
+        {"a step type outside the schema", unknownType, "step type 2 is not in the schema"},
+        {"more fields than a file may hold", tools::buildTeachFile(manyFields), "more fields than a teach file may hold"},
     };
     ASSERT_EQ(unknownType[typeAt], 0);
     for (const Case& c : cases) {
@@ -142,6 +143,7 @@ TEST_F(TeachData, ABadFileIsRefusedWholeWithTheLoadLine) {
         EXPECT_EQ(m.getIntPoolSize(), 0u);
         ASSERT_EQ(logs.size(), 1u);
         EXPECT_NE(logs[0].find("LoadFile :teachData.bin Failed!"), std::string::npos) << logs[0];
+        EXPECT_NE(logs[0].find(c.reason), std::string::npos) << logs[0];
     }
     logs.clear();
     m.initWithFile("no/such/teachData.bin");

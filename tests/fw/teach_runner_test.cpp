@@ -59,26 +59,24 @@ TEST_F(TeachTest, FaultyTeachesEndAtOnceOrAreRefusedAndNeverHoldTheRunningState)
     struct Case {
         const char* what;
         int teach;
-        int runningAfter;
-        size_t layersAfterTick;
+        bool starts;  // a layer comes and goes; the continuation runs
     };
     const Case cases[] = {
-        {"a teach without steps", 0, -1, 0},
-        {"a step of a type nothing registered", 1, -1, 0},
-        {"a negative index", -1, -1, 0},
-        {"the index past the last teach", 3, -1, 0},
+        {"a teach without steps", 0, true},
+        {"a step of a type nothing registered", 1, true},
+        {"a negative index", -1, false},
+        {"the index past the last teach", 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         logs.clear();
         endCalls = 0;
         start(c.teach);
-        EXPECT_EQ(runner().getCurrentTeach(), c.runningAfter);
+        EXPECT_EQ(runner().getCurrentTeach(), -1);
+        EXPECT_EQ(teachLayersOnScene(), c.starts ? 1u : 0u);
         tick();
-        EXPECT_EQ(teachLayersOnScene(), c.layersAfterTick);
-        if (c.teach >= 0 && c.teach < 3) {
-            EXPECT_EQ(endCalls, 1) << "the level's continuation still runs";
-        }
+        EXPECT_EQ(teachLayersOnScene(), 0u);
+        EXPECT_EQ(endCalls, c.starts ? 1 : 0);
         if (c.teach != 3) {
             EXPECT_FALSE(logs.empty()) << "the fault is logged";
         }
