@@ -202,6 +202,13 @@ std::function<void()> goOnAfterAction() {
     };
 }
 
+// Runs the action on the mask and goes on when it ends; goes on at once (logged) when it cannot run.
+void maskActionThenGoOn(Layer* layer, int t, int s, int action) {
+    if (runMaskAction(layer, action, goOnAfterAction())) return;
+    engine::logError("teach: teach %d step %d: mask action %d cannot run; the step ends at once", t, s, action);
+    runner().runNextTeachData();
+}
+
 // ---- type 0: highlight and tap ----
 
 void completeType0(Layer* layer, int t, int s) {
@@ -358,10 +365,7 @@ TeachSourceTypeCallBackData type2() {
             runner().runNextTeachData();
             return;
         }
-        if (!runMaskAction(layer, end, goOnAfterAction())) {
-            engine::logError("teach: teach %d step %d: action %d is unknown; the step ends at once", t, s, end);
-            runner().runNextTeachData();
-        }
+        maskActionThenGoOn(layer, t, s, end);
     };
     return c;
 }
@@ -377,10 +381,7 @@ TeachSourceTypeCallBackData type3() {
             runner().runNextTeachData();
             return;
         }
-        if (!runMaskAction(layer, action, goOnAfterAction())) {
-            engine::logError("teach: teach %d step %d: action %d is unknown; the step ends at once", t, s, action);
-            runner().runNextTeachData();
-        }
+        maskActionThenGoOn(layer, t, s, action);
     };
     c.onTouchBeganCallBack_ = claimAll;
     return c;
@@ -397,12 +398,7 @@ TeachSourceTypeCallBackData type4() {
             layer->getClippingNode()->addChild(mask);
             mask->setTag(kMaskTag);
         }
-        const int action = D().getTeachActionDataBy(t, s, 0);
-        if (!runMaskAction(layer, action, goOnAfterAction())) {
-            engine::logError("teach: teach %d step %d (black mask): action %d is unknown; the step ends at once", t, s,
-                             action);
-            runner().runNextTeachData();
-        }
+        maskActionThenGoOn(layer, t, s, D().getTeachActionDataBy(t, s, 0));
     };
     c.onTouchBeganCallBack_ = claimAll;
     return c;
