@@ -59,10 +59,14 @@ TEST(TeachSource, TheCompilerRefusesWhatTheGameCouldNotRead) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_TRUE(bytes.empty());
     }
-    std::string error;
-    tools::TeachFile file;
+    // Bytes after the last teach, which the game does not read, travel in the source.
+    std::string error, json;
     const std::vector<uint8_t> trailing = {0, 0, 0, 0, 9};
-    EXPECT_FALSE(tools::readTeachFile(trailing.data(), trailing.size(), file, error));
+    ASSERT_TRUE(tools::dumpContent(trailing, tools::ContentFormat::Teach, json, error)) << error;
+    EXPECT_NE(json.find("\"trailingBytes\": \"09\""), std::string::npos) << json;
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(tools::compileContent(json, "t", again, error)) << error;
+    EXPECT_EQ(again, trailing);
 }
 
 }  // namespace

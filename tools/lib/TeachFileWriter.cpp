@@ -76,6 +76,7 @@ bool writeTeachFile(const TeachFile& file, OutputStream& out, std::string* error
             }
         }
     }
+    out.WriteBytes(file.trailing);
     return true;
 }
 
@@ -147,7 +148,7 @@ bool readTeachFile(const uint8_t* data, size_t size, TeachFile& out, std::string
         }
         out.teaches.push_back(std::move(steps));
     }
-    if (in.remaining() != 0) return bad(std::to_string(in.remaining()) + " bytes after the last teach");
+    out.trailing.assign(data + in.tell(), data + size);
     return true;
 }
 

@@ -40,6 +40,7 @@ struct TeachStep {
 struct TeachFile {
     std::vector<TeachStepType> types;
     std::vector<std::vector<TeachStep>> teaches;
+    std::vector<uint8_t> trailing;  // bytes after the last teach (the game does not read them)
 };
 
 // Whether a kind carries bytes (1-8).
@@ -51,8 +52,8 @@ int teachFieldKind(const TeachFile& file, int sourceType, size_t field);
 // kind's width or a text longer than 32,767 bytes.
 bool writeTeachFile(const TeachFile& file, OutputStream& out, std::string* error = nullptr);
 std::vector<uint8_t> buildTeachFile(const TeachFile& file);
-// Reads the bytes back as written (no pooling); false for what the game's reader refuses, or bytes
-// after the last teach.
+// Reads the bytes back as written (no pooling, bytes after the last teach kept as trailing); false for
+// what the game's reader refuses.
 bool readTeachFile(const uint8_t* data, size_t size, TeachFile& out, std::string& error);
 
 }  // namespace tools

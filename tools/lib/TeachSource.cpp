@@ -104,7 +104,7 @@ bool parseTeachSource(const std::string& source, const std::string& name, TeachF
     out = TeachFile();
     rapidjson::Document doc;
     if (!json::parseJson(source, name, doc, error) || !json::checkFormat(doc, "teach", name, error)) return false;
-    if (!json::onlyKeys(doc, {"format", "types", "teaches"}, name, error)) return false;
+    if (!json::onlyKeys(doc, {"format", "types", "teaches", "trailingBytes"}, name, error)) return false;
     auto types = doc.FindMember("types");
     if (types == doc.MemberEnd() || !types->value.IsArray()) return error = name + ": \"types\" must be a list", false;
     for (rapidjson::SizeType i = 0; i < types->value.Size(); ++i) {
@@ -159,7 +159,7 @@ bool parseTeachSource(const std::string& source, const std::string& name, TeachF
     return true;
 }
 
-std::string teachSourceToJson(const TeachFile& file) {
+std::string teachSourceToJson(const TeachFile& file, const std::string& tail) {
     std::vector<std::string> types;
     for (const TeachStepType& t : file.types) {
         std::string kinds = "[";
@@ -178,7 +178,7 @@ std::string teachSourceToJson(const TeachFile& file) {
         teaches.push_back(json::listBlock(items, "    "));
     }
     return "{\n  \"format\": \"teach\",\n  \"types\": " + json::listBlock(types, "  ") +
-           ",\n  \"teaches\": " + json::listBlock(teaches, "  ") + "\n}\n";
+           ",\n  \"teaches\": " + json::listBlock(teaches, "  ") + tail + "\n}\n";
 }
 
 }  // namespace tools
