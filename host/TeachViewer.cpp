@@ -18,6 +18,7 @@
 #include "qelCore/teach/TeachDataManager.h"
 #include "qelCore/teach/TeachManager.h"
 #include "qelCore/tools/Tools.h"
+#include "qelCore/ui/UIManager.h"
 #include "tutorial/TeachSetup.h"
 
 namespace gdhost {
@@ -77,6 +78,8 @@ public:
             };
             Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, b);
         }
+        // The UI layers of the scene: the teach layer sits on the tutorial layer, above the pop-ups.
+        fw::UIManager::getInstance().initUISystem(scene);
         showViewerScene(scene);
         ctx_ = &ctx;
     }

@@ -1,16 +1,14 @@
 #include "tutorial/TeachSetup.h"
 
+#include "app/RuntimeConfigManager.h"
 #include "qelCore/teach/TeachDataManager.h"
 #include "qelCore/teach/TeachManager.h"
-#include "qelCore/teach/TeachStepHelpers.h"
 
 namespace qel {
 
 void loadTeachData(const std::string& path) {
     fw::TeachManager::data().initWithFile(path);
-    registerTeachTypes();
+    RuntimeConfigManager::registerTeachType();
 }
-
-void registerTeachTypes() { fw::registerUIDefaultTeachType(); }
 
 }  // namespace qel

@@ -7,11 +7,9 @@
 
 namespace qel {
 
-// Reads the teach file into fw::TeachDataManager and registers the step types (registerTeachTypes).
-// A missing or bad file is logged and leaves no teach: every tutorial request then starts nothing.
+// Reads the teach file into fw::TeachDataManager, then registers the step types
+// (qel::RuntimeConfigManager::registerTeachType). A missing or bad file is logged and leaves no teach:
+// every tutorial request then starts nothing.
 void loadTeachData(const std::string& path = "teachData.bin");
-// The step types with fw::TeachManager: the framework's 0, 1, 2, 4, 3 (the game's 6-8 come with the
-// level screen).
-void registerTeachTypes();
 
 }  // namespace qel

@@ -4,6 +4,7 @@
 #include "teach_fixture.h"
 
 #include "engine/nodes/ClippingNode.h"
+#include "qelCore/ui/UIManager.h"
 
 namespace {
 
@@ -132,6 +133,29 @@ TEST_F(TeachTest, TheLayerHasAnInvertedClippingNodeAndScratchValues) {
     l->setDataValueByName("x", 1.5f);
     l->changeDataValueByName("x", 2.f);
     EXPECT_EQ(l->getDataValueByName("x"), 3.5f);
+}
+
+TEST_F(TeachTest, TheLayerSitsOnTheUITutorialLayerAboveThePopUps) {
+    fw::UIManager& ui = fw::UIManager::getInstance();
+    ui.initUISystem(scene);
+    loadTeaches({{tapStep(0, 0, false)}});
+    logs.clear();
+    start(0);
+    ASSERT_NE(layer(), nullptr);
+    EXPECT_EQ(layer()->getParent(), ui.getTutorialLayer());
+    EXPECT_GT(ui.getTutorialLayer()->getLocalZOrder(), ui.getPopUpLayer()->getLocalZOrder());
+    EXPECT_EQ(actiontest::join(logs).find("tutorial layer"), std::string::npos) << actiontest::join(logs);
+    runner().setTeachEnd();
+    tick();
+
+    // A new scene without UI layers: the layer goes on the scene itself, never on the old scene's layer.
+    engine::Scene* next = engine::Scene::create();
+    engine::Director::getInstance().replaceScene(next);
+    tick();
+    start(0);
+    ASSERT_NE(layer(), nullptr);
+    EXPECT_EQ(layer()->getParent(), next);
+    ui.resetSceneState();
 }
 
 // ---- the framework's step types ----

@@ -8,10 +8,20 @@
 #include "qelCore/base/SingletonT.h"
 #include "qelCore/teach/TeachDataManager.h"
 #include "qelCore/teach/UITeachLayerBase.h"
+#include "qelCore/ui/UIManager.h"
 
 namespace fw {
 
 namespace {
+
+// Whether the UI manager's layer is (still) part of the scene: found among the scene's first levels of
+// children, so that a layer pointer left from an earlier scene is never followed.
+bool isBelow(const engine::Node* layer, const engine::Node* scene, int depth = 4) {
+    if (depth == 0) return false;
+    for (const engine::Node* child : scene->getChildren())
+        if (child == layer || isBelow(layer, child, depth - 1)) return true;
+    return false;
+}
 
 bool claimEveryTouch(UITeachLayerBase*, engine::Touch*, engine::Event*, int, int) { return true; }
 
@@ -20,18 +30,14 @@ bool claimEveryTouch(UITeachLayerBase*, engine::Touch*, engine::Event*, int, int
 TeachUIServices defaultTeachUIServices() {
     TeachUIServices s;
     s.topLayer = []() -> engine::Node* {
-        static bool told = false;
-        if (!told) engine::logWarning("teach: no UI tutorial layer; the teach layer goes on the running scene");
-        told = true;
-        return engine::Director::getInstance().getRunningScene();
+        engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+        engine::Node* tutorial = UIManager::getInstance().getTutorialLayer();
+        if (tutorial && scene && isBelow(tutorial, scene)) return tutorial;
+        engine::logWarning("teach: the running scene has no UI tutorial layer; the teach layer goes on the scene");
+        return scene;
     };
-    s.resumeScrollCheck = [] {};
-    s.aniFileName = [](int id) -> std::string {
-        static bool told = false;
-        if (!told) engine::logWarning("teach: no UI animation table; UI animation %d has no file", id);
-        told = true;
-        return std::string();
-    };
+    s.resumeScrollCheck = [] { UIManager::getInstance().setIgnoreScrollCheck(false); };
+    s.aniFileName = [](int id) -> std::string { return UIManager::getInstance().getAniFileNameByUIAniID(id); };
     s.richText = [](const std::string& text, const engine::Rect& rect, float, engine::Size& realSize) -> engine::Node* {
         static bool told = false;
         if (!told) engine::logWarning("teach: no rich-text widget; bubble texts show as plain labels");
@@ -146,7 +152,7 @@ void TeachManager::setTeachEnd() {
     currentLayer_ = nullptr;
     ++stepSerial_;
     const uint64_t started = startSerial_;
-    std::weak_ptr<int> alive = layer->lifeToken();
+    auto alive = layer->lifeToken();
     engine::runOnMainThread([this, layer, alive, started] {
         if (alive.expired()) {
             if (started == startSerial_ && teachEndCallBack_) {

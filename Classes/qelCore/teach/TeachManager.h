@@ -15,9 +15,10 @@
 // ends the teach and drops the end callback, which belonged to that scene. The end callback is moved out
 // and cleared before it is called, so a continuation never runs twice.
 //
-// What the runner needs of the UI framework is in TeachUIServices: the node the layer sits on (the UI
-// manager's tutorial layer, z 103), the resume of scroll checks before a step, the file name of a UI
-// animation id and the bubble's rich text. Each default logs once what it lacks and does its least.
+// What the runner needs of the UI framework is in TeachUIServices; the defaults use fw::UIManager: the
+// layer sits on its tutorial layer (z 103, above the pop-ups; the running scene itself when the scene has
+// no UI layers, logged), scroll checks resume before every step, and finger animations are named by the
+// UI data. The bubble's rich text is a plain label until a rich-text widget is set (logged once).
 //
 // GL thread only. Reached through fw::SingletonT<fw::TeachManager>::getInstance().
 #include <cstdint>

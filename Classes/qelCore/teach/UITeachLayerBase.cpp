@@ -9,19 +9,13 @@
 
 namespace fw {
 
-UITeachLayerBase* UITeachLayerBase::create() {
-    return engine::createInit(new UITeachLayerBase(), [](UITeachLayerBase& l) { return l.init(); });
-}
-
-UITeachLayerBase::UITeachLayerBase() : life_(std::make_shared<int>(0)) {}
-
 UITeachLayerBase::~UITeachLayerBase() {
     life_.reset();
     TeachManager::getInstance().layerDestroyed(this);
 }
 
 bool UITeachLayerBase::init() {
-    if (!engine::Node::init()) return false;
+    if (!UIBase::init()) return false;
     setUIElementName("_teach", "_teach");
     setContentSize(engine::Director::getInstance().getWinSize());
 
@@ -29,7 +23,7 @@ bool UITeachLayerBase::init() {
     listener->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
     listener->onTouchMoved = [this](engine::Touch* t, engine::Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
-    touchListener_ = listener;
+    setTouchListener(listener);
     setSwallowTouches(true);
     engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 
@@ -75,16 +69,5 @@ void UITeachLayerBase::changeDataValueByName(const std::string& name, float delt
     auto it = values_.find(name);
     if (it != values_.end()) it->second += delta;
 }
-
-void UITeachLayerBase::setUIElementName(const std::string& form, const std::string& element) {
-    formName_ = form;
-    elementName_ = element;
-}
-
-void UITeachLayerBase::setSwallowTouches(bool on) {
-    if (touchListener_) touchListener_->setSwallowTouches(on);
-}
-
-bool UITeachLayerBase::isSwallowTouches() const { return touchListener_ && touchListener_->isSwallowTouches(); }
 
 }  // namespace fw

@@ -1,5 +1,5 @@
 #pragma once
-// The layer of a running teach: full screen, above every form and pop-up, claiming every touch (there is
+// The layer of a running teach (a widget of the UI framework, made by fw::CreateSimpleT): full screen, above every form and pop-up, claiming every touch (there is
 // no hit test) and forwarding its touches and frames to fw::TeachManager. It holds an inverted clipping
 // node (alpha threshold 0.5): the step types put the darkening mask in it and their hole pictures on its
 // stencil, so the mask darkens everything except where the holes are opaque.
@@ -11,21 +11,20 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Node.h"
+#include "qelCore/ui/UIBase.h"
+#include "qelCore/ui/UIManager.h"
 
 namespace engine {
 class ClippingNode;
 class Event;
-class EventListenerTouchOneByOne;
 class Touch;
 }  // namespace engine
 
 namespace fw {
 
-class UITeachLayerBase : public engine::Node {
+class UITeachLayerBase : public CreateSimpleT<UITeachLayerBase, UIBase> {
 public:
-    static UITeachLayerBase* create();
-    UITeachLayerBase();
+    UITeachLayerBase() = default;
     ~UITeachLayerBase() override;
     bool init() override;
 
@@ -48,24 +47,12 @@ public:
     void setDataValueByName(const std::string& name, float value);
     void changeDataValueByName(const std::string& name, float delta);
 
-    // The widget side of the layer.
-    void setUIElementName(const std::string& form, const std::string& element);
-    const std::string& getFormName() const { return formName_; }
-    const std::string& getElementName() const { return elementName_; }
-    void setSwallowTouches(bool on);
-    bool isSwallowTouches() const;
-    engine::EventListenerTouchOneByOne* getTouchListener() const { return touchListener_; }
-    std::weak_ptr<int> lifeToken() const { return life_; }
-
 private:
     engine::Node* stencil_ = nullptr;
     engine::ClippingNode* clipping_ = nullptr;
     int32_t stepFrames_ = 0;
     bool touchLocked_ = false;
     std::map<std::string, float> values_;
-    engine::EventListenerTouchOneByOne* touchListener_ = nullptr;
-    std::string formName_, elementName_;
-    std::shared_ptr<int> life_;
 };
 
 }  // namespace fw
