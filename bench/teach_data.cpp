@@ -19,14 +19,30 @@ std::vector<uint8_t> teachFile(int steps) {
         tools::TeachStep s;
         s.sourceType = 0;
         const int k = i % 97;
-        s.fields = {TeachField::rect(k * 7, k * 11, 120, 120), TeachField::number(1), TeachField::number(160),
-                    TeachField::string("img/hole.png"), TeachField::number(50), TeachField::number(3),
-                    TeachField::number(19), TeachField::pair(0, 0), TeachField::pair(4000, k * 100),
-                    TeachField::number(3), TeachField::number(19), TeachField::number(0), TeachField::number(i % 300),
-                    TeachField::number(1), TeachField::string("Tap here " + std::to_string(k)),
-                    TeachField::rect(160, 700, 400, 120), TeachField::string("img/panel.png"), TeachField::pair(0, 0),
-                    TeachField::pair(0, 0), TeachField::pair(1600, 1200), TeachField::number(2800),
-                    TeachField::number(3), TeachField::number(19), TeachField::number(i & 1)};
+        s.fields = {TeachField::rect(k * 7, k * 11, 120, 120),
+                    TeachField::number(1),
+                    TeachField::number(160),
+                    TeachField::string("img/hole.png"),
+                    TeachField::number(50),
+                    TeachField::number(3),
+                    TeachField::number(19),
+                    TeachField::pair(0, 0),
+                    TeachField::pair(4000, k * 100),
+                    TeachField::number(3),
+                    TeachField::number(19),
+                    TeachField::number(0),
+                    TeachField::number(i % 300),
+                    TeachField::number(1),
+                    TeachField::string("Tap here " + std::to_string(k)),
+                    TeachField::rect(160, 700, 400, 120),
+                    TeachField::string("img/panel.png"),
+                    TeachField::pair(0, 0),
+                    TeachField::pair(0, 0),
+                    TeachField::pair(1600, 1200),
+                    TeachField::number(2800),
+                    TeachField::number(3),
+                    TeachField::number(19),
+                    TeachField::number(i & 1)};
         teach.push_back(std::move(s));
         if (teach.size() == 100) {
             f.teaches.push_back(std::move(teach));

@@ -30,14 +30,16 @@ class TeachViewerExtension : public HostExtension {
 public:
     const char* name() const override { return "teach viewer"; }
     std::vector<OptionSpec> options() const override {
-        return {{"show-teach", "N", "run teach N of teachData.bin over a screen of buttons (0..2 in the demo)"}};
+        return {
+            {"show-teach", "N", "run teach N of teachData.bin over a screen of buttons (0..2 in the demo)"}};
     }
 
     bool setUp(HostContext& ctx) override {
         if (!ctx.options.has("show-teach")) return true;
         long n = 0;
         if (!parseWholeNumber(ctx.options.get("show-teach"), 0, 32766, n)) {
-            ctx.print("teach: --show-teach wants a teach number, not \"" + ctx.options.get("show-teach") + "\"");
+            ctx.print("teach: --show-teach wants a teach number, not \"" + ctx.options.get("show-teach") +
+                      "\"");
             ctx.exitCode = 2;
             return false;
         }
@@ -47,7 +49,8 @@ public:
         qel::loadTeachData();
         const int count = fw::TeachManager::data().getTeachDataCount();
         if (n >= count) {
-            ctx.print("teach: teachData.bin has " + std::to_string(count) + " teaches, no teach " + std::to_string(n));
+            ctx.print("teach: teachData.bin has " + std::to_string(count) + " teaches, no teach " +
+                      std::to_string(n));
             ctx.exitCode = 2;
             return false;
         }
@@ -72,7 +75,8 @@ public:
             HostContext* c = &ctx;
             l->onTouchBegan = [b, name, c](Touch* t, Event*) {
                 const Vec2 p = t->getLocation() - b->getPosition();
-                if (p.x < 0 || p.y < 0 || p.x > b->getContentSize().width || p.y > b->getContentSize().height) return false;
+                if (p.x < 0 || p.y < 0 || p.x > b->getContentSize().width || p.y > b->getContentSize().height)
+                    return false;
                 c->print("teach: " + name + " touched");
                 return true;
             };
@@ -95,7 +99,8 @@ public:
         const int step = runner.getCurrentTeach() >= 0 ? runner.getCurrentStep() : -1;
         if (step != lastStep_ && step >= 0) {
             ctx.print("teach: step " + std::to_string(step) + " (type " +
-                      std::to_string(fw::TeachManager::data().getTeachDataSourceTypeByIndex(teach_, step)) + ")");
+                      std::to_string(fw::TeachManager::data().getTeachDataSourceTypeByIndex(teach_, step)) +
+                      ")");
         }
         lastStep_ = step;
     }

@@ -36,16 +36,21 @@ void presentGuideForm(GuideManager& guide, int action) {
         });
     }
     if (!glass) return;
-    fw::AniPlayer* ani = fw::AniPlayer::create("jingzidonghua", action, 0, true, fw::ANI_PLAY_LOOP, fw::ANI_PLAY_FORWARD);
+    fw::AniPlayer* ani =
+        fw::AniPlayer::create("jingzidonghua", action, 0, true, fw::ANI_PLAY_LOOP, fw::ANI_PLAY_FORWARD);
     if (ani) {
         glass->addChild(ani, 1);
         GuideManager* g = &guide;
         fw::AniPlayer* player = ani;
         ani->setPlayOverFunction([g, keep, player, button, tip, cover](void*) {
-            const bool looping = player->getPlayer() && player->getPlayer()->getPlayState() == fw::ANI_PLAY_LOOP;
+            const bool looping =
+                player->getPlayer() && player->getPlayer()->getPlayState() == fw::ANI_PLAY_LOOP;
             switch (g->onGuideFormPlayOver(looping)) {
-                case GuideManager::GuideFormStep::Nothing: break;
-                case GuideManager::GuideFormStep::Leave: keep->runOutAction(); break;
+                case GuideManager::GuideFormStep::Nothing:
+                    break;
+                case GuideManager::GuideFormStep::Leave:
+                    keep->runOutAction();
+                    break;
                 case GuideManager::GuideFormStep::OpenButton:
                     if (cover) cover->setVisible(false);
                     if (button) button->setTouchEnable(true);
@@ -57,8 +62,9 @@ void presentGuideForm(GuideManager& guide, int action) {
         engine::logWarning("guide: the guide animation \"jingzidonghua\" cannot be played");
     }
     glass->runAction(engine::Sequence::create({engine::DelayTime::create(0.66f), engine::CallFunc::create([] {
-                                                  fw::SoundManager::getInstance().playSound("sounds/ui_guide_glasshit.mp3");
-                                              })}));
+                                                   fw::SoundManager::getInstance().playSound(
+                                                       "sounds/ui_guide_glasshit.mp3");
+                                               })}));
 }
 
 }  // namespace qel

@@ -26,9 +26,13 @@ const qel::RDTeachData* GuideManager::table() const {
     return qel::RunDataManager::getInstance().getTable<qel::RDTeachData>(qel::RunDataManager::TEACH);
 }
 
-int GuideManager::highestLevel() const { return LevelManager::getInstance()->currentLevel; }
+int GuideManager::highestLevel() const {
+    return LevelManager::getInstance()->currentLevel;
+}
 
-bool GuideManager::teachRuns() const { return fw::TeachManager::getInstance().getCurrentTeach() >= 0; }
+bool GuideManager::teachRuns() const {
+    return fw::TeachManager::getInstance().getCurrentTeach() >= 0;
+}
 
 void GuideManager::load() {
     doneTeaches.clear();
@@ -38,16 +42,23 @@ void GuideManager::load() {
 
 void GuideManager::initCurrPrepareGuideState() {
     const int h = highestLevel();
-    if (h >= 8) prepareGuideState = 6;
-    else if (h <= 1) prepareGuideState = 0;
-    else if (h >= 5) prepareGuideState = 4;
-    else prepareGuideState = 2;
+    if (h >= 8)
+        prepareGuideState = 6;
+    else if (h <= 1)
+        prepareGuideState = 0;
+    else if (h >= 5)
+        prepareGuideState = 4;
+    else
+        prepareGuideState = 2;
 }
 
 void GuideManager::setCurrPrepareGuideState(int s) {
-    if (s == 2) prepareGuideState = 1;
-    else if (s == 5) prepareGuideState = 3;
-    else if (s == 8) prepareGuideState = 5;
+    if (s == 2)
+        prepareGuideState = 1;
+    else if (s == 5)
+        prepareGuideState = 3;
+    else if (s == 8)
+        prepareGuideState = 5;
 }
 
 void GuideManager::praseNewTeachVecDataFromString(const std::string& text) {
@@ -60,7 +71,9 @@ std::string GuideManager::teachVecDataToString() const {
     return s;
 }
 
-void GuideManager::save() const { engine::UserDefault::getInstance().setStringForKey(kDoneKey, teachVecDataToString()); }
+void GuideManager::save() const {
+    engine::UserDefault::getInstance().setStringForKey(kDoneKey, teachVecDataToString());
+}
 
 bool GuideManager::isTeached(int teach) const {
     for (int32_t t : doneTeaches)
@@ -129,7 +142,8 @@ void GuideManager::doSystemGuide(qel::SystemTeachTag tag) {
     if (!data) return;
     const int t = data->getSystemTeachIndex(tag);
     if (t < 0 || isTeached(t)) return;
-    if (data->getSystemTeachPassLevel(tag) + 1 >= highestLevel() && !teachRuns()) fw::TeachManager::getInstance().runTeachByIndex(t);
+    if (data->getSystemTeachPassLevel(tag) + 1 >= highestLevel() && !teachRuns())
+        fw::TeachManager::getInstance().runTeachByIndex(t);
     setTeachList(t);
 }
 
@@ -141,10 +155,14 @@ bool GuideManager::isTeachOver(qel::SystemTeachTag tag) const {
 
 int GuideManager::guideFormAction() const {
     switch (prepareGuideState) {
-        case 1: return 4;
-        case 5: return 3;
-        case 3: return 1;
-        default: return -1;
+        case 1:
+            return 4;
+        case 5:
+            return 3;
+        case 3:
+            return 1;
+        default:
+            return -1;
     }
 }
 
@@ -152,7 +170,8 @@ void GuideManager::popGuideForm() {
     const int action = guideFormAction();
     if (action < 0) return;
     if (!guideForm_) {
-        engine::logWarning("guide: no UI to show the guide form \"%s\" (state %d)", kGuideForm, prepareGuideState);
+        engine::logWarning("guide: no UI to show the guide form \"%s\" (state %d)", kGuideForm,
+                           prepareGuideState);
         return;
     }
     guideForm_(*this, action);

@@ -23,7 +23,9 @@ protected:
         });
     }
     void TearDown() override { engine::setLogSink(nullptr); }
-    bool load(const std::vector<uint8_t>& bytes) { return m.initWithData(bytes.data(), bytes.size(), "teachData.bin"); }
+    bool load(const std::vector<uint8_t>& bytes) {
+        return m.initWithData(bytes.data(), bytes.size(), "teachData.bin");
+    }
 
     fw::TeachDataManager m;
     std::vector<std::string> logs;
@@ -36,9 +38,15 @@ TeachFile everyKind() {
     f.types.push_back({"short", {6}});
     TeachStep s;
     s.sourceType = 0;
-    s.fields = {TeachField::number(77),          TeachField::string("tap here"), TeachField::rect(10, 20, 30, 40),
-                TeachField::number(1234),        TeachField::pair(5, 2),         TeachField::number(-3),
-                TeachField::pair(250, -50),      TeachField::number(77),         TeachField(),
+    s.fields = {TeachField::number(77),
+                TeachField::string("tap here"),
+                TeachField::rect(10, 20, 30, 40),
+                TeachField::number(1234),
+                TeachField::pair(5, 2),
+                TeachField::number(-3),
+                TeachField::pair(250, -50),
+                TeachField::number(77),
+                TeachField(),
                 TeachField()};  // 10 fields: the last one is past the schema
     TeachStep t;
     t.sourceType = 1;
@@ -109,7 +117,8 @@ TEST_F(TeachData, ABadFileIsRefusedWholeWithTheLoadLine) {
     TeachFile badType = everyKind();
     badType.teaches[0][1].sourceType = 1;
     std::vector<uint8_t> unknownType = tools::buildTeachFile(badType);
-    // The second step's source type (1) is the first int16 after the first step; make it 2 (not in the schema).
+    // The second step's source type (1) is the first int16 after the first step; make it 2 (not in the
+    // schema).
     const size_t typeAt = unknownType.size() - 2 /*teach 1*/ - 2 /*its value*/ - 2 /*field count*/ - 2;
     unknownType[typeAt + 1] = 2;
     TeachFile manyFields;
@@ -131,7 +140,8 @@ TEST_F(TeachData, ABadFileIsRefusedWholeWithTheLoadLine) {
         {"a string cut short", truncated(good.size() - 20), "cut short"},
         {"a value cut short", truncated(good.size() - 3), "teach 0 step 1"},
         {"a step type outside the schema", unknownType, "step type 2 is not in the schema"},
-        {"more fields than a file may hold", tools::buildTeachFile(manyFields), "more fields than a teach file may hold"},
+        {"more fields than a file may hold", tools::buildTeachFile(manyFields),
+         "more fields than a teach file may hold"},
     };
     ASSERT_EQ(unknownType[typeAt], 0);
     for (const Case& c : cases) {

@@ -29,10 +29,15 @@ using tools::TeachStep;
 // The field kinds of the framework's step types, as the editor writes them.
 inline std::vector<int16_t> kindsOf(int type) {
     switch (type) {
-        case 0: return {3, 8, 1, 2, 4, 6, 6, 5, 7, 6, 6, 1, 1, 8, 2, 3, 2, 7, 7, 7, 4, 6, 6, 8};
-        case 1: return {8, 8, 3, 3, 8, 1, 4, 2, 6, 6, 2, 6, 6, 5, 8, 4, 7, 6, 6, 1, 1, 8, 2, 3, 2, 7, 7, 7, 4, 6, 6};
-        case 2: return {1, 6, 6};
-        default: return {6};
+        case 0:
+            return {3, 8, 1, 2, 4, 6, 6, 5, 7, 6, 6, 1, 1, 8, 2, 3, 2, 7, 7, 7, 4, 6, 6, 8};
+        case 1:
+            return {8, 8, 3, 3, 8, 1, 4, 2, 6, 6, 2, 6, 6, 5, 8, 4,
+                    7, 6, 6, 1, 1, 8, 2, 3, 2, 7, 7, 7, 4, 6, 6};
+        case 2:
+            return {1, 6, 6};
+        default:
+            return {6};
     }
 }
 
@@ -42,17 +47,41 @@ inline TeachFile schemaFile(int types = 6) {
     return f;
 }
 
-inline TeachField n(int32_t v) { return TeachField::number(v); }
-inline TeachField r(int32_t x, int32_t y, int32_t w, int32_t h) { return TeachField::rect(x, y, w, h); }
+inline TeachField n(int32_t v) {
+    return TeachField::number(v);
+}
+inline TeachField r(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return TeachField::rect(x, y, w, h);
+}
 
 // Type 0 on rect (100, 100, 200, 100): mask 200, no picture, no finger or bubble, exits -1.
 inline TeachStep tapStep(int minFrames, int selfFrame, bool passThrough) {
     TeachStep s;
     s.sourceType = 0;
-    s.fields = {r(100, 100, 200, 100), n(1), n(200), TeachField::string(""), n(50), n(-1), n(-1),
-                TeachField::pair(-1, -1), TeachField::pair(0, 0), n(-1), n(-1), n(minFrames), n(selfFrame), n(0),
-                TeachField::string(""), r(0, 0, 0, 0), TeachField::string(""), TeachField::pair(0, 0),
-                TeachField::pair(0, 0), TeachField::pair(0, 0), n(0), n(-1), n(-1), n(passThrough ? 1 : 0)};
+    s.fields = {r(100, 100, 200, 100),
+                n(1),
+                n(200),
+                TeachField::string(""),
+                n(50),
+                n(-1),
+                n(-1),
+                TeachField::pair(-1, -1),
+                TeachField::pair(0, 0),
+                n(-1),
+                n(-1),
+                n(minFrames),
+                n(selfFrame),
+                n(0),
+                TeachField::string(""),
+                r(0, 0, 0, 0),
+                TeachField::string(""),
+                TeachField::pair(0, 0),
+                TeachField::pair(0, 0),
+                TeachField::pair(0, 0),
+                n(0),
+                n(-1),
+                n(-1),
+                n(passThrough ? 1 : 0)};
     return s;
 }
 
@@ -60,11 +89,37 @@ inline TeachStep tapStep(int minFrames, int selfFrame, bool passThrough) {
 inline TeachStep dragStep(bool completeOnLift, bool lockOutside) {
     TeachStep s;
     s.sourceType = 1;
-    s.fields = {n(completeOnLift ? 1 : 0), n(lockOutside ? 1 : 0), r(100, 100, 100, 100), r(400, 100, 100, 100),
-                n(1), n(160), n(50), TeachField::string(""), n(-1), n(-1), TeachField::string(""), n(-1), n(-1),
-                TeachField::pair(-1, -1), n(0), n(50), TeachField::pair(0, 0), n(-1), n(-1), n(10), n(0), n(0),
-                TeachField::string(""), r(0, 0, 0, 0), TeachField::string(""), TeachField::pair(0, 0),
-                TeachField::pair(0, 0), TeachField::pair(0, 0), n(0), n(-1), n(-1)};
+    s.fields = {n(completeOnLift ? 1 : 0),
+                n(lockOutside ? 1 : 0),
+                r(100, 100, 100, 100),
+                r(400, 100, 100, 100),
+                n(1),
+                n(160),
+                n(50),
+                TeachField::string(""),
+                n(-1),
+                n(-1),
+                TeachField::string(""),
+                n(-1),
+                n(-1),
+                TeachField::pair(-1, -1),
+                n(0),
+                n(50),
+                TeachField::pair(0, 0),
+                n(-1),
+                n(-1),
+                n(10),
+                n(0),
+                n(0),
+                TeachField::string(""),
+                r(0, 0, 0, 0),
+                TeachField::string(""),
+                TeachField::pair(0, 0),
+                TeachField::pair(0, 0),
+                TeachField::pair(0, 0),
+                n(0),
+                n(-1),
+                n(-1)};
     return s;
 }
 
@@ -94,7 +149,8 @@ public:
         l->onTouchEnded = [this](engine::Touch* t, engine::Event*) {
             buttonTouches.push_back("ended " + pointText(t->getLocation()));
         };
-        engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, button);
+        engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(l,
+                                                                                                     button);
     }
     void TearDown() override {
         runner().resetForTests();
@@ -119,7 +175,8 @@ public:
     }
     // A touch at a point of the design screen with the top-left origin (the teach data's).
     static void touch(engine::InputEvent::Kind kind, float x, float y) {
-        engine::Director::getInstance().dispatchInput(engine::InputEvent::touch(kind, 1, engine::Vec2(x, 1280 - y)));
+        engine::Director::getInstance().dispatchInput(
+            engine::InputEvent::touch(kind, 1, engine::Vec2(x, 1280 - y)));
     }
     static void tap(float x, float y) {
         touch(engine::InputEvent::Kind::TouchBegan, x, y);

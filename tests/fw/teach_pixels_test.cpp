@@ -1,7 +1,5 @@
 // The teach layer on the off-screen GL renderer: the mask darkens everything but the hole, and the hole
 // takes the shape of its picture (only texels above the alpha threshold cut it).
-#include "support/GlPixels.h"
-
 #include "TeachFileWriter.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
@@ -9,6 +7,7 @@
 #include "qelCore/teach/TeachDataManager.h"
 #include "qelCore/teach/TeachManager.h"
 #include "qelCore/teach/TeachStepHelpers.h"
+#include "support/GlPixels.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 // The tutorial runner and its layer: one teach at a time on a full-screen layer, the step types' callbacks
 // fed with the layer's enter, frames and touches, the end posted to the next tick with its callback run
 // once, and the faulty inputs that end or refuse a teach cleanly.
-#include "teach_fixture.h"
-
 #include "engine/nodes/ClippingNode.h"
 #include "qelCore/ui/UIManager.h"
+#include "teach_fixture.h"
 
 namespace {
 
@@ -47,9 +46,10 @@ TEST_F(TeachTest, AStepTypeSeesItsTeachAndStepAndCountsFramesFromZero) {
     runner().registerTeachSourceTypeCallBack(5, std::move(probe));
     start(0);
     tick(4);
-    EXPECT_EQ(actiontest::join(seen),
-              "enter 0/0 frames 0, update 0 frames 0, update 0 frames 1, enter 0/1 frames 0, update 1 frames 0, "
-              "update 1 frames 1");
+    EXPECT_EQ(
+        actiontest::join(seen),
+        "enter 0/0 frames 0, update 0 frames 0, update 0 frames 1, enter 0/1 frames 0, update 1 frames 0, "
+        "update 1 frames 1");
     // A touch the type leaves to the default is claimed and kept from the button below.
     tap(10, 10);
     EXPECT_TRUE(buttonTouches.empty());
@@ -178,7 +178,7 @@ TEST_F(TeachTest, HighlightAndTapIgnoresEarlyTapsAndGoesOnAfterATapInside) {
     tick(1);
     EXPECT_EQ(runner().getCurrentStep(), 0);
 
-    tick(31);  // past frame 60
+    tick(31);                         // past frame 60
     touch(Kind::TouchBegan, 20, 20);  // begins outside, ends inside: nothing
     touch(Kind::TouchEnded, 150, 150);
     tick(1);

@@ -1,13 +1,12 @@
 // The tutorial scheduler and its table: level teach first, then the booster teach, only on the highest
 // unlocked level; the done list in "UserDefault_Teach" across a restart of the store; the rows of editor
 // table 31 with their links into table 24.
-#include "player_fixture.h"
-
 #include "GameDataWriter.h"
 #include "TeachFileWriter.h"
 #include "data/rundata/RDTeachData.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/core/Engine.h"
+#include "player_fixture.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/teach/TeachDataManager.h"
 #include "qelCore/teach/TeachManager.h"
@@ -23,8 +22,12 @@ using tools::GameDataRow;
 using tools::GameDataTable;
 using RDM = qel::RunDataManager;
 
-GameDataCell num(int v) { return GameDataCell{"", v, 0}; }
-GameDataCell pair(int a, int b) { return GameDataCell{"", a, b}; }
+GameDataCell num(int v) {
+    return GameDataCell{"", v, 0};
+}
+GameDataCell pair(int a, int b) {
+    return GameDataCell{"", a, b};
+}
 
 class Guide : public gdtest::PlayerStoreTest {
 public:
@@ -40,7 +43,8 @@ public:
         f.types = {{"t0", {}}, {"t1", {}}, {"timed", {1, 6, 6}}};
         tools::TeachStep s;
         s.sourceType = 2;
-        s.fields = {tools::TeachField::number(100000), tools::TeachField::number(-1), tools::TeachField::number(-1)};
+        s.fields = {tools::TeachField::number(100000), tools::TeachField::number(-1),
+                    tools::TeachField::number(-1)};
         f.teaches.assign(14, std::vector<tools::TeachStep>{s});
         const std::vector<uint8_t> bytes = tools::buildTeachFile(f);
         ASSERT_TRUE(fw::TeachManager::data().initWithData(bytes.data(), bytes.size(), "guide"));
@@ -184,18 +188,20 @@ TEST_F(Guide, TheDoneListTextAndThePrepareGuideState) {
 
 TEST_F(Guide, TheTeachTableReadsItsRowsAndLinks) {
     loadTable({
-        row(2, -1, 0, {GameDataLink{24, 0, 0, 0}, GameDataLink{24, 1, 1, 0}, GameDataLink{24, 3, 1, 0}}, pair(4, 1)),
-        row(3, 0, 0),                                        // a reward row without links adds nothing
-        row(4, 6, 2, {GameDataLink{24, 2, 0, 0}}),          // item type 12 -> booster 7
-        row(6, 8, 2, {GameDataLink{24, 0, 0, 0}}),          // coins name no booster
-        row(5, 9, 3, {}, pair(-1, 2), 7),                   // a system teach; no icon (a value < 0)
-        row(8, 11, 9, {}, pair(3, 0)),                      // another kind: only its icon
+        row(2, -1, 0, {GameDataLink{24, 0, 0, 0}, GameDataLink{24, 1, 1, 0}, GameDataLink{24, 3, 1, 0}},
+            pair(4, 1)),
+        row(3, 0, 0),                               // a reward row without links adds nothing
+        row(4, 6, 2, {GameDataLink{24, 2, 0, 0}}),  // item type 12 -> booster 7
+        row(6, 8, 2, {GameDataLink{24, 0, 0, 0}}),  // coins name no booster
+        row(5, 9, 3, {}, pair(-1, 2), 7),           // a system teach; no icon (a value < 0)
+        row(8, 11, 9, {}, pair(3, 0)),              // another kind: only its icon
     });
     auto* t = RDM::getInstance().getTable<qel::RDTeachData>(RDM::TEACH);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->getTeachReward(2), (std::vector<RewardInfo>{RewardInfo(ITEM_GOLD, 100, false),
-                                                             RewardInfo(ITEM_PROP_CROSS, 1, true),
-                                                             RewardInfo(static_cast<ItemType>(9), 1, false)}));
+    EXPECT_EQ(
+        t->getTeachReward(2),
+        (std::vector<RewardInfo>{RewardInfo(ITEM_GOLD, 100, false), RewardInfo(ITEM_PROP_CROSS, 1, true),
+                                 RewardInfo(static_cast<ItemType>(9), 1, false)}));
     EXPECT_TRUE(t->getTeachReward(3).empty());
     EXPECT_EQ(t->getItemTeachIndex(4), 6);
     EXPECT_EQ(t->getItemTeachItem(4), static_cast<GamePropsType>(7));
@@ -214,7 +220,8 @@ TEST_F(Guide, TheTeachTableReadsItsRowsAndLinks) {
 }
 
 TEST_F(Guide, TheDemoTablePointsAtTheDemoTeaches) {
-    ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithFile(std::string(GD_ASSETS_DIR) + "/gamedata.bin"));
+    ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithFile(std::string(GD_ASSETS_DIR) +
+                                                                          "/gamedata.bin"));
     RDM::getInstance().clear();
     RDM::getInstance().initDatas();
     auto* t = RDM::getInstance().getTable<qel::RDTeachData>(RDM::TEACH);

@@ -38,14 +38,16 @@ TEST(TeachSource, EveryKindRoundTripsExactly) {
 }
 
 TEST(TeachSource, TheCompilerRefusesWhatTheGameCouldNotRead) {
-    const std::string head = R"({"format": "teach", "types": [{"name": "t", "kinds": [4, 6, 7]}], "teaches": [[)";
+    const std::string head =
+        R"({"format": "teach", "types": [{"name": "t", "kinds": [4, 6, 7]}], "teaches": [[)";
     struct Case {
         std::string steps;
         const char* expected;
     };
     const Case cases[] = {
         {R"({"type": 1, "fields": []})", "teach 0 step 0: type 1 is not in \"types\""},
-        {R"({"type": 0, "fields": [1.234]})", "teach 0 step 0 field 0: kind 4 needs a decimal with at most two places"},
+        {R"({"type": 0, "fields": [1.234]})",
+         "teach 0 step 0 field 0: kind 4 needs a decimal with at most two places"},
         {R"({"type": 0, "fields": [1, 40000]})", "field 1: kind 6 needs an integer in -32768..32767"},
         {R"({"type": 0, "fields": [1, 2, [1]]})", "field 2: kind 7 needs [x, y]"},
         {R"({"type": 0, "fields": [1, 2, [1, 2], 5]})", "field 3: a field past the schema"},

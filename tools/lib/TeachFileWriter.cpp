@@ -5,7 +5,9 @@
 namespace tools {
 
 namespace {
-bool fits16(int32_t v) { return v >= -32768 && v <= 32767; }
+bool fits16(int32_t v) {
+    return v >= -32768 && v <= 32767;
+}
 }  // namespace
 
 int teachFieldKind(const TeachFile& file, int sourceType, size_t field) {
@@ -24,8 +26,10 @@ bool writeTeachFile(const TeachFile& file, OutputStream& out, std::string* error
     out.WriteJInt16(static_cast<int16_t>(file.types.size()));
     for (size_t i = 0; i < file.types.size(); ++i) {
         const TeachStepType& type = file.types[i];
-        if (type.kinds.size() > OutputStream::kMaxCount) return fail("step type " + std::to_string(i) + ": too many kinds");
-        if (!out.WriteStringUTF8(type.name)) return fail("step type " + std::to_string(i) + ": name too long");
+        if (type.kinds.size() > OutputStream::kMaxCount)
+            return fail("step type " + std::to_string(i) + ": too many kinds");
+        if (!out.WriteStringUTF8(type.name))
+            return fail("step type " + std::to_string(i) + ": name too long");
         out.WriteJInt16(static_cast<int16_t>(type.kinds.size()));
         for (int16_t k : type.kinds) out.WriteJInt16(k);
     }
@@ -42,13 +46,17 @@ bool writeTeachFile(const TeachFile& file, OutputStream& out, std::string* error
                 return fail(sat + ": step type " + std::to_string(step.sourceType) + " is not in the schema");
             if (step.fields.size() > OutputStream::kMaxCount) return fail(sat + ": more than 32767 fields");
             out.WriteJInt16(step.sourceType);
-            out.WriteJInt16(static_cast<int16_t>(step.fieldCountOverride >= 0 ? step.fieldCountOverride
-                                                                               : static_cast<int>(step.fields.size())));
+            out.WriteJInt16(static_cast<int16_t>(step.fieldCountOverride >= 0
+                                                     ? step.fieldCountOverride
+                                                     : static_cast<int>(step.fields.size())));
             for (size_t f = 0; f < step.fields.size(); ++f) {
                 const TeachField& v = step.fields[f];
                 const std::string fat = sat + " field " + std::to_string(f);
                 switch (teachFieldKind(file, step.sourceType, f)) {
-                    case 1: case 4: out.WriteJInt32(v.a); break;
+                    case 1:
+                    case 4:
+                        out.WriteJInt32(v.a);
+                        break;
                     case 2:
                         if (!out.WriteStringUTF8(v.text)) return fail(fat + ": text longer than 32767 bytes");
                         break;
@@ -59,11 +67,13 @@ bool writeTeachFile(const TeachFile& file, OutputStream& out, std::string* error
                         out.WriteJInt32(v.d);
                         break;
                     case 5:
-                        if (!fits16(v.a) || !fits16(v.b)) return fail(fat + ": animation values outside -32768..32767");
+                        if (!fits16(v.a) || !fits16(v.b))
+                            return fail(fat + ": animation values outside -32768..32767");
                         out.WriteJInt16(static_cast<int16_t>(v.a));
                         out.WriteJInt16(static_cast<int16_t>(v.b));
                         break;
-                    case 6: case 8:
+                    case 6:
+                    case 8:
                         if (!fits16(v.a)) return fail(fat + ": value outside -32768..32767");
                         out.WriteJInt16(static_cast<int16_t>(v.a));
                         break;
@@ -71,7 +81,8 @@ bool writeTeachFile(const TeachFile& file, OutputStream& out, std::string* error
                         out.WriteJInt32(v.a);
                         out.WriteJInt32(v.b);
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
             }
         }
@@ -118,13 +129,19 @@ bool readTeachFile(const uint8_t* data, size_t size, TeachFile& out, std::string
             const int fields = in.ReadJInt16();
             const std::string at = "teach " + std::to_string(t) + " step " + std::to_string(s);
             if (in.failed() || fields < 0) return bad(at + ": bad field count");
-            if (step.sourceType < 0 || step.sourceType >= typeCount) return bad(at + ": step type not in the schema");
+            if (step.sourceType < 0 || step.sourceType >= typeCount)
+                return bad(at + ": step type not in the schema");
             step.fields.resize(static_cast<size_t>(fields));
             for (size_t f = 0; f < step.fields.size(); ++f) {
                 TeachField& v = step.fields[f];
                 switch (teachFieldKind(out, step.sourceType, f)) {
-                    case 1: case 4: v.a = in.ReadJInt32(); break;
-                    case 2: v.text = in.ReadStringUTF8(); break;
+                    case 1:
+                    case 4:
+                        v.a = in.ReadJInt32();
+                        break;
+                    case 2:
+                        v.text = in.ReadStringUTF8();
+                        break;
                     case 3:
                         v.a = in.ReadJInt32();
                         v.b = in.ReadJInt32();
@@ -135,12 +152,16 @@ bool readTeachFile(const uint8_t* data, size_t size, TeachFile& out, std::string
                         v.a = in.ReadJInt16();
                         v.b = in.ReadJInt16();
                         break;
-                    case 6: case 8: v.a = in.ReadJInt16(); break;
+                    case 6:
+                    case 8:
+                        v.a = in.ReadJInt16();
+                        break;
                     case 7:
                         v.a = in.ReadJInt32();
                         v.b = in.ReadJInt32();
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 if (in.failed()) return bad(at + " field " + std::to_string(f) + ": cut short");
             }

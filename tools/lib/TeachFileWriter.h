@@ -44,7 +44,9 @@ struct TeachFile {
 };
 
 // Whether a kind carries bytes (1-8).
-inline bool teachKindHasValue(int kind) { return kind >= 1 && kind <= 8; }
+inline bool teachKindHasValue(int kind) {
+    return kind >= 1 && kind <= 8;
+}
 // The kind of field i of a step of that type (0 when past the schema or the type is unknown).
 int teachFieldKind(const TeachFile& file, int sourceType, size_t field);
 

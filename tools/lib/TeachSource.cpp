@@ -8,10 +8,10 @@ namespace tools {
 
 namespace {
 
-using rapidjson::Value;
 using json::fits16;
 using json::quote;
 using json::text;
+using rapidjson::Value;
 
 // A decimal of the source as hundredths; false when it has more than two places or leaves int32.
 bool hundredths(const Value& v, int32_t& out) {
@@ -35,7 +35,9 @@ std::string hundredthsText(int32_t v) {
     return s;
 }
 
-bool isInt32(const Value& v) { return v.IsInt(); }
+bool isInt32(const Value& v) {
+    return v.IsInt();
+}
 
 bool parseField(const Value& v, int kind, TeachField& out, const std::string& where, std::string& error) {
     switch (kind) {
@@ -43,9 +45,12 @@ bool parseField(const Value& v, int kind, TeachField& out, const std::string& wh
             if (!isInt32(v)) return error = where + ": kind 1 needs a 32-bit integer", false;
             out.a = v.GetInt();
             return true;
-        case 6: case 8:
+        case 6:
+        case 8:
             if (!v.IsInt() || !fits16(v.GetInt()))
-                return error = where + ": kind " + std::to_string(kind) + " needs an integer in -32768..32767", false;
+                return error =
+                           where + ": kind " + std::to_string(kind) + " needs an integer in -32768..32767",
+                       false;
             out.a = v.GetInt();
             return true;
         case 2:
@@ -64,7 +69,8 @@ bool parseField(const Value& v, int kind, TeachField& out, const std::string& wh
             return true;
         }
         case 4:
-            if (!hundredths(v, out.a)) return error = where + ": kind 4 needs a decimal with at most two places", false;
+            if (!hundredths(v, out.a))
+                return error = where + ": kind 4 needs a decimal with at most two places", false;
             return true;
         case 5:
             if (!v.IsArray() || v.Size() != 2 || !v[0].IsInt() || !v[1].IsInt() || !fits16(v[0].GetInt()) ||
@@ -78,35 +84,48 @@ bool parseField(const Value& v, int kind, TeachField& out, const std::string& wh
                 return error = where + ": kind 7 needs [x, y] decimals with at most two places", false;
             return true;
         default:
-            if (!v.IsNull()) return error = where + ": a field past the schema or of kind " + std::to_string(kind) +
-                                            " takes no value (write null)", false;
+            if (!v.IsNull())
+                return error = where + ": a field past the schema or of kind " + std::to_string(kind) +
+                               " takes no value (write null)",
+                       false;
             return true;
     }
 }
 
 std::string fieldJson(const TeachField& f, int kind) {
     switch (kind) {
-        case 1: case 6: case 8: return std::to_string(f.a);
-        case 2: return quote(f.text);
+        case 1:
+        case 6:
+        case 8:
+            return std::to_string(f.a);
+        case 2:
+            return quote(f.text);
         case 3:
-            return "[" + std::to_string(f.a) + ", " + std::to_string(f.b) + ", " + std::to_string(f.c) + ", " +
-                   std::to_string(f.d) + "]";
-        case 4: return hundredthsText(f.a);
-        case 5: return "[" + std::to_string(f.a) + ", " + std::to_string(f.b) + "]";
-        case 7: return "[" + hundredthsText(f.a) + ", " + hundredthsText(f.b) + "]";
-        default: return "null";
+            return "[" + std::to_string(f.a) + ", " + std::to_string(f.b) + ", " + std::to_string(f.c) +
+                   ", " + std::to_string(f.d) + "]";
+        case 4:
+            return hundredthsText(f.a);
+        case 5:
+            return "[" + std::to_string(f.a) + ", " + std::to_string(f.b) + "]";
+        case 7:
+            return "[" + hundredthsText(f.a) + ", " + hundredthsText(f.b) + "]";
+        default:
+            return "null";
     }
 }
 
 }  // namespace
 
-bool parseTeachSource(const std::string& source, const std::string& name, TeachFile& out, std::string& error) {
+bool parseTeachSource(const std::string& source, const std::string& name, TeachFile& out,
+                      std::string& error) {
     out = TeachFile();
     rapidjson::Document doc;
-    if (!json::parseJson(source, name, doc, error) || !json::checkFormat(doc, "teach", name, error)) return false;
+    if (!json::parseJson(source, name, doc, error) || !json::checkFormat(doc, "teach", name, error))
+        return false;
     if (!json::onlyKeys(doc, {"format", "types", "teaches", "trailingBytes"}, name, error)) return false;
     auto types = doc.FindMember("types");
-    if (types == doc.MemberEnd() || !types->value.IsArray()) return error = name + ": \"types\" must be a list", false;
+    if (types == doc.MemberEnd() || !types->value.IsArray())
+        return error = name + ": \"types\" must be a list", false;
     for (rapidjson::SizeType i = 0; i < types->value.Size(); ++i) {
         const Value& tv = types->value[i];
         const std::string at = name + ": type " + std::to_string(i);
@@ -114,12 +133,15 @@ bool parseTeachSource(const std::string& source, const std::string& name, TeachF
         if (!json::onlyKeys(tv, {"name", "kinds"}, at, error)) return false;
         TeachStepType type;
         auto n = tv.FindMember("name");
-        if (n == tv.MemberEnd() || !n->value.IsString()) return error = at + ": \"name\" must be a string", false;
+        if (n == tv.MemberEnd() || !n->value.IsString())
+            return error = at + ": \"name\" must be a string", false;
         type.name = text(n->value);
         auto k = tv.FindMember("kinds");
-        if (k == tv.MemberEnd() || !k->value.IsArray()) return error = at + ": \"kinds\" must be a list", false;
+        if (k == tv.MemberEnd() || !k->value.IsArray())
+            return error = at + ": \"kinds\" must be a list", false;
         for (const Value& kv : k->value.GetArray()) {
-            if (!kv.IsInt() || !fits16(kv.GetInt())) return error = at + ": a kind is an integer in -32768..32767", false;
+            if (!kv.IsInt() || !fits16(kv.GetInt()))
+                return error = at + ": a kind is an integer in -32768..32767", false;
             type.kinds.push_back(static_cast<int16_t>(kv.GetInt()));
         }
         out.types.push_back(std::move(type));
@@ -144,7 +166,8 @@ bool parseTeachSource(const std::string& source, const std::string& name, TeachF
             TeachStep step;
             step.sourceType = static_cast<int16_t>(type);
             auto fields = sv.FindMember("fields");
-            if (fields == sv.MemberEnd() || !fields->value.IsArray()) return error = sat + ": \"fields\" must be a list", false;
+            if (fields == sv.MemberEnd() || !fields->value.IsArray())
+                return error = sat + ": \"fields\" must be a list", false;
             for (rapidjson::SizeType f = 0; f < fields->value.Size(); ++f) {
                 TeachField v;
                 if (!parseField(fields->value[f], teachFieldKind(out, step.sourceType, f), v,

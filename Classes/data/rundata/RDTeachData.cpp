@@ -28,8 +28,8 @@ void RDTeachData::readNewTeachFromEditor() {
         const int level = cellInt(kTeachTable, r, 0);
         const std::vector<int>& icon = editorData().getVector<int>(kTeachTable, r, 1);
         if (icon.size() == 2 && icon[0] >= 0 && icon[1] >= 0)
-            icons_.push_back(TeachIcon{level, fw::AnimationID(icon[0], icon[1], 0, true, fw::ANI_PLAY_LOOP,
-                                                              fw::ANI_PLAY_FORWARD)});
+            icons_.push_back(TeachIcon{
+                level, fw::AnimationID(icon[0], icon[1], 0, true, fw::ANI_PLAY_LOOP, fw::ANI_PLAY_FORWARD)});
         const int teach = cellInt(kTeachTable, r, 2);
         const int links = editorData().getLinkDataCount(kTeachTable, r);
         switch (cellInt(kTeachTable, r, 3)) {
@@ -37,21 +37,28 @@ void RDTeachData::readNewTeachFromEditor() {
                 if (links <= 0) break;
                 TeachReward reward{level, {}};
                 for (int k = 0; k < links; ++k)
-                    reward.rewards.push_back(rewardFromRow(kRewardTable, editorData().getLinkDataIndex(kTeachTable, r, k),
-                                                           editorData().getLinkDataValue1(kTeachTable, r, k)));
+                    reward.rewards.push_back(
+                        rewardFromRow(kRewardTable, editorData().getLinkDataIndex(kTeachTable, r, k),
+                                      editorData().getLinkDataValue1(kTeachTable, r, k)));
                 rewards_.push_back(std::move(reward));
                 break;
             }
-            case 1: levelTeaches_.push_back(LevelTeach{level, teach}); break;
+            case 1:
+                levelTeaches_.push_back(LevelTeach{level, teach});
+                break;
             case 2: {
                 GamePropsType booster = GAME_PROPS_NONE;
                 if (links > 0)
-                    booster = boosterOfItemType(cellInt(kRewardTable, editorData().getLinkDataIndex(kTeachTable, r, 0), 1));
+                    booster = boosterOfItemType(
+                        cellInt(kRewardTable, editorData().getLinkDataIndex(kTeachTable, r, 0), 1));
                 itemTeaches_.push_back(ItemTeach{level, teach, booster});
                 break;
             }
-            case 3: systemTeaches_.push_back(SystemTeach{level, teach, cellInt(kTeachTable, r, 4)}); break;
-            default: break;
+            case 3:
+                systemTeaches_.push_back(SystemTeach{level, teach, cellInt(kTeachTable, r, 4)});
+                break;
+            default:
+                break;
         }
     }
 }

@@ -1,7 +1,8 @@
 // The framework's teach step types:
 //   0 highlight a rectangle and wait for a tap in it;   1 drag from rectangle A to rectangle B;
 //   2 an action on the mask at the start and at a given frame, then go on;
-//   3 an action on the mask, then go on;                4 a black full-screen mask with an action, then go on.
+//   3 an action on the mask, then go on;                4 a black full-screen mask with an action, then go
+//   on.
 // Types 0 and 1 post the next step to the following tick; 2, 3 and 4 go on directly. A step whose ending
 // action is unknown (or, for type 2, whose end frame is negative) goes on at once instead of holding the
 // teach for ever.
@@ -30,9 +31,13 @@ namespace fw {
 
 namespace teach {
 
-engine::Vec2 toGL(const engine::Vec2& p) { return Tools::ConvertPointToGL(p); }
+engine::Vec2 toGL(const engine::Vec2& p) {
+    return Tools::ConvertPointToGL(p);
+}
 
-engine::Vec2 rectCentre(const engine::Rect& r) { return engine::Vec2(r.getMidX(), r.getMidY()); }
+engine::Vec2 rectCentre(const engine::Rect& r) {
+    return engine::Vec2(r.getMidX(), r.getMidY());
+}
 
 bool touchInside(const engine::Touch* touch, const engine::Rect& r) {
     if (!touch) return false;
@@ -66,8 +71,10 @@ engine::Node* makeHole(UITeachLayerBase* layer, const std::string& picture, cons
         holder->addChild(sprite);
     } else {
         // Without its picture the hole is the plain rectangle.
-        engine::logWarning("teach: hole picture \"%s\" is missing; the hole is a plain rectangle", picture.c_str());
-        auto* plain = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), rect.size.width, rect.size.height);
+        engine::logWarning("teach: hole picture \"%s\" is missing; the hole is a plain rectangle",
+                           picture.c_str());
+        auto* plain = engine::LayerColor::create(engine::Color4B(255, 255, 255, 255), rect.size.width,
+                                                 rect.size.height);
         plain->setPosition(engine::Vec2(-rect.size.width / 2, -rect.size.height / 2));
         holder->addChild(plain);
     }
@@ -103,7 +110,8 @@ engine::Node* makeBubble(UITeachLayerBase* layer, int t, int s, int first) {
     }
     if (!frame.empty()) {
         engine::Rect insets;
-        if (capOrigin.x != 0 && capOrigin.y != 0) insets = engine::Rect(capOrigin.x, capOrigin.y, capSize.x, capSize.y);
+        if (capOrigin.x != 0 && capOrigin.y != 0)
+            insets = engine::Rect(capOrigin.x, capOrigin.y, capSize.x, capSize.y);
         if (engine::Scale9Sprite* nine = engine::Scale9Sprite::create(frame, insets)) {
             nine->setContentSize(engine::Size(realSize.width + 2 * margin.x, realSize.height + 2 * margin.y));
             nine->setPosition(engine::Vec2());
@@ -121,13 +129,14 @@ engine::Node* makeBubble(UITeachLayerBase* layer, int t, int s, int first) {
     return bubble;
 }
 
-engine::Node* makeFinger(UITeachLayerBase* layer, const std::vector<int32_t>& animation, const engine::Vec2& at,
-                         int enterAction) {
+engine::Node* makeFinger(UITeachLayerBase* layer, const std::vector<int32_t>& animation,
+                         const engine::Vec2& at, int enterAction) {
     if (animation.size() != 2 || animation[0] < 0 || animation[1] < 0) return nullptr;
     const auto& services = TeachManager::getInstance().uiServices();
     const std::string file = services.aniFileName ? services.aniFileName(animation[0]) : std::string();
-    AniPlayer* player = file.empty() ? nullptr
-                                     : AniPlayer::create(file, animation[1], 0, true, ANI_PLAY_LOOP, ANI_PLAY_FORWARD);
+    AniPlayer* player = file.empty()
+                            ? nullptr
+                            : AniPlayer::create(file, animation[1], 0, true, ANI_PLAY_LOOP, ANI_PLAY_FORWARD);
     engine::Node* finger = engine::Node::create();
     finger->setCascadeColorEnabled(true);
     finger->setCascadeOpacityEnabled(true);
@@ -136,7 +145,8 @@ engine::Node* makeFinger(UITeachLayerBase* layer, const std::vector<int32_t>& an
         player->setCascadeOpacityEnabled(true);
         finger->addChild(player);
     } else {
-        engine::logWarning("teach: finger animation %d (\"%s\") cannot be played", animation[0], file.c_str());
+        engine::logWarning("teach: finger animation %d (\"%s\") cannot be played", animation[0],
+                           file.c_str());
     }
     finger->setTag(kFingerTag);
     finger->setPosition(at);
@@ -177,7 +187,8 @@ bool runMaskAction(UITeachLayerBase* layer, int action, std::function<void()> th
 }
 
 void injectTap(const engine::Vec2& point) {
-    engine::Director::getInstance().dispatchInput(engine::InputEvent::touch(engine::InputEvent::Kind::TouchBegan, 0, point));
+    engine::Director::getInstance().dispatchInput(
+        engine::InputEvent::touch(engine::InputEvent::Kind::TouchBegan, 0, point));
     engine::runOnMainThread([point] {
         engine::Director::getInstance().dispatchInput(
             engine::InputEvent::touch(engine::InputEvent::Kind::TouchEnded, 0, point));
@@ -191,8 +202,12 @@ namespace {
 using namespace teach;
 using Layer = UITeachLayerBase;
 
-const TeachDataManager& D() { return TeachManager::data(); }
-TeachManager& runner() { return TeachManager::getInstance(); }
+const TeachDataManager& D() {
+    return TeachManager::data();
+}
+TeachManager& runner() {
+    return TeachManager::getInstance();
+}
 
 // The next step once the mask action ends, unless the step has changed by then.
 std::function<void()> goOnAfterAction() {
@@ -205,7 +220,8 @@ std::function<void()> goOnAfterAction() {
 // Runs the action on the mask and goes on when it ends; goes on at once (logged) when it cannot run.
 void maskActionThenGoOn(Layer* layer, int t, int s, int action) {
     if (runMaskAction(layer, action, goOnAfterAction())) return;
-    engine::logError("teach: teach %d step %d: mask action %d cannot run; the step ends at once", t, s, action);
+    engine::logError("teach: teach %d step %d: mask action %d cannot run; the step ends at once", t, s,
+                     action);
     runner().runNextTeachData();
 }
 
@@ -227,10 +243,12 @@ TeachSourceTypeCallBackData type0() {
         const engine::Rect rect = D().getTeachRectDataBy(t, s, 0);
         if (D().getTeachListDataBy(t, s, 1) == 1) {
             makeMask(layer, D().getTeachIntDataBy(t, s, 2));
-            makeHole(layer, D().getTeachStringDataBy(t, s, 3), rect, kHoleATag, D().getTeachActionDataBy(t, s, 5));
+            makeHole(layer, D().getTeachStringDataBy(t, s, 3), rect, kHoleATag,
+                     D().getTeachActionDataBy(t, s, 5));
         }
         makeBubble(layer, t, s, 13);
-        makeFinger(layer, D().getTeachAniDataBy(t, s, 7), toGL(rectCentre(rect) + D().getTeachVec2DataBy(t, s, 8)),
+        makeFinger(layer, D().getTeachAniDataBy(t, s, 7),
+                   toGL(rectCentre(rect) + D().getTeachVec2DataBy(t, s, 8)),
                    D().getTeachActionDataBy(t, s, 9));
     };
     c.onUpdateCallBack_ = [](Layer* layer, int t, int s, float) {
@@ -289,17 +307,21 @@ TeachSourceTypeCallBackData type1() {
         const engine::Rect b = D().getTeachRectDataBy(t, s, 3);
         if (D().getTeachListDataBy(t, s, 4) == 1) {
             makeMask(layer, D().getTeachIntDataBy(t, s, 5));
-            makeHole(layer, D().getTeachStringDataBy(t, s, 7), a, kHoleATag, D().getTeachActionDataBy(t, s, 8));
-            makeHole(layer, D().getTeachStringDataBy(t, s, 10), b, kHoleBTag, D().getTeachActionDataBy(t, s, 11));
+            makeHole(layer, D().getTeachStringDataBy(t, s, 7), a, kHoleATag,
+                     D().getTeachActionDataBy(t, s, 8));
+            makeHole(layer, D().getTeachStringDataBy(t, s, 10), b, kHoleBTag,
+                     D().getTeachActionDataBy(t, s, 11));
         }
         makeBubble(layer, t, s, 21);
         const engine::Vec2 offset = D().getTeachVec2DataBy(t, s, 16);
         const engine::Vec2 from = toGL(rectCentre(a) + offset);
         const engine::Vec2 to = toGL(rectCentre(b) + offset);
-        engine::Node* finger = makeFinger(layer, D().getTeachAniDataBy(t, s, 13), from, D().getTeachActionDataBy(t, s, 17));
+        engine::Node* finger =
+            makeFinger(layer, D().getTeachAniDataBy(t, s, 13), from, D().getTeachActionDataBy(t, s, 17));
         if (finger && D().getTeachListDataBy(t, s, 14) == 1) {
-            finger->runAction(engine::RepeatForever::create(engine::Sequence::create(
-                {engine::MoveTo::create(D().getTeachFloatDataBy(t, s, 15), to), engine::MoveTo::create(0.01f, from)})));
+            finger->runAction(engine::RepeatForever::create(
+                engine::Sequence::create({engine::MoveTo::create(D().getTeachFloatDataBy(t, s, 15), to),
+                                          engine::MoveTo::create(0.01f, from)})));
         }
     };
     // Field 20 names a frame without any behaviour of its own.
@@ -320,7 +342,8 @@ TeachSourceTypeCallBackData type1() {
         const engine::Rect b = D().getTeachRectDataBy(t, s, 3);
         if (D().getTeachListDataBy(t, s, 1) == 1 && !touchInside(touch, a) && !touchInside(touch, b))
             layer->setTouchCallBackLocked(true);
-        if (D().getTeachListDataBy(t, s, 0) != 1 && touchInside(touch, b) && !layer->isTouchCallBackLocked()) {
+        if (D().getTeachListDataBy(t, s, 0) != 1 && touchInside(touch, b) &&
+            !layer->isTouchCallBackLocked()) {
             layer->setTouchCallBackLocked(true);
             completeType1(layer, t, s);
         }
@@ -340,7 +363,9 @@ TeachSourceTypeCallBackData type1() {
 
 // ---- types 2, 3, 4: actions on the mask ----
 
-bool claimAll(Layer*, engine::Touch*, engine::Event*, int, int) { return true; }
+bool claimAll(Layer*, engine::Touch*, engine::Event*, int, int) {
+    return true;
+}
 
 TeachSourceTypeCallBackData type2() {
     TeachSourceTypeCallBackData c;
@@ -349,7 +374,8 @@ TeachSourceTypeCallBackData type2() {
         layer->setTouchCallBackLocked(true);
         layer->setSwallowTouches(true);
         if (D().getTeachIntDataBy(t, s, 0) < 0) {
-            engine::logError("teach: teach %d step %d (timed mask) has a negative end frame; it ends at once", t, s);
+            engine::logError("teach: teach %d step %d (timed mask) has a negative end frame; it ends at once",
+                             t, s);
             runner().runNextTeachData();
             return;
         }

@@ -73,7 +73,8 @@ bool TeachDataManager::readAll(InputStream& in, std::string& reason) {
         SourceTeachType type;
         type.name = in.ReadStringUTF8();
         const int elements = in.ReadJInt16();
-        if (in.failed() || elements < 0) return bad("step type " + std::to_string(i) + ": bad name or element count");
+        if (in.failed() || elements < 0)
+            return bad("step type " + std::to_string(i) + ": bad name or element count");
         if (static_cast<uint64_t>(elements) * 2 > in.remaining())
             return bad("step type " + std::to_string(i) + ": element kinds cut short");
         type.elements.reserve(static_cast<size_t>(elements));
@@ -91,14 +92,16 @@ bool TeachDataManager::readAll(InputStream& in, std::string& reason) {
 
     const int teachCount = in.ReadJInt16();
     if (in.failed() || teachCount < 0) return bad("bad teach count");
-    if (static_cast<uint64_t>(teachCount) * 2 > in.remaining()) return bad("teach count past the end of the file");
+    if (static_cast<uint64_t>(teachCount) * 2 > in.remaining())
+        return bad("teach count past the end of the file");
     size_t totalFields = 0;
     teaches_.reserve(static_cast<size_t>(teachCount));
     for (int t = 0; t < teachCount; ++t) {
         const std::string at = "teach " + std::to_string(t);
         const int stepCount = in.ReadJInt16();
         if (in.failed() || stepCount < 0) return bad(at + ": bad step count");
-        if (static_cast<uint64_t>(stepCount) * 4 > in.remaining()) return bad(at + ": step count past the end");
+        if (static_cast<uint64_t>(stepCount) * 4 > in.remaining())
+            return bad(at + ": step count past the end");
         std::vector<TeachData> steps;
         steps.reserve(static_cast<size_t>(stepCount));
         for (int s = 0; s < stepCount; ++s) {
@@ -138,8 +141,8 @@ bool TeachDataManager::readAll(InputStream& in, std::string& reason) {
                         int32_t q[4];
                         in.ReadJInt32Block(q, 4);
                         const engine::Rect v{float(q[0]), float(q[1]), float(q[2]), float(q[3])};
-                        id = intern(rectIds, rects_, std::make_tuple(v.origin.x, v.origin.y, v.size.width, v.size.height),
-                                    v);
+                        id = intern(rectIds, rects_,
+                                    std::make_tuple(v.origin.x, v.origin.y, v.size.width, v.size.height), v);
                         break;
                     }
                     case SourceTeachType::Float: {
@@ -160,7 +163,8 @@ bool TeachDataManager::readAll(InputStream& in, std::string& reason) {
                         id = intern(vec2Ids, vec2s_, std::make_pair(v.x, v.y), v);
                         break;
                     }
-                    default: break;  // an unknown kind reads nothing
+                    default:
+                        break;  // an unknown kind reads nothing
                 }
                 if (in.failed()) return bad(sat + " field " + std::to_string(f) + ": value cut short");
                 step.fieldIds[static_cast<size_t>(f)] = id;
@@ -193,12 +197,14 @@ const TeachData& TeachDataManager::getTeachDataByIndex(int teach, int step) cons
 bool TeachDataManager::checkIndexVaild(int teach, int step, int field) const {
     const int steps = getTeachDataCountByIndex(teach);
     if (step < 0 || step >= steps || field < 0) return false;
-    return static_cast<size_t>(field) < teaches_[static_cast<size_t>(teach)][static_cast<size_t>(step)].fieldIds.size();
+    return static_cast<size_t>(field) <
+           teaches_[static_cast<size_t>(teach)][static_cast<size_t>(step)].fieldIds.size();
 }
 
 int32_t TeachDataManager::fieldId(int teach, int step, int field) const {
     if (!checkIndexVaild(teach, step, field)) return -1;
-    return teaches_[static_cast<size_t>(teach)][static_cast<size_t>(step)].fieldIds[static_cast<size_t>(field)];
+    return teaches_[static_cast<size_t>(teach)][static_cast<size_t>(step)]
+        .fieldIds[static_cast<size_t>(field)];
 }
 
 namespace {

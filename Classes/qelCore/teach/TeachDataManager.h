@@ -79,13 +79,13 @@ public:
     const TeachData& getTeachDataByIndex(int teach, int step) const;
     bool checkIndexVaild(int teach, int step, int field) const;
 
-    int32_t getTeachIntDataBy(int teach, int step, int field) const;                   // 0
-    const std::string& getTeachStringDataBy(int teach, int step, int field) const;     // ""
-    float getTeachFloatDataBy(int teach, int step, int field) const;                   // 0
-    const engine::Rect& getTeachRectDataBy(int teach, int step, int field) const;      // zero rectangle
-    const engine::Vec2& getTeachVec2DataBy(int teach, int step, int field) const;      // zero point
-    int32_t getTeachListDataBy(int teach, int step, int field) const;                  // -1
-    int32_t getTeachActionDataBy(int teach, int step, int field) const;                // -1
+    int32_t getTeachIntDataBy(int teach, int step, int field) const;                      // 0
+    const std::string& getTeachStringDataBy(int teach, int step, int field) const;        // ""
+    float getTeachFloatDataBy(int teach, int step, int field) const;                      // 0
+    const engine::Rect& getTeachRectDataBy(int teach, int step, int field) const;         // zero rectangle
+    const engine::Vec2& getTeachVec2DataBy(int teach, int step, int field) const;         // zero point
+    int32_t getTeachListDataBy(int teach, int step, int field) const;                     // -1
+    int32_t getTeachActionDataBy(int teach, int step, int field) const;                   // -1
     const std::vector<int32_t>& getTeachAniDataBy(int teach, int step, int field) const;  // {-1, -1}
 
     const std::vector<SourceTeachType>& getSourceTeachTypes() const { return sourceTypes_; }

@@ -23,7 +23,9 @@ bool isBelow(const engine::Node* layer, const engine::Node* scene, int depth = 4
     return false;
 }
 
-bool claimEveryTouch(UITeachLayerBase*, engine::Touch*, engine::Event*, int, int) { return true; }
+bool claimEveryTouch(UITeachLayerBase*, engine::Touch*, engine::Event*, int, int) {
+    return true;
+}
 
 }  // namespace
 
@@ -33,25 +35,34 @@ TeachUIServices defaultTeachUIServices() {
         engine::Scene* scene = engine::Director::getInstance().getRunningScene();
         engine::Node* tutorial = UIManager::getInstance().getTutorialLayer();
         if (tutorial && scene && isBelow(tutorial, scene)) return tutorial;
-        engine::logWarning("teach: the running scene has no UI tutorial layer; the teach layer goes on the scene");
+        engine::logWarning(
+            "teach: the running scene has no UI tutorial layer; the teach layer goes on the scene");
         return scene;
     };
     s.resumeScrollCheck = [] { UIManager::getInstance().setIgnoreScrollCheck(false); };
-    s.aniFileName = [](int id) -> std::string { return UIManager::getInstance().getAniFileNameByUIAniID(id); };
-    s.richText = [](const std::string& text, const engine::Rect& rect, float, engine::Size& realSize) -> engine::Node* {
+    s.aniFileName = [](int id) -> std::string {
+        return UIManager::getInstance().getAniFileNameByUIAniID(id);
+    };
+    s.richText = [](const std::string& text, const engine::Rect& rect, float,
+                    engine::Size& realSize) -> engine::Node* {
         static bool told = false;
         if (!told) engine::logWarning("teach: no rich-text widget; bubble texts show as plain labels");
         told = true;
-        engine::Label* label = engine::Label::createWithSystemFont(text, "", 24.f, engine::Size(rect.size.width, 0));
+        engine::Label* label =
+            engine::Label::createWithSystemFont(text, "", 24.f, engine::Size(rect.size.width, 0));
         realSize = label ? label->getContentSize() : engine::Size();
         return label;
     };
     return s;
 }
 
-TeachManager& TeachManager::getInstance() { return SingletonT<TeachManager>::getInstance(); }
+TeachManager& TeachManager::getInstance() {
+    return SingletonT<TeachManager>::getInstance();
+}
 
-TeachDataManager& TeachManager::data() { return SingletonT<TeachDataManager>::getInstance(); }
+TeachDataManager& TeachManager::data() {
+    return SingletonT<TeachDataManager>::getInstance();
+}
 
 TeachManager::TeachManager() : services_(defaultTeachUIServices()) {}
 
@@ -66,7 +77,9 @@ void TeachManager::setUIServices(TeachUIServices services) {
     services_ = std::move(services);
 }
 
-UITeachLayerBase* TeachManager::getCurrentLayer() const { return currentLayer_; }
+UITeachLayerBase* TeachManager::getCurrentLayer() const {
+    return currentLayer_;
+}
 
 void TeachManager::registerTeachSourceTypeCallBack(int id, TeachSourceTypeCallBackData&& data) {
     types_[id] = std::move(data);
@@ -118,8 +131,8 @@ void TeachManager::enterStep() {
     const int type = data().getTeachDataSourceTypeByIndex(teach, step);
     auto it = types_.find(type);
     if (it == types_.end()) {
-        engine::logError("teach: teach %d step %d has step type %d, which nothing registered; the teach ends", teach,
-                         step, type);
+        engine::logError("teach: teach %d step %d has step type %d, which nothing registered; the teach ends",
+                         teach, step, type);
         setTeachEnd();
         return;
     }
@@ -156,7 +169,8 @@ void TeachManager::setTeachEnd() {
     engine::runOnMainThread([this, layer, alive, started] {
         if (alive.expired()) {
             if (started == startSerial_ && teachEndCallBack_) {
-                engine::logWarning("teach: the ended teach's layer went away first; its end callback is dropped");
+                engine::logWarning(
+                    "teach: the ended teach's layer went away first; its end callback is dropped");
                 teachEndCallBack_ = nullptr;
             }
             return;
@@ -181,18 +195,21 @@ void TeachManager::layerDestroyed(UITeachLayerBase* layer) {
 bool TeachManager::doTouchBegan(UITeachLayerBase* layer, engine::Touch* touch, engine::Event* event) {
     const TeachSourceTypeCallBackData* type = currentType();
     if (!type) return false;
-    if (!type->onTouchBeganCallBack_) return claimEveryTouch(layer, touch, event, currentTeach_, currentStep_);
+    if (!type->onTouchBeganCallBack_)
+        return claimEveryTouch(layer, touch, event, currentTeach_, currentStep_);
     return type->onTouchBeganCallBack_(layer, touch, event, currentTeach_, currentStep_);
 }
 
 void TeachManager::doTouchMoved(UITeachLayerBase* layer, engine::Touch* touch, engine::Event* event) {
     const TeachSourceTypeCallBackData* type = currentType();
-    if (type && type->onTouchMovedCallBack_) type->onTouchMovedCallBack_(layer, touch, event, currentTeach_, currentStep_);
+    if (type && type->onTouchMovedCallBack_)
+        type->onTouchMovedCallBack_(layer, touch, event, currentTeach_, currentStep_);
 }
 
 void TeachManager::doTouchEnded(UITeachLayerBase* layer, engine::Touch* touch, engine::Event* event) {
     const TeachSourceTypeCallBackData* type = currentType();
-    if (type && type->onTouchEndedCallBack_) type->onTouchEndedCallBack_(layer, touch, event, currentTeach_, currentStep_);
+    if (type && type->onTouchEndedCallBack_)
+        type->onTouchEndedCallBack_(layer, touch, event, currentTeach_, currentStep_);
 }
 
 void TeachManager::update(UITeachLayerBase* layer, float dt) {

@@ -44,8 +44,10 @@ class UITeachLayerBase;
 // the others do nothing.
 class TeachSourceTypeCallBackData {
 public:
-    using TouchBegan = std::function<bool(UITeachLayerBase*, engine::Touch*, engine::Event*, int teach, int step)>;
-    using TouchEvent = std::function<void(UITeachLayerBase*, engine::Touch*, engine::Event*, int teach, int step)>;
+    using TouchBegan =
+        std::function<bool(UITeachLayerBase*, engine::Touch*, engine::Event*, int teach, int step)>;
+    using TouchEvent =
+        std::function<void(UITeachLayerBase*, engine::Touch*, engine::Event*, int teach, int step)>;
     using Update = std::function<void(UITeachLayerBase*, int teach, int step, float dt)>;
     using Enter = std::function<void(UITeachLayerBase*, int teach, int step)>;
 

@@ -44,8 +44,8 @@ engine::Node* makeHole(UITeachLayerBase* layer, const std::string& picture, cons
 // cap-inset origin, cap-inset size, margin, rich-text size value, enter action. Null when not shown.
 engine::Node* makeBubble(UITeachLayerBase* layer, int teach, int step, int first);
 // The finger animation (UI animation id, action index) at an engine point; null unless both are >= 0.
-engine::Node* makeFinger(UITeachLayerBase* layer, const std::vector<int32_t>& animation, const engine::Vec2& at,
-                         int enterAction);
+engine::Node* makeFinger(UITeachLayerBase* layer, const std::vector<int32_t>& animation,
+                         const engine::Vec2& at, int enterAction);
 // Takes the tagged child of parent out: tag -1 at once, then removed at the next tick (exit action < 0) or
 // at the end of its exit action. Nothing when there is no such child.
 void exitNode(engine::Node* parent, int tag, int exitAction);

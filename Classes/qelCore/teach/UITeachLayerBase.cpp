@@ -25,7 +25,8 @@ bool UITeachLayerBase::init() {
     listener->onTouchEnded = [this](engine::Touch* t, engine::Event* e) { onTouchEnded(t, e); };
     setTouchListener(listener);
     setSwallowTouches(true);
-    engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    engine::Director::getInstance().getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                                 this);
 
     scheduleUpdate();
 
@@ -63,7 +64,9 @@ float UITeachLayerBase::getDataValueByName(const std::string& name) const {
     return it == values_.end() ? 0.f : it->second;
 }
 
-void UITeachLayerBase::setDataValueByName(const std::string& name, float value) { values_[name] = value; }
+void UITeachLayerBase::setDataValueByName(const std::string& name, float value) {
+    values_[name] = value;
+}
 
 void UITeachLayerBase::changeDataValueByName(const std::string& name, float delta) {
     auto it = values_.find(name);

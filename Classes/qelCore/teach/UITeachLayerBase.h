@@ -1,8 +1,9 @@
 #pragma once
-// The layer of a running teach (a widget of the UI framework, made by fw::CreateSimpleT): full screen, above every form and pop-up, claiming every touch (there is
-// no hit test) and forwarding its touches and frames to fw::TeachManager. It holds an inverted clipping
-// node (alpha threshold 0.5): the step types put the darkening mask in it and their hole pictures on its
-// stencil, so the mask darkens everything except where the holes are opaque.
+// The layer of a running teach (a widget of the UI framework, made by fw::CreateSimpleT): full screen, above
+// every form and pop-up, claiming every touch (there is no hit test) and forwarding its touches and frames to
+// fw::TeachManager. It holds an inverted clipping node (alpha threshold 0.5): the step types put the
+// darkening mask in it and their hole pictures on its stencil, so the mask darkens everything except where
+// the holes are opaque.
 //
 // Whether a claimed touch also reaches the nodes below is decided by the swallow switch at the moment the
 // step's callback returns (on: kept from everything below; off: passes through).
