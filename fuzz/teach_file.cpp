@@ -1,5 +1,5 @@
 // Fuzz target: "teachData.bin": the reader, every typed getter over what loaded, and the dump, whose
-// source must compile back to the same bytes.
+// source must compile back to the same bytes. Seeds: the demo file and the seed maker's teach files.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
