@@ -54,34 +54,21 @@ inline TeachField r(int32_t x, int32_t y, int32_t w, int32_t h) {
     return TeachField::rect(x, y, w, h);
 }
 
+// The ten fields of a bubble that is not shown: mode, text, rectangle, frame, cap origin, cap size,
+// margin, size value, enter and exit actions.
+inline std::vector<TeachField> noBubble() {
+    return {n(0), TeachField::string(""), r(0, 0, 0, 0), TeachField::string(""), TeachField::pair(0, 0),
+            TeachField::pair(0, 0), TeachField::pair(0, 0), n(0), n(-1), n(-1)};
+}
+
 // Type 0 on rect (100, 100, 200, 100): mask 200, no picture, no finger or bubble, exits -1.
 inline TeachStep tapStep(int minFrames, int selfFrame, bool passThrough) {
     TeachStep s;
     s.sourceType = 0;
-    s.fields = {r(100, 100, 200, 100),
-                n(1),
-                n(200),
-                TeachField::string(""),
-                n(50),
-                n(-1),
-                n(-1),
-                TeachField::pair(-1, -1),
-                TeachField::pair(0, 0),
-                n(-1),
-                n(-1),
-                n(minFrames),
-                n(selfFrame),
-                n(0),
-                TeachField::string(""),
-                r(0, 0, 0, 0),
-                TeachField::string(""),
-                TeachField::pair(0, 0),
-                TeachField::pair(0, 0),
-                TeachField::pair(0, 0),
-                n(0),
-                n(-1),
-                n(-1),
-                n(passThrough ? 1 : 0)};
+    s.fields = {r(100, 100, 200, 100), n(1), n(200), TeachField::string(""), n(50), n(-1), n(-1),
+                TeachField::pair(-1, -1), TeachField::pair(0, 0), n(-1), n(-1), n(minFrames), n(selfFrame)};
+    for (const TeachField& f : noBubble()) s.fields.push_back(f);
+    s.fields.push_back(n(passThrough ? 1 : 0));
     return s;
 }
 
@@ -89,37 +76,11 @@ inline TeachStep tapStep(int minFrames, int selfFrame, bool passThrough) {
 inline TeachStep dragStep(bool completeOnLift, bool lockOutside) {
     TeachStep s;
     s.sourceType = 1;
-    s.fields = {n(completeOnLift ? 1 : 0),
-                n(lockOutside ? 1 : 0),
-                r(100, 100, 100, 100),
-                r(400, 100, 100, 100),
-                n(1),
-                n(160),
-                n(50),
-                TeachField::string(""),
-                n(-1),
-                n(-1),
-                TeachField::string(""),
-                n(-1),
-                n(-1),
-                TeachField::pair(-1, -1),
-                n(0),
-                n(50),
-                TeachField::pair(0, 0),
-                n(-1),
-                n(-1),
-                n(10),
-                n(0),
-                n(0),
-                TeachField::string(""),
-                r(0, 0, 0, 0),
-                TeachField::string(""),
-                TeachField::pair(0, 0),
-                TeachField::pair(0, 0),
-                TeachField::pair(0, 0),
-                n(0),
-                n(-1),
-                n(-1)};
+    s.fields = {n(completeOnLift ? 1 : 0), n(lockOutside ? 1 : 0), r(100, 100, 100, 100),
+                r(400, 100, 100, 100), n(1), n(160), n(50), TeachField::string(""), n(-1), n(-1),
+                TeachField::string(""), n(-1), n(-1), TeachField::pair(-1, -1), n(0), n(50),
+                TeachField::pair(0, 0), n(-1), n(-1), n(10), n(0)};
+    for (const TeachField& f : noBubble()) s.fields.push_back(f);
     return s;
 }
 
