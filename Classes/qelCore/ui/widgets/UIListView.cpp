@@ -152,7 +152,7 @@ bool UIListView::init() {
     m.registerUIRefreshFunctionWithName(kResumeEvent, this, [this, alive] {
         if (!alive.expired() && listView_) listView_->setEnabled(true);
     });
-    if (TeachManager::getInstance().isTeaching()) listView_->setEnabled(false);
+    if (TeachManager::getInstance().isTeachRunning()) listView_->setEnabled(false);
     setAnchorType(static_cast<UIAnchorType>(fieldInt(d, 0)));
     if (layoutValue(this, kLayoutHidden) == 1) setVisible(false);
     return true;
