@@ -292,8 +292,11 @@ TEST_F(CheckBoxTest, DynamicBarNeedsTwoItemsAndCentresItsItems) {
     auto bar = [](int count, const std::string& disabled) {
         std::vector<tools::UIFieldValue> f = {I(0), I(-1), I(count), S(""), S(""), I(1), I(40), S("")};
         for (int k = 8; k <= 13; ++k) f.push_back(k == 13 ? I(0) : F(0));
-        f.insert(f.end(), {S(""), S(""), F(0), F(0), I(0), F(0.1f), I(0), S("empty"), I(0), I(0), I(0), I(0), I(-1),
-                           S(""), S(disabled), F(0), F(0), S("empty"), I(0)});
+        // Captions from the label record "f|cap", shown only on the selected item, 10 above its centre.
+        f[8] = F(0);
+        f[9] = F(10);
+        f.insert(f.end(), {S("f|cap"), S("A|B|C|D"), F(0), F(0), I(2), F(0.1f), I(0), S("empty"), I(0), I(0), I(0), I(0),
+                           I(-1), S(""), S(disabled), F(0), F(0), S("empty"), I(0)});
         return El("bar", "f", 23, rect(0, 100, 600, 100), f);
     };
     ASSERT_TRUE(loadForms({{"f", {root("f"), bar(1, "empty")}}}));
@@ -301,7 +304,8 @@ TEST_F(CheckBoxTest, DynamicBarNeedsTwoItemsAndCentresItsItems) {
     EXPECT_TRUE(logged("at least 2"));
     ui().resetSceneState();
     ui().initUISystem(scene);
-    ASSERT_TRUE(loadForms({{"f", {root("f"), bar(4, "3")}}}));
+    std::vector<tools::UIFieldValue> cap = {I(0), I(-1), I(-1), S(""), S("DejaVuSans.ttf"), I(20), U(0xFFFFFFFFu)};
+    ASSERT_TRUE(loadForms({{"f", {root("f"), bar(4, "3"), El("cap", "f", 2, rect(0, 0, 100, 30), cap)}}}));
     auto* g = find<fw::UIDynamicCheckBoxGroup>(run("f"), "f", "bar");
     ASSERT_NE(g, nullptr);
     // 600 wide, the selected item 40 % = 240, the others (600 - 240) / 3 = 120; item 1 selected.
@@ -310,6 +314,11 @@ TEST_F(CheckBoxTest, DynamicBarNeedsTwoItemsAndCentresItsItems) {
         float centre;
     };
     for (const Case& c : {Case{0, 60}, Case{1, 240}, Case{2, 420}, Case{3, 540}}) EXPECT_FLOAT_EQ(g->getItemCentreX(c.item), c.centre);
+    ASSERT_NE(g->getItems()[1].label, nullptr);
+    EXPECT_EQ(g->getItems()[1].label->getString(), "B");
+    EXPECT_TRUE(g->getItems()[1].label->isVisible());
+    EXPECT_FALSE(g->getItems()[0].label->isVisible());
+    EXPECT_EQ(g->getItems()[1].label->getPosition(), Vec2(240, 60));
     EXPECT_FALSE(g->selectItem(3));  // disabled
     EXPECT_FALSE(g->selectItem(1));  // already selected
     tap(at(50, 150));                // item 0
@@ -317,6 +326,9 @@ TEST_F(CheckBoxTest, DynamicBarNeedsTwoItemsAndCentresItsItems) {
     EXPECT_FLOAT_EQ(g->getItemCentreX(0), 120);
     tick(12);
     EXPECT_NEAR(g->getItems()[0].item->getPositionX(), 120, 0.01);
+    EXPECT_TRUE(g->getItems()[0].label->isVisible());
+    EXPECT_FALSE(g->getItems()[1].label->isVisible());
+    EXPECT_NEAR(g->getItems()[0].label->getPositionX(), 120, 0.01);
 }
 
 }  // namespace

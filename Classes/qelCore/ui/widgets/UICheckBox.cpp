@@ -438,15 +438,41 @@ bool UIDynamicCheckBoxGroup::init() {
             bar_->addChild(highlight_, -1);
         }
     }
-    const float H = getContentSize().height;
+    labelPos_[0] = Vec2(fieldFloat(d, 8), fieldFloat(d, 9));
+    labelPos_[1] = Vec2(fieldFloat(d, 10), fieldFloat(d, 11));
+    labelPos_[2] = Vec2(fieldFloat(d, 29), fieldFloat(d, 30));
+    labelSeconds_ = fieldFloat(d, 12, 0.2f);
+    labelEase_ = fieldInt(d, 13);
+    labelVisibility_ = fieldInt(d, 18);
+    // The captions' record: "form|control" of a TrueType label record.
+    std::vector<std::string> labelControl, texts;
+    Tools::split(fieldString(d, 14), "|", labelControl);
+    Tools::split(fieldString(d, 15), "|", texts);
+    const UISourceControlData* captionRecord = nullptr;
+    if (labelControl.size() == 2) {
+        const UISourceControlData& r = ui().getUISourceControlData(labelControl[0], labelControl[1]);
+        if (r.type == 2) captionRecord = &r;
+    }
+    const int iconAni = layoutValue(this, 2), iconAction = layoutValue(this, 3);
     for (int i = 0; i < count_; ++i) {
         DynamicControlNode n;
         n.item = engine::Sprite::createWithTexture(textureFor(i) ? textureFor(i) : whiteTexture());
         if (n.item) bar_->addChild(n.item, 0);
+        if (captionRecord) {
+            n.label = UILabelTTF::CreateLabelTTFWithUISourceControlData(*captionRecord);
+            if (n.label) {
+                n.label->setString(size_t(i) < texts.size() ? texts[size_t(i)] : std::string());
+                bar_->addChild(n.label, 2);
+            }
+        }
+        if (iconAni >= 0) {
+            const size_t k = size_t(3 * i + stateOf(i));
+            n.icon = playerOf(iconAni, iconAction + (k < iconActions_.size() ? iconActions_[k] : 0), layoutValue(this, 4), true);
+            if (n.icon) bar_->addChild(n.icon, 1);
+        }
         items_.push_back(n);
     }
     placeItems(false);
-    (void)H;
     auto* l = addOneByOne(this, true);
     l->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
         if (!getEnableUserTouch() || !visibleInTree(this)) return false;
@@ -484,6 +510,7 @@ void UIDynamicCheckBoxGroup::placeItems(bool animate) {
         const float width = i == selected_ ? selectedWidth_ : itemWidth_;
         const float cx = getItemCentreX(i);
         n.hitRect = engine::Rect(cx - width / 2, 0, width, H);
+        placeCaptionAndIcon(i, cx, animate);
         if (!n.item) continue;
         engine::Texture2D* tex = textureFor(i);
         if (tex && n.item->getTexture() != tex) n.item->setTexture(tex);
@@ -509,6 +536,40 @@ void UIDynamicCheckBoxGroup::placeItems(bool animate) {
         engine::Action* move = createUIEaseAction(itemEase_, engine::MoveTo::create(itemSeconds_, target));
         move->setTag(kMoveTag);
         n.item->runAction(move);
+    }
+}
+
+int UIDynamicCheckBoxGroup::stateOf(int i) const {
+    if (disabled_.count(i)) return 2;
+    return i == selected_ ? 1 : 0;
+}
+
+void UIDynamicCheckBoxGroup::placeCaptionAndIcon(int i, float cx, bool animate) {
+    DynamicControlNode& n = items_[size_t(i)];
+    const int state = stateOf(i);
+    const float H = getContentSize().height;
+    if (n.label) {
+        const Vec2 offset = state == 1 ? labelPos_[0] : state == 2 ? labelPos_[2] : labelPos_[1];
+        const Vec2 target = Vec2(cx, H / 2) + offset;
+        bool shown = true;
+        if (labelVisibility_ == 1) shown = false;
+        else if (labelVisibility_ == 2) shown = state == 1;
+        else if (labelVisibility_ == 3) shown = state != 1;
+        n.label->setVisible(shown);
+        if (animate) {
+            n.label->stopActionByTag(kMoveTag);
+            engine::Action* move = createUIEaseAction(labelEase_, engine::MoveTo::create(labelSeconds_, target));
+            move->setTag(kMoveTag);
+            n.label->runAction(move);
+        } else {
+            n.label->setPosition(target);
+        }
+    }
+    if (n.icon) {
+        n.icon->setPosition(Vec2(cx, H / 2));
+        const size_t k = size_t(3 * i + state);
+        const int action = layoutValue(this, 3) + (k < iconActions_.size() ? iconActions_[k] : 0);
+        if (animate && n.icon->getPlayer()) n.icon->getPlayer()->setActionID(action, true, 0);
     }
 }
 

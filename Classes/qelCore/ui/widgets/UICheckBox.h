@@ -148,6 +148,9 @@ private:
     void computeWidths();
     void placeItems(bool animate);
     engine::Texture2D* textureFor(int i) const;
+    // 0 normal, 1 selected, 2 disabled.
+    int stateOf(int i) const;
+    void placeCaptionAndIcon(int i, float centreX, bool animate);
 
     int count_ = 0;
     int selected_ = 0;
@@ -172,6 +175,10 @@ private:
     bool leftLayerBelow_ = false;
     int layerZOffset_ = 0;
     std::vector<int> layerActions_;
+    engine::Vec2 labelPos_[3];  // selected, unselected, disabled: offsets from the item centre
+    float labelSeconds_ = 0.2f;
+    int labelEase_ = 0;
+    int labelVisibility_ = 0;
     std::function<void(int)> selectCallback_;
     UISourceControlData data_;
 };
