@@ -8,6 +8,8 @@
 #include "platform/QelSDK.h"
 #include "shop/ShopServices.h"
 #include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/widgets/UIButton.h"
+#include "qelCore/ui/widgets/UICheckBox.h"
 #include "tutorial/GuideForm.h"
 #include "tutorial/GuideManager.h"
 
@@ -47,8 +49,7 @@ bool UISystem::start() {
 
 // Payments and ads reach the forms, their elements and the named refresh events through the UI manager.
 // Owners and widgets that are not UI elements keep the shop's own defaults (its small event registry, node
-// names, bounding boxes). What needs the game's widget classes (buttons, check boxes) stays with the
-// defaults until those are registered.
+// names, bounding boxes). Buttons and check boxes are the framework's widgets.
 void UISystem::connectShopHooks() {
     ShopServices& s = ShopServices::get();
     if (s.runEvent.target<ShopEventRun>()) return;  // connected already
@@ -104,6 +105,22 @@ void UISystem::connectShopHooks() {
             return;
         }
         touchPlain(widget, enabled);
+    };
+    s.isButton = [](engine::Node* widget) { return dynamic_cast<fw::UIButton*>(widget) != nullptr; };
+    s.setTapCallback = [](engine::Node* widget, std::function<void()> onTap) {
+        auto* button = dynamic_cast<fw::UIButton*>(widget);
+        if (!button) return false;
+        button->setTouchEndCallback([onTap = std::move(onTap)](fw::UIBase*) {
+            if (onTap) onTap();
+        });
+        return true;
+    };
+    s.bindCheckBox = [](engine::Node* widget, bool checked, std::function<void()> onChange) {
+        auto* box = dynamic_cast<fw::UICheckBox*>(widget);
+        if (!box) return false;
+        box->setCheckedWithoutChangeCallFunc(checked);
+        if (onChange) box->onCheckedChanged += [onChange = std::move(onChange)](fw::UIBase*) { onChange(); };
+        return true;
     };
     auto enterPlain = s.runEnterAction;
     s.runEnterAction = [enterPlain](engine::Node* widget) {

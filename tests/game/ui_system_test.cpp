@@ -9,6 +9,8 @@
 #include "features/FeatureServices.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/widgets/UIButton.h"
+#include "qelCore/ui/widgets/UICheckBox.h"
 #include "shop/ShopServices.h"
 #include "ui/UISystem.h"
 
@@ -148,6 +150,32 @@ TEST_F(UISystemTest, ShopFormsAndEventsGoThroughTheUIManager) {
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->getElementName(), "tips_2");
     EXPECT_EQ(shop.createControl("tips_2", "no_such_control"), nullptr);
+}
+
+// The button nodes of the shop reach the framework's buttons and check boxes; other nodes are refused.
+TEST_F(UISystemTest, ShopButtonsAndCheckBoxesAreTheFrameworkWidgets) {
+    qel::UISystem::connectHooks();
+    ShopServices& shop = ShopServices::get();
+    fw::UIButton* button = fw::UIButton::create();
+    fw::UICheckBox* box = fw::UICheckBox::create();
+    engine::Node* plain = engine::Node::create();
+    for (engine::Node* n : {static_cast<engine::Node*>(button), static_cast<engine::Node*>(box), plain}) scene->addChild(n);
+
+    EXPECT_TRUE(shop.isButton(button));
+    EXPECT_FALSE(shop.isButton(box));
+    EXPECT_FALSE(shop.isButton(plain));
+    int taps = 0;
+    EXPECT_FALSE(shop.setTapCallback(plain, [&] { ++taps; }));
+    ASSERT_TRUE(shop.setTapCallback(button, [&] { ++taps; }));
+
+    int changes = 0;
+    EXPECT_FALSE(shop.bindCheckBox(button, true, [&] { ++changes; }));
+    ASSERT_TRUE(shop.bindCheckBox(box, true, [&] { ++changes; }));
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(changes, 0);  // ticking it from the shop is no change of the player's
+    box->setChecked(false);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(changes, 1);
 }
 
 }  // namespace
