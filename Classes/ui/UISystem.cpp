@@ -8,6 +8,7 @@
 #include "platform/QelSDK.h"
 #include "shop/ShopServices.h"
 #include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/richtext/UIRichTextSimple.h"
 
 namespace qel {
 
@@ -36,6 +37,8 @@ bool UISystem::start() {
     fw::UIManager& m = fw::UIManager::getInstance();
     const bool layout = m.initUIDataWithFile("UI/uiform.bin");
     const bool controls = m.initUIControlDataWithFile("UI/uicontrol.bin");
+    // Widget classes add their creators before the table is handed to the manager.
+    fw::addUIRichTextCreater();
     RuntimeConfigManager::registerUI();
     m.installActionHost();
     m.setNotchQuery([] { return QelSDK::queryNotchState() == 1; });
