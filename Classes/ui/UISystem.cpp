@@ -7,6 +7,7 @@
 #include "features/FeatureServices.h"
 #include "platform/QelSDK.h"
 #include "shop/ShopServices.h"
+#include "ui/CommonTools.h"
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
 
@@ -43,6 +44,7 @@ bool UISystem::start() {
     m.installActionHost();
     m.setNotchQuery([] { return QelSDK::queryNotchState() == 1; });
     connectHooks();
+    CommonTools::get().initPopFormName();
     return layout && controls;
 }
 
@@ -118,6 +120,16 @@ void UISystem::connectShopHooks() {
 
 void UISystem::connectHooks() {
     connectShopHooks();
+    // The common UI tools: the back-key block, the animation switch of holders, the coin effect; a new
+    // scene clears a back-key block that a flow cut short by the scene change left set.
+    FeatureServices& f = FeatureServices::get();
+    f.setBackKeyBlocked = [](bool on) { CommonTools::get().backKeyBlocked = on; };
+    f.isBackKeyBlocked = [] { return CommonTools::get().backKeyBlocked; };
+    f.changeAnimation = [](engine::Node* holder, const fw::AnimationID& animation) {
+        CommonTools::changeAnimation(dynamic_cast<fw::UIBase*>(holder), animation);
+    };
+    ShopServices::get().coinEffect = [] { CommonTools::get().getCoinEffect(); };
+    fw::UIManager::getInstance().addSceneStartHook([] { CommonTools::get().onSceneInit(); });
     PlayerServices::get().fireUIEvent = [](const std::string& event, bool deferred) {
         fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
     };
