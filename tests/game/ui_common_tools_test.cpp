@@ -382,11 +382,11 @@ TEST_F(BackKeyTest, TheTimeTestIgnoresTheWallClock) {
     tools().monotonicSeconds = nullptr;  // the real steady clock
     ui().popUpFormByName("A", false);
     ui().popUpFormByName("B", false);
-    engine::WallClock::setOverride([] { return 4.0e9; });
+    engine::WallClock::setOverride([] { return 1.7e9; });
     EXPECT_TRUE(tools().funcForBack());
     settle();
     // The device's clock is set back an hour; a second later the key still works.
-    engine::WallClock::setOverride([] { return 4.0e9 - 3600; });
+    engine::WallClock::setOverride([] { return 1.7e9 - 3600; });
     tools().lastBackTime -= 1;  // as if a second had passed
     EXPECT_TRUE(tools().funcForBack());
     settle();
@@ -420,6 +420,8 @@ TEST_F(CommonToolsTest, ClockTimeNeedsEnoughDigits) {
     EXPECT_EQ(CommonTools::clockTime(six, "010000", 3599, true), "005959");
     // A previous text shorter than the new one is not read past its end.
     EXPECT_EQ(CommonTools::clockTime(six, "01", 3599, true), "005959");
+    // Hours of four digits: eight characters for six elements; only six are touched.
+    EXPECT_EQ(CommonTools::clockTime(six, "00000000", 1000 * 3600, true), "10000000");
     std::vector<fw::UIBase*> four(six.begin(), six.begin() + 4);
     EXPECT_EQ(CommonTools::clockTime(four, "", 65, false), "0105");
 }
