@@ -4,6 +4,8 @@
 
 #include "app/RuntimeConfigManager.h"
 #include "data/player/PlayerServices.h"
+#include "data/player/SaveText.h"
+#include "engine/platform/UserDefault.h"
 #include "features/FeatureServices.h"
 #include "platform/QelSDK.h"
 #include "shop/ShopServices.h"
@@ -15,6 +17,7 @@ namespace qel {
 
 namespace {
 const char* const kRewardForm = "mail_get";
+const char* const kNetImagePrefixesKey = "UI.NetImagePrefixes";
 // The waiting form of the rewarded videos: its end callback runs this long after it opened.
 const float kWaitFormSeconds = 2.0f;
 
@@ -40,6 +43,12 @@ bool UISystem::start() {
     const bool controls = m.initUIControlDataWithFile("UI/uicontrol.bin");
     // Widget classes add their creators before the table is handed to the manager.
     fw::addUIRichTextCreater();
+    // Where rich texts may download pictures from: the setting's address prefixes (none by default).
+    auto& prefixes = fw::UIRichTextSimple::netImageSettings().allowedPrefixes;
+    prefixes.clear();
+    const std::string listed = engine::UserDefault::getInstance().getStringForKey(kNetImagePrefixesKey, "");
+    for (const std::string& p : savetext::split(listed, ','))
+        if (!p.empty()) prefixes.push_back(p);
     RuntimeConfigManager::registerUI();
     m.installActionHost();
     m.setNotchQuery([] { return QelSDK::queryNotchState() == 1; });
