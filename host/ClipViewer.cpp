@@ -35,7 +35,8 @@ public:
     std::vector<OptionSpec> options() const override {
         return {{"show-clip", "NAME[:ACTION]",
                  "show the animation NAME (ANIMATION/NAME.actor, or the skeletal ANIMATION/NAME.sp): all its actions in a "
-                 "grid, or the one given"}};
+                 "grid, or the one given",
+                 "mode"}};
     }
 
     bool setUp(HostContext& ctx) override {

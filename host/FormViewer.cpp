@@ -66,7 +66,8 @@ public:
     const char* name() const override { return "form viewer"; }
     std::vector<OptionSpec> options() const override {
         return {{"show-form", "NAME[:popup]|list",
-                 "show the form NAME of the demo forms (as a pop-up over a blurred picture with :popup; \"list\": the names)"}};
+                 "show the form NAME of the demo forms (as a pop-up over a blurred picture with :popup; \"list\": the names)",
+                 "mode"}};
     }
 
     bool setUp(HostContext& ctx) override {

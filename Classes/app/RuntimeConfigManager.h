@@ -10,6 +10,8 @@ class RuntimeConfigManager {
 public:
     // The widget creators, then the game forms that exist, in the order of the form table.
     static void registerUI();
+    // The tutorial step types with fw::TeachManager: the framework's (0, 1, 2, 4, 3), then the game's.
+    static void registerTeachType();
 
     // Files the creator of form class T under (name, name).
     template <class T>

@@ -10,8 +10,11 @@
 #include "platform/QelSDK.h"
 #include "shop/ShopServices.h"
 #include "ui/CommonTools.h"
+#include "qelCore/teach/TeachManager.h"
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
+#include "tutorial/GuideForm.h"
+#include "tutorial/GuideManager.h"
 
 namespace qel {
 
@@ -139,6 +142,9 @@ void UISystem::connectHooks() {
     };
     ShopServices::get().coinEffect = [] { CommonTools::get().getCoinEffect(); };
     fw::UIManager::getInstance().addSceneStartHook([] { CommonTools::get().onSceneInit(); });
+    // The back key does nothing while a tutorial runs.
+    CommonTools::get().teachIndex = [] { return fw::TeachManager::getInstance().getCurrentTeach(); };
+    GuideManager::getInstance()->setGuideFormPresenter(&presentGuideForm);
     PlayerServices::get().fireUIEvent = [](const std::string& event, bool deferred) {
         fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
     };

@@ -12,6 +12,7 @@
 #include "engine/base/Clock.h"
 #include "engine/core/Engine.h"
 #include "features/FeatureServices.h"
+#include "qelCore/teach/TeachManager.h"
 #include "qelCore/ui/UIManager.h"
 #include "shop/ShopServices.h"
 #include "ui/CommonTools.h"
@@ -473,6 +474,7 @@ TEST_F(CommonToolsTest, HooksAreConnected) {
     EXPECT_FALSE(FeatureServices::get().isBackKeyBlocked());
     ASSERT_TRUE(ShopServices::get().coinEffect);
     ShopServices::get().coinEffect();  // no scene particles in tests; must not fail
+    EXPECT_EQ(tools().teachIndex(), fw::TeachManager::getInstance().getCurrentTeach());
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// Seeds in the shapes other tools write, and small layout files of every kind (see SeedMaker.h).
+#include "SeedMaker.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BitmapFontWriter.h"
+#include "GameDataWriter.h"
+#include "LanguageFileWriter.h"
+#include "LevelWriter.h"
+#include "PictureWriter.h"
+#include "SceneConfigWriter.h"
+#include "tmx_writer.h"
+
+#include "UIFormWriter.h"
+
+namespace seeds {
+
+void readerShapeSeeds() {
+    // Tiled maps.
+    tools::TmxMapSpec m;
+    m.width = 3; m.height = 2; m.tileWidth = m.tileHeight = 16;
+    tools::TmxTilesetSpec props;
+    props.name = "props"; props.tileWidth = props.tileHeight = 64; props.tileCount = 3;
+    props.tileImages = {{0, "rock.png", 32, 48}, {3, "tree.png", 64, 64}, {13, "bush.png", 0, 0}};
+    tools::TmxTilesetSpec ground;
+    ground.firstGid = 15; ground.name = "ground"; ground.tileWidth = ground.tileHeight = 16;
+    ground.image = "tiles.png"; ground.trans = "ff00ff";
+    tools::TmxTilesetSpec deco;
+    deco.firstGid = 20; deco.name = "deco"; deco.image = "deco.png"; deco.imageWidth = deco.imageHeight = 64;
+    deco.tileCount = 4; deco.columns = 2; deco.externalSource = "deco.tsx";
+    m.tilesets = {props, ground, deco};
+    tools::TmxLayerSpec l;
+    l.gids = {14, 15, 18, 1, 0, 4 | 0x80000000u};
+    m.layers = {l};
+    tools::TmxObjectGroupSpec g;
+    tools::TmxObjectSpec plain; plain.templateFile = "chest.tx"; plain.x = 16; plain.y = 24;
+    tools::TmxObjectSpec over = plain; over.name = "big"; over.width = over.height = 64; over.properties = {{"gold", "99"}};
+    tools::TmxObjectSpec sign; sign.templateFile = "sign.tx"; sign.x = 4; sign.y = 30;
+    g.objects = {plain, over, sign};
+    m.objectGroups = {g};
+    tools::TmxTemplateSpec chest;
+    chest.tilesetSource = "deco.tsx";
+    chest.object.name = "chest"; chest.object.type = "loot"; chest.object.gid = 2 | 0x80000000u;
+    chest.object.width = chest.object.height = 32; chest.object.properties = {{"gold", "10"}};
+    tools::TmxTemplateSpec signTpl;
+    signTpl.object.name = "sign"; signTpl.object.width = 40; signTpl.object.height = 20;
+    tools::TmxTilesetSpec decoBody = deco;
+    decoBody.externalSource.clear();
+    const std::string files = "\n--- deco.tsx\n" + tools::writeTsx(decoBody) + "\n--- chest.tx\n" + tools::writeTx(chest) +
+                              "\n--- sign.tx\n" + tools::writeTx(signTpl);
+    put("tmx_reader", "real_collection_templates.tmx", tools::writeTmx(m, tools::TmxEncoding::Csv) + files);
+    put("tmx_reader", "real_collection_zlib.tmx", tools::writeTmx(m, tools::TmxEncoding::Base64Zlib) + files);
+
+    // Bitmap fonts.
+    engine::BitmapFontData font;
+    tools::makeBlockFont(U"AB 1\u00E9", 6, 8, 2, "block.png", font);
+    font.kernings[(uint64_t('A') << 32) | 'B'] = -1;
+    put("fnt_font", "real_text.fnt", tools::writeBitmapFontText(font));
+    put("fnt_font", "real_xml.fnt", tools::writeBitmapFontXml(font));
+    put("fnt_font", "real_binary.fnt", tools::writeBitmapFontBinary(font));
+
+    // Pictures.
+    std::vector<uint16_t> samples;
+    for (int i = 0; i < 5 * 4 * 4; ++i) samples.push_back(uint16_t((i * 4099) & 0xFFFF));
+    std::vector<uint8_t> png;
+    tools::encodePng16(std::vector<uint16_t>(samples.begin(), samples.begin() + 20), 5, 4, tools::Png16Color::Gray,
+                       false, tools::PngColorChunk::None, png);
+    put("image_decode", "real_gray16.png", png);
+    tools::encodePng16(std::vector<uint16_t>(samples.begin(), samples.begin() + 60), 5, 4, tools::Png16Color::Rgb,
+                       false, tools::PngColorChunk::Gamma45, png);
+    put("image_decode", "real_rgb16_gamma.png", png);
+    tools::encodePng16(samples, 5, 4, tools::Png16Color::Rgba, true, tools::PngColorChunk::Srgb, png);
+    put("image_decode", "real_rgba16_interlaced_srgb.png", png);
+    tools::Canvas c(16, 8, 0xFFFFFFFF);
+    c.fillRect(0, 0, 8, 8, 0x2040C0FF);
+    std::vector<uint8_t> jpg;
+    tools::encodeJpegInk(c, 80, tools::JpegInk::Cmyk, jpg);
+    put("image_decode", "real_cmyk.jpg", jpg);
+    tools::encodeJpegInk(c, 80, tools::JpegInk::CmykAdobe, jpg);
+    put("image_decode", "real_cmyk_adobe.jpg", jpg);
+    tools::encodeJpegInk(c, 80, tools::JpegInk::YcckAdobe, jpg);
+    put("image_decode", "real_ycck_adobe.jpg", jpg);
+
+    // Levels.
+    tools::LevelDesc d;
+    d.moves = 20;
+    for (int i = 0; i < 65; ++i) d.targets.emplace_back(i % 2 ? 10 : 1, i);
+    d.weights = {{1, 30000}, {2, 30000}, {3, 20000}};
+    d.plainBoard(0, 0);
+    put("level_file", "real_65_targets_big_weights.bin", tools::levelBytes(d));
+
+    // Editor data.
+    tools::SceneConfigFile sc;
+    sc.classes = {{"piece_red", false, 0, 0, 0, 2}, {"piece_blue", true, 1, 0, 0, 0}};
+    sc.scenes = {{"map", "", "", ""}};
+    sc.images = {{"red.png", false, 2}};
+    put("sceneconfig", "real_flag_byte_2.config", tools::buildSceneConfig(sc));
+    tools::GameDataFile gd;
+    gd.tables.resize(2);
+    gd.tables[1].name = "Prop";
+    gd.tables[1].columns = {{1, 0, "price"}};
+    gd.tables[1].rows.resize(1);
+    gd.tables[1].rows[0].cells = {tools::GameDataCell::Int(7)};
+    gd.secondCount = -3;
+    put("gamedata", "real_negative_second.bin", tools::buildGameData(gd));
+
+    // Languages: the fuzz target reads the first half as the base file, the whole as a language file.
+    tools::LanguageBase base;
+    base.tags = {"en"};
+    base.languageCountOverride = 0;
+    base.fonts = {{"en", {"fonts/a.ttf"}}};
+    base.textIds[1] = {{"Play", 1}};
+    std::vector<uint8_t> lang;
+    tools::writeLanguageBase(base, lang);
+    lang.resize(lang.size() * 2, 0);
+    put("lang_file", "real_no_language.bin", lang);
+}
+
+void uiLayoutSeeds() {
+    tools::UILayoutFile lf;
+    lf.animations = {"buttons", "title"};
+    lf.groups = {{{1, 2, 3}, "group"}};
+    tools::UIFormRecord f;
+    f.name = "f";
+    const char* names[][2] = {{"f", ""}, {"bt2", ""}, {"bt10", ""}, {"kid", "bt2"}, {"dup", ""}, {"dup", "bt10"},
+                              {"orphan", "nobody"}, {"under0", "f"}};
+    for (auto& n : names) {
+        tools::UIElementRecord e;
+        e.name = n[0];
+        e.parent = n[1];
+        e.values[5] = 1 | 8;
+        e.values[11] = 40;
+        e.values[12] = 20;
+        f.elements.push_back(e);
+    }
+    f.elements[1].values[0] = 3;
+    f.elements[1].values[22] = 1;
+    lf.forms = {f, f};
+    lf.forms[1].name = "g";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    tools::writeUILayoutFile(lf, bytes, error);
+    put("ui_form_file", "kinds_and_parents.bin", bytes);
+
+    tools::UIControlFile cf;
+    cf.schemas = {{"Box", {2, 2, 2}}, {"Text", {1, 5, 4, 6, 3}}, {"Odd", {2, 9, 2}}};
+    tools::UIControlSection s;
+    s.form = "f";
+    s.controls = {{"f", 0, {{2, "", 0}, {2, "", 3}, {2, "", 4}}},
+                  {"t1", 1, {{1, "hello", 0}, {5, "", 150}, {4, "", 0xFF102030}, {6, "", -4}, {3, "", 7}}},
+                  {"t2", 1, {{1, "hello", 0}}},
+                  {"neg", -1, {}},
+                  {"odd", 2, {{2, "", 7}, {9, "", 0}, {2, "", 8}}}};
+    cf.sections = {s};
+    tools::writeUIControlFile(cf, bytes, error);
+    put("ui_control_file", "kinds.bin", bytes);
+}
+
+}  // namespace seeds
