@@ -46,12 +46,15 @@ bool UISystem::start() {
     const bool controls = m.initUIControlDataWithFile("UI/uicontrol.bin");
     // Widget classes add their creators before the table is handed to the manager.
     fw::addUIRichTextCreater();
-    // Where rich texts may download pictures from: the setting's address prefixes (none by default).
-    auto& prefixes = fw::UIRichTextSimple::netImageSettings().allowedPrefixes;
-    prefixes.clear();
-    const std::string listed = engine::UserDefault::getInstance().getStringForKey(kNetImagePrefixesKey, "");
-    for (const std::string& p : savetext::split(listed, ','))
-        if (!p.empty()) prefixes.push_back(p);
+    // Where rich texts may download pictures from: the setting's address prefixes (none by default), read
+    // when a picture is asked for (the settings store is not opened at start-up for it).
+    fw::UIRichTextSimple::netImageSettings().prefixSource = [] {
+        std::vector<std::string> out;
+        const std::string listed = engine::UserDefault::getInstance().getStringForKey(kNetImagePrefixesKey, "");
+        for (const std::string& p : savetext::split(listed, ','))
+            if (!p.empty()) out.push_back(p);
+        return out;
+    };
     RuntimeConfigManager::registerUI();
     m.installActionHost();
     m.setNotchQuery([] { return QelSDK::queryNotchState() == 1; });

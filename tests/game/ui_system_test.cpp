@@ -6,6 +6,7 @@
 #include "data/player/PlayerServices.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
 #include "features/FeatureServices.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/ui/UIManager.h"
@@ -54,6 +55,13 @@ TEST_F(UISystemTest, StartReadsTheDemoFormsAndInstallsTheActionHost) {
     EXPECT_FLOAT_EQ(text->getRichText()->getVerticalSpace(), 6);
     EXPECT_GE(text->getRenderElementsRowCount(), 3);
     EXPECT_LE(text->getRealSize().width, 500);
+
+    // The netImage allow-list comes from the setting.
+    EXPECT_FALSE(fw::UIRichTextSimple::isNetImageAllowed("https://cdn.example.com/a.png"));
+    engine::UserDefault::getInstance().setStringForKey("UI.NetImagePrefixes", "https://cdn.example.com/,");
+    EXPECT_TRUE(fw::UIRichTextSimple::isNetImageAllowed("https://cdn.example.com/a.png"));
+    engine::UserDefault::getInstance().setStringForKey("UI.NetImagePrefixes", "");
+    fw::UIRichTextSimple::netImageSettings() = {};
 }
 
 TEST_F(UISystemTest, RefreshEventsAndTheRewardPopUp) {

@@ -94,7 +94,12 @@ bool UIRichTextSimple::isNetImageAllowed(const std::string& url) {
     const std::string host = hostOf(url);
     if (host.empty()) return false;
     if (http && host != "127.0.0.1" && host != "localhost") return false;
-    for (const std::string& prefix : netImageSettings().allowedPrefixes) {
+    std::vector<std::string> prefixes = netImageSettings().allowedPrefixes;
+    if (netImageSettings().prefixSource) {
+        const std::vector<std::string> more = netImageSettings().prefixSource();
+        prefixes.insert(prefixes.end(), more.begin(), more.end());
+    }
+    for (const std::string& prefix : prefixes) {
         // A prefix must name at least scheme and host, so "https://" alone allows nothing.
         if (prefix.empty() || hostOf(prefix).empty()) continue;
         if (startsWith(url, prefix) && hostOf(prefix) == host) return true;

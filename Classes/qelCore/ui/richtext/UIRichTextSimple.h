@@ -13,6 +13,7 @@
 //
 // When a download ends the text is laid out again by the widget whose text showed the picture (not the
 // one that registered the tags last), and not at all when that widget is gone.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     struct NetImageSettings {
         // Address prefixes a picture may come from, such as "https://cdn.example.com/pics/".
         std::vector<std::string> allowedPrefixes;
+        // More prefixes, asked for at each check (the game reads them from its settings then).
+        std::function<std::vector<std::string>()> prefixSource;
     };
     static NetImageSettings& netImageSettings();
     // Whether netImage may fetch the address under the current settings.
