@@ -300,6 +300,17 @@ TEST_F(RichTextTest, RowsCentreTheirNodesAndRealSizeLeavesOutTheSpacing) {
     EXPECT_EQ(r->getContentSize(), r->getRealSize());
 }
 
+TEST_F(RichTextTest, SpaceAtTheEndOfARunKeepsItsRoom) {
+    const float cw = cell().width;
+    RichText* r = RichText::createWithXML("ab <b><i>cd</i></b>", monoDefaults());
+    ASSERT_NE(r, nullptr);
+    r->setContentSize(Size(300, 100));
+    r->formatText();
+    ASSERT_EQ(r->lastRows().size(), 1u);
+    ASSERT_EQ(r->lastRows()[0].size(), 2u);
+    EXPECT_NEAR(r->lastRows()[0][1]->getPositionX(), 3 * cw, 0.5);
+}
+
 TEST_F(RichTextTest, ImagesAreScaledToTheirGivenSize) {
     gdtest::TempDir tmp;
     engine::Image img;

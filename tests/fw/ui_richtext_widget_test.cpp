@@ -115,14 +115,20 @@ TEST_F(RichTextWidgetTest, AnchorTypesPlaceTheBoxAndTheText) {
     // Centred: the element at the box centre, the text centred on it.
     EXPECT_NEAR(w->getPositionX(), 300, 0.01);
     EXPECT_NEAR(w->getPositionY(), 1280 - 350, 0.01);
-    EXPECT_NEAR(w->getRichText()->getPositionX(), (400 - 2 * c.width) / 2, 0.01);
-    EXPECT_NEAR(w->getRichText()->getPositionY(), (c.height - 300) / 2, 0.01);
+    // The rich text (anchored at its middle) from the element's middle (200, 150 in its content box).
+    EXPECT_NEAR(w->getRichText()->getPositionX() - 200, (400 - 2 * c.width) / 2, 0.01);
+    EXPECT_NEAR(w->getRichText()->getPositionY() - 150, (c.height - 300) / 2, 0.01);
+    // So the laid-out text's box is centred on the element's: its left edge and top.
+    const engine::Rect textBox = w->getRichText()->getBoundingBox();
+    const float textLeft = textBox.origin.x, textTop = textBox.origin.y + textBox.size.height;
+    EXPECT_NEAR(textLeft, 200 - 2 * c.width / 2, 0.01);
+    EXPECT_NEAR(textTop, 150 + c.height / 2, 0.01);
     // Top-left: the element at the corner, the text box hanging down and right from it.
     w->setAnchorType(fw::UIBase::TopLeft);
     EXPECT_NEAR(w->getPositionX(), 100, 0.01);
     EXPECT_NEAR(w->getPositionY(), 1280 - 200, 0.01);
-    EXPECT_NEAR(w->getRichText()->getPositionX(), 200, 0.01);
-    EXPECT_NEAR(w->getRichText()->getPositionY(), -150, 0.01);
+    EXPECT_NEAR(w->getRichText()->getPositionX() - 200, 200, 0.01);
+    EXPECT_NEAR(w->getRichText()->getPositionY() - 150, -150, 0.01);
     EXPECT_EQ(w->getHomePosition(), w->getPosition());
 }
 

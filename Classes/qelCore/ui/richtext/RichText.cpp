@@ -1,6 +1,7 @@
 #include "qelCore/ui/richtext/RichText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <sstream>
 #include <unordered_map>
@@ -502,6 +503,13 @@ engine::Label* RichText::makeLabel(const std::string& text, const std::string& f
     if (flags & RichElementText::SHADOW_FLAG)
         label->enableShadow(engine::Color4B(shadowColor, 255), shadowOffset, shadowBlurRadius);
     if (flags & RichElementText::GLOW_FLAG) label->enableGlow(engine::Color4B(glowColor, 255));
+    // A label's box ends at its last glyph; white space at the end still takes room before the next run.
+    if (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
+        const float withMark = label->measureText(text + "|").width;
+        const float mark = label->measureText("|").width;
+        const Size s = label->getContentSize();
+        if (withMark - mark > s.width) label->setContentSize(Size(withMark - mark, s.height));
+    }
     return label;
 }
 

@@ -287,18 +287,21 @@ void UIRichTextSimple::setAnchorType(UIAnchorType type) {
     const Vec2 topLeft = fromEditor(corner.x, corner.y);
     const Vec2 centre = fromEditor(corner.x + box.size.width / 2, corner.y + sign * box.size.height / 2);
     engine::Node::setContentSize(box.size);
+    // Offsets below are from the element's centre; children sit in the node space of its content box.
+    const Vec2 middle(box.size.width / 2, box.size.height / 2);
     if (!scrollable_) {
         richText_->formatText();
         const Size real = getRealSize();
         if (type == TopLeft) {
-            richText_->setPosition(Vec2(box.size.width / 2, -box.size.height / 2));
+            richText_->setPosition(middle + Vec2(box.size.width / 2, -box.size.height / 2));
             setPosition(topLeft);
         } else {
             richText_->setPosition(
-                Vec2((box.size.width - real.width) / 2, (real.height - box.size.height) / 2));
+                middle + Vec2((box.size.width - real.width) / 2, (real.height - box.size.height) / 2));
             setPosition(centre);
         }
     } else {
+        listView_->setPosition(middle + Vec2(-float(boxWidth_ / 2), -float(boxHeight_ / 2)));
         richText_->formatText();
         const Size real = richText_->getRealSize();
         const float textHeight = verticalSpace_ * float(richText_->getRenderRowCount()) + real.height;
