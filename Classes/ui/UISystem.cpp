@@ -11,6 +11,7 @@
 #include "shop/ShopServices.h"
 #include "ui/CommonTools.h"
 #include "qelCore/teach/TeachManager.h"
+#include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
 #include "tutorial/GuideForm.h"
@@ -147,6 +148,7 @@ void UISystem::connectHooks() {
     fw::UIManager::getInstance().addSceneStartHook([] { CommonTools::get().onSceneInit(); });
     // The back key does nothing while a tutorial runs.
     CommonTools::get().teachIndex = [] { return fw::TeachManager::getInstance().getCurrentTeach(); };
+    CommonTools::get().isButton = [](fw::UIBase* e) { return dynamic_cast<fw::UIButton*>(e) != nullptr; };
     GuideManager::getInstance()->setGuideFormPresenter(&presentGuideForm);
     PlayerServices::get().fireUIEvent = [](const std::string& event, bool deferred) {
         fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
