@@ -4,11 +4,16 @@
 
 #include "app/RuntimeConfigManager.h"
 #include "data/player/PlayerServices.h"
+#include "data/player/SaveText.h"
+#include "engine/platform/UserDefault.h"
 #include "features/FeatureServices.h"
 #include "platform/QelSDK.h"
 #include "shop/ShopServices.h"
-#include "qelCore/ui/UIManager.h"
+#include "ui/CommonTools.h"
+#include "qelCore/teach/TeachManager.h"
 #include "qelCore/ui/widgets/UIButton.h"
+#include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/richtext/UIRichTextSimple.h"
 #include "qelCore/ui/widgets/UICheckBox.h"
 #include "tutorial/GuideForm.h"
 #include "tutorial/GuideManager.h"
@@ -17,6 +22,7 @@ namespace qel {
 
 namespace {
 const char* const kRewardForm = "mail_get";
+const char* const kNetImagePrefixesKey = "UI.NetImagePrefixes";
 // The waiting form of the rewarded videos: its end callback runs this long after it opened.
 const float kWaitFormSeconds = 2.0f;
 
@@ -40,10 +46,22 @@ bool UISystem::start() {
     fw::UIManager& m = fw::UIManager::getInstance();
     const bool layout = m.initUIDataWithFile("UI/uiform.bin");
     const bool controls = m.initUIControlDataWithFile("UI/uicontrol.bin");
+    // Widget classes add their creators before the table is handed to the manager.
+    fw::addUIRichTextCreater();
+    // Where rich texts may download pictures from: the setting's address prefixes (none by default), read
+    // when a picture is asked for (the settings store is not opened at start-up for it).
+    fw::UIRichTextSimple::netImageSettings().prefixSource = [] {
+        std::vector<std::string> out;
+        const std::string listed = engine::UserDefault::getInstance().getStringForKey(kNetImagePrefixesKey, "");
+        for (const std::string& p : savetext::split(listed, ','))
+            if (!p.empty()) out.push_back(p);
+        return out;
+    };
     RuntimeConfigManager::registerUI();
     m.installActionHost();
     m.setNotchQuery([] { return QelSDK::queryNotchState() == 1; });
     connectHooks();
+    CommonTools::get().initPopFormName();
     return layout && controls;
 }
 
@@ -134,6 +152,29 @@ void UISystem::connectShopHooks() {
 
 void UISystem::connectHooks() {
     connectShopHooks();
+    // Tutorial bubbles lay their markup out with the rich-text widget.
+    fw::TeachUIServices teach = fw::TeachManager::getInstance().uiServices();
+    teach.richText = [](const std::string& text, const engine::Rect& rect, float,
+                        engine::Size& realSize) -> engine::Node* {
+        fw::UIRichTextSimple* rich = fw::UIRichTextSimple::create(text, rect, false, 0.f);
+        if (!rich) return nullptr;
+        realSize = rich->getRealSize();
+        return rich;
+    };
+    fw::TeachManager::getInstance().setUIServices(std::move(teach));
+    // The common UI tools: the back-key block, the animation switch of holders, the coin effect; a new
+    // scene clears a back-key block that a flow cut short by the scene change left set.
+    FeatureServices& f = FeatureServices::get();
+    f.setBackKeyBlocked = [](bool on) { CommonTools::get().backKeyBlocked = on; };
+    f.isBackKeyBlocked = [] { return CommonTools::get().backKeyBlocked; };
+    f.changeAnimation = [](engine::Node* holder, const fw::AnimationID& animation) {
+        CommonTools::changeAnimation(dynamic_cast<fw::UIBase*>(holder), animation);
+    };
+    ShopServices::get().coinEffect = [] { CommonTools::get().getCoinEffect(); };
+    fw::UIManager::getInstance().addSceneStartHook([] { CommonTools::get().onSceneInit(); });
+    // The back key does nothing while a tutorial runs.
+    CommonTools::get().teachIndex = [] { return fw::TeachManager::getInstance().getCurrentTeach(); };
+    CommonTools::get().isButton = [](fw::UIBase* e) { return dynamic_cast<fw::UIButton*>(e) != nullptr; };
     GuideManager::getInstance()->setGuideFormPresenter(&presentGuideForm);
     PlayerServices::get().fireUIEvent = [](const std::string& event, bool deferred) {
         fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);

@@ -6,9 +6,12 @@
 #include "data/player/PlayerServices.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
 #include "features/FeatureServices.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/richtext/RichText.h"
+#include "qelCore/ui/richtext/UIRichTextSimple.h"
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UICheckBox.h"
 #include "shop/ShopServices.h"
@@ -43,6 +46,24 @@ TEST_F(UISystemTest, StartReadsTheDemoFormsAndInstallsTheActionHost) {
     EXPECT_TRUE(qel::UISystem::start());
     EXPECT_NE(ui().getFormTree("mail_get"), nullptr);
     EXPECT_EQ(fw::TavoActionCreater::getInstance().getUIHost(), &ui().actionHost());
+
+    // The rich-text widget (type 12) is built from the demo form's data.
+    ui().initUISystem(scene);
+    fw::UIBase* form = ui().popUpFormByName("rich_text", false);
+    ASSERT_NE(form, nullptr);
+    auto* text = form->findChildByName<fw::UIRichTextSimple>("rich_text", "or1");
+    ASSERT_NE(text, nullptr);
+    EXPECT_FLOAT_EQ(text->getRichText()->getFontSize(), 36);
+    EXPECT_FLOAT_EQ(text->getRichText()->getVerticalSpace(), 6);
+    EXPECT_GE(text->getRenderElementsRowCount(), 3);
+    EXPECT_LE(text->getRealSize().width, 500);
+
+    // The netImage allow-list comes from the setting.
+    EXPECT_FALSE(fw::UIRichTextSimple::isNetImageAllowed("https://cdn.example.com/a.png"));
+    engine::UserDefault::getInstance().setStringForKey("UI.NetImagePrefixes", "https://cdn.example.com/,");
+    EXPECT_TRUE(fw::UIRichTextSimple::isNetImageAllowed("https://cdn.example.com/a.png"));
+    engine::UserDefault::getInstance().setStringForKey("UI.NetImagePrefixes", "");
+    fw::UIRichTextSimple::netImageSettings() = {};
 }
 
 TEST_F(UISystemTest, RefreshEventsAndTheRewardPopUp) {

@@ -1,0 +1,135 @@
+#pragma once
+// qel::CommonTools: the game's box of shared form helpers, one object for the program
+// (fw::SingletonT<qel::CommonTools>::getInstance()).
+//
+// - Reward flights: flyItem (three forms), getCoinEffect, getPosWithCount, showStarsSubgruop, playGetPar,
+//   flyAni, playGetAction.
+// - The back key: initPopFormName reads "popform.json" (which pop-ups take the key away, which it closes
+//   in which order, which open on top of which); funcForBack decides on each press.
+// - Animation switching on elements that hold one fw::AniPlayer, the rolling countdown digits, a
+//   repeated check bound to a node, the button / loading-tip swap, the pop-up fade events and the
+//   blurred background.
+//
+// Callbacks of a flight run even when no icon can fly (missing elements, a count of 0 or less, an icon
+// that cannot be built): the grant, then the close, at once; so no reward is lost and the reward form
+// still closes. The callbacks an icon carries are dropped when the form it flies in is gone.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/types/RewardTypes.h"
+#include "engine/base/Geometry.h"
+#include "qelCore/base/SingletonT.h"
+#include "qelCore/component/editorData/AnimationID.h"
+
+namespace engine {
+class Node;
+}
+namespace fw {
+class AniPlayer;
+class UIBase;
+}  // namespace fw
+class LevelController;
+
+namespace qel {
+
+class CommonTools {
+public:
+    using Callback = std::function<void()>;
+
+    static CommonTools& get() { return fw::SingletonT<CommonTools>::getInstance(); }
+
+    // ---- reward flights ----
+    static constexpr int kMaxFlyIcons = 10;
+    static constexpr float kFlyStep = 0.1f;
+    static constexpr float kFlyTime = 0.85f;
+    static constexpr float kCurveOffset = 100.f;
+    static constexpr int kFlyZ = 1000;
+
+    void flyItem(const RewardInfo& info, fw::UIBase* parent, fw::UIBase* from, fw::UIBase* to, Callback a,
+                 Callback b, Callback c, const engine::Vec2& offset, bool single, Callback d);
+    void flyItem(const RewardInfo& info, fw::UIBase* form, const std::string& fromName, const std::string& toName,
+                 Callback a, Callback b, Callback c, const engine::Vec2& offset, bool single, Callback d);
+    void flyItem(ItemType type, int count, fw::UIBase* form, const std::string& fromName,
+                 const std::string& toName, Callback done, bool second, const engine::Vec2& offset);
+    void getCoinEffect();
+    static std::vector<engine::Vec2> getPosWithCount(int n);
+    static std::vector<engine::Vec2> getPosWithCount(int top, int bottom);
+    static void showStarsSubgruop(fw::UIBase* form, const std::string& elementName, const std::string& animationName,
+                                  int type);
+    void playGetPar(fw::UIBase* form, const std::string& elementName);
+    void playGetPar(fw::UIBase* node);
+    void flyAni(engine::Node* node, fw::UIBase* form, const std::string& fromName, const std::string& toName,
+                const std::string& particleName, Callback done);
+    void playGetAction(fw::UIBase* form, const std::string& elementName);
+    // The control point of the reward curve from start to target.
+    static engine::Vec2 curveControlPoint(const engine::Vec2& start, const engine::Vec2& target);
+
+    // ---- back key ----
+    void initPopFormName();
+    // Reads the text of "popform.json" (appending to the lists); false when it was refused.
+    bool loadPopFormText(const std::string& text);
+    bool funcForBack();
+    std::string isPopFormExist(const std::vector<std::string>& names) const;
+    bool isToppestFormExist() const;
+    std::string isFirstPopFormExist() const;
+    std::string isSecondPopFormExist(const std::string& name) const;
+    bool runBackFunction(const std::string& name);
+    bool popOrClosePauseForm();
+    // A scene starts: clears the back-key block (a flow cut short by the scene change cannot hold it).
+    void onSceneInit() { backKeyBlocked = false; }
+
+    // What the back key reads from the rest of the game. Defaults: no tutorial, no level, the steady clock.
+    std::function<int()> teachIndex = [] { return -1; };
+    std::function<const LevelController*()> currentLevel = [] { return nullptr; };
+    std::function<int64_t()> monotonicSeconds;
+    std::string levelFormName = "battleui_b";
+
+    // ---- animation switching, digits and form tools ----
+    static fw::AniPlayer* getAnimation(fw::UIBase* node);
+    static fw::AniPlayer* changeAnimation(fw::UIBase* node, const fw::AnimationID& id);
+    static fw::AniPlayer* changeAniAction(fw::UIBase* node, int action);
+    static fw::AniPlayer* resetAniAction(fw::UIBase* node);
+    static std::string clockTime(const std::vector<fw::UIBase*>& digits, const std::string& previous, int seconds,
+                                 bool withHours);
+    static void runCheckNetSchedule(engine::Node* node, std::function<bool()> check, float interval,
+                                    unsigned char repeat);
+    static void showLoadingTips(fw::UIBase* form, const std::string& buttonName, const std::string& tipsName,
+                                bool show);
+    void runUIFunction(bool fadeIn);
+    void registerUIFadeFunc(fw::UIBase* form, const std::vector<std::string>& elementNames);
+    void changeUIFadeState();
+    static void blurBackground(fw::UIBase* form, int z);
+    // Builds the icon of a flight (null when it cannot be built): the coin animation or the item's icon.
+    static engine::Node* defaultIcon(ItemType type, bool second);
+    std::function<engine::Node*(ItemType, bool second)> makeIcon = defaultIcon;
+    // Whether an element counts as a button for showLoadingTips (the widget classes install it).
+    std::function<bool(fw::UIBase*)> isButton = [](fw::UIBase*) { return false; };
+
+    // Fields, in the game's declaration order.
+    int32_t fadeState = 0;
+    std::string fadeInEventName = "UIFadeInForPopForm";
+    std::string fadeOutEventName = "UIFadeOutForPopForm";
+    std::function<bool()> fadeGuard;
+    bool backKeyBlocked = false;
+    int32_t lastBackTime = 0;
+    std::vector<std::string> topLevelForms;
+    std::vector<std::string> firstLevelForms;
+    std::map<std::string, std::vector<std::string>> secondLevelForms;
+
+    // Back to the start state (tests).
+    void resetForTests();
+
+private:
+    friend class fw::SingletonT<CommonTools>;
+    CommonTools() = default;
+    int64_t nowSeconds() const;
+    void closeWardrobe();
+    // The pop-up container named name, newest first; null when it is not open.
+    static fw::UIBase* newestPopUp(const std::string& name);
+};
+
+}  // namespace qel
