@@ -29,7 +29,7 @@ public:
     const char* name() const override { return "clip viewer"; }
     std::vector<OptionSpec> options() const override {
         return {{"show-clip", "NAME[:ACTION]",
-                 "show the clip animation ANIMATION/NAME.actor: all its actions in a grid, or the one given"}};
+                 "show the clip animation ANIMATION/NAME.actor: all its actions in a grid, or the one given", true}};
     }
 
     bool setUp(HostContext& ctx) override {

@@ -76,7 +76,9 @@ const std::vector<OptionSpec> kBuiltIn = {
 };
 
 void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
-    std::printf("Usage: glimmerdeep [options]\n\nRuns the game headless at a fixed step.\n\nOptions:\n");
+    std::printf(
+        "Usage: glimmerdeep [options]\n\nRuns the game: the preload, then the title. In a window when there is a\n"
+        "display, otherwise off-screen. An option that shows a demo or a viewer runs that instead.\n\nOptions:\n");
     auto line = [](const OptionSpec& o) {
         std::string left = "  --" + o.name + (o.argument.empty() ? "" : " " + o.argument);
         std::printf("%-24s %s\n", left.c_str(), o.help.c_str());
@@ -98,9 +100,12 @@ void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
 
 // Returns false on a bad command line.
 bool parseArgs(int argc, char** argv, const std::vector<std::unique_ptr<HostExtension>>& exts, HostOptions& o) {
-    std::map<std::string, bool> extTakesArg;
+    std::map<std::string, bool> extTakesArg, extShowsScene;
     for (auto& e : exts)
-        for (auto& s : e->options()) extTakesArg[s.name] = !s.argument.empty();
+        for (auto& s : e->options()) {
+            extTakesArg[s.name] = !s.argument.empty();
+            extShowsScene[s.name] = s.showsScene;
+        }
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a.rfind("--", 0) != 0) {
@@ -151,6 +156,7 @@ bool parseArgs(int argc, char** argv, const std::vector<std::unique_ptr<HostExte
                 if (!needValue()) return false;
             }
             o.extra[name] = value;
+            if (extShowsScene[name]) o.sceneOptionGiven = true;
         } else {
             std::fprintf(stderr, "glimmerdeep: unknown option --%s (see --help)\n", name.c_str());
             return false;

@@ -29,6 +29,8 @@ struct HostOptions {
     bool realtimeGiven = false;
     // Options of extensions, by name without the dashes ("" for flags that were given).
     std::map<std::string, std::string> extra;
+    // An option was given that shows its own scene (a demo or a viewer): the game does not start.
+    bool sceneOptionGiven = false;
     bool has(const std::string& name) const { return extra.count(name) != 0; }
     std::string get(const std::string& name, const std::string& def = std::string()) const {
         auto it = extra.find(name);
@@ -44,8 +46,8 @@ struct HostContext {
     long frame = 0;       // the number of the tick about to run / just run (from 1)
     bool quit = false;    // set to end the loop after this frame
     int exitCode = 0;
-    // The application the host launches; an extension may set it in setUp (the game's start-up).
-    // Without one the host runs its own demo scene.
+    // The application the host launches; an extension may set it in setUp (the game, unless an option
+    // shows a scene of its own). Without one the host runs its demo application (the viewers' base).
     std::unique_ptr<engine::Application> application;
     // Lines printed by the host go through here (stdout by default).
     std::function<void(const std::string&)> print;
@@ -55,6 +57,8 @@ struct OptionSpec {
     std::string name;      // without the dashes
     std::string argument;  // "" for a flag, else the argument's name for --help
     std::string help;
+    // The option shows a scene of its own (a demo or a viewer) in place of the game.
+    bool showsScene = false;
 };
 
 class HostExtension {

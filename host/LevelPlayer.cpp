@@ -81,7 +81,7 @@ class LevelPlayerExtension : public HostExtension {
 public:
     const char* name() const override { return "level player"; }
     std::vector<OptionSpec> options() const override {
-        return {{"play-level", "N", "play level N on its boards (mouse in a window, or a --script)"},
+        return {{"play-level", "N", "play level N on its boards (mouse in a window, or a --script)", true},
                 {"play-seed", "S", "seed of the run of --play-level (default: the level's seed)"}};
     }
 

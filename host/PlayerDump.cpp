@@ -17,7 +17,7 @@ public:
     const char* name() const override { return "player-state dump"; }
     int order() const override { return -1000; }  // before anything that could load or change the save
     std::vector<OptionSpec> options() const override {
-        return {{"player-state", "", "print the saved coins, boosters, energy, levels and missions, then stop"}};
+        return {{"player-state", "", "print the saved coins, boosters, energy, levels and missions, then stop", true}};
     }
     bool setUp(HostContext& ctx) override {
         if (!ctx.options.has("player-state")) return true;

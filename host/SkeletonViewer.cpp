@@ -25,7 +25,7 @@ public:
     const char* name() const override { return "skeleton viewer"; }
     std::vector<OptionSpec> options() const override {
         return {{"show-skeleton", "NAME[:ANIM]",
-                 "play the skeleton EFFECT/NAME (its animation ANIM looping, else each animation in turn)"},
+                 "play the skeleton EFFECT/NAME (its animation ANIM looping, else each animation in turn)", true},
                 {"skeleton-debug", "", "with --show-skeleton: draw the bones and bounding boxes"}};
     }
 

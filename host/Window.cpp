@@ -64,7 +64,7 @@ public:
                 {"window", "", "open a window (SDL2); fails when none can be opened"},
                 {"null-renderer", "", "draw nothing (the null backend, no GL)"},
                 {"size", "WxH", "frame size in pixels (default 480x854)"},
-                {"draw-demo", "", "show the drawing demo scene (sprites, labels, clipping, timers)"}};
+                {"draw-demo", "", "show the drawing demo scene (sprites, labels, clipping, timers)", true}};
     }
     bool setUp(HostContext& ctx) override {
         if (ctx.options.has("null-renderer")) return true;

@@ -1,0 +1,20 @@
+#include "app/AppServices.h"
+
+#include "app/SceneUI.h"
+#include "data/player/PlayerServices.h"
+#include "qelCore/sound/SoundManager.h"
+
+namespace qel {
+
+void connectAppServices() {
+    PlayerServices& s = PlayerServices::get();
+    // The saved music and sound switches are the sound manager's.
+    s.getMusicCanPlay = [] { return fw::SoundManager::getInstance().isMusicCanPlay(); };
+    s.setMusicCanPlay = [](bool on) { fw::SoundManager::getInstance().setMusicCanPlay(on); };
+    s.getSoundCanPlay = [] { return fw::SoundManager::getInstance().isSoundCanPlay(); };
+    s.setSoundCanPlay = [](bool on) { fw::SoundManager::getInstance().setSoundCanPlay(on); };
+    // The refresh events go to the UI layer.
+    s.fireUIEvent = [](const std::string& event, bool deferred) { sceneui::fireEvent(event, deferred); };
+}
+
+}  // namespace qel

@@ -1,0 +1,33 @@
+#include "app/RuntimeConfigManager.h"
+
+#include "app/GameScenes.h"
+#include "engine/base/Log.h"
+#include "qelCore/scene/GameStateManager.h"
+
+namespace qel {
+
+void RuntimeConfigManager::registerScenes() {
+    fw::GameStateManager& g = fw::GameStateManager::getInstance();
+    g.regiterGameState(2, [] { return static_cast<engine::Scene*>(CoverScene::create()); });
+    g.regiterGameState(4, [] { return static_cast<engine::Scene*>(GameScene::create()); });
+    g.regiterGameState(3, [] { return static_cast<engine::Scene*>(MainScene::create()); });
+    g.regiterGameState(5, [] { return static_cast<engine::Scene*>(LoadingScene::create()); });
+    g.regiterGameState(6, [] { return static_cast<engine::Scene*>(TowerScene::create()); });
+}
+
+bool RuntimeConfigManager::enterToNextScene(std::function<void()> next) {
+    return fw::GameStateManager::getInstance().setGameState(5, false, [next](engine::Scene* s) -> engine::Scene* {
+        if (auto* loading = dynamic_cast<LoadingScene*>(s)) loading->nextSceneCallback = next;
+        return s;
+    });
+}
+
+void RuntimeConfigManager::registerUI() {
+    engine::log("registerUI: skipped: no UI manager in this build (no widget or form creators registered)");
+}
+
+void RuntimeConfigManager::registerTeachType() {
+    engine::log("registerTeachType: skipped: no tutorial manager in this build (no teach source types registered)");
+}
+
+}  // namespace qel

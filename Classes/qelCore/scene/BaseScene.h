@@ -1,0 +1,21 @@
+#pragma once
+// The base of every scene of the game: a fresh scene starts with the UI manager's and the camera
+// manager's scene-bound state cleared, so nothing of the previous scene is reached from the new one.
+#include "engine/core/Scene.h"
+#include "qelCore/base/CreateT.h"
+
+namespace fw {
+
+class BaseScene : public CreateSimpleT<BaseScene, engine::Scene> {
+public:
+    ~BaseScene() override;
+    // Sizes the scene to the window, clears the scene-bound state of the UI and camera managers; true.
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+
+    // What clears the UI manager's scene-bound state (the UI framework installs it); empty: nothing.
+    static void setSceneStateReset(void (*reset)());
+};
+
+}  // namespace fw
