@@ -39,10 +39,11 @@
 namespace qel {
 namespace {
 
-// With the engine's frame number, so a run shows which frame carried which load.
+// With the number of the engine's frame now running (from 1), so a run shows which frame carried which
+// load.
 void stepLog(int step, const char* what) {
     engine::log("preload: step %d (frame %llu): %s", step,
-                static_cast<unsigned long long>(engine::Director::getInstance().getTotalFrames()), what);
+                static_cast<unsigned long long>(engine::Director::getInstance().getTotalFrames() + 1), what);
 }
 // A call whose service is not part of this build: one line naming it, and the next call runs.
 void skipLog(int step, const char* call, const char* missing) {

@@ -1,21 +1,15 @@
 #pragma once
-// fw::SingletonT<T>::getInstance(): one process-wide T, made on first use and destroyed at exit.
-// T needs a constructor the template can reach (public, or a friend declaration of SingletonT<T>).
+// One object of T for the whole program, made on first use and kept until the process ends (never
+// destroyed, so nothing depends on the order in which statics go at exit).
 namespace fw {
 
 template <class T>
 class SingletonT {
 public:
     static T& getInstance() {
-        static T instance;
-        return instance;
+        static T* instance = new T();
+        return *instance;
     }
-    SingletonT(const SingletonT&) = delete;
-    SingletonT& operator=(const SingletonT&) = delete;
-
-protected:
-    SingletonT() = default;
-    ~SingletonT() = default;
 };
 
 }  // namespace fw
