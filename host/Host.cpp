@@ -94,7 +94,10 @@ void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
         "  FRAME key back|menu|CODE   a key pressed and released (back = 6)\n"
         "  FRAME background | foreground   the app is hidden / shown again\n"
         "  FRAME text WORDS...        type into the text field being edited; erase [N] | submit\n"
-        "  FRAME quit                 end after that frame\n"
+        "  FRAME quit                 end after that frame\n");
+    for (auto& e : exts)
+        for (auto& v : e->scriptVerbs()) std::printf("  FRAME %s\n", v.help.c_str());
+    std::printf(
         "\nOutput: one line per scene change (\"[frame N] scene: NAME\"), and what the running scene reports.\n");
 }
 
@@ -202,7 +205,10 @@ int runHost(int argc, char** argv) {
             return 2;
         }
         std::string err;
-        if (!parseScript(std::string(raw.begin(), raw.end()), script, err)) {
+        std::vector<ScriptVerb> verbs;
+        for (auto& e : exts)
+            for (auto& v : e->scriptVerbs()) verbs.push_back(v);
+        if (!parseScript(std::string(raw.begin(), raw.end()), script, err, verbs)) {
             std::fprintf(stderr, "glimmerdeep: %s: %s\n", ctx.options.script.c_str(), err.c_str());
             return 2;
         }
@@ -264,6 +270,12 @@ int runHost(int argc, char** argv) {
                     case ScriptCommand::Kind::Text: engine::ui::TextInput::getInstance().insertText(c.text); break;
                     case ScriptCommand::Kind::Erase: engine::ui::TextInput::getInstance().deleteBackward(size_t(c.id)); break;
                     case ScriptCommand::Kind::Submit: engine::ui::TextInput::getInstance().pressReturn(); break;
+                    case ScriptCommand::Kind::Extension:
+                        for (auto& e : exts) {
+                            for (auto& v : e->scriptVerbs())
+                                if (v.verb == c.verb) e->runScriptCommand(ctx, c);
+                        }
+                        break;
                 }
             }
             for (auto& e : exts) e->beforeFrame(ctx);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Script.h"
+
 namespace engine {
 class Application;
 }
@@ -76,6 +78,9 @@ public:
     virtual void beforeFrame(HostContext& ctx) {}
     virtual void afterFrame(HostContext& ctx) {}
     virtual void tearDown(HostContext& ctx) {}
+    // Script commands this extension adds, and their handler (run before the tick of its frame).
+    virtual std::vector<ScriptVerb> scriptVerbs() const { return {}; }
+    virtual void runScriptCommand(HostContext& ctx, const ScriptCommand& command) {}
 };
 
 using ExtensionFactory = std::function<std::unique_ptr<HostExtension>()>;

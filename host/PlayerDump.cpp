@@ -1,5 +1,5 @@
 // glimmerdeep --player-state: prints the player's saved coins, boosters, energy, levels, missions, mails,
-// sign-in, road gift, costume and energy clock
+// sign-in, road gift, costume, energy clock and the shop (ads, limited products, server packs, videos)
 // from the writable folder (--writable), read from a copy so the save itself is left as it is, and
 // runs no frame.
 #include <sstream>
@@ -8,6 +8,7 @@
 #include "Host.h"
 #include "data/player/PlayerStateDump.h"
 #include "features/DailyStateDump.h"
+#include "shop/ShopStateDump.h"
 
 namespace gdhost {
 namespace {
@@ -21,7 +22,8 @@ public:
     }
     bool setUp(HostContext& ctx) override {
         if (!ctx.options.has("player-state")) return true;
-        const std::string text = playerdump::dumpFromWritablePath(ctx.options.writable, ctx.options.assets, dailydump::describe);
+        const std::string text = playerdump::dumpFromWritablePath(ctx.options.writable, ctx.options.assets,
+                                                                   [] { return dailydump::describe() + shopdump::describe(); });
         if (text.empty()) {
             ctx.exitCode = 1;
             return false;

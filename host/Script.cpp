@@ -33,7 +33,8 @@ int keyCode(const std::string& name) {
 
 }  // namespace
 
-bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error) {
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error,
+                 const std::vector<ScriptVerb>& verbs) {
     out.clear();
     std::istringstream in(text);
     std::string line;
@@ -108,7 +109,14 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
                                            : ScriptCommand::Kind::Quit;
             out.push_back(c);
         } else {
-            return fail("unknown command \"" + cmd + "\"");
+            auto v = std::find_if(verbs.begin(), verbs.end(), [&](const ScriptVerb& sv) { return sv.verb == cmd; });
+            if (v == verbs.end()) return fail("unknown command \"" + cmd + "\"");
+            if (w.size() != v->arguments + 2)
+                return fail(cmd + " takes " + std::to_string(v->arguments) + " argument(s)");
+            c.kind = ScriptCommand::Kind::Extension;
+            c.verb = cmd;
+            c.args.assign(w.begin() + 2, w.end());
+            out.push_back(c);
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });

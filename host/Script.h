@@ -15,22 +15,35 @@
 //     F erase [N]        deletes the last N characters of it (default 1)
 //     F submit           the return key in it
 //     F quit             the host ends after tick F
+//     F VERB ARG...      a command of a host extension (see HostExtension::scriptVerbs)
 #include <string>
 #include <vector>
 
 namespace gdhost {
 
 struct ScriptCommand {
-    enum class Kind { Down, Move, Up, Cancel, Key, Background, Foreground, Quit, Text, Erase, Submit } kind = Kind::Quit;
+    enum class Kind { Down, Move, Up, Cancel, Key, Background, Foreground, Quit, Text, Erase, Submit, Extension } kind =
+        Kind::Quit;
     long frame = 0;
     int id = 0;
     float x = 0.f, y = 0.f;
     int key = 0;
     int line = 0;
-    std::string text;  // Text: what is typed; Erase: the count is in id
+    std::string text;               // Text: what is typed; Erase: the count is in id
+    std::string verb;               // Extension: the verb
+    std::vector<std::string> args;  // Extension: its arguments
+};
+
+// A command that a host extension adds: its verb and how many arguments it takes.
+struct ScriptVerb {
+    std::string verb;
+    size_t arguments = 0;
+    std::string help;  // "VERB ARGS   what it does", for --help
 };
 
 // Parses a script. Bad lines are reported in `error` ("line N: ...") and the result is false.
-bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error);
+// Verbs of extensions are accepted with exactly their number of arguments.
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error,
+                 const std::vector<ScriptVerb>& verbs = {});
 
 }  // namespace gdhost

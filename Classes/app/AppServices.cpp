@@ -3,6 +3,7 @@
 #include "app/SceneUI.h"
 #include "data/player/PlayerServices.h"
 #include "qelCore/sound/SoundManager.h"
+#include "shop/ADs.h"
 
 namespace qel {
 
@@ -13,6 +14,9 @@ void connectAppServices() {
     s.setMusicCanPlay = [](bool on) { fw::SoundManager::getInstance().setMusicCanPlay(on); };
     s.getSoundCanPlay = [] { return fw::SoundManager::getInstance().isSoundCanPlay(); };
     s.setSoundCanPlay = [](bool on) { fw::SoundManager::getInstance().setSoundCanPlay(on); };
+    // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks
+    // when it is made).
+    ADs::getInstance();
     // The refresh events go to the UI layer.
     s.fireUIEvent = [](const std::string& event, bool deferred) { sceneui::fireEvent(event, deferred); };
 }

@@ -10,7 +10,7 @@
 #include "level_screens/EnergyTimerManager.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/file/FileEncryptManager.h"
-#include "qelCore/sound/SoundManager.h"
+#include "shop/ADs.h"
 
 GameApplication::GameApplication() = default;
 GameApplication::~GameApplication() = default;
@@ -53,7 +53,8 @@ bool GameApplication::applicationDidFinishLaunching() {
 
 void GameApplication::applicationDidEnterBackground() {
     engine::Director::getInstance().stopAnimation();
-    engine::log("GameApplication: entered the background (ad bridge not in this build)");
+    ADs::getInstance().enterBackground();
+    engine::log("GameApplication: entered the background");
 }
 
 void GameApplication::applicationWillEnterForeground() {
@@ -61,5 +62,8 @@ void GameApplication::applicationWillEnterForeground() {
     energy.runCheckEnergyBoundlessReduce();
     energy.runCheckEnergyRecover();
     engine::Director::getInstance().startAnimation();
-    engine::runOnMainThread([] { engine::log("GameApplication: back in the foreground (ad bridge not in this build)"); });
+    engine::runOnMainThread([] {
+        ADs::getInstance().enterForeground();
+        engine::log("GameApplication: back in the foreground");
+    });
 }

@@ -35,6 +35,8 @@
 #include "qelCore/scene/GameStateManager.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/tools/Math.h"
+#include "shop/ADs.h"
+#include "shop/PaymentLogic.h"
 
 namespace qel {
 namespace {
@@ -134,7 +136,7 @@ bool PreloadScene::runStep(int step) {
             return true;
         case 11:
             stepLog(11, "payments");
-            skipLog(11, "PaymentLogic::init()", "payment logic");
+            PaymentLogic::getInstance().init();
             return true;
         case 20:
             stepLog(20, "bubbles.plist");
@@ -155,6 +157,8 @@ bool PreloadScene::runStep(int step) {
         case 31:
             stepLog(31, "levels");
             LevelManager::getInstance()->load();
+            // Purchase and video results that came before the player data was loaded are granted now.
+            PaymentLogic::getInstance().onPlayerDataLoaded();
             return true;
         case 32:
             stepLog(32, "tutorial progress, guide type");
@@ -171,7 +175,7 @@ bool PreloadScene::runStep(int step) {
             return true;
         case 36:
             stepLog(36, "ad callbacks, back-key forms");
-            skipLog(36, "ADs::registerAdOperateCallback()", "ad bridge");
+            ADs::getInstance().registerAdOperateCallback();
             skipLog(36, "qel::CommonTools::initPopFormName()", "common UI tools");
             return true;
         case 41:

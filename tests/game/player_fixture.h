@@ -38,6 +38,21 @@ struct FiredEvent {
     bool deferred;
 };
 
+// A settings-store file as it is on disk: key -> "type:value".
+inline std::map<std::string, std::string> storeOnDisk(const std::string& path) {
+    engine::Bytes data;
+    std::map<std::string, std::string> out;
+    if (!engine::FileUtils::readRawFile(path, data)) return out;
+    std::istringstream in(std::string(data.begin(), data.end()));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        size_t a = line.find('\t'), b = line.find('\t', a + 1);
+        out[line.substr(a + 1, b - a - 1)] = line.substr(0, a) + ":" + line.substr(b + 1);
+    }
+    return out;
+}
+
 class PlayerStoreTest : public ::testing::Test {
 public:
     void SetUp() override {
@@ -78,19 +93,7 @@ public:
     engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
 
     // The store as it is on disk: key -> "type:value".
-    std::map<std::string, std::string> disk() {
-        engine::Bytes data;
-        std::map<std::string, std::string> out;
-        if (!engine::FileUtils::readRawFile(store().getFilePath(), data)) return out;
-        std::istringstream in(std::string(data.begin(), data.end()));
-        std::string line;
-        while (std::getline(in, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            size_t a = line.find('\t'), b = line.find('\t', a + 1);
-            out[line.substr(a + 1, b - a - 1)] = line.substr(0, a) + ":" + line.substr(b + 1);
-        }
-        return out;
-    }
+    std::map<std::string, std::string> disk() { return storeOnDisk(store().getFilePath()); }
 
     std::set<std::string> diskKeys() {
         std::set<std::string> keys;

@@ -1,6 +1,6 @@
 #pragma once
-// Runs the built host program `glimmerdeep` with arguments (no embedded JVM) and collects what it printed
-// (stdout and stderr) and its exit code.
+// Runs the built host program `glimmerdeep` with arguments (by default without the embedded JVM; `env`
+// is put before the command) and collects what it printed (stdout and stderr) and its exit code.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -18,9 +18,9 @@ inline const std::string& hostProgram() {
     return path;
 }
 
-inline HostRun runHost(const std::string& args) {
+inline HostRun runHost(const std::string& args, const std::string& env = "GLIMMERDEEP_NO_JVM=1") {
     HostRun r;
-    const std::string cmd = "GLIMMERDEEP_NO_JVM=1 " + hostProgram() + " " + args + " 2>&1";
+    const std::string cmd = env + " " + hostProgram() + " " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];

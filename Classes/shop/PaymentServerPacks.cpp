@@ -1,0 +1,344 @@
+// The server's gift packs (their reply, sale windows, pictures and one purchase each) and the rewards
+// that notifications bring. Both come from outside the game: every number is bounded, a pack id that
+// is a catalogue product is refused, goods are limited to the item types a pack or a notification may
+// carry, and a picture is checked (https from an allowed host, size, a real image) before one byte of
+// it is written, under a file name made from the numeric gift id only.
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+#include <rapidjson/document.h>
+
+#include "app/TimeSystem.h"
+#include "data/player/GameData.h"
+#include "data/player/SaveText.h"
+#include "engine/base/Fail.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/image/Image.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/render/TextureCache.h"
+#include "online/Network.h"
+#include "qelCore/tools/MD5.h"
+#include "shop/PaymentLogic.h"
+
+namespace {
+
+engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
+
+// The leading decimal number of a text (blanks skipped, optional sign), saturated to the int range;
+// 0 when there is none.
+int leadingInt(const std::string& s) {
+    const char* p = s.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+    }
+    if (negative) v = -v;
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+int clampCount(int n) { return std::clamp(n, 1, PaymentLogic::kMaxOutsideGoodCount); }
+
+bool isItemType(int t) { return t >= 0 && t <= ITEM_POWER; }
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+const rapidjson::Value* stringMember(const rapidjson::Value& v, const char* name) {
+    auto it = v.FindMember(name);
+    return it != v.MemberEnd() && it->value.IsString() ? &it->value : nullptr;
+}
+
+std::string str(const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
+
+std::string digestOf(const std::string& text) { return MD5(text).toString(); }
+
+std::vector<std::string> grantedNotificationDigests() {
+    return savetext::split(store().getStringForKey(PaymentLogic::kGrantedNotificationsKey, ""), ',');
+}
+
+}  // namespace
+
+// ---- the server's reply ----------------------------------------------------------------------------
+
+void PaymentLogic::loadPaymentData() {
+    std::weak_ptr<int> alive = alive_;
+    Network::getInstance().loadPaymentData(
+        4,
+        [this, alive](engine::HttpClient*, engine::HttpResponse* r) {
+            if (alive.expired() || !r || r->getResponseCode() != 200) return;
+            const std::vector<char>& body = r->getResponseData();
+            if (body.empty()) return;
+            prasePayInfo(std::string(body.begin(), body.end()));
+        },
+        alive_);
+}
+
+void PaymentLogic::prasePayInfo(const std::string& json) {
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.data(), json.size());  // deep nesting cannot exhaust the stack
+    if (doc.HasParseError() || !doc.IsObject()) {
+        GD_FAIL("PaymentLogic: the gift-pack reply is not a JSON object");
+        return;
+    }
+    auto data = doc.FindMember("data");
+    if (data == doc.MemberEnd()) {
+        GD_FAIL("PaymentLogic: the gift-pack reply has no \"data\"");
+        return;
+    }
+    if (data->value.IsObject()) {
+        for (auto m = data->value.MemberBegin(); m != data->value.MemberEnd(); ++m) {
+            const rapidjson::Value& v = m->value;
+            if (!v.IsObject()) continue;
+            const rapidjson::Value* cgid = stringMember(v, "cgid");
+            const rapidjson::Value* imgurl = stringMember(v, "imgurl");
+            const rapidjson::Value* saedate = stringMember(v, "saedate");
+            const rapidjson::Value* atitle = stringMember(v, "atitle");
+            auto goods = v.FindMember("goods");
+            if (!cgid || !imgurl || !saedate || !atitle || goods == v.MemberEnd() || !goods->value.IsArray()) continue;
+            PayInfo info;
+            info.giftId = leadingInt(str(*cgid));
+            const std::string title = str(*atitle);
+            if (info.giftId <= 0) {
+                GD_FAIL("PaymentLogic: gift pack \"%s\" has no usable gift id; skipped", str(*cgid).c_str());
+                continue;
+            }
+            if (payConfigs.count(static_cast<PAY_ID>(info.giftId))) {
+                GD_FAIL("PaymentLogic: gift pack %d uses the id of a catalogue product; refused", info.giftId);
+                continue;
+            }
+            if (title.find_first_of("-,") != std::string::npos || title.find('\0') != std::string::npos) {
+                // The bought flags are stored as "key-flag," and could not be read back.
+                GD_FAIL("PaymentLogic: gift pack %d has a title that cannot be stored; skipped", info.giftId);
+                continue;
+            }
+            if (payInfos.count(info.giftId)) continue;  // the first pack of an id is kept
+            if (payInfos.size() >= kMaxServerPacks) {
+                GD_FAIL("PaymentLogic: more than %zu gift packs; the rest are skipped", kMaxServerPacks);
+                break;
+            }
+            info.imageUrl = str(*imgurl);
+            info.key = title + std::to_string(info.giftId);
+            const std::vector<int> days = praseDate(str(*saedate));
+            if (days.size() == 2) {
+                info.startDay = days[0];
+                info.endDay = days[1];
+            }
+            for (const auto& g : goods->value.GetArray()) {
+                if (!g.IsObject()) continue;
+                const rapidjson::Value* id = stringMember(g, "goods_id");
+                const rapidjson::Value* num = stringMember(g, "goods_num");
+                if (!id || !num) continue;
+                const int type = leadingInt(str(*id));
+                if (type == ITEM_NO_EFFECT_7 || type == ITEM_FILL_CHECK_CARD) continue;
+                if (!isItemType(type)) {
+                    GD_FAIL("PaymentLogic: gift pack %d names item type %d; dropped", info.giftId, type);
+                    continue;
+                }
+                if (info.goods.size() >= kMaxOutsideGoods) {
+                    GD_FAIL("PaymentLogic: gift pack %d has more than %zu goods; the rest are dropped", info.giftId,
+                            kMaxOutsideGoods);
+                    break;
+                }
+                info.goods.push_back(RewardInfo{static_cast<ItemType>(type), clampCount(leadingInt(str(*num))), false});
+            }
+            payInfos.emplace(info.giftId, std::move(info));
+        }
+    }
+    std::weak_ptr<int> alive = alive_;
+    engine::runOnMainThread([this, alive] {
+        if (!alive.expired()) startPicturePass();
+    });
+}
+
+std::vector<int> PaymentLogic::praseDate(const std::string& text) {
+    const std::vector<std::string> pieces = savetext::split(text, '-');
+    if (pieces.size() < 2) return {};
+    return {stringToDateDays(pieces[0]), stringToDateDays(pieces[1])};
+}
+
+int PaymentLogic::stringToDateDays(const std::string& text) {
+    if (text.empty()) return 0;
+    const std::vector<std::string> words = savetext::split(text, ' ');
+    if (words.empty()) return 0;
+    const std::vector<std::string> parts = savetext::split(words[0], '/');
+    if (parts.size() < 3) return 0;
+    const int year = leadingInt(parts[0]), month = leadingInt(parts[1]), day = leadingInt(parts[2]);
+    // A date no calendar has cannot be within a window.
+    if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
+        GD_FAIL("PaymentLogic: unreadable gift-pack date \"%s\"", text.c_str());
+        return 0;
+    }
+    return TimeSystem::getDays(year - 1900, month - 1, day);
+}
+
+bool PaymentLogic::checkIsBetweenDate(const PayInfo& info) const {
+    const int today = TimeSystem::getInstance()->getDays();
+    return info.startDay <= today && today <= info.endDay;
+}
+
+bool PaymentLogic::checkIsCanBeBuy(const PayInfo& info) const {
+    if (!checkIsBetweenDate(info)) return false;
+    auto it = boughtFlags.find(info.key);
+    return it == boughtFlags.end() || !it->second;
+}
+
+bool PaymentLogic::checkHasNoBuyPay() const {
+    for (const auto& [id, info] : payInfos) {
+        if (checkIsCanBeBuy(info)) return true;
+    }
+    return false;
+}
+
+bool PaymentLogic::checkActivityBetweenDate() const {
+    for (const auto& [id, info] : payInfos) {
+        if (checkIsBetweenDate(info)) return true;
+    }
+    return false;
+}
+
+int PaymentLogic::getTimeFrame() const {
+    const int today = TimeSystem::getInstance()->getDays();
+    for (const auto& [id, info] : payInfos) {
+        if (checkIsBetweenDate(info)) return info.endDay - today + 1;
+    }
+    return 0;
+}
+
+// ---- pictures --------------------------------------------------------------------------------------
+
+std::string PaymentLogic::packPicturePath(const PayInfo& info) {
+    return engine::FileUtils::getInstance().getWritablePath() + "serverpack_" + std::to_string(info.giftId) + ".png";
+}
+
+std::string PaymentLogic::packTextureKey(const PayInfo& info) { return info.key + std::to_string(info.giftId); }
+
+bool PaymentLogic::pictureUrlAllowed(const std::string& url) {
+    static const std::string kScheme = "https://";
+    if (url.size() <= kScheme.size() || lower(url.substr(0, kScheme.size())) != kScheme) return false;
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7f || c == '\\') return false;
+    }
+    const size_t end = url.find_first_of("/?#", kScheme.size());
+    const std::string authority = url.substr(kScheme.size(), end == std::string::npos ? std::string::npos : end - kScheme.size());
+    if (authority.empty() || authority.find('@') != std::string::npos) return false;
+    std::string host = authority;
+    const size_t colon = authority.rfind(':');
+    if (colon != std::string::npos && authority.find(']') == std::string::npos) {
+        const std::string port = authority.substr(colon + 1);
+        if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return false;
+        host = authority.substr(0, colon);
+    }
+    host = lower(host);
+    for (const std::string& allowed : savetext::split(store().getStringForKey(kPictureHostsKey, ""), ',')) {
+        if (!trim(allowed).empty() && lower(trim(allowed)) == host) return true;
+    }
+    return false;
+}
+
+void PaymentLogic::startPicturePass() {
+    auto& fu = engine::FileUtils::getInstance();
+    for (const auto& [giftId, info] : payInfos) {
+        const std::string path = packPicturePath(info);
+        if (fu.isFileExist(path)) continue;  // the form loads it from the file
+        if (!pictureUrlAllowed(info.imageUrl)) {
+            GD_FAIL("PaymentLogic: the picture of gift pack %d is not on an allowed https host; not fetched", giftId);
+            continue;
+        }
+        std::weak_ptr<int> alive = alive_;
+        auto done = [this, alive, id = giftId, path, key = packTextureKey(info)](engine::HttpClient*, engine::HttpResponse* r) {
+            if (!alive.expired()) onPicture(id, path, key, r);
+        };
+        if (pictureFetcher_) {
+            pictureFetcher_(info.imageUrl, std::move(done));
+        } else {
+            Network::getInstance().downloadImage(info.imageUrl, std::move(done), alive_);
+        }
+    }
+}
+
+void PaymentLogic::onPicture(int giftId, const std::string& path, const std::string& cacheKey, engine::HttpResponse* r) {
+    if (!r || r->getResponseCode() != 200) return;
+    const std::vector<char>& body = r->getResponseData();
+    if (body.empty()) return;
+    if (body.size() > kMaxPictureBytes) {
+        GD_FAIL("PaymentLogic: the picture of gift pack %d has %zu bytes (at most %zu); not saved", giftId,
+                body.size(), kMaxPictureBytes);
+        return;
+    }
+    engine::Image image;
+    if (!image.initWithImageData(reinterpret_cast<const uint8_t*>(body.data()), body.size())) {
+        GD_FAIL("PaymentLogic: the picture of gift pack %d is not a picture; not saved", giftId);
+        return;
+    }
+    const engine::Bytes bytes(body.begin(), body.end());
+    if (!engine::FileUtils::getInstance().writeDataToFile(bytes, path)) {
+        GD_FAIL("PaymentLogic: cannot save the picture of gift pack %d", giftId);
+    }
+    engine::TextureCache::getInstance().addImage(image, cacheKey);
+}
+
+// ---- notification rewards --------------------------------------------------------------------------
+
+void PaymentLogic::praseNotificationDataInfo(const std::string& text) {
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) return;
+    const rapidjson::Value* key = stringMember(doc, "customkey");
+    if (!key || key->GetStringLength() == 0) return;
+    const std::string digest = digestOf(text);
+    const std::vector<std::string> granted = grantedNotificationDigests();
+    if (takenNotifications_.count(digest) || std::find(granted.begin(), granted.end(), digest) != granted.end()) {
+        engine::logWarning("PaymentLogic: a notification whose rewards were taken already came again; ignored");
+        return;
+    }
+    takenNotifications_.insert(digest);
+    pendingNotificationDigests_.push_back(digest);
+    notificationPending = true;
+    size_t added = 0;
+    for (const std::string& entry : savetext::split(str(*key), ',')) {
+        const std::vector<std::string> parts = savetext::split(entry, '_');
+        if (parts.size() < 2) continue;
+        const int type = leadingInt(parts[0]);
+        if (!isItemType(type)) continue;
+        if (added >= kMaxOutsideGoods) {
+            GD_FAIL("PaymentLogic: a notification has more than %zu rewards; the rest are dropped", kMaxOutsideGoods);
+            break;
+        }
+        notificationRewards.push_back(RewardInfo{static_cast<ItemType>(type), clampCount(leadingInt(parts[1])), false});
+        ++added;
+    }
+}
+
+RewardList PaymentLogic::grantNotificationRewards() {
+    RewardList granted;
+    granted.swap(notificationRewards);
+    GameData* gd = GameData::getInstance();
+    for (const RewardInfo& r : granted) gd->setHaving(r.type, r.count, false);
+    if (!pendingNotificationDigests_.empty()) {
+        std::vector<std::string> remembered = grantedNotificationDigests();
+        for (const std::string& d : pendingNotificationDigests_) remembered.push_back(d);
+        if (remembered.size() > kRememberedNotifications)
+            remembered.erase(remembered.begin(), remembered.end() - static_cast<long>(kRememberedNotifications));
+        std::string text;
+        for (const std::string& d : remembered) text += d + ",";
+        store().setStringForKey(kGrantedNotificationsKey, text);
+        savetext::commit();
+        pendingNotificationDigests_.clear();
+    }
+    return granted;
+}

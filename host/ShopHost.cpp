@@ -1,0 +1,117 @@
+// The shop from the host's script: "F buy PAYID" buys a product and "F video PLACEMENT" watches a
+// rewarded video through the platform SDK stand-in (the desktop one sells and plays everything after a
+// short delay). The first such command starts what the game's start-up would have started by then, unless
+// the game ran its start-up already
+// (editor data, behaviour store, the payment step, the player data, the ad callbacks). While a
+// purchase or a video is under way the host waits after each frame (up to 5 s) for the SDK's answer,
+// so the result is granted on the frame after it arrives; a line tells what came of it. The result is
+// saved like any grant, so --player-state shows it afterwards.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "Host.h"
+#include "data/analytics/UserBehaviorAnalyze.h"
+#include "data/player/GameData.h"
+#include "data/player/LevelManager.h"
+#include "data/player/MissionSystem.h"
+#include "data/rundata/RunDataManager.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/platform/UserDefault.h"
+#include "online/Network.h"
+#include "platform/QelSDK.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "shop/ADs.h"
+#include "shop/PaymentLogic.h"
+
+namespace gdhost {
+namespace {
+
+class ShopHostExtension : public HostExtension {
+public:
+    const char* name() const override { return "shop script"; }
+    std::vector<ScriptVerb> scriptVerbs() const override {
+        return {{"buy", 1, "buy PAYID            buy a product of the catalogue (e.g. 60)"},
+                {"video", 1, "video PLACEMENT      watch a rewarded video for a screen's placement (0-19)"}};
+    }
+
+    void runScriptCommand(HostContext& ctx, const ScriptCommand& c) override {
+        long n = 0;
+        if (!parseWholeNumber(c.args[0], c.verb == "buy" ? 0 : -1000, 1000000000, n)) {
+            ctx.print(at(ctx) + "shop: " + c.verb + " needs a number, not \"" + c.args[0] + "\"");
+            return;
+        }
+        start();
+        const int id = static_cast<int>(n);
+        ctx_ = &ctx;
+        if (c.verb == "buy") {
+            ctx.print(at(ctx) + "shop: buying " + std::to_string(id));
+            QelSDK::paymentListeners_[id] = [this, id](bool ok) {
+                ctx_->print(at(*ctx_) + "shop: purchase " + std::to_string(id) + (ok ? " succeeded" : " failed") + ", coins " +
+                       std::to_string(GameData::getInstance()->gold));
+                done();
+            };
+            PaymentLogic::getInstance().pay(id);
+        } else {
+            ctx.print(at(ctx) + "shop: watching a video for placement " + std::to_string(id));
+            QelSDK::rewardListeners_[id] = [this, id] {
+                const qel::RDBehaviorData* d = qel::UserBehaviorAnalyze::getInstance().getBehaviorData();
+                ctx_->print(at(*ctx_) + "shop: video " + std::to_string(id) + " watched, videos watched " +
+                       std::to_string(d ? d->trait(qel::RDGameTrait::VideosWatched) : 0));
+                done();
+            };
+            ADs::getInstance().showRewardAD(ADs::kFreeVideoTag, id);
+        }
+        ++outstanding_;
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    }
+
+    void afterFrame(HostContext& ctx) override {
+        if (outstanding_ <= 0) return;
+        // Wait for the SDK's answer to be posted, so it is handled on the next frame.
+        while (engine::MainThreadQueue::getInstance().pending() == 0) {
+            if (std::chrono::steady_clock::now() > deadline_) {
+                ctx.print(at(ctx) + "shop: no answer from the platform SDK");
+                outstanding_ = 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+private:
+    static std::string at(const HostContext& ctx) { return "[frame " + std::to_string(ctx.frame) + "] "; }
+
+    void done() {
+        if (outstanding_ > 0) --outstanding_;
+    }
+
+    // The start-up steps that the shop needs, in the game's order (the game's own start-up did them
+    // when its player data is loaded).
+    void start() {
+        if (started_) return;
+        started_ = true;
+        if (PaymentLogic::getInstance().isPlayerDataLoaded()) return;
+        QelSDK::isInit_ = true;
+        Network::getInstance().initConfig();
+        qel::UserBehaviorAnalyze::getInstance().init();
+        fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+        qel::RunDataManager::getInstance().initDatas();
+        PaymentLogic::getInstance().init();
+        GameData::getInstance()->load();
+        LevelManager::getInstance()->load();
+        PaymentLogic::getInstance().onPlayerDataLoaded();
+        ADs::getInstance().registerAdOperateCallback();
+        MissionSystem::getInstance().load();
+    }
+
+    bool started_ = false;
+    int outstanding_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
+    HostContext* ctx_ = nullptr;
+};
+
+GD_HOST_EXTENSION(ShopHostExtension);
+
+}  // namespace
+}  // namespace gdhost

@@ -1,0 +1,46 @@
+// The host buys a product and watches a video from its script through the desktop stand-in of the
+// platform SDK, and --player-state shows what was granted.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "support/HostRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// With the embedded JVM, which handles its own signals and keeps memory until exit.
+gdtest::HostRun runWithSdk(const std::string& args) {
+    return gdtest::runHost("--null-renderer " + args, "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1");
+}
+
+TEST(HostShop, AScriptBuysAProductAndWatchesAVideoAndThePlayerStateShowsIt) {
+    ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good()) << "the host is not built at " << gdtest::hostProgram();
+    gdtest::TempDir tmp;
+    std::ofstream(tmp.file("script.txt")) << "10 buy 60\n12 buy 105\n20 video 3\n40 quit\n";
+    const gdtest::HostRun run = runWithSdk("--demo-scene --writable " + tmp.path() + "w --script " + tmp.file("script.txt"));
+    ASSERT_EQ(run.code, 0) << run.out;
+    if (run.out.find("platform SDK: none") != std::string::npos) FAIL() << "the host started no platform SDK:\n" << run.out;
+    EXPECT_NE(run.out.find("[frame 11] shop: purchase 60 succeeded, coins 1000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[frame 13] shop: purchase 105 succeeded, coins 5000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[frame 21] shop: video 3 watched, videos watched 1"), std::string::npos) << run.out;
+
+    const gdtest::HostRun state = runWithSdk("--writable " + tmp.path() + "w --player-state");
+    ASSERT_EQ(state.code, 0) << state.out;
+    EXPECT_NE(state.out.find("coins: 5000\n"), std::string::npos) << state.out;
+    EXPECT_NE(state.out.find("boosters: hammer 3, cross 3, colour 3,"), std::string::npos) << state.out;
+    EXPECT_NE(state.out.find("ads: removed by a purchase"), std::string::npos) << state.out;
+    EXPECT_NE(state.out.find("first value gift (104) sold, first super gift (105) sold"), std::string::npos) << state.out;
+    EXPECT_NE(state.out.find("rewarded videos watched: 1 (today 1)"), std::string::npos) << state.out;
+}
+
+TEST(HostShop, ABadShopCommandIsRefusedWithItsLine) {
+    gdtest::TempDir tmp;
+    std::ofstream(tmp.file("script.txt")) << "10 buy\n";
+    const gdtest::HostRun run = gdtest::runHost("--null-renderer --writable " + tmp.path() + "w --script " + tmp.file("script.txt"));
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.out.find("line 1: buy takes 1 argument(s)"), std::string::npos) << run.out;
+}
+
+}  // namespace
