@@ -98,6 +98,23 @@ TEST_F(GameBoot, AFreshStartRunsEveryStepOnItsFrameIntoTheTitleAndASecondStartRe
     EXPECT_EQ(saved["IsNewPlayerT"], "b:1");
 }
 
+TEST_F(GameBoot, WithThePlatformSdkTheStepsReachItInTheirOrder) {
+    // The desktop stand-in in the embedded JVM (which handles its own signals and keeps memory until exit).
+    const HostRun r = gdtest::runHost("--null-renderer --frames 120 --writable " + writable(),
+                                      "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1");
+    ASSERT_EQ(r.code, 0) << r.out;
+    if (r.out.find("platform SDK: none") != std::string::npos) FAIL() << "the host started no platform SDK:\n" << r.out;
+    expectBoot(r.out);
+    // Step 0: the energy notification of the recall system, then the behaviour analysis's start event.
+    const size_t step0 = r.out.find("preload: step 0 ");
+    const size_t notice = r.out.find("[sdk] notification \"PowerMessage\" in 2592000 s", step0);
+    const size_t event = r.out.find("[sdk] event AppStartEach", step0);
+    EXPECT_NE(notice, std::string::npos) << r.out;
+    EXPECT_NE(event, std::string::npos) << r.out;
+    EXPECT_LT(notice, event);
+    EXPECT_LT(event, r.out.find("preload: step 1 "));
+}
+
 TEST_F(GameBoot, AReturningPlayerKeepsTheFirstRunMarkAsItWas) {
     fs::create_directories(writable());
     std::ofstream(writable() + "/UserDefault.txt") << "# settings v1\nb\tIsNewPlayer\t0\ni\tgold\t321\n";
