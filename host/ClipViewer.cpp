@@ -1,7 +1,9 @@
-// Host tooling: --show-clip NAME[:ACTION] shows the clip animation "ANIMATION/NAME.actor" through the
-// animation players as the game shows them (pictures from the packed images, additive images from the
-// scene configuration, sequence sounds from the sound table): every action that has sequences in a
-// labelled grid, each looping, or the one action named, in the middle of the screen.
+// Host tooling: --show-clip NAME[:ACTION] shows the animation NAME through the animation players as the
+// game shows them: a clip animation "ANIMATION/NAME.actor" (pictures from the packed images, additive
+// images from the scene configuration, sequence sounds from the sound table), or, when only
+// "ANIMATION/NAME.sp" exists, the skeletal animation "EFFECT/NAME" with its action table (sound times from
+// the sound table): every action (that has sequences) in a labelled grid, each looping, or the one action
+// named, in the middle of the screen.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,10 +14,13 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Label.h"
+#include "engine/platform/FileUtils.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/animation/ClipAniPlayer.h"
+#include "qelCore/animation/SpineAniPlayer.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/component/editorData/SpineAnimationData.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/sound/SoundManager.h"
 
@@ -29,7 +34,9 @@ public:
     const char* name() const override { return "clip viewer"; }
     std::vector<OptionSpec> options() const override {
         return {{"show-clip", "NAME[:ACTION]",
-                 "show the clip animation ANIMATION/NAME.actor: all its actions in a grid, or the one given", true}};
+                 "show the animation NAME (ANIMATION/NAME.actor, or the skeletal ANIMATION/NAME.sp): all its actions in a "
+                 "grid, or the one given",
+                 true}};
     }
 
     bool setUp(HostContext& ctx) override {
@@ -51,6 +58,11 @@ public:
         fw::GlobleConfig::getInstance().usePackedImages = true;
         fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
         fw::SoundManager::getInstance().initWithFile("Scene/music.bin");
+        const FileUtils& files = FileUtils::getInstance();
+        const fw::GlobleConfig& config = fw::GlobleConfig::getInstance();
+        const bool skeletal = !files.isFileExist(config.getAnimationDataPath(name_)) &&
+                              files.isFileExist(config.getSpineAnimationDataPath(name_));
+        if (skeletal) return setUpSkeletal(ctx);
         data_ = fw::EditorDataManager::getInstance().getAnimationDataBy(name_);
         if (!data_) {
             ctx.print("clip: " + name_ + " cannot be read (ANIMATION/" + name_ + ".actor)");
@@ -72,13 +84,47 @@ public:
     }
 
     void afterLaunch(HostContext& ctx) override {
-        if (!data_) return;
+        if (!data_ && !spine_) return;
         Scene* scene = createScene();
         showViewerScene(scene);
         ctx.print("clip: showing " + std::to_string(shown_) + " action(s) of " + name_);
     }
 
 private:
+    // A name with only an ".sp" file: its skeleton and action table, played through fw::SpineAniPlayer.
+    bool setUpSkeletal(HostContext& ctx) {
+        spine_ = fw::EditorDataManager::getInstance().getSpineAnimationDataBy(name_);
+        if (!spine_) {
+            ctx.print("clip: " + name_ + " cannot be read (ANIMATION/" + name_ + ".sp, EFFECT/" + name_ + ")");
+            ctx.exitCode = 1;
+            return false;
+        }
+        if (action_ >= spine_->getActionCount()) {
+            ctx.print("clip: " + name_ + " has no action " + std::to_string(action_) + " (" +
+                      std::to_string(spine_->getActionCount()) + " actions)");
+            ctx.exitCode = 2;
+            return false;
+        }
+        std::string line = "clip: " + name_ + ": skeletal, " + std::to_string(spine_->getActionCount()) + " actions:";
+        for (int a = 0; a < spine_->getActionCount(); ++a) line += " " + spine_->getActionNameByIndex(a);
+        ctx.print(line);
+        return true;
+    }
+
+    int actionCount() const { return data_ ? data_->actionCount : spine_->getActionCount(); }
+    bool hasAction(int a) const { return data_ ? data_->getSequenceCount(a) > 0 : !spine_->getActionNameByIndex(a).empty(); }
+    float extent() const {
+        float e = 1.f;
+        if (data_)
+            for (const Rect& r : data_->clipRects) e = std::max({e, r.size.width, r.size.height});
+        else
+            for (int a = 0; a < spine_->getActionCount(); ++a) {
+                const Size s = spine_->getCollisionBox(a).size;
+                e = std::max({e, s.width, s.height});
+            }
+        return e;
+    }
+
     Scene* createScene() {
         ViewArea area;
         Scene* scene = createViewerScene("ClipViewer", Color4B(24, 30, 48, 255), area);
@@ -87,11 +133,10 @@ private:
         std::vector<int> actions;
         if (action_ >= 0) actions.push_back(action_);
         else
-            for (int a = 0; a < data_->actionCount; ++a)
-                if (data_->getSequenceCount(a) > 0) actions.push_back(a);
+            for (int a = 0; a < actionCount(); ++a)
+                if (hasAction(a)) actions.push_back(a);
         shown_ = int(actions.size());
-        float extent = 1.f;
-        for (const Rect& r : data_->clipRects) extent = std::max({extent, r.size.width, r.size.height});
+        const float extent = this->extent();
         const int cols = actions.size() <= 1 ? 1 : actions.size() <= 4 ? 2 : actions.size() <= 12 ? 3 : 5;
         const int rows = int((actions.size() + size_t(cols) - 1) / size_t(cols));
         const float cellW = vs.width / float(cols);
@@ -114,7 +159,7 @@ private:
                 }
             }
         }
-        if (Label* t = Label::createWithSystemFont("ANIMATION/" + name_ + ".actor", "Arial", 26)) {
+        if (Label* t = Label::createWithSystemFont("ANIMATION/" + name_ + (data_ ? ".actor" : ".sp"), "Arial", 26)) {
             t->setTextColor(Color4B(255, 240, 200, 255));
             t->enableOutline(Color4B(0, 0, 0, 255), 2);
             t->setPosition(vo.x + vs.width / 2, vo.y + vs.height - 30);
@@ -127,6 +172,7 @@ private:
     int action_ = -1;
     int shown_ = 0;
     std::shared_ptr<fw::AnimationData> data_;
+    std::shared_ptr<fw::SpineAnimationData> spine_;
 };
 
 GD_HOST_EXTENSION(ClipViewerExtension);

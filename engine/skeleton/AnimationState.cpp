@@ -278,11 +278,21 @@ void AnimationState::reportWindow(TrackEntry* e, float t0, float t1) {
     SkeletalAnimation* anim = e->animation_;
     const float dur = e->getDuration(), start = e->animationStart_;
     const auto& eventTimelines = anim->getEventTimelines();
-    // Custom timelines: one window in animation time.
+    // Custom timelines: one window in animation time, with the passes it crossed and its direction.
     if (!anim->getWindowTimelines().empty()) {
-        const float a0 = first ? -1.f : animationTimeAt(*e, t0);
-        const float a1 = animationTimeAt(*e, t1);
-        for (Timeline* t : anim->getWindowTimelines()) t->fire(a0, a1, scratch_);
+        TimeWindow w;
+        w.previousTime = first ? -1.f : animationTimeAt(*e, t0);
+        w.currentTime = animationTimeAt(*e, t1);
+        w.start = start;
+        w.end = start + dur;
+        w.backward = t1 < t0;
+        if (e->loop_ && dur > 0) {
+            // The pass index the same way animationTimeAt finds the time inside the pass.
+            auto pass = [dur](float t) { return std::round((t - passTime(t, dur)) / dur); };
+            const float n = std::fabs(pass(t1) - pass(t0));
+            w.wraps = n > float(kMaxPassesPerUpdate) ? kMaxPassesPerUpdate : int(n);
+        }
+        for (Timeline* t : anim->getWindowTimelines()) t->fireWindow(w, scratch_);
         scratch_.clear();
     }
     auto events = [&](float p, float c) {

@@ -161,6 +161,17 @@ enum class CurveType : uint8_t { Linear, Stepped, Bezier };
 // (cx2, cy2) (control x values are kept inside 0..1).
 float bezierCurve(float cx1, float cy1, float cx2, float cy2, float fraction);
 
+// One update's window of animation time for the timelines that are handed windows (custom kinds).
+struct TimeWindow {
+    float previousTime = -1;  // -1 on the entry's first update (the window then includes the start)
+    float currentTime = 0;
+    float start = 0, end = 0;  // the entry's animation start and end: one pass
+    // Pass boundaries the update crossed (a looping entry; 0 otherwise): 1 is one wrap; 2 or more means
+    // whole passes lay in between, so every time of the pass was gone through.
+    int wraps = 0;
+    bool backward = false;  // the entry's time went down (a negative time scale)
+};
+
 class Timeline {
 public:
     virtual ~Timeline() = default;
@@ -170,9 +181,13 @@ public:
     // Hands over a window of animation time that the playing entry went through. A custom timeline gets
     // one call per update of the entry: (previousTime, currentTime], previousTime -1 on the entry's
     // first update; a wrap of a looping animation shows as currentTime < previousTime (and so does a
-    // backward step of a negative time scale). The event timeline is handed windows that never wrap,
-    // one per pass (see EventTimeline), and adds their events to `events`.
+    // backward step of a negative time scale; fireWindow tells the two apart). The event timeline is
+    // handed windows that never wrap, one per pass (see EventTimeline), and adds their events to `events`.
     virtual void fire(float previousTime, float currentTime, std::vector<SkeletonEvent>& events) {}
+    // The same window with what the two times alone cannot say (see TimeWindow); by default fire().
+    virtual void fireWindow(const TimeWindow& w, std::vector<SkeletonEvent>& events) {
+        fire(w.previousTime, w.currentTime, events);
+    }
     // Pose timelines that set the same property have the same id (kind << 24 | bone or slot index).
     virtual int getPropertyId() const = 0;
     // A pose part that switches rather than blends (attachments, draw order).
@@ -183,14 +198,16 @@ public:
     virtual float getLastTime() const = 0;
 };
 
-// The base of a caller's own timeline kind: apply() gets every window of animation time of the entry
-// that plays its animation, exactly as fire() describes.
+// The base of a caller's own timeline kind: applyWindow() gets every window of animation time of the
+// entry that plays its animation (by default it hands the two times to apply(), as fire() describes).
 class CustomTimeline : public Timeline {
 public:
-    virtual void apply(float previousTime, float currentTime) = 0;
+    virtual void apply(float previousTime, float currentTime) {}
+    virtual void applyWindow(const TimeWindow& w) { apply(w.previousTime, w.currentTime); }
     void fire(float previousTime, float currentTime, std::vector<SkeletonEvent>&) override {
         apply(previousTime, currentTime);
     }
+    void fireWindow(const TimeWindow& w, std::vector<SkeletonEvent>&) override { applyWindow(w); }
     bool firesWindows() const override { return true; }
     float getLastTime() const override { return 0; }
 };

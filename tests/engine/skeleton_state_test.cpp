@@ -236,4 +236,63 @@ TEST_F(SkeletonState, CustomTimelinesGetEveryWindowExactly) {
     EXPECT_TRUE(windows.empty());
 }
 
+
+// A custom timeline that records the whole windows: the passes crossed and the direction tell a wrap
+// from a backward step and a long step from a short one.
+class WindowRecorder : public CustomTimeline {
+public:
+    explicit WindowRecorder(std::vector<TimeWindow>* out) : out_(out) {}
+    void applyWindow(const TimeWindow& w) override { out_->push_back(w); }
+    int getPropertyId() const override { return 0x4000000; }
+
+private:
+    std::vector<TimeWindow>* out_;
+};
+
+TEST_F(SkeletonState, CustomTimelinesAreToldThePassesCrossedAndTheDirection) {
+    std::vector<TimeWindow> w;
+    data->findAnimation("A")->addTimeline(std::make_unique<WindowRecorder>(&w));
+    TrackEntry* e = state->setAnimation(0, "A", true);
+    state->update(0);
+    struct Want {
+        float dt, previous, current;
+        int wraps;
+        bool backward;
+    };
+    const Want table[] = {
+        {0.25f, 0, 0.25f, 0, false},     // a plain step
+        {0.75f, 0.25f, 0, 1, false},     // onto the end of the pass: one wrap
+        {2.5f, 0, 0.5f, 2, false},       // 1.0 -> 3.5: two boundaries, whole passes in between
+        {1.0f, 0.5f, 0.5f, 1, false},    // exactly one pass: the same time, one wrap
+        {-0.25f, 0.5f, 0.25f, 0, true},  // backwards inside the pass
+        {-0.5f, 0.25f, 0.75f, 1, true},  // backwards over the start
+    };
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].previousTime, -1.f);  // the first window includes the start
+    EXPECT_EQ(w[0].end, 1.f);
+    for (const Want& t : table) {
+        w.clear();
+        if (t.dt < 0) {
+            e->setTimeScale(-1);
+            state->update(-t.dt);
+        } else {
+            e->setTimeScale(1);
+            state->update(t.dt);
+        }
+        ASSERT_EQ(w.size(), 1u) << t.dt;
+        EXPECT_FLOAT_EQ(w[0].previousTime, t.previous) << t.dt;
+        EXPECT_FLOAT_EQ(w[0].currentTime, t.current) << t.dt;
+        EXPECT_EQ(w[0].wraps, t.wraps) << t.dt;
+        EXPECT_EQ(w[0].backward, t.backward) << t.dt;
+    }
+    // A non-looping entry never wraps: its time stops at the end.
+    TrackEntry* once = state->setAnimation(0, "A", false);
+    ASSERT_NE(once, nullptr);
+    w.clear();
+    state->update(3.f);
+    ASSERT_FALSE(w.empty());
+    EXPECT_EQ(w.back().wraps, 0);
+    EXPECT_FLOAT_EQ(w.back().currentTime, 1.f);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The host's viewers of the demo content run as a program: --show-level reads a level through the level
-// manager, --show-map a world map, --show-skeleton a skeletal animation and --show-action an editor
+// manager, --show-map a world map, --show-clip a clip or skeletal animation through the animation players,
+// --show-skeleton a skeletal animation and --show-action an editor
 // action; each prints what it loaded, and content that cannot be read gives an error line and a failing
 // exit code.
 #include <gtest/gtest.h>
@@ -57,6 +58,11 @@ TEST_F(HostViewer, ShowsLevelsAndMapsAndPrintsWhatItLoaded) {
         {"--show-map=1 --frames 3", "MapViewer", {"map: background/background1.tmx 720x672, 0 objects\n"}},
         {"--show-action 480 --frames 3", "ActionViewer", {"action 480 (low_moves_warning): a tree of type 3\n"}},
         {"--show-action samples --frames 3", "ActionViewer", {"actions 20..83: the sample of each action type\n"}},
+        {"--show-clip shandian_gaoji:3 --frames 3",
+         "ClipViewer",
+         {"clip: shandian_gaoji: skeletal, 4 actions: z_heitianbaidi z_heitianbaidi2 wuyu_come shandian\n",
+          "clip: showing 1 action(s) of shandian_gaoji\n"}},
+        {"--show-clip yun_san --frames 3", "ClipViewer", {"clip: showing 1 action(s) of yun_san\n"}},
         {"--show-skeleton shandian_gaoji:shandian --frames 3",
          "SkeletonViewer",
          {"skeleton: shandian_gaoji, 5 bones, 4 slots, animations: z_heitianbaidi, z_heitianbaidi2, wuyu_come, shandian\n",
@@ -100,6 +106,7 @@ TEST_F(HostViewer, ContentThatCannotBeReadGivesAnErrorLineAndAFailingExit) {
         {"--show-action 481 --frames 3", "action 481: not an action number (the actions are 0..480)\n"},
         {"--assets " + tmp.path() + "empty --show-action 1 --frames 3",
          "action 1: the editor actions \"gameaction.bin\" are missing or damaged\n"},
+        {"--show-clip yun_san:4 --frames 3", "clip: yun_san has no action 4 (1 actions)\n"},
         {"--show-skeleton nothing --frames 3", "skeleton: EFFECT/nothing cannot be loaded\n"},
         {"--show-skeleton yun_san:fly --frames 3", "skeleton: yun_san has no animation \"fly\"\n"},
         {"--show-skeleton ../yun_san --frames 3", "skeleton: --show-skeleton wants a skeleton name"},

@@ -1,7 +1,7 @@
 // gd_contentdump: prints an editor-data file back as its JSON source.
-//   gd_contentdump [--format gamedata|questvar|scene.config|gameaction|clip|particle|flyer] <file> [<output.json>]
+//   gd_contentdump [--format gamedata|questvar|scene.config|gameaction|clip|particle|flyer|sp] <file> [<output.json>]
 // Without --format the file name decides ("gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin",
-// "*.actor", "particle.bin", "flyer.bin"). Without an output the JSON goes to standard output. Compiling
+// "*.actor", "particle.bin", "flyer.bin", "*.sp"). Without an output the JSON goes to standard output. Compiling
 // the printed source gives the file byte for byte.
 #include <cstdio>
 #include <fstream>
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     }
     if (args.empty() || args.size() > 2) {
         std::fprintf(stderr,
-                     "usage: %s [--format gamedata|questvar|scene.config|gameaction|clip|particle|flyer] <file> "
+                     "usage: %s [--format gamedata|questvar|scene.config|gameaction|clip|particle|flyer|sp] <file> "
                      "[<output.json>]\n",
                      argv[0]);
         return 2;

@@ -5,6 +5,7 @@
 
 #include "ClipSource.h"
 #include "SourceJson.h"
+#include "SpSource.h"
 
 #include <set>
 #include <unordered_map>
@@ -202,6 +203,7 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::Clip: return "clip";
         case ContentFormat::Particle: return "particle";
         case ContentFormat::Flyer: return "flyer";
+        case ContentFormat::Sp: return "sp";
     }
     return "";
 }
@@ -209,7 +211,7 @@ const char* contentFormatName(ContentFormat format) {
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
     for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig,
                             ContentFormat::GameAction, ContentFormat::Clip, ContentFormat::Particle,
-                            ContentFormat::Flyer})
+                            ContentFormat::Flyer, ContentFormat::Sp})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -227,6 +229,7 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     else if (base == "particle.bin") format = ContentFormat::Particle;
     else if (base == "flyer.bin") format = ContentFormat::Flyer;
     else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".actor") == 0) format = ContentFormat::Clip;
+    else if (base.size() > 3 && base.compare(base.size() - 3, 3, ".sp") == 0) format = ContentFormat::Sp;
     else return false;
     return true;
 }
@@ -525,7 +528,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
         return error = sourceName +
                        ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"gameaction\", \"clip\", "
-                       "\"particle\" or \"flyer\"",
+                       "\"particle\", \"flyer\" or \"sp\"",
                false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
@@ -566,6 +569,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
             break;
         }
         case ContentFormat::Clip: return compileClipSource(json, sourceName, out, error);
+        case ContentFormat::Sp: return compileSpSource(json, sourceName, out, error);
     }
     out = stream.bytes();
     return true;
@@ -607,6 +611,7 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
             return true;
         }
         case ContentFormat::Clip: return dumpClip(bytes, json, error);
+        case ContentFormat::Sp: return dumpSp(bytes, json, error);
     }
     return false;
 }

@@ -30,6 +30,7 @@
 //
 // "gameaction" -> "gameaction.bin": the editor actions, see ActionSource.h.
 // "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.
+// "sp" -> "ANIMATION/<name>.sp": see SpSource.h.
 //
 // The compiler refuses what the game could not read (a row with the wrong number of cells, an unknown
 // column kind, a number outside its field, a pool past 65,536 entries, a variable index outside the list)
@@ -47,13 +48,13 @@
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip, Particle, Flyer };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip, Particle, Flyer, Sp };
 
-// "gamedata", "questvar", "scene.config", "gameaction", "clip", "particle", "flyer".
+// "gamedata", "questvar", "scene.config", "gameaction", "clip", "particle", "flyer", "sp".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
 // By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin", "*.actor",
-// "particle.bin", "flyer.bin" (any folder).
+// "particle.bin", "flyer.bin", "*.sp" (any folder).
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.

@@ -4,6 +4,7 @@
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/FileUtils.h"
 #include "qelCore/animation/ClipAniPlayer.h"
+#include "qelCore/animation/SpineAniPlayer.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
 #include "qelCore/config/GlobleConfig.h"
 
@@ -11,8 +12,21 @@ namespace fw {
 
 namespace {
 
+BaseAniPlayer::Kind builtInSkeletalKind() {
+    BaseAniPlayer::Kind k;
+    k.createById = [](int aniID, int action, int sequence, bool selfUpdate, AniPlayState state,
+                      AniPlayType type) -> BaseAniPlayer* {
+        return SpineAniPlayer::create(aniID, action, sequence, selfUpdate, state, type);
+    };
+    k.createByName = [](const std::string& name, int action, int sequence, bool selfUpdate, AniPlayState state,
+                        AniPlayType type) -> BaseAniPlayer* {
+        return SpineAniPlayer::create(name, action, sequence, selfUpdate, state, type);
+    };
+    return k;
+}
+
 BaseAniPlayer::Kind& skeletalKind() {
-    static BaseAniPlayer::Kind k;
+    static BaseAniPlayer::Kind k = builtInSkeletalKind();
     return k;
 }
 
@@ -25,8 +39,8 @@ bool skeletalFileExists(const std::string& name) {
 }
 
 void logNoSkeletalKind(const std::string& name) {
-    engine::logWarning("animation %s: only a skeletal animation (.sp) exists and no skeletal player is built in; "
-                       "no player",
+    engine::logWarning("animation %s: only a skeletal animation (.sp) exists and the skeletal kind in place "
+                       "cannot build it; no player",
                        name.c_str());
 }
 
@@ -34,7 +48,9 @@ void logNoSkeletalKind(const std::string& name) {
 
 // ---- BaseAniPlayer --------------------------------------------------------------------------------------
 
-void BaseAniPlayer::registerSkeletalKind(Kind kind) { skeletalKind() = std::move(kind); }
+void BaseAniPlayer::registerSkeletalKind(Kind kind) {
+    skeletalKind() = kind.createById || kind.createByName ? std::move(kind) : builtInSkeletalKind();
+}
 
 bool BaseAniPlayer::hasSkeletalKind() { return static_cast<bool>(skeletalKind().createById); }
 
@@ -182,7 +198,7 @@ void AniPlayer::update(float dt) {
 
 const engine::Color3B& AniPlayer::getColor() const {
     static const engine::Color3B white = engine::Color3B::WHITE;
-    return player_ ? player_->getColor() : white;
+    return player_ ? player_->getAniColor() : white;
 }
 
 void AniPlayer::setColor(const engine::Color3B& color) {

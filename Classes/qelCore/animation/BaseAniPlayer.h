@@ -2,12 +2,12 @@
 // The animation players. Every animated picture is shown through one node, fw::AniPlayer, that wraps
 // one player of one of two kinds, both derived from fw::BaseAniPlayer:
 //   1 clip animations (fw::ClipAniPlayer), described by "ANIMATION/<name>.actor";
-//   2 skeletal animations, marked by "ANIMATION/<name>.sp".
+//   2 skeletal animations (fw::SpineAniPlayer), marked by "ANIMATION/<name>.sp".
 // The kind is chosen by which file exists, the ".actor" file first. An animation is named by its editor
 // animation number (its index in the scene configuration's animation list) or by its file name.
 //
-// The skeletal kind plugs in through registerSkeletalKind(); until a skeletal player is built in, a name
-// that has only an ".sp" file builds no player and says so in the log.
+// The skeletal kind is built in; registerSkeletalKind() puts another one in its place (tests), and an
+// empty Kind puts fw::SpineAniPlayer back.
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,7 +42,7 @@ public:
                                      AniPlayType)>
             createByName;
     };
-    // Plugs the skeletal kind in (an empty Kind takes it out again).
+    // Puts another skeletal kind in place of fw::SpineAniPlayer (an empty Kind puts it back).
     static void registerSkeletalKind(Kind kind);
     static bool hasSkeletalKind();
 
@@ -106,6 +106,9 @@ public:
     virtual std::vector<Polygon> getCollisionPolygons(const std::string&) { return {}; }
     // Players hand their program state to what they draw; the base keeps none.
     virtual void setGLProgramState(engine::GLProgramState*) {}
+    // The colour the player shows (the node's own colour; a player that forwards its colour to what it
+    // draws answers with that).
+    virtual const engine::Color3B& getAniColor() const { return getColor(); }
 
     void setSuitChangeMap(const std::map<int, int>& suits) { suitChangeMap_ = suits; }
     const std::map<int, int>& getSuitChangeMap() const { return suitChangeMap_; }

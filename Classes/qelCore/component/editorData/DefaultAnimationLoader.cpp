@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "qelCore/component/editorData/AnimationData.h"
+#include "qelCore/component/editorData/SpineAnimationData.h"
 
 namespace fw {
 
@@ -10,14 +11,19 @@ struct SkeletalReaders {
     DefaultAnimationLoader::SkeletalLoad load;
     DefaultAnimationLoader::SkeletalDuration duration;
 };
+SkeletalReaders builtInReaders() {
+    return SkeletalReaders{
+        [](const std::string& name) { return SpineAnimationData::createWithFileName(name); },
+        [](const SpineAnimationData& data, int actionIndex) { return data.getActionDuration(actionIndex); }};
+}
 SkeletalReaders& skeletal() {
-    static SkeletalReaders r;
+    static SkeletalReaders r = builtInReaders();
     return r;
 }
 }  // namespace
 
 void DefaultAnimationLoader::setSkeletalReaders(SkeletalLoad load, SkeletalDuration duration) {
-    skeletal() = SkeletalReaders{std::move(load), std::move(duration)};
+    skeletal() = load || duration ? SkeletalReaders{std::move(load), std::move(duration)} : builtInReaders();
 }
 
 bool DefaultAnimationLoader::hasSkeletalReaders() { return static_cast<bool>(skeletal().load); }
@@ -31,7 +37,8 @@ std::shared_ptr<AnimationData> DefaultAnimationLoader::loadClipAnimation(const s
 
 std::shared_ptr<SpineAnimationData> DefaultAnimationLoader::loadSpineAnimation(const std::string& name) {
     if (!skeletal().load) {
-        engine::logWarning("skeletal animation %s: no skeletal reader is built in; nothing loaded", name.c_str());
+        engine::logWarning("skeletal animation %s: the skeletal readers in place have no loader; nothing loaded",
+                           name.c_str());
         return nullptr;
     }
     return skeletal().load(name);

@@ -1,7 +1,8 @@
 #pragma once
 // The parsers the editor data's animation caches start with: clip animations ("ANIMATION/<name>.actor")
-// through fw::AnimationData; skeletal animations through the readers that the skeletal kind registers
-// with setSkeletalReaders. Until it does, a skeletal description loads nothing and says so in the log.
+// through fw::AnimationData; skeletal animations through fw::SpineAnimationData (atlas, skeleton and
+// ".sp"). setSkeletalReaders puts other skeletal readers in their place (tests); empty functions put the
+// built-in ones back.
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +16,7 @@ public:
     using SkeletalLoad = std::function<std::shared_ptr<SpineAnimationData>(const std::string& name)>;
     using SkeletalDuration = std::function<float(const SpineAnimationData& data, int actionIndex)>;
 
-    // Plugs in the skeletal readers (empty functions take them out again).
+    // Puts other skeletal readers in place (both empty: the built-in ones again).
     static void setSkeletalReaders(SkeletalLoad load, SkeletalDuration duration);
     static bool hasSkeletalReaders();
 
