@@ -217,4 +217,22 @@ TEST_F(GameBoot, TheHeadlessScreenshotsShowTheCoverThenTheTitle) {
     EXPECT_EQ(title.getWidth(), 480);
 }
 
+TEST_F(GameBoot, TheGameIsTheDefaultAndGoesToTheBackgroundAndBack) {
+    const HostRun help = gdtest::runHost("--help");
+    EXPECT_NE(help.out.find("Runs the game: the preload, then the title."), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--demo-scene"), std::string::npos) << help.out;
+    std::ofstream(tmp.file("script.txt")) << "100 background\n105 foreground\n110 quit\n";
+    const HostRun r = boot("--script " + tmp.file("script.txt"));
+    ASSERT_EQ(r.code, 0) << r.out;
+    const size_t title = r.out.find("scene: CoverScene");
+    const size_t hidden = r.out.find("GameApplication: entered the background");
+    const size_t back = r.out.find("GameApplication: back in the foreground");
+    ASSERT_NE(title, std::string::npos) << r.out;
+    ASSERT_NE(hidden, std::string::npos) << r.out;
+    ASSERT_NE(back, std::string::npos) << r.out;
+    EXPECT_LT(title, hidden);
+    EXPECT_LT(hidden, back);
+    EXPECT_NE(r.out.find("ran 110 frames"), std::string::npos) << r.out;
+}
+
 }  // namespace
