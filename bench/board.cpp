@@ -4,6 +4,8 @@
 //  - a whole plain demo level played by a bot (it takes the first playable pair as soon as the board
 //    rests) until it is won or out of moves, reported as times faster than real time, goal 100x.
 // The board is 9 x 9 whatever the level, so there is no size to scale.
+//  - reading a level record whose colour weights add up to 1k, 10k, 100k and 1M: the drop table is kept
+//    as runs, so time and memory stay flat as the total grows (goal: no growth with the total).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "board/Board.h"
 #include "board/InteractionController.h"
+#include "board/Level.h"
 #include "board/LevelController.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
@@ -25,6 +28,8 @@
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "LevelWriter.h"
+#include "qelCore/base/InputStream.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/sound/SoundManager.h"
 
@@ -128,5 +133,27 @@ void BM_BotPlaysDemoLevel(benchmark::State& state) {
     state.counters["game_seconds"] = gameSeconds / double(state.iterations());
 }
 BENCHMARK(BM_BotPlaysDemoLevel)->DenseRange(1, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLevelByWeightTotal(benchmark::State& state) {
+    tools::LevelDesc d;
+    d.moves = 20;
+    d.targets = {{1, 10}};
+    const int total = static_cast<int>(state.range(0));
+    // Six colours sharing the total (a weight is a 16-bit word: the largest totals take more kinds).
+    const int kinds = std::max(6, (total + 32766) / 32767);
+    for (int k = 0; k < kinds; ++k) d.weights.emplace_back(int16_t(1 + k), int16_t(total / kinds));
+    d.plainBoard(0, 0);
+    const std::vector<uint8_t> bytes = tools::levelBytes(d);
+    size_t entries = 0;
+    for (auto _ : state) {
+        fw::InputStream in(bytes.data(), bytes.size());
+        Level level;
+        if (!level.initWithLevelNumber(1, in)) state.SkipWithError("the level was refused");
+        entries = level.dropTable.size();
+        benchmark::DoNotOptimize(level.getDropBoxSpriteId());
+    }
+    state.counters["table_entries"] = double(entries);
+}
+BENCHMARK(BM_ReadLevelByWeightTotal)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

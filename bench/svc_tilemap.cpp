@@ -27,7 +27,7 @@ std::string worldTile(tools::TmxEncoding enc) {
         m.layers.push_back(layer);
     }
     tools::TmxObjectGroupSpec g;
-    for (int i = 0; i < 8; ++i) g.objects.push_back({0, "", "", float(100 + i * 50), float(1400 - i * 170), 0, 0, 0, {}, true});
+    for (int i = 0; i < 8; ++i) g.objects.push_back({0, "", "", float(100 + i * 50), float(1400 - i * 170), 0, 0, 0, {}, true, ""});
     m.objectGroups = {g};
     return tools::writeTmx(m, enc);
 }

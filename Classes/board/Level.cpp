@@ -1,5 +1,6 @@
 #include "board/Level.h"
 
+#include <algorithm>
 #include <string>
 
 #include "board/LevelRuntime.h"
@@ -57,7 +58,8 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
     isHardMode = false;
     hasTreasureTarget = false;
     const int targetCount = in.ReadJInt16();
-    if (targetCount > kMaxTargets) return LEVEL_FAIL("target count %d is above %d", targetCount, kMaxTargets);
+    if (targetCount > 0 && static_cast<size_t>(targetCount) * 8 > in.remaining())
+        return LEVEL_FAIL("target count %d is more than the record holds", targetCount);
     for (int i = 0; i < targetCount && !in.failed(); ++i) {
         const int32_t code = in.ReadJInt32();
         const int32_t count = in.ReadJInt32();
@@ -67,8 +69,8 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
 
     colorWeights.clear();
     const int weightCount = in.ReadJInt16();
-    if (weightCount > kMaxWeights)
-        return LEVEL_FAIL("colour weight count %d is above %d", weightCount, kMaxWeights);
+    if (weightCount > 0 && static_cast<size_t>(weightCount) * 4 > in.remaining())
+        return LEVEL_FAIL("colour weight count %d is more than the record holds", weightCount);
     colorWeightCount = weightCount;
     for (int i = 0; i < weightCount && !in.failed(); ++i) {
         const int32_t kind = in.ReadJInt16();
@@ -84,11 +86,6 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
     chargeReleaseCount = in.ReadJInt16();
     if (chargeReleaseCount < 1) chargeReleaseCount = 3;
 
-    long long totalWeight = 0;
-    for (const auto& [kind, weight] : colorWeights)
-        if (weight > 0) totalWeight += weight;
-    if (totalWeight > kMaxDropTable)
-        return LEVEL_FAIL("colour weights add up to %lld, above %d", totalWeight, kMaxDropTable);
     buildDropTable();
 
     routeOrder.assign(kLevelBoardSlots, -1);
@@ -154,6 +151,8 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
         keep[static_cast<size_t>(slot)] = present != 0;
         if (present == 0) continue;
         const int count = in.ReadJInt16();
+        if (count > 0 && static_cast<size_t>(count) * 12 > in.remaining())
+            return LEVEL_FAIL("portal block %d: link count %d is more than the record holds", slot, count);
         if (count > kMaxPortalLinks)
             return LEVEL_FAIL("portal block %d: link count %d is above %d", slot, count, kMaxPortalLinks);
         for (int i = 0; i < count; ++i) {
@@ -193,12 +192,43 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
     return true;
 }
 
-void Level::buildDropTable() {
-    dropTable.clear();
-    for (const auto& [kind, weight] : colorWeights)
-        for (int i = 0; i < weight; ++i) dropTable.push_back(kind);
-    while (dropTable.size() < 100) dropTable.push_back(0);
+void DropTable::build(const std::map<int32_t, int32_t>& weights) {
+    runs_.clear();
+    size_ = 0;
+    for (const auto& [kind, weight] : weights) {
+        if (weight <= 0) continue;
+        size_ += static_cast<size_t>(weight);
+        runs_.push_back(Run{kind, size_});
+    }
+    if (size_ < kMinSize) {
+        size_ = kMinSize;
+        runs_.push_back(Run{0, size_});
+    }
 }
+
+int32_t DropTable::operator[](size_t index) const {
+    auto it = std::upper_bound(runs_.begin(), runs_.end(), index,
+                               [](size_t i, const Run& r) { return i < r.end; });
+    return it == runs_.end() ? 0 : it->kind;
+}
+
+size_t DropTable::count(int32_t kind) const {
+    size_t n = 0, begin = 0;
+    for (const Run& r : runs_) {
+        if (r.kind == kind) n += r.end - begin;
+        begin = r.end;
+    }
+    return n;
+}
+
+std::vector<int32_t> DropTable::kinds() const {
+    std::vector<int32_t> out;
+    for (const Run& r : runs_)
+        if (std::find(out.begin(), out.end(), r.kind) == out.end()) out.push_back(r.kind);
+    return out;
+}
+
+void Level::buildDropTable() { dropTable.build(colorWeights); }
 
 LevelBoard* Level::boardInSlot(int slot) const {
     if (slot < 0 || slot >= static_cast<int>(boards.size())) return nullptr;
@@ -239,7 +269,7 @@ int Level::getRandNormalColorId() {
     // The table allows no colour (or the draws kept missing): fall back on the colours it holds,
     // or on any of the six.
     std::vector<int> colors;
-    for (int k : dropTable)
+    for (int k : dropTable.kinds())
         if (candy::isNormalColor(k)) colors.push_back(k);
     const int r = drawLevelRandom();
     if (colors.empty()) return 1 + r % 6;

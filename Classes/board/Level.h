@@ -41,12 +41,35 @@ struct PortalLink {
     int32_t slotB = 0, rowB = 0, colB = 0;
 };
 
+// The weighted drop table: each kind of the colour weights (ascending) weight times, then kind 0 up to
+// at least 100 entries. Kept as runs, so a large weight total costs no memory per unit of weight.
+class DropTable {
+public:
+    static constexpr size_t kMinSize = 100;
+
+    void build(const std::map<int32_t, int32_t>& weights);
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // The entry at a position (0 outside the table).
+    int32_t operator[](size_t index) const;
+    // How many entries hold the kind.
+    size_t count(int32_t kind) const;
+    // The distinct kinds of the table, in table order.
+    std::vector<int32_t> kinds() const;
+
+private:
+    struct Run {
+        int32_t kind;
+        size_t end;  // one past the run's last entry
+    };
+    std::vector<Run> runs_;
+    size_t size_ = 0;
+};
+
 class Level {
 public:
-    // Bounds on the counts of a level file (a larger count rejects the level).
-    static constexpr int kMaxTargets = 64;
-    static constexpr int kMaxWeights = 256;
-    static constexpr int kMaxDropTable = 10000;  // sum of the colour weights
+    // Bounds on the counts of a level file (a larger count rejects the level). Target and weight counts
+    // are bounded by the bytes the record holds.
     static constexpr int kMaxListCells = kBoardCells;
     static constexpr int kMaxPortalLinks = kBoardCells * kLevelBoardSlots;
 
@@ -86,7 +109,7 @@ public:
     int32_t maxButterflyCount = 0;
     int32_t chargeReleaseCount = 3;
     int32_t colorWeightCount = 0;
-    std::vector<int32_t> dropTable;
+    DropTable dropTable;
     std::map<int32_t, int32_t> colorWeights;
     std::vector<int32_t> starScores;
     std::vector<Target> targets;

@@ -3,6 +3,7 @@
 #include <png.h>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -57,28 +58,87 @@ bool Image::initWithRawData(const uint8_t* rgba, int width, int height, bool pre
     return true;
 }
 
+namespace {
+struct PngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+    char message[200];
+};
+void pngRead(png_structp png, png_bytep out, png_size_t n) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (n > src->size - src->at) png_error(png, "the data ends early");
+    std::memcpy(out, src->data + src->at, n);
+    src->at += n;
+}
+void pngError(png_structp png, png_const_charp message) {
+    auto* src = static_cast<PngSource*>(png_get_error_ptr(png));
+    std::snprintf(src->message, sizeof src->message, "%s", message ? message : "?");
+    png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+}  // namespace
+
+// The full libpng interface with every transform named: palettes and small grey depths expand to 8 bits,
+// 16-bit samples scale to 8 bits as stored (no gamma or colour-space conversion, with or without a colour
+// chunk: the simplified reader takes untagged 16-bit data for linear light and changes its values),
+// grey becomes RGB, a missing alpha channel becomes opaque, interlaced rows are put together.
 bool Image::decodePng(const uint8_t* data, size_t size) {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    GD_FAIL_IF(!png_image_begin_read_from_memory(&img, data, size), "Image: bad PNG header: %s", img.message);
-    if (img.width == 0 || img.height == 0 || img.width > unsigned(kMaxDimension) ||
-        img.height > unsigned(kMaxDimension) || (long long)img.width * img.height > kMaxPixels) {
-        logError("Image: PNG size %ux%u out of bounds", img.width, img.height);
-        png_image_free(&img);
+    PngSource src{data, size, 0, {0}};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return GD_FAIL("Image: cannot start the PNG reader");
+    }
+    // Kept outside the setjmp scope so nothing with a destructor is skipped by longjmp.
+    auto* out = new std::vector<uint8_t>();
+    auto* rows = new std::vector<png_bytep>();
+    png_uint_32 width = 0, height = 0;
+    bool alpha = false;
+    if (setjmp(png_jmpbuf(png))) {
+        logError("Image: corrupt PNG: %s", src.message);
+        png_destroy_read_struct(&png, &info, nullptr);
+        delete out;
+        delete rows;
         return false;
     }
-    bool alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-    img.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> out(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, out.data(), 0, nullptr)) {
-        logError("Image: corrupt PNG: %s", img.message);
-        png_image_free(&img);
+    png_set_read_fn(png, &src, pngRead);
+    png_set_user_limits(png, kMaxDimension, kMaxDimension);
+    png_read_info(png, info);
+    width = png_get_image_width(png, info);
+    height = png_get_image_height(png, info);
+    if (width == 0 || height == 0 || width > unsigned(kMaxDimension) || height > unsigned(kMaxDimension) ||
+        (long long)width * height > kMaxPixels) {
+        logError("Image: PNG size %ux%u out of bounds", width, height);
+        png_destroy_read_struct(&png, &info, nullptr);
+        delete out;
+        delete rows;
         return false;
     }
-    width_ = int(img.width);
-    height_ = int(img.height);
-    data_ = std::move(out);
+    const int colorType = png_get_color_type(png, info);
+    alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    png_set_expand(png);  // palette -> RGB, grey below 8 bits -> 8, tRNS -> alpha
+    png_set_scale_16(png);
+    if ((colorType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    if (!alpha) png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 4) {
+        std::snprintf(src.message, sizeof src.message, "unexpected row layout");
+        png_longjmp(png, 1);
+    }
+    out->resize(size_t(width) * size_t(height) * 4);
+    rows->resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) (*rows)[y] = out->data() + size_t(y) * size_t(width) * 4;
+    png_read_image(png, rows->data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    width_ = int(width);
+    height_ = int(height);
+    data_ = std::move(*out);
+    delete out;
+    delete rows;
     format_ = ImageFormat::Png;
     hasAlpha_ = alpha;
     premultiplied_ = false;
@@ -126,7 +186,11 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size) {
         delete out;
         return false;
     }
-    cinfo.out_color_space = JCS_EXT_RGBA;
+    // Print pictures are CMYK (or YCCK, which the library turns into CMYK). Files with an Adobe marker
+    // hold the ink inverted (0 = full ink), as the usual photo editor writes them; without it, as is.
+    const bool ink = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool invertedInk = ink && cinfo.saw_Adobe_marker;
+    cinfo.out_color_space = ink ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&cinfo);
     const size_t stride = size_t(cinfo.output_width) * 4;
     out->resize(stride * cinfo.output_height);
@@ -135,6 +199,18 @@ bool Image::decodeJpeg(const uint8_t* data, size_t size) {
         jpeg_read_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_decompress(&cinfo);
+    if (ink) {
+        for (size_t i = 0; i + 3 < out->size(); i += 4) {
+            uint8_t* p = out->data() + i;
+            // As "amount of no ink" per channel: colour = (1 - C) * (1 - K).
+            const unsigned k = invertedInk ? p[3] : 255u - p[3];
+            for (int c = 0; c < 3; ++c) {
+                const unsigned v = invertedInk ? p[c] : 255u - p[c];
+                p[c] = uint8_t((v * k + 127) / 255);
+            }
+            p[3] = 255;
+        }
+    }
     width_ = int(cinfo.output_width);
     height_ = int(cinfo.output_height);
     jpeg_destroy_decompress(&cinfo);

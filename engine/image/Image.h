@@ -1,5 +1,7 @@
 #pragma once
 // Decoded pictures: PNG (libpng) and JPEG (libjpeg-turbo) from files or memory, always as 8-bit RGBA.
+// 16-bit PNGs (grey, RGB, RGBA, interlaced or not) scale to 8 bits as stored, without gamma conversion;
+// CMYK and YCCK JPEGs (with or without the Adobe marker's inverted ink) convert to RGB.
 // Decoding is bounded: pictures wider or taller than kMaxDimension, truncated or corrupt data are refused
 // with a logged error and a false result.
 #include <cstddef>

@@ -46,8 +46,9 @@ public:
     static SpriteFrameCache& getInstance();
 
     // Loads the frames of a sheet; the texture is the one the sheet names (next to the sheet file),
-    // else the sheet's name with ".png". False (logged) when the sheet or its texture cannot be read;
-    // frames that lie outside the texture are skipped with an error.
+    // else the sheet's name with ".png". False (logged) when the sheet or its texture cannot be read.
+    // A frame that lies outside the texture (the one loaded, or the size the sheet's metadata gives) is
+    // skipped with a logged error naming it; the sheet's other frames load.
     bool addSpriteFramesWithFile(const std::string& plist);
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
     bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);

@@ -98,8 +98,10 @@ bool parseSpriteSheet(const char* data, size_t size, SpriteSheetData& out) {
         if (out.textureWidth > 0 && out.textureHeight > 0) {
             float w = f.rotated ? f.height : f.width, h = f.rotated ? f.width : f.height;
             if (f.x + w > out.textureWidth + 0.5f || f.y + h > out.textureHeight + 0.5f) {
-                return GD_FAIL("sprite sheet: frame \"%s\" lies outside the %gx%g texture", name.c_str(),
-                               double(out.textureWidth), double(out.textureHeight));
+                // One bad frame does not cost the sheet its other frames.
+                logError("sprite sheet: frame \"%s\" lies outside the %gx%g texture; skipped", name.c_str(),
+                         double(out.textureWidth), double(out.textureHeight));
+                continue;
             }
         }
         out.frames.push_back(std::move(f));

@@ -2,7 +2,9 @@
 // The frames of a sprite sheet described by a property list (".plist"): for every frame its rectangle in
 // the texture (pixels), whether it is stored turned 90 degrees clockwise, the offset of its trimmed
 // rectangle from the centre of the original picture, and the original (source) size.
-// Formats 0 to 3 of the usual sheet writers are read. Frames with impossible values are refused.
+// Formats 0 to 3 of the usual sheet writers are read. A frame with impossible values (not numbers,
+// negative sizes) refuses the sheet; a frame that lies outside the texture size the metadata gives is
+// skipped with a logged error, and the sheet keeps its other frames.
 #include <cstddef>
 #include <string>
 #include <vector>

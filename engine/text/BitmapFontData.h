@@ -1,7 +1,9 @@
 #pragma once
-// The text form of bitmap font descriptions (".fnt"): "info", "common", "page", "char" and "kerning" lines
-// of key=value pairs. Bounded: line length, character count, page count and the glyph rectangles
-// (inside the page size given by "common") are checked; bad input gives false and a logged error.
+// Bitmap font descriptions (".fnt") in the three forms font generators write: the text form ("info",
+// "common", "page", "char" and "kerning" lines of key=value pairs), the XML form (<font> with the same
+// records as elements) and the binary form (version 3, "BMF"). All forms meet the same bounds: line
+// length, character count, page count and the glyph rectangles (inside the page size given by "common")
+// are checked; bad input gives false and a logged error.
 #include <cstddef>
 #include <cstdint>
 #include <map>

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -21,10 +22,30 @@ using tinyxml2::XMLElement;
 bool TmxTileset::containsGid(uint32_t gid) const {
     gid &= kTmxGidMask;
     if (gid < firstGid) return false;
+    if (isImageCollection()) return tileImages.count(gid - firstGid) != 0;
     return tileCount <= 0 || gid - firstGid < static_cast<uint32_t>(tileCount);
 }
 
+void TmxTileset::setImageSize(int width, int height) {
+    imageWidth = width;
+    imageHeight = height;
+    if (columns <= 0 && imageWidth > 0 && tileWidth > 0) {
+        int64_t usable = int64_t(imageWidth) - 2 * margin + spacing;
+        columns = usable > 0 ? static_cast<int>(usable / (tileWidth + spacing)) : 0;
+    }
+    if (tileCount <= 0 && columns > 0 && imageHeight > 0 && tileHeight > 0) {
+        int64_t usable = int64_t(imageHeight) - 2 * margin + spacing;
+        int64_t rows = usable > 0 ? usable / (tileHeight + spacing) : 0;
+        tileCount = static_cast<int>(std::min<int64_t>(rows * columns, 1 << 24));
+    }
+}
+
 bool TmxTileset::tileOrigin(uint32_t localId, int& x, int& y) const {
+    if (isImageCollection()) {
+        if (!tileImages.count(localId)) return false;
+        x = y = 0;
+        return true;
+    }
     if (columns <= 0 || tileWidth <= 0 || tileHeight <= 0) return false;
     if (tileCount > 0 && localId >= static_cast<uint32_t>(tileCount)) return false;
     int64_t col = localId % static_cast<uint32_t>(columns);
@@ -91,12 +112,21 @@ bool parseFloat(const char* s, float& out) {
 
 }  // namespace
 
+// An object template file as read: its template object and the tileset its gid counts in.
+struct TmxTemplate {
+    tinyxml2::XMLDocument doc;
+    const XMLElement* object = nullptr;
+    uint32_t tilesetFirstGid = 1;
+    std::string tilesetPath;  // resolved; "" when the template names no tileset
+};
+
 // The reading itself; a friend of TmxMapInfo.
 struct TmxParser {
     TmxMapInfo& map;
     std::string resourceDir;
     size_t totalTiles = 0;
     size_t totalObjects = 0;
+    std::map<std::string, std::unique_ptr<TmxTemplate>> templates;  // by resolved path
 
     bool fail(const std::string& m, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
         return map.fail(m, file, line);
@@ -172,26 +202,10 @@ struct TmxParser {
         }
         readProperties(e, ts.properties);
         if (const XMLElement* img = e->FirstChildElement("image")) {
-            ts.imageSource = textAttr(img, "source");
-            if (ts.imageSource.empty()) return fail("tileset '" + ts.name + "' has an image without a source");
-            ts.imagePath = tmxJoinPath(dir, ts.imageSource);
-            if (!insideTree(ts.imagePath))
-                return fail("tileset '" + ts.name + "' names the image '" + ts.imageSource +
-                            "' outside the assets");
-            if (!intAttr(img, "width", ts.imageWidth, 0, 0, 1 << 20) ||
-                !intAttr(img, "height", ts.imageHeight, 0, 0, 1 << 20)) {
-                return false;
-            }
-        }
-        // Derive what the file leaves out.
-        if (ts.columns <= 0 && ts.imageWidth > 0) {
-            int64_t usable = int64_t(ts.imageWidth) - 2 * ts.margin + ts.spacing;
-            ts.columns = usable > 0 ? static_cast<int>(usable / (ts.tileWidth + ts.spacing)) : 0;
-        }
-        if (ts.tileCount <= 0 && ts.columns > 0 && ts.imageHeight > 0) {
-            int64_t usable = int64_t(ts.imageHeight) - 2 * ts.margin + ts.spacing;
-            int64_t rows = usable > 0 ? usable / (ts.tileHeight + ts.spacing) : 0;
-            ts.tileCount = static_cast<int>(std::min<int64_t>(rows * ts.columns, 1 << 24));
+            int w = 0, h = 0;
+            if (!readImage(img, ts, dir, ts.imageSource, ts.imagePath, w, h)) return false;
+            // Derive what the file leaves out; without a size the picture gives it when it is loaded.
+            ts.setImageSize(w, h);
         }
         size_t tiles = 0;
         for (const XMLElement* t = e->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
@@ -199,9 +213,36 @@ struct TmxParser {
             int id = 0;
             if (!intAttr(t, "id", id, -1, 0, (1 << 24) - 1)) return false;
             if (id < 0) continue;
+            if (const XMLElement* img = t->FirstChildElement("image")) {
+                TmxTileImage ti;
+                if (!readImage(img, ts, dir, ti.source, ti.path, ti.width, ti.height)) return false;
+                ts.tileImages[static_cast<uint32_t>(id)] = std::move(ti);
+            }
             TmxProperties props;
             readProperties(t, props);
             if (!props.empty()) ts.tileProperties[static_cast<uint32_t>(id)] = std::move(props);
+        }
+        return true;
+    }
+
+    // An <image> of a tileset or of one of its tiles: the source (kept inside the assets), the size when
+    // given, and the tileset's transparent colour.
+    bool readImage(const XMLElement* img, TmxTileset& ts, const std::string& dir, std::string& source,
+                   std::string& path, int& width, int& height) {
+        source = textAttr(img, "source");
+        if (source.empty()) return fail("tileset '" + ts.name + "' has an image without a source");
+        path = tmxJoinPath(dir, source);
+        if (!insideTree(path)) return fail("tileset '" + ts.name + "' names the image '" + source + "' outside the assets");
+        if (!intAttr(img, "width", width, 0, 0, 1 << 20) || !intAttr(img, "height", height, 0, 0, 1 << 20)) return false;
+        if (const char* trans = img->Attribute("trans")) {
+            const char* hex = trans[0] == '#' ? trans + 1 : trans;
+            bool six = std::strlen(hex) == 6;
+            for (int i = 0; six && i < 6; ++i) six = std::isxdigit(static_cast<unsigned char>(hex[i])) != 0;
+            const unsigned long v = six ? std::strtoul(hex, nullptr, 16) : 0;
+            if (!six)
+                return fail("tileset '" + ts.name + "' has the transparent colour \"" + trans + "\", not rrggbb");
+            ts.hasTransparentColor = true;
+            ts.transparentColor = static_cast<uint32_t>(v);
         }
         return true;
     }
@@ -346,6 +387,71 @@ struct TmxParser {
         return true;
     }
 
+    // Reads a template file once per map; null (with the error) when it cannot be used.
+    const TmxTemplate* loadTemplate(const std::string& source, std::string& path) {
+        path = tmxJoinPath(resourceDir, source);
+        if (!insideTree(path)) return fail("object template '" + source + "' is outside the assets"), nullptr;
+        auto found = templates.find(path);
+        if (found != templates.end()) return found->second.get();
+        if (templates.size() >= TmxMapInfo::kMaxTemplates) return fail("too many object templates"), nullptr;
+        const std::string text = FileUtils::getInstance().getStringFromFile(path);
+        if (text.empty()) return fail("object template '" + path + "' is missing or empty"), nullptr;
+        auto t = std::make_unique<TmxTemplate>();
+        if (t->doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
+            return fail("object template '" + path + "' is not well-formed: " + t->doc.ErrorStr()), nullptr;
+        const XMLElement* root = t->doc.RootElement();
+        if (!root || std::strcmp(root->Name(), "template") != 0)
+            return fail("object template '" + path + "' has no <template> root"), nullptr;
+        t->object = root->FirstChildElement("object");
+        if (!t->object) return fail("object template '" + path + "' holds no object"), nullptr;
+        if (const XMLElement* ts = root->FirstChildElement("tileset")) {
+            int firstGid = 1;
+            if (!intAttr(ts, "firstgid", firstGid, 1, 1, int64_t(kTmxGidMask))) return nullptr;
+            t->tilesetFirstGid = static_cast<uint32_t>(firstGid);
+            const std::string tsSource = textAttr(ts, "source");
+            if (tsSource.empty()) return fail("object template '" + path + "' has a tileset without a source"), nullptr;
+            t->tilesetPath = tmxJoinPath(dirOf(path), tsSource);
+        }
+        return (templates[path] = std::move(t)).get();
+    }
+
+    // The template object with the instance's own attributes and properties over it, in `scratch`;
+    // a tile id the instance takes from the template is moved from the template's tileset into the map's.
+    const XMLElement* resolveTemplate(const XMLElement* o, tinyxml2::XMLDocument& scratch, std::string& path) {
+        const TmxTemplate* t = loadTemplate(textAttr(o, "template"), path);
+        if (!t) return nullptr;
+        XMLElement* merged = scratch.NewElement("object");
+        scratch.InsertEndChild(merged);
+        for (const tinyxml2::XMLAttribute* a = t->object->FirstAttribute(); a; a = a->Next())
+            merged->SetAttribute(a->Name(), a->Value());
+        for (const tinyxml2::XMLAttribute* a = o->FirstAttribute(); a; a = a->Next())
+            if (std::strcmp(a->Name(), "template") != 0) merged->SetAttribute(a->Name(), a->Value());
+        // Properties read later replace those of the same name.
+        for (const XMLElement* from : {t->object, o})
+            for (const XMLElement* ps = from->FirstChildElement("properties"); ps; ps = ps->NextSiblingElement("properties"))
+                merged->InsertEndChild(ps->DeepClone(&scratch));
+        if (!o->Attribute("gid") && t->object->Attribute("gid")) {
+            int64_t raw = 0;
+            if (!parseInt64(t->object->Attribute("gid"), raw) || raw < 0 || raw > 0xFFFFFFFFll)
+                return fail("object template '" + path + "' has a bad tile id"), nullptr;
+            const uint32_t gid = static_cast<uint32_t>(raw) & kTmxGidMask;
+            if (gid == 0) return merged;
+            if (t->tilesetPath.empty() || gid < t->tilesetFirstGid)
+                return fail("object template '" + path + "' uses tile " + std::to_string(gid) +
+                            " without a tileset that holds it"), nullptr;
+            const TmxTileset* mapTileset = nullptr;
+            for (const auto& ts : map.tilesets_)
+                if (!ts.source.empty() && tmxJoinPath(resourceDir, ts.source) == t->tilesetPath) mapTileset = &ts;
+            if (!mapTileset)
+                return fail("object template '" + path + "' uses the tileset '" + t->tilesetPath +
+                            "', which the map does not name"), nullptr;
+            const uint64_t mapped = uint64_t(mapTileset->firstGid) + (gid - t->tilesetFirstGid);
+            if (mapped > kTmxGidMask) return fail("object template '" + path + "': tile id out of range"), nullptr;
+            merged->SetAttribute("gid", static_cast<unsigned>(uint32_t(mapped) | (uint32_t(raw) & kTmxFlagBits)));
+        }
+        return merged;
+    }
+
     bool readObjectGroup(const XMLElement* e) {
         TmxObjectGroup group;
         group.name = textAttr(e, "name");
@@ -357,9 +463,16 @@ struct TmxParser {
         group.visible = visible != 0;
         readProperties(e, group.properties);
         const float mapHeight = map.getPixelHeight();
-        for (const XMLElement* o = e->FirstChildElement("object"); o; o = o->NextSiblingElement("object")) {
+        for (const XMLElement* element = e->FirstChildElement("object"); element;
+             element = element->NextSiblingElement("object")) {
             if (++totalObjects > TmxMapInfo::kMaxObjects) return fail("too many objects");
             TmxObject obj;
+            tinyxml2::XMLDocument scratch;
+            const XMLElement* o = element;
+            if (element->Attribute("template")) {
+                o = resolveTemplate(element, scratch, obj.templateFile);
+                if (!o) return false;
+            }
             int vis = 1;
             int64_t gid = 0;
             if (const char* g = o->Attribute("gid")) {
@@ -496,7 +609,7 @@ bool TmxMapInfo::parse(const std::string& xml, const std::string& resourceDir) {
 bool TmxMapInfo::parseNamed(const std::string& xml, const std::string& resourceDir, const std::string& name) {
     clear();
     filename_ = name;
-    TmxParser p{*this, resourceDir};
+    TmxParser p{*this, resourceDir, 0, 0, {}};
     if (!p.run(xml)) {
         std::string err = error_;
         clear();

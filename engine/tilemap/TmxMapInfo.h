@@ -1,8 +1,9 @@
 #pragma once
 // The model of a tiled map file (".tmx", orthogonal): tilesets, tile layers and object groups, read
 // without any drawing. Layer data may be XML <tile> elements, CSV, base64, or zlib/gzip-compressed
-// base64. Tilesets may be inline or external (".tsx"). Every count, size and tile id is checked;
-// a bad file gives a false result and an error text (also logged), never a crash.
+// base64. Tilesets may be inline or external (".tsx"), cut from one picture or a collection of pictures
+// (one per tile, ids with gaps); objects may be instances of object templates (".tx"). Every count, size
+// and tile id is checked; a bad file gives a false result and an error text (also logged), never a crash.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,6 +21,13 @@ constexpr uint32_t kTmxFlipDiagonal = 0x20000000u;
 constexpr uint32_t kTmxFlagBits = 0xF0000000u;
 constexpr uint32_t kTmxGidMask = ~kTmxFlagBits;
 
+// The picture of one tile of an image-collection tileset.
+struct TmxTileImage {
+    std::string source;  // as written in the file
+    std::string path;    // resolved against the folder of the file that names it
+    int width = 0, height = 0;  // 0 when the file leaves them out (the picture's size then)
+};
+
 struct TmxTileset {
     uint32_t firstGid = 1;
     std::string name;
@@ -31,13 +39,24 @@ struct TmxTileset {
     float tileOffsetX = 0, tileOffsetY = 0;
     std::string imageSource;  // as written in the file
     std::string imagePath;    // resolved against the folder of the file that names it
-    int imageWidth = 0, imageHeight = 0;
+    int imageWidth = 0, imageHeight = 0;  // 0 when the file leaves them out: see setImageSize
+    // The colour keyed out of the pictures ("trans"), as 0xRRGGBB.
+    bool hasTransparentColor = false;
+    uint32_t transparentColor = 0;
+    // An image-collection tileset: its tiles by local id (ids need not run 0..count-1).
+    std::map<uint32_t, TmxTileImage> tileImages;
     TmxProperties properties;
     std::map<uint32_t, TmxProperties> tileProperties;  // by local tile id
 
+    bool isImageCollection() const { return imagePath.empty() && !tileImages.empty(); }
+    // Of an image collection: a tile id that exists; else below the tile count (any id when unknown).
     bool containsGid(uint32_t gid) const;
     // The top-left pixel of a local tile id in the tileset image; false when outside the image.
+    // A tile of an image collection starts at (0, 0) of its own picture.
     bool tileOrigin(uint32_t localId, int& x, int& y) const;
+    // Sets the picture's size and derives the columns and tile count the file left out (a tileset
+    // image written without width and height takes them from the picture once it is loaded).
+    void setImageSize(int width, int height);
 };
 
 struct TmxLayer {
@@ -64,6 +83,7 @@ struct TmxObject {
     float width = 0, height = 0;
     float rotation = 0;
     uint32_t gid = 0;  // tile objects
+    std::string templateFile;  // the object template it was made from ("" for none), resolved
     bool visible = true;
     // As written in the file (origin at the top left).
     float fileX = 0, fileY = 0;
@@ -90,6 +110,7 @@ public:
     static constexpr size_t kMaxLayers = 256;
     static constexpr size_t kMaxTilesets = 256;
     static constexpr size_t kMaxObjects = 100000;        // all groups together
+    static constexpr size_t kMaxTemplates = 256;         // distinct template files per map
 
     // Reads the file through FileUtils; images and external tilesets resolve against its folder.
     bool loadFile(const std::string& filename);

@@ -1,13 +1,40 @@
 #include "engine/tilemap/TmxTiledMap.h"
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <utility>
 
 #include "engine/base/Log.h"
+#include "engine/image/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
+
+namespace {
+
+// A tileset picture; with a transparent colour, a copy with that colour keyed out (cached apart).
+Texture2D* loadTilesetPicture(const TmxTileset& ts, const std::string& path) {
+    auto& cache = TextureCache::getInstance();
+    if (!ts.hasTransparentColor) return cache.addImage(path);
+    char key[16];
+    std::snprintf(key, sizeof key, "#trans=%06x", static_cast<unsigned>(ts.transparentColor));
+    if (Texture2D* keyed = cache.getTextureForKey(path + key)) return keyed;
+    Image img;
+    if (!img.initWithImageFile(path)) return nullptr;  // logged
+    const uint8_t r = uint8_t(ts.transparentColor >> 16), g = uint8_t(ts.transparentColor >> 8),
+                  b = uint8_t(ts.transparentColor);
+    auto& px = img.getMutableData();
+    for (size_t i = 0; i + 3 < px.size(); i += 4) {
+        if (px[i] == r && px[i + 1] == g && px[i + 2] == b) px[i] = px[i + 1] = px[i + 2] = px[i + 3] = 0;
+    }
+    Image keyed;  // now with an alpha channel
+    if (!keyed.initWithRawData(px.data(), img.getWidth(), img.getHeight(), false)) return nullptr;
+    return cache.addImage(keyed, path + key);
+}
+
+}  // namespace
 
 TmxLayerNode* TmxLayerNode::create(const TmxMapInfo& map, size_t layerIndex) {
     return createInit(new TmxLayerNode(), [&](TmxLayerNode& t) { return t.initWithLayer(map, layerIndex); });
@@ -22,10 +49,25 @@ bool TmxLayerNode::initWithLayer(const TmxMapInfo& map, size_t layerIndex) {
     setVisible(layer_.visible);
     setOpacity(static_cast<uint8_t>(std::lround(layer_.opacity * 255.0f)));
 
-    // One batch per tileset that this layer uses, in tileset order.
+    // One batch per picture that this layer uses, in the order first used.
     const auto& tilesets = map.getTilesets();
-    std::vector<int> batchOf(tilesets.size(), -1);
-    std::vector<bool> missing(tilesets.size(), false);
+    std::map<std::string, int> batchOf;  // picture path -> batch, -1 when it cannot be loaded
+    // Tilesets whose picture had to give its size (the file left it out), by tileset index.
+    std::map<size_t, TmxTileset> sized;
+    auto batchFor = [&](const TmxTileset& ts, const std::string& path) -> Batch* {
+        auto found = batchOf.find(path);
+        if (found != batchOf.end()) return found->second < 0 ? nullptr : &batches_[static_cast<size_t>(found->second)];
+        Texture2D* tex = path.empty() ? nullptr : loadTilesetPicture(ts, path);
+        if (!tex) {
+            logError("tiled map: layer '%s': the picture '%s' of tileset '%s' cannot be loaded", layer_.name.c_str(),
+                     path.c_str(), ts.name.c_str());
+            batchOf[path] = -1;
+            return nullptr;
+        }
+        batchOf[path] = static_cast<int>(batches_.size());
+        batches_.push_back(Batch{RefPtr<Texture2D>(tex), {}});
+        return &batches_.back();
+    };
     const float tw = float(map.getTileWidth()), th = float(map.getTileHeight());
     for (int y = 0; y < layer_.height; ++y) {
         for (int x = 0; x < layer_.width; ++x) {
@@ -34,26 +76,34 @@ bool TmxLayerNode::initWithLayer(const TmxMapInfo& map, size_t layerIndex) {
             if (!gid) continue;
             const TmxTileset* ts = map.getTilesetForGid(gid);
             if (!ts) continue;  // the reader rejects such maps; kept safe anyway
-            size_t ti = static_cast<size_t>(ts - tilesets.data());
-            if (missing[ti]) continue;
-            if (batchOf[ti] < 0) {
-                Texture2D* tex = ts->imagePath.empty() ? nullptr : TextureCache::getInstance().addImage(ts->imagePath);
-                if (!tex) {
-                    logError("tiled map: layer '%s': the picture '%s' of tileset '%s' cannot be loaded",
-                             layer_.name.c_str(), ts->imagePath.c_str(), ts->name.c_str());
-                    missing[ti] = true;
-                    continue;
+            const uint32_t localId = gid - ts->firstGid;
+            const TmxTileImage* own = nullptr;
+            if (ts->isImageCollection()) own = &ts->tileImages.at(localId);
+            Batch* found = batchFor(*ts, own ? own->path : ts->imagePath);
+            if (!found) continue;
+            Batch& b = *found;
+            const int texW = b.texture->getPixelsWide(), texH = b.texture->getPixelsHigh();
+            int px = 0, py = 0, tileW = ts->tileWidth, tileH = ts->tileHeight;
+            if (own) {
+                tileW = own->width > 0 ? own->width : texW;
+                tileH = own->height > 0 ? own->height : texH;
+            } else {
+                if (ts->imageWidth <= 0 || ts->imageHeight <= 0) {
+                    const size_t index = static_cast<size_t>(ts - tilesets.data());
+                    auto it = sized.find(index);
+                    if (it == sized.end()) {
+                        it = sized.emplace(index, *ts).first;
+                        it->second.setImageSize(ts->imageWidth > 0 ? ts->imageWidth : texW,
+                                                ts->imageHeight > 0 ? ts->imageHeight : texH);
+                    }
+                    ts = &it->second;
                 }
-                batchOf[ti] = static_cast<int>(batches_.size());
-                batches_.push_back(Batch{RefPtr<Texture2D>(tex), {}});
+                if (!ts->tileOrigin(localId, px, py)) continue;  // outside the picture
             }
-            Batch& b = batches_[static_cast<size_t>(batchOf[ti])];
-            int px = 0, py = 0;
-            if (!ts->tileOrigin(gid - ts->firstGid, px, py)) continue;  // outside the picture
             const float W = std::max(1.0f, b.texture->getContentWidth());
             const float H = std::max(1.0f, b.texture->getContentHeight());
-            const float left = float(px) / W, right = float(px + ts->tileWidth) / W;
-            const float top = float(py) / H, bottom = float(py + ts->tileHeight) / H;
+            const float left = float(px) / W, right = float(px + tileW) / W;
+            const float top = float(py) / H, bottom = float(py + tileH) / H;
             // Texture corners as shown: diagonal flip first, then horizontal, then vertical.
             Tex2F tl(left, top), tr(right, top), bl(left, bottom), br(right, bottom);
             if (raw & kTmxFlipDiagonal) std::swap(tr, bl);
@@ -68,7 +118,7 @@ bool TmxLayerNode::initWithLayer(const TmxMapInfo& map, size_t layerIndex) {
             // A tile stands on the bottom of its cell and may be larger than the cell.
             float x1 = float(x) * tw + ts->tileOffsetX;
             float y1 = float(layer_.height - 1 - y) * th - ts->tileOffsetY;
-            float x2 = x1 + float(ts->tileWidth), y2 = y1 + float(ts->tileHeight);
+            float x2 = x1 + float(tileW), y2 = y1 + float(tileH);
             Quad q;
             q.bl.position = Vec3(x1, y1, 0);
             q.br.position = Vec3(x2, y1, 0);

@@ -2,6 +2,8 @@
 // loading. These run on machines without any GL.
 #include <gtest/gtest.h>
 
+#include "engine/base/Log.h"
+
 #include <algorithm>
 
 #include "PictureWriter.h"
@@ -182,6 +184,22 @@ TEST_F(DrawNodes, SheetsThatLieAreRefusedOrTrimmed) {
     EXPECT_TRUE(cache.addSpriteFramesWithFile(tmp.file("s.plist")));
     EXPECT_NE(cache.getSpriteFrameByName("ok.png"), nullptr);
     EXPECT_EQ(cache.getSpriteFrameByName("outside.png"), nullptr);
+    // Sheet writers put the texture size in the metadata: the frame outside it is skipped the same way,
+    // with a line naming it, and the sheet keeps its other frames.
+    cache.removeSpriteFrames();
+    s.textureWidth = s.textureHeight = 16;
+    ASSERT_TRUE(tools::writeText(tmp.file("sized.plist"), tools::writeSpriteSheetPlist(s)));
+    std::vector<std::string> errors;
+    engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Error) errors.push_back(line);
+    });
+    EXPECT_TRUE(cache.addSpriteFramesWithFile(tmp.file("sized.plist")));
+    engine::setLogSink(nullptr);
+    EXPECT_NE(cache.getSpriteFrameByName("ok.png"), nullptr);
+    EXPECT_EQ(cache.getSpriteFrameByName("outside.png"), nullptr);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("\"outside.png\""), std::string::npos) << errors[0];
+    s.textureWidth = s.textureHeight = 0;
     // A sheet whose texture climbs out of its folder, or is missing, loads nothing.
     s.textureFileName = "../t.png";
     ASSERT_TRUE(tools::writeText(tmp.file("climb.plist"), tools::writeSpriteSheetPlist(s)));

@@ -7,6 +7,7 @@
 #include "BitmapFontWriter.h"
 #include "PictureWriter.h"
 #include "SpriteSheetWriter.h"
+#include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/nodes/Plist.h"
 #include "engine/nodes/SpriteSheet.h"
@@ -56,6 +57,77 @@ TEST(DrawImage, JpegFromFileDecodesOpaque) {
     EXPECT_NEAR(int((p >> 16) & 255), 0x40, 4);
     EXPECT_NEAR(int((p >> 8) & 255), 0xC0, 4);
     EXPECT_EQ(p & 255, 255u);
+}
+
+// 16-bit PNGs as image editors write them: each sample is an 8-bit value times 257, so the right 8-bit
+// value is known exactly whatever rounding a decoder uses; a decoder that converts gamma changes it.
+TEST(DrawImage, SixteenBitPngsGiveTheStoredEightBitValues) {
+    const int W = 9, H = 7;
+    auto value = [](int x, int y, int c) { return (x * 29 + y * 13 + c * 71) % 256; };
+    struct Case {
+        tools::Png16Color color;
+        int channels;
+    } colors[] = {{tools::Png16Color::Gray, 1}, {tools::Png16Color::Rgb, 3}, {tools::Png16Color::Rgba, 4}};
+    for (const auto& c : colors) {
+        std::vector<uint16_t> samples;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                for (int k = 0; k < c.channels; ++k) samples.push_back(uint16_t(value(x, y, k) * 257));
+        for (bool interlaced : {false, true}) {
+            for (auto chunk : {tools::PngColorChunk::None, tools::PngColorChunk::Srgb, tools::PngColorChunk::Gamma45}) {
+                SCOPED_TRACE(testing::Message() << "channels " << c.channels << " interlaced " << interlaced
+                                                << " chunk " << int(chunk));
+                std::vector<uint8_t> png;
+                ASSERT_TRUE(tools::encodePng16(samples, W, H, c.color, interlaced, chunk, png));
+                engine::Image img;
+                ASSERT_TRUE(img.initWithImageData(png.data(), png.size()));
+                EXPECT_EQ(img.hasAlpha(), c.channels == 4);
+                int wrong = 0;
+                for (int y = 0; y < H; ++y) {
+                    for (int x = 0; x < W; ++x) {
+                        const uint32_t r = uint32_t(value(x, y, 0));
+                        const uint32_t g = uint32_t(c.channels == 1 ? r : value(x, y, 1));
+                        const uint32_t b = uint32_t(c.channels == 1 ? r : value(x, y, 2));
+                        const uint32_t a = c.channels == 4 ? uint32_t(value(x, y, 3)) : 255u;
+                        const uint32_t want = (r << 24) | (g << 16) | (b << 8) | a;
+                        if (img.pixelAt(x, y) != want && wrong++ < 3)
+                            ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << img.pixelAt(x, y)
+                                          << ", not " << want;
+                    }
+                }
+                EXPECT_EQ(wrong, 0);
+            }
+        }
+    }
+}
+
+// Print tools write CMYK; the usual photo editor writes the ink inverted under an Adobe marker, and
+// may store it as YCCK.
+TEST(DrawImage, CmykAndYcckJpegsConvertToRgb) {
+    tools::Canvas c(32, 32, 0xFFFFFFFF);
+    c.fillRect(0, 0, 16, 16, 0x00FFFFFF);   // cyan
+    c.fillRect(16, 0, 16, 16, 0xFF0000FF);  // red
+    c.fillRect(0, 16, 16, 16, 0x2040C0FF);
+    struct Probe {
+        int x, y;
+        uint32_t rgb;
+    } probes[] = {{8, 8, 0x00FFFF}, {24, 8, 0xFF0000}, {8, 24, 0x2040C0}, {24, 24, 0xFFFFFF}};
+    for (auto ink : {tools::JpegInk::Cmyk, tools::JpegInk::CmykAdobe, tools::JpegInk::YcckAdobe}) {
+        SCOPED_TRACE(int(ink));
+        std::vector<uint8_t> jpg;
+        ASSERT_TRUE(tools::encodeJpegInk(c, 98, ink, jpg));
+        engine::Image img;
+        ASSERT_TRUE(img.initWithImageData(jpg.data(), jpg.size()));
+        EXPECT_EQ(img.getWidth(), 32);
+        EXPECT_FALSE(img.hasAlpha());
+        for (const auto& p : probes) {
+            const uint32_t got = img.pixelAt(p.x, p.y);
+            EXPECT_NEAR(int(got >> 24), int(p.rgb >> 16), 6) << p.x << "," << p.y;
+            EXPECT_NEAR(int((got >> 16) & 255), int((p.rgb >> 8) & 255), 6) << p.x << "," << p.y;
+            EXPECT_NEAR(int((got >> 8) & 255), int(p.rgb & 255), 6) << p.x << "," << p.y;
+            EXPECT_EQ(got & 255, 255u);
+        }
+    }
 }
 
 TEST(DrawImage, BadPicturesAreRefused) {
@@ -158,9 +230,6 @@ TEST(DrawSheet, MalformedSheetsAreRefused) {
         {"frame text garbage", frameDict("<key>frame</key><string>{{a,b},{c,d}}</string>", fmt2)},
         {"frame too few numbers", frameDict("<key>frame</key><string>{{1,2},{3}}</string>", fmt2)},
         {"negative size", frameDict("<key>frame</key><string>{{0,0},{-4,4}}</string>", fmt2)},
-        {"outside texture", frameDict("<key>frame</key><string>{{30,0},{8,8}}</string>", fmt2)},
-        {"rotated outside texture",
-         frameDict("<key>frame</key><string>{{0,20},{16,4}}</string><key>rotated</key><true/>", fmt2)},
         {"unknown format", frameDict("<key>frame</key><string>{{0,0},{4,4}}</string>",
                                      "<key>format</key><integer>9</integer>")},
         {"key without value", "<plist><dict><key>frames</key></dict></plist>"},
@@ -174,6 +243,14 @@ TEST(DrawSheet, MalformedSheetsAreRefused) {
     std::string ok = frameDict("<key>frame</key><string>{{28,0},{30,4}}</string><key>rotated</key><true/>", fmt2);
     engine::SpriteSheetData out;
     EXPECT_TRUE(engine::parseSpriteSheet(ok.data(), ok.size(), out));
+    EXPECT_EQ(out.frames.size(), 1u);
+    // Frames outside the texture size are skipped; the sheet stays.
+    for (const char* outside : {"<key>frame</key><string>{{30,0},{8,8}}</string>",
+                                "<key>frame</key><string>{{0,20},{16,4}}</string><key>rotated</key><true/>"}) {
+        const std::string xml = frameDict(outside, fmt2);
+        EXPECT_TRUE(engine::parseSpriteSheet(xml.data(), xml.size(), out)) << outside;
+        EXPECT_TRUE(out.frames.empty()) << outside;
+    }
 }
 
 TEST(DrawFont, BitmapFontRoundTripsThroughTheWriter) {
@@ -192,6 +269,55 @@ TEST(DrawFont, BitmapFontRoundTripsThroughTheWriter) {
     EXPECT_EQ(out.kerning('A', 'B'), -1);
     EXPECT_EQ(out.kerning('B', 'A'), 0);
     EXPECT_EQ(out.glyph('Z'), nullptr);
+}
+
+// Font generators write the text, the XML or the binary form; each gives the same font.
+TEST(DrawFont, XmlAndBinaryFormsGiveTheGlyphsOfTheTextForm) {
+    engine::BitmapFontData in;
+    tools::makeBlockFont(U"AB 1\u00E9\u4E2D", 6, 8, 2, "block.png", in);
+    in.face = "Block Sans";
+    in.size = -12;  // some generators write the size negative
+    in.glyphs[U'\u4E2D'].xOffset = -3;
+    in.pages.push_back("block_1.png");
+    in.glyphs[U'1'].page = 1;
+    in.kernings[(uint64_t('A') << 32) | 'B'] = -1;
+    in.kernings[(uint64_t('B') << 32) | 0xE9] = 2;
+    const std::string text = tools::writeBitmapFontText(in);
+    engine::BitmapFontData want;
+    ASSERT_TRUE(engine::parseBitmapFont(text.data(), text.size(), want));
+    struct Form {
+        const char* what;
+        std::string bytes;
+    } forms[] = {{"xml", tools::writeBitmapFontXml(in)},
+                 {"xml with a byte-order mark", "\xEF\xBB\xBF" + tools::writeBitmapFontXml(in)},
+                 {"binary", tools::writeBitmapFontBinary(in)}};
+    for (const auto& f : forms) {
+        SCOPED_TRACE(f.what);
+        engine::BitmapFontData got;
+        ASSERT_TRUE(engine::parseBitmapFont(f.bytes.data(), f.bytes.size(), got));
+        EXPECT_EQ(got.face, "Block Sans");
+        EXPECT_EQ(got.size, -12);
+        EXPECT_EQ(got.lineHeight, want.lineHeight);
+        EXPECT_EQ(got.base, want.base);
+        EXPECT_EQ(got.scaleW, want.scaleW);
+        EXPECT_EQ(got.scaleH, want.scaleH);
+        EXPECT_EQ(got.pages, want.pages);
+        ASSERT_EQ(got.glyphs.size(), want.glyphs.size());
+        for (const auto& [id, g] : want.glyphs) {
+            SCOPED_TRACE(id);
+            const engine::BitmapGlyph* o = got.glyph(id);
+            ASSERT_NE(o, nullptr);
+            EXPECT_EQ(o->x, g.x);
+            EXPECT_EQ(o->y, g.y);
+            EXPECT_EQ(o->width, g.width);
+            EXPECT_EQ(o->height, g.height);
+            EXPECT_EQ(o->xOffset, g.xOffset);
+            EXPECT_EQ(o->yOffset, g.yOffset);
+            EXPECT_EQ(o->xAdvance, g.xAdvance);
+            EXPECT_EQ(o->page, g.page);
+        }
+        EXPECT_EQ(got.kernings, want.kernings);
+    }
 }
 
 TEST(DrawFont, MalformedBitmapFontsAreRefused) {
@@ -217,6 +343,50 @@ TEST(DrawFont, MalformedBitmapFontsAreRefused) {
         engine::BitmapFontData out;
         EXPECT_FALSE(engine::parseBitmapFont(c.text.data(), c.text.size(), out)) << c.what;
     }
+
+    engine::BitmapFontData font;
+    tools::makeBlockFont(U"AB", 6, 8, 2, "block.png", font);
+    const std::string xml = tools::writeBitmapFontXml(font), bin = tools::writeBitmapFontBinary(font);
+    auto replaced = [](std::string s, const std::string& from, const std::string& to) {
+        const size_t at = s.find(from);
+        if (at != std::string::npos) s.replace(at, from.size(), to);
+        return s;
+    };
+    // Offsets in the binary form: "BMF" 3, the info block (5 + 14 + "Block" NUL), then the common block.
+    const size_t commonAt = 4 + 5 + 14 + 6;
+    std::string binShort = bin;
+    binShort[commonAt + 1] = char(0xFF);  // the common block claims 255 bytes more
+    std::string binOutside = bin;
+    binOutside[bin.size() - 20 + 4] = char(0xFF);  // the last char's x far outside the page
+    std::string binVersion = bin;
+    binVersion[3] = 2;
+    struct Refused {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    } refused[] = {
+        {"xml not a font", "<?xml version=\"1.0\"?><glyphs/>", "no <font> root"},
+        {"xml not well-formed", replaced(xml, "</chars>", "</char>"), "not well-formed"},
+        {"xml char outside the page", replaced(xml, "<char id=\"66\" x=\"", "<char id=\"66\" x=\"999"),
+         "bad \"char\" element"},
+        {"binary block longer than the file", binShort, "claims"},
+        {"binary char outside the page", binOutside, "bad \"char\" block"},
+        {"binary version 2", binVersion, "version 2"},
+        {"binary cut inside a block", bin.substr(0, bin.size() - 7), "claims"},
+        {"neither form", "just some words\nand more\n", "text, XML, binary"},
+    };
+    std::vector<std::string> logged;
+    engine::setLogSink([&](engine::LogLevel, const std::string& line) { logged.push_back(line); });
+    for (auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        logged.clear();
+        engine::BitmapFontData out;
+        EXPECT_FALSE(engine::parseBitmapFont(c.bytes.data(), c.bytes.size(), out));
+        EXPECT_TRUE(out.glyphs.empty());
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged.front().find(c.message), std::string::npos) << logged.front();
+    }
+    engine::setLogSink(nullptr);
 }
 
 TEST(DrawFont, Utf8DecodingReplacesBadBytes) {

@@ -51,11 +51,11 @@ tools::TmxMapSpec worldTile() {
     tools::TmxObjectGroupSpec g;
     g.name = "object";
     g.objects = {
-        {0, "", "", 100, 200, 0, 0, 0, {}, true},                        // level button
-        {0, "fish", "swim", 50, 100, 30, 20, 0, {{"speed", "2"}}, true},   // spine
-        {0, "", "", 300, 500, 0, 0, 0, {}, false},                       // level button, size left out
-        {0, "sparkle", "", 10, 20, 0, 0, 0, {}, true},                    // particle effect
-        {0, "post", "", 64, 300, 32, 32, 10, {}, true},                   // tile object
+        {0, "", "", 100, 200, 0, 0, 0, {}, true, ""},                        // level button
+        {0, "fish", "swim", 50, 100, 30, 20, 0, {{"speed", "2"}}, true, ""},   // spine
+        {0, "", "", 300, 500, 0, 0, 0, {}, false, ""},                       // level button, size left out
+        {0, "sparkle", "", 10, 20, 0, 0, 0, {}, true, ""},                    // particle effect
+        {0, "post", "", 64, 300, 32, 32, 10, {}, true, ""},                   // tile object
     };
     m.objectGroups = {g};
     m.properties = {{"theme", "deep"}};
@@ -266,6 +266,154 @@ TEST_F(TileMapReader, BadFilesFailWithAClearError) {
     engine::setLogSink(nullptr);
 }
 
+// A map in the shapes the map editor writes and our first maps did not use: an image-collection tileset
+// (ids 0, 3, 13 after tiles were deleted), a tileset image without a size, object templates.
+tools::TmxMapSpec editorShapes() {
+    tools::TmxMapSpec m;
+    m.width = 3;
+    m.height = 2;
+    m.tileWidth = m.tileHeight = 16;
+    tools::TmxTilesetSpec props;
+    props.name = "props";
+    props.tileWidth = props.tileHeight = 64;
+    props.tileCount = 3;
+    props.tileImages = {{0, "rock.png", 32, 48}, {3, "tree.png", 64, 64}, {13, "bush.png", 0, 0}};
+    tools::TmxTilesetSpec ground;
+    ground.firstGid = 15;
+    ground.name = "ground";
+    ground.tileWidth = ground.tileHeight = 16;
+    ground.image = "tiles.png";  // no width, no height
+    tools::TmxTilesetSpec deco = worldTile().tilesets[1];  // external, background/deco.tsx
+    deco.firstGid = 20;
+    m.tilesets = {props, ground, deco};
+    tools::TmxLayerSpec l;
+    l.name = "ground";
+    l.gids = {14, 15, 18, 1, 0, 4 | engine::kTmxFlipHorizontal};
+    m.layers = {l};
+    return m;
+}
+
+tools::TmxObjectSpec instance(const std::string& tx, float x, float y) {
+    tools::TmxObjectSpec o;
+    o.templateFile = tx;
+    o.x = x;
+    o.y = y;
+    return o;
+}
+
+TEST_F(TileMapReader, EditorShapesRead) {
+    tools::TmxTemplateSpec chest;
+    chest.tilesetFirstGid = 1;
+    chest.tilesetSource = "deco.tsx";
+    chest.object.name = "chest";
+    chest.object.type = "loot";
+    chest.object.gid = 2 | engine::kTmxFlipHorizontal;
+    chest.object.width = chest.object.height = 32;
+    chest.object.properties = {{"gold", "10"}, {"wood", "oak"}};
+    writeFile("background/chest.tx", tools::writeTx(chest));
+    tools::TmxTemplateSpec sign;
+    sign.object.name = "sign";
+    sign.object.type = "info";
+    sign.object.width = 40;
+    sign.object.height = 20;
+    ASSERT_TRUE(engine::FileUtils::getInstance().createDirectory(tmp.file("background/tpl")));
+    writeFile("background/tpl/sign.tx", tools::writeTx(sign));
+
+    tools::TmxMapSpec spec = editorShapes();
+    tools::TmxObjectGroupSpec g;
+    tools::TmxObjectSpec big = instance("chest.tx", 0, 32);
+    big.name = "big";
+    big.width = big.height = 64;
+    big.properties = {{"gold", "99"}};
+    tools::TmxObjectSpec tile = instance("chest.tx", 8, 16);
+    tile.gid = 21;  // the instance's own tile wins too
+    g.objects = {instance("chest.tx", 16, 24), big, instance("tpl/sign.tx", 4, 30), tile};
+    spec.objectGroups = {g};
+    writeFile("background/shapes.tmx", tools::writeTmx(spec, TmxEncoding::Csv));
+
+    TmxMapInfo map;
+    ASSERT_TRUE(map.loadFile("background/shapes.tmx")) << map.lastError();
+    ASSERT_EQ(map.getTilesets().size(), 3u);
+    const auto& props = map.getTilesets()[0];
+    EXPECT_TRUE(props.isImageCollection());
+    EXPECT_EQ(map.getTilesetForGid(14), &props);  // tile 13 of a collection counting 3 tiles
+    EXPECT_EQ(map.getTilesetForGid(4), &props);
+    EXPECT_EQ(map.getTilesetForGid(2), nullptr);  // id 1 was deleted
+    EXPECT_EQ(props.tileImages.at(13).path, "background/bush.png");
+    EXPECT_EQ(props.tileImages.at(0).height, 48);
+    const auto& ground = map.getTilesets()[1];
+    EXPECT_EQ(ground.imageWidth, 0);  // the picture gives it when drawn
+    EXPECT_EQ(map.getTilesetForGid(18), &ground);
+
+    const auto& objs = map.getObjectGroup("object")->objects;
+    ASSERT_EQ(objs.size(), 4u);
+    // Without overrides: all from the template, its tile moved into the map's "deco" tileset.
+    EXPECT_EQ(objs[0].name, "chest");
+    EXPECT_EQ(objs[0].type, "loot");
+    EXPECT_EQ(objs[0].gid, 21u | engine::kTmxFlipHorizontal);
+    EXPECT_FLOAT_EQ(objs[0].width, 32);
+    EXPECT_FLOAT_EQ(objs[0].y, 32 - 24);  // a tile object stands on its y
+    EXPECT_EQ(objs[0].properties.at("gold"), "10");
+    EXPECT_EQ(objs[0].templateFile, "background/chest.tx");
+    // With overrides: the instance's name, size and property win, the rest comes from the template.
+    EXPECT_EQ(objs[1].name, "big");
+    EXPECT_EQ(objs[1].type, "loot");
+    EXPECT_FLOAT_EQ(objs[1].width, 64);
+    EXPECT_EQ(objs[1].properties.at("gold"), "99");
+    EXPECT_EQ(objs[1].properties.at("wood"), "oak");
+    // A template in another folder, without a tileset.
+    EXPECT_EQ(objs[2].name, "sign");
+    EXPECT_EQ(objs[2].gid, 0u);
+    EXPECT_FLOAT_EQ(objs[2].y, 32 - 30 - 20);
+    EXPECT_EQ(objs[3].gid, 21u);
+    EXPECT_EQ(objs[3].type, "loot");
+}
+
+TEST_F(TileMapReader, EditorShapesRefusedWithAClearError) {
+    std::vector<std::string> logged;
+    engine::setLogSink([&](engine::LogLevel, const std::string& line) { logged.push_back(line); });
+    tools::TmxTemplateSpec noTiles;
+    noTiles.tilesetSource = "elsewhere.tsx";
+    noTiles.object.gid = 1;
+    writeFile("background/lost.tx", tools::writeTx(noTiles));
+    writeFile("background/broken.tx", "<template><tileset firstgid=\"1\" source=\"deco.tsx\"/></template>");
+    auto withObject = [](const std::string& tx) {
+        tools::TmxMapSpec m = editorShapes();
+        tools::TmxObjectGroupSpec g;
+        g.objects = {instance(tx, 0, 0)};
+        m.objectGroups = {g};
+        return m;
+    };
+    struct Case {
+        const char* what;
+        tools::TmxMapSpec map;
+        const char* expect;
+    } cases[] = {
+        {"a deleted tile of an image collection",
+         [] { auto m = editorShapes(); m.layers[0].gids[4] = 3; return m; }(), "uses tile 3"},
+        {"a missing template", withObject("gone.tx"), "'background/gone.tx' is missing"},
+        {"a template outside the assets", withObject("../../../t.tx"), "outside the assets"},
+        {"a template whose tileset the map lacks", withObject("lost.tx"), "which the map does not name"},
+        {"a template without an object", withObject("broken.tx"), "holds no object"},
+        {"a transparent colour that is no colour",
+         [] { auto m = editorShapes(); m.tilesets[1].trans = "magenta"; return m; }(), "not rrggbb"},
+        {"a tile picture outside the assets",
+         [] { auto m = editorShapes(); m.tilesets[0].tileImages[1].image = "../../x.png"; return m; }(),
+         "outside the assets"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile("background/bad.tmx", tools::writeTmx(c.map, TmxEncoding::Xml));
+        logged.clear();
+        TmxMapInfo map;
+        EXPECT_FALSE(map.loadFile("background/bad.tmx"));
+        EXPECT_NE(map.lastError().find(c.expect), std::string::npos) << map.lastError();
+        ASSERT_FALSE(logged.empty());
+        EXPECT_TRUE(map.getObjectGroups().empty());
+    }
+    engine::setLogSink(nullptr);
+}
+
 TEST(TmxPaths, JoinFoldsDotSegments) {
     EXPECT_EQ(engine::tmxJoinPath("background/", "tiles.png"), "background/tiles.png");
     EXPECT_EQ(engine::tmxJoinPath("background/", "../img/./x.png"), "img/x.png");
@@ -321,7 +469,7 @@ protected:
         top.opacity = 0.5f;
         m.layers = {l, top};
         tools::TmxObjectGroupSpec g;
-        g.objects = {{0, "", "", 8, 8, 0, 0, 0, {}, true}};
+        g.objects = {{0, "", "", 8, 8, 0, 0, 0, {}, true, ""}};
         m.objectGroups = {g};
         return m;
     }
@@ -379,6 +527,37 @@ TEST_F(TileMapNode, DrawsEachLayerAsOneBatchOfTileQuads) {
     // The half-opaque layer: premultiplied colour at alpha 128.
     EXPECT_EQ(v[20].color.a, 128);
     EXPECT_EQ(v[20].color.r, 128);
+}
+
+TEST_F(TileMapNode, CollectionTilesAndUnsizedPicturesDraw) {
+    tools::Canvas rock(32, 48, 0xFFFFFFFF), tree(64, 64, 0xFFFFFFFF), bush(24, 40, 0xFFFFFFFF);
+    ASSERT_TRUE(tools::writePngFile(tmp.file("background/rock.png"), rock));
+    ASSERT_TRUE(tools::writePngFile(tmp.file("background/tree.png"), tree));
+    ASSERT_TRUE(tools::writePngFile(tmp.file("background/bush.png"), bush));
+    writeFile("background/shapes.tmx", tools::writeTmx(editorShapes(), TmxEncoding::Base64));
+    engine::TmxTiledMap* map = engine::TmxTiledMap::create("background/shapes.tmx");
+    ASSERT_NE(map, nullptr);
+    // Cells: bush (13), tiles.png tile 0, tiles.png tile 3, rock (0), empty, tree (3) flipped.
+    EXPECT_EQ(map->getLayer("ground")->getQuadCount(), 5u);
+    const auto& frame = drawOnce(map);
+    ASSERT_EQ(frame.commands.size(), 4u);  // bush, tiles.png, rock, tree: one batch per picture
+    const auto& v = frame.vertices;
+    // The bush stands on the bottom of cell (0, 0) at its picture's size, 24x40.
+    EXPECT_FLOAT_EQ(v[1].position.x, 0);
+    EXPECT_FLOAT_EQ(v[1].position.y, 16);
+    EXPECT_FLOAT_EQ(v[2].position.x, 24);
+    EXPECT_FLOAT_EQ(v[2].position.y, 56);
+    EXPECT_FLOAT_EQ(v[3].texCoords.u, 1);
+    // tiles.png (32x32, no size in the file) is cut in 2x2: tile 3 is its bottom-right quarter.
+    const engine::Vertex* q = &v[8];
+    EXPECT_FLOAT_EQ(q[0].texCoords.u, 0.5f);
+    EXPECT_FLOAT_EQ(q[0].texCoords.v, 0.5f);
+    EXPECT_FLOAT_EQ(q[3].texCoords.u, 1.0f);
+    // The rock at the size the file gives, 32x48, in cell (0, 1).
+    q = &v[12];
+    EXPECT_FLOAT_EQ(q[1].position.y, 0);
+    EXPECT_FLOAT_EQ(q[2].position.x, 32);
+    EXPECT_FLOAT_EQ(q[2].position.y, 48);
 }
 
 TEST_F(TileMapNode, MissingPictureObjectGroupOrFileGiveClearErrors) {
@@ -478,6 +657,37 @@ TEST_F(TileMapPixels, TilesLandInTheirCellsWithTheirFlips) {
     EXPECT_EQ(px(img, 8, 8), 0x0000FFFFu);    // cell (0, 1), the bottom row
     EXPECT_EQ(px(img, 24, 8), 0x000000FFu);
     EXPECT_EQ(renderer->lastFrameTiming().drawCalls, 1);
+}
+
+TEST_F(TileMapPixels, TheTransparentColourIsKeyedOut) {
+    // Tile 1: magenta with a green square in the middle; no alpha channel in the picture.
+    tools::Canvas c(16, 16, 0xFF00FFFF);
+    c.fillRect(4, 4, 8, 8, 0x00FF00FF);
+    ASSERT_TRUE(tools::writePngFile(tmp.file("background/keyed.png"), c, false));
+    tools::TmxMapSpec m;
+    m.width = 4;
+    m.height = 2;
+    m.tileWidth = m.tileHeight = 16;
+    tools::TmxTilesetSpec t;
+    t.tileWidth = t.tileHeight = 16;
+    t.image = "keyed.png";
+    t.imageWidth = t.imageHeight = 16;
+    t.trans = "ff00ff";
+    m.tilesets = {t};
+    tools::TmxLayerSpec l;
+    l.gids = {1, 0, 0, 0, 0, 0, 0, 0};
+    m.layers = {l};
+    writeFile("background/keyed.tmx", tools::writeTmx(m, TmxEncoding::Csv));
+    renderer->setClearColor(engine::Color4F(0, 0, 1, 1));
+    engine::TmxTiledMap* map = engine::TmxTiledMap::create("background/keyed.tmx");
+    ASSERT_NE(map, nullptr);
+    engine::Image img = frame(map);
+    EXPECT_EQ(px(img, 1, 30), 0x0000FFFFu);  // magenta keyed out: the clear colour shows
+    EXPECT_EQ(px(img, 8, 24), 0x00FF00FFu);  // the green middle stays
+    // The plain picture in the cache is not changed by the key.
+    engine::Texture2D* plain = engine::TextureCache::getInstance().addImage("background/keyed.png");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->hasAlpha());
 }
 
 }  // namespace

@@ -161,6 +161,17 @@ TEST_F(Languages, SingleLanguageBaseReadsTheTablesAfterIt) {
     ASSERT_TRUE(mgr().initWithData(b.data(), b.size(), "one"));
     EXPECT_EQ(mgr().getLanguageCount(), 1);
     EXPECT_EQ(mgr().getLanguageTagsByIndex().size(), 1u);
+
+    // A base file that lists no language (count 0) still names the default tag and holds the tables.
+    base.languageCountOverride = 0;
+    base.textIds[3] = {{"y", 2}};
+    ASSERT_TRUE(tools::writeLanguageBase(base, b));
+    ASSERT_TRUE(mgr().initWithData(b.data(), b.size(), "none"));
+    EXPECT_EQ(mgr().getLanguageCount(), 0);
+    ASSERT_EQ(mgr().getLanguageTagsByIndex().size(), 1u);
+    EXPECT_EQ(mgr().getLanguageTagsByIndex().at(0), "en");
+    EXPECT_EQ(mgr().getCurrentLanguageIndex(), 0);
+    EXPECT_FALSE(mgr().changeLanguageByTag("zh"));
 }
 
 TEST_F(Languages, LanguageTagsStayInsideTheLanguageFolder) {

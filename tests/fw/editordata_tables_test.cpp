@@ -197,7 +197,7 @@ TEST(EditorDataTables, LinksAreSignExtendedAndOutOfRangeLinksGiveMinusOne) {
 TEST(EditorDataTables, SecondTableCountIsSkippedWhateverItsValue) {
     for (int second : {0, 2, 500, 0xFFFF}) {
         GameDataFile f = everyKindFixture();
-        f.secondCount = second;
+        f.secondCount = static_cast<int16_t>(second);
         ASSERT_TRUE(load(tools::buildGameData(f))) << second;
         EXPECT_EQ(edm().getValue<int>(1, 0, 0), 7);
     }

@@ -169,12 +169,10 @@ TEST_F(LevelReaderTest, OutOfRangeIdsCoordinatesAndCountsAreRejected) {
          "no such board"},
         {"portal links 487",
          [](tools::LevelDesc& d) { d.portals[0].links.assign(487, {0, 0, 0, 0, 1, 1}); }, "above 486"},
-        {"targets 65", [](tools::LevelDesc& d) { d.targets.assign(65, {1, 1}); }, "above 64"},
-        {"weights 257", [](tools::LevelDesc& d) {
-             d.weights.clear();
-             for (int16_t k = 0; k < 257; ++k) d.weights.emplace_back(k, 1);
-         }, "above 256"},
-        {"weights 10001", [](tools::LevelDesc& d) { d.weights = {{1, 5001}, {2, 5000}}; }, "above 10000"},
+        {"target count past the end", [](tools::LevelDesc& d) { d.targetCountOverride = 2000; },
+         "target count 2000 is more than the record holds"},
+        {"weight count past the end", [](tools::LevelDesc& d) { d.weightCountOverride = 32000; },
+         "colour weight count 32000 is more than the record holds"},
     };
     std::vector<std::string> logged;
     engine::setLogSink([&](engine::LogLevel, const std::string& m) { logged.push_back(m); });
@@ -208,7 +206,8 @@ TEST_F(LevelReaderTest, OutOfRangeIdsCoordinatesAndCountsAreRejected) {
     EXPECT_TRUE(ok) << level->error;
     EXPECT_TRUE(level->targets.empty());
     EXPECT_EQ(level->chargeReleaseCount, 3);
-    EXPECT_EQ(level->dropTable, std::vector<int32_t>(100, 0));
+    EXPECT_EQ(level->dropTable.size(), 100u);
+    EXPECT_EQ(level->dropTable.count(0), 100u);
 }
 
 TEST_F(LevelReaderTest, DropTableAndChargeRelease) {
@@ -225,7 +224,7 @@ TEST_F(LevelReaderTest, DropTableAndChargeRelease) {
         d.weights = c.weights;
         auto level = read(tools::levelBytes(d));
         EXPECT_EQ(level->dropTable.size(), c.size);
-        EXPECT_EQ(static_cast<size_t>(std::count(level->dropTable.begin(), level->dropTable.end(), 0)), c.zeros);
+        EXPECT_EQ(level->dropTable.count(0), c.zeros);
     }
     tools::LevelDesc d = simpleLevel();
     d.weights = {{1, 30}, {2, 30}, {3, 30}};
@@ -239,6 +238,30 @@ TEST_F(LevelReaderTest, DropTableAndChargeRelease) {
         d.chargeRelease = charge;
         EXPECT_EQ(read(tools::levelBytes(d))->chargeReleaseCount, charge < 1 ? 3 : charge);
     }
+}
+
+// Counts the format allows are read as the file gives them, however far above what the demo levels use.
+TEST_F(LevelReaderTest, ManyTargetsAndLargeWeightTotalsAreRead) {
+    tools::LevelDesc d = simpleLevel();
+    for (int i = 0; i < 65; ++i) d.targets.emplace_back(i % 2 ? 10 : 1, i);
+    d.weights.clear();
+    for (int16_t k = 0; k < 300; ++k) d.weights.emplace_back(k, 30000);
+    bool ok = false;
+    auto level = read(tools::levelBytes(d), 1, &ok);
+    ASSERT_TRUE(ok) << level->error;
+    ASSERT_EQ(level->targets.size(), 66u);
+    EXPECT_EQ(level->targets[64].type, 131);  // file code 10
+    EXPECT_EQ(level->targets[64].count, 63);
+    EXPECT_EQ(level->targets[65].count, 64);
+    EXPECT_EQ(level->colorWeightCount, 300);
+    // 9,000,000 entries as runs: the same positions, no memory per entry.
+    EXPECT_EQ(level->dropTable.size(), 9000000u);
+    EXPECT_EQ(level->dropTable[0], 0);
+    EXPECT_EQ(level->dropTable[29999], 0);
+    EXPECT_EQ(level->dropTable[30000], 1);
+    EXPECT_EQ(level->dropTable[8999999], 299);
+    EXPECT_EQ(level->dropTable.count(7), 30000u);
+    EXPECT_EQ(level->boardCount(), 1);
 }
 
 TEST_F(LevelReaderTest, EasingForAPlayerWhoKeepsFailing) {

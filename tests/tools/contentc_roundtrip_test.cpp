@@ -10,6 +10,7 @@
 
 #include "ContentSource.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
 
 namespace {
 
@@ -129,6 +130,80 @@ TEST(ContentCompiler, EveryKindAndOptionalFieldRoundTripsExactly) {
     EXPECT_EQ(edm.getVector<int>(1, 1, 3), (std::vector<int>{2, 1}));
     EXPECT_EQ(edm.getValue<int>(1, 1, 6), 3);
     EXPECT_EQ(edm.getLinkDataIndex(1, 1, 1), -32768);
+}
+
+// Files the editor's other tools wrote: a negative second count, flag bytes other than 0 or 1. The dump
+// prints them as the game reads them and compiling the dump gives the file byte for byte.
+TEST(ContentCompiler, DumpShowsWhatTheGameReadsOfOddFieldsAndCompilesBackExactly) {
+    tools::GameDataFile gd;
+    gd.tables.resize(2);
+    gd.tables[1].name = "Prop";
+    gd.tables[1].columns = {{1, 0, "price"}};
+    gd.tables[1].rows.resize(1);
+    gd.tables[1].rows[0].cells = {tools::GameDataCell::Int(7)};
+    gd.secondCount = -3;
+    tools::SceneConfigFile sc;
+    sc.classes = {{"piece_red", false, 0, 0, 0, 2}, {"piece_blue", true, 1, 0, 0, 0}};
+    sc.images = {{"red.png", false, 2}, {"blue.png", true, 0}};
+    tools::GameDataFile padded = gd;
+    padded.secondCount.reset();
+    padded.trailing = {0x00, 0xAB, 0xFF};
+    tools::SceneConfigFile scPadded;
+    scPadded.trailing = {0x7F};
+    tools::QuestVarFile qv;
+    qv.entries = {{0, 1}, {1, 0}};
+    qv.trailing = {0x10, 0x20};
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        tools::ContentFormat format;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"negative second count", tools::buildGameData(gd), tools::ContentFormat::GameData, {"\"secondCount\": -3,"}},
+        {"flag bytes of 2", tools::buildSceneConfig(sc), tools::ContentFormat::SceneConfig,
+         {"{\"file\": \"piece_red\", \"flag\": false, \"flagByte\": 2,", "{\"file\": \"piece_blue\", \"flag\": true, \"resType\"",
+          "{\"name\": \"red.png\", \"additive\": false, \"additiveByte\": 2}"}},
+        // Bytes after the last record: the game stops reading before them.
+        {"gamedata with trailing bytes", tools::buildGameData(padded), tools::ContentFormat::GameData,
+         {"],\n  \"trailingBytes\": \"00abff\"\n}\n"}},
+        {"scene.config with trailing bytes", tools::buildSceneConfig(scPadded), tools::ContentFormat::SceneConfig,
+         {"\"trailingBytes\": \"7f\""}},
+        {"questvar with trailing bytes", tools::buildQuestVar(qv), tools::ContentFormat::QuestVar,
+         {"\"trailingBytes\": \"1020\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.bytes.empty());
+        std::string dumped, error;
+        ASSERT_TRUE(tools::dumpContent(c.bytes, c.format, dumped, error)) << error;
+        for (const auto& text : c.shown) EXPECT_NE(dumped.find(text), std::string::npos) << text << "\n" << dumped;
+        std::vector<uint8_t> again;
+        ASSERT_TRUE(tools::compileContent(dumped, "dumped.json", again, error)) << error;
+        EXPECT_EQ(again, c.bytes);
+    }
+    // The flag byte sits at offset 10 (after the head and the class count); the game reads only 1 as set.
+    const std::vector<uint8_t> bytes = tools::buildSceneConfig(sc);
+    EXPECT_EQ(bytes[10], 2);
+    auto& scenes = fw::SceneCommonDataManager::getInstance();
+    ASSERT_TRUE(scenes.initWithData(bytes.data(), bytes.size()));
+    EXPECT_FALSE(scenes.getClassFlag(0));
+    EXPECT_TRUE(scenes.getClassFlag(1));
+    // The game reads the files with trailing bytes too.
+    const std::vector<uint8_t> paddedBytes = tools::buildGameData(padded);
+    ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithData(paddedBytes.data(), paddedBytes.size()));
+    EXPECT_EQ(fw::EditorDataManager::getInstance().getValue<int>(1, 0, 0), 7);
+    const std::vector<uint8_t> scBytes = tools::buildSceneConfig(scPadded);
+    EXPECT_TRUE(scenes.initWithData(scBytes.data(), scBytes.size()));
+    // A stored byte beside a true flag, or one that is 0 or 1, is no file the dump writes.
+    std::string error;
+    std::vector<uint8_t> out;
+    for (const char* bad : {R"({"file": "a", "flag": true, "flagByte": 2, "resType": 0, "byte1": 0, "byte2": 0})",
+                            R"({"file": "a", "flag": false, "flagByte": 1, "resType": 0, "byte1": 0, "byte2": 0})"}) {
+        const std::string src = std::string(R"({"format": "scene.config", "head": [0, 0, 0, 0], "classes": [)") + bad +
+                                R"(], "scenes": [], "images": []})";
+        EXPECT_FALSE(tools::compileContent(src, "bad.json", out, error)) << bad;
+        EXPECT_NE(error.find("flagByte"), std::string::npos) << error;
+    }
 }
 
 TEST(ContentCompiler, TextsKeepEveryByte) {

@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     space.xAdvance = 14;
     font.glyphs[' '] = space;
     ok = ok && tools::writePngFile(dir + "digits.png", page) &&
-         tools::writeText(dir + "digits.fnt", tools::writeBitmapFontText(font));
+         tools::writeText(dir + "digits.fnt", tools::writeBitmapFontXml(font));  // the XML form, as font generators write it
     if (!ok) {
         std::fprintf(stderr, "cannot write into %s\n", dir.c_str());
         return 1;

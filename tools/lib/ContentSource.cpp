@@ -40,6 +40,35 @@ std::string cellWhere(const std::string& source, int type, const GameDataTable& 
     return s;
 }
 
+// Bytes after the last record, which the game does not read: "trailingBytes" as lower-case hex, last in
+// the source, written only when there are any.
+std::string trailingJson(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return std::string();
+    static const char* hex = "0123456789abcdef";
+    std::string s = ",\n  \"trailingBytes\": \"";
+    for (uint8_t b : bytes) {
+        s += hex[b >> 4];
+        s += hex[b & 15];
+    }
+    return s + "\"";
+}
+
+bool parseTrailing(const Value& doc, const std::string& sourceName, std::vector<uint8_t>& out, std::string& error) {
+    out.clear();
+    auto it = doc.FindMember("trailingBytes");
+    if (it == doc.MemberEnd()) return true;
+    auto nibble = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+    const std::string hex = it->value.IsString() ? text(it->value) : std::string("?");
+    bool ok = hex.size() % 2 == 0 && !hex.empty();
+    for (size_t i = 0; ok && i < hex.size(); i += 2) {
+        const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+        ok = hi >= 0 && lo >= 0;
+        if (ok) out.push_back(static_cast<uint8_t>(hi * 16 + lo));
+    }
+    if (!ok) return error = sourceName + ": \"trailingBytes\" must be lower-case hexadecimal bytes", false;
+    return true;
+}
+
 // ---- gamedata JSON -> model -------------------------------------------------------------------------------
 
 bool parseCell(const Value& v, int kind, GameDataCell& cell, const std::string& where, std::string& error) {
@@ -241,7 +270,9 @@ bool parseGameDataSource(const std::string& json, const std::string& sourceName,
     out = GameDataFile();
     rapidjson::Document doc;
     if (!parseJson(json, sourceName, doc, error) || !checkFormat(doc, "gamedata", sourceName, error)) return false;
-    if (!onlyKeys(doc, {"format", "tables", "tableCount", "secondCount"}, sourceName, error)) return false;
+    if (!onlyKeys(doc, {"format", "tables", "tableCount", "secondCount", "trailingBytes"}, sourceName, error))
+        return false;
+    if (!parseTrailing(doc, sourceName, out.trailing, error)) return false;
     auto tables = doc.FindMember("tables");
     if (tables == doc.MemberEnd() || !tables->value.IsArray())
         return error = sourceName + ": \"tables\" must be a list", false;
@@ -268,8 +299,10 @@ bool parseGameDataSource(const std::string& json, const std::string& sourceName,
         return error = sourceName + ": \"tableCount\" is negative", false;
     }
     if (doc.HasMember("secondCount")) {
-        if (second < 0 || second > 0xFFFF) return error = sourceName + ": \"secondCount\" is outside 0..65535", false;
-        out.secondCount = static_cast<int>(second);
+        // Signed, as the file keeps it; older sources wrote the same word unsigned (32768..65535).
+        if (second < -32768 || second > 0xFFFF)
+            return error = sourceName + ": \"secondCount\" is outside -32768..32767", false;
+        out.secondCount = static_cast<int16_t>(second > 32767 ? second - 65536 : second);
     }
     return true;
 }
@@ -360,8 +393,8 @@ std::string gameDataToJson(const GameDataFile& file) {
         if (!isBlankTable(file.tables[t])) lastType = static_cast<int>(t);
     if (static_cast<int>(file.tables.size()) != lastType + 1)
         s += "  \"tableCount\": " + std::to_string(file.tables.size()) + ",\n";
-    if (file.secondCount >= 0)
-        s += "  \"secondCount\": " + std::to_string(file.secondCount) + ",\n";
+    if (file.secondCount)
+        s += "  \"secondCount\": " + std::to_string(*file.secondCount) + ",\n";
     std::vector<std::string> tables;
     for (size_t t = 0; t < file.tables.size(); ++t) {
         const GameDataTable& table = file.tables[t];
@@ -379,7 +412,7 @@ std::string gameDataToJson(const GameDataFile& file) {
                          ",\n      \"columns\": " + listBlock(cols, "      ") + ",\n      \"rows\": " +
                          listBlock(rows, "      ") + "\n    }");
     }
-    s += "  \"tables\": " + listBlock(tables, "  ") + "\n}\n";
+    s += "  \"tables\": " + listBlock(tables, "  ") + trailingJson(file.trailing) + "\n}\n";
     return s;
 }
 
@@ -390,7 +423,8 @@ bool parseQuestVarSource(const std::string& json, const std::string& sourceName,
     out = QuestVarFile();
     rapidjson::Document doc;
     if (!parseJson(json, sourceName, doc, error) || !checkFormat(doc, "questvar", sourceName, error)) return false;
-    if (!onlyKeys(doc, {"format", "variables"}, sourceName, error)) return false;
+    if (!onlyKeys(doc, {"format", "variables", "trailingBytes"}, sourceName, error)) return false;
+    if (!parseTrailing(doc, sourceName, out.trailing, error)) return false;
     auto vars = doc.FindMember("variables");
     if (vars == doc.MemberEnd() || !vars->value.IsArray())
         return error = sourceName + ": \"variables\" must be a list", false;
@@ -414,10 +448,32 @@ std::string questVarToJson(const QuestVarFile& file) {
     std::vector<std::string> items;
     for (const QuestVarEntry& e : file.entries)
         items.push_back("[" + std::to_string(e.index) + ", " + std::to_string(e.scope) + "]");
-    return "{\n  \"format\": \"questvar\",\n  \"variables\": " + listBlock(items, "  ") + "\n}\n";
+    return "{\n  \"format\": \"questvar\",\n  \"variables\": " + listBlock(items, "  ") + trailingJson(file.trailing) +
+           "\n}\n";
 }
 
 // ---- scene.config -----------------------------------------------------------------------------------------
+
+namespace {
+
+// A flag byte other than 0 or 1: the game reads it as not set (only 1 is); the source keeps the byte so
+// that the file compiles back the same. It stands beside a false flag.
+bool storedByte(const Value& v, const char* key, bool flag, uint8_t& out, const std::string& at, std::string& error) {
+    out = 0;
+    if (!v.HasMember(key)) return true;
+    int64_t b = 0;
+    if (!getInt(v, key, b, true, at, error)) return false;
+    if (b < 2 || b > 255 || flag)
+        return error = at + ": \"" + key + "\" is a stored byte 2..255 beside a false flag", false;
+    out = static_cast<uint8_t>(b);
+    return true;
+}
+
+std::string storedByteJson(const char* key, uint8_t b) {
+    return b > 1 ? std::string(", \"") + key + "\": " + std::to_string(b) : std::string();
+}
+
+}  // namespace
 
 bool parseSceneConfigSource(const std::string& json, const std::string& sourceName, SceneConfigFile& out,
                             std::string& error) {
@@ -425,7 +481,9 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
     rapidjson::Document doc;
     if (!parseJson(json, sourceName, doc, error) || !checkFormat(doc, "scene.config", sourceName, error))
         return false;
-    if (!onlyKeys(doc, {"format", "head", "classes", "scenes", "images"}, sourceName, error)) return false;
+    if (!onlyKeys(doc, {"format", "head", "classes", "scenes", "images", "trailingBytes"}, sourceName, error))
+        return false;
+    if (!parseTrailing(doc, sourceName, out.trailing, error)) return false;
     auto head = doc.FindMember("head");
     if (head == doc.MemberEnd() || !head->value.IsArray() || head->value.Size() != 4)
         return error = sourceName + ": \"head\" must be a list of four integers", false;
@@ -450,7 +508,7 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
         const Value& c = (*classes)[i];
         const std::string at = sourceName + ": class " + std::to_string(i);
         if (!c.IsObject()) return error = at + ": not an object", false;
-        if (!onlyKeys(c, {"file", "flag", "resType", "byte1", "byte2"}, at, error)) return false;
+        if (!onlyKeys(c, {"file", "flag", "flagByte", "resType", "byte1", "byte2"}, at, error)) return false;
         SceneClass sc;
         auto file = c.FindMember("file");
         auto flag = c.FindMember("flag");
@@ -458,6 +516,7 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
         if (flag == c.MemberEnd() || !flag->value.IsBool()) return error = at + ": \"flag\" must be true or false", false;
         sc.file = text(file->value);
         sc.flag = flag->value.GetBool();
+        if (!storedByte(c, "flagByte", sc.flag, sc.flagByte, at, error)) return false;
         int64_t rt = 0, b1 = 0, b2 = 0;
         if (!getInt(c, "resType", rt, true, at, error) || !getInt(c, "byte1", b1, true, at, error) ||
             !getInt(c, "byte2", b2, true, at, error))
@@ -484,13 +543,15 @@ bool parseSceneConfigSource(const std::string& json, const std::string& sourceNa
         const Value& img = (*images)[i];
         const std::string at = sourceName + ": image " + std::to_string(i);
         if (!img.IsObject()) return error = at + ": not an object", false;
-        if (!onlyKeys(img, {"name", "additive"}, at, error)) return false;
+        if (!onlyKeys(img, {"name", "additive", "additiveByte"}, at, error)) return false;
         auto name = img.FindMember("name");
         auto add = img.FindMember("additive");
         if (name == img.MemberEnd() || !name->value.IsString()) return error = at + ": \"name\" must be a string", false;
         if (add == img.MemberEnd() || !add->value.IsBool())
             return error = at + ": \"additive\" must be true or false", false;
-        out.images.push_back(SceneImage{text(name->value), add->value.GetBool()});
+        SceneImage si{text(name->value), add->value.GetBool()};
+        if (!storedByte(img, "additiveByte", si.additive, si.additiveByte, at, error)) return false;
+        out.images.push_back(si);
     }
     return true;
 }
@@ -499,7 +560,7 @@ std::string sceneConfigToJson(const SceneConfigFile& file) {
     std::vector<std::string> classes, scenes, images;
     for (const SceneClass& c : file.classes)
         classes.push_back("{\"file\": " + quote(c.file) + ", \"flag\": " + (c.flag ? "true" : "false") +
-                          ", \"resType\": " + std::to_string(c.resType) + ", \"byte1\": " + std::to_string(c.byte1) +
+                          storedByteJson("flagByte", c.flagByte) + ", \"resType\": " + std::to_string(c.resType) + ", \"byte1\": " + std::to_string(c.byte1) +
                           ", \"byte2\": " + std::to_string(c.byte2) + "}");
     for (const auto& s : file.scenes) {
         std::string sj = "[";
@@ -507,13 +568,14 @@ std::string sceneConfigToJson(const SceneConfigFile& file) {
         scenes.push_back(sj + "]");
     }
     for (const SceneImage& img : file.images)
-        images.push_back("{\"name\": " + quote(img.name) + ", \"additive\": " + (img.additive ? "true" : "false") + "}");
+        images.push_back("{\"name\": " + quote(img.name) + ", \"additive\": " + (img.additive ? "true" : "false") +
+                         storedByteJson("additiveByte", img.additiveByte) + "}");
     std::string head = "[";
     for (int i = 0; i < 4; ++i) head += (i ? ", " : "") + std::to_string(file.head[i]);
     head += "]";
     return "{\n  \"format\": \"scene.config\",\n  \"head\": " + head + ",\n  \"classes\": " +
            listBlock(classes, "  ") + ",\n  \"scenes\": " + listBlock(scenes, "  ") + ",\n  \"images\": " +
-           listBlock(images, "  ") + "\n}\n";
+           listBlock(images, "  ") + trailingJson(file.trailing) + "\n}\n";
 }
 
 // ---- compile and dump -------------------------------------------------------------------------------------

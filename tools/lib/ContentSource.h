@@ -15,7 +15,7 @@
 //   Tables are listed by ascending type; a type that is not listed becomes an unnamed table without columns
 //   or rows. Cells by kind: 0 a string; 1 an integer (32-bit); 4, 5, 6 an integer (16-bit); 2, 3 a list of
 //   two 16-bit integers. A column may carry "extra" (the unused second value of its description, default 0)
-//   and the file "secondCount" (default: the table count).
+//   and the file "secondCount" (signed, as the file's 16-bit word; default: the table count).
 //   Column names are kept in the file as one more table after the last type, named "@columns" (columns:
 //   table type, column index, name), which the game never asks for; the dump reads them back from it.
 //
@@ -27,10 +27,15 @@
 //     "classes": [ {"file": "piece_red", "flag": false, "resType": 0, "byte1": 0, "byte2": 0}, ... ],
 //     "scenes": [ ["file", "", "", ""], ... ],
 //     "images": [ {"name": "red.png", "additive": false}, ... ] }
+//   A flag byte other than 0 or 1 (which the game reads as not set: only 1 is) dumps as false with the
+//   stored byte beside it ("flagByte": 2, "additiveByte": 2), so the file compiles back the same.
 //
 // "gameaction" -> "gameaction.bin": the editor actions, see ActionSource.h.
 // "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.
 // "sp" -> "ANIMATION/<name>.sp": see SpSource.h.
+//
+// Every source may end in "trailingBytes": "<hex>": bytes after the last record, which the game does not
+// read; the dump keeps them so that a file with them compiles back the same.
 //
 // The compiler refuses what the game could not read (a row with the wrong number of cells, an unknown
 // column kind, a number outside its field, a pool past 65,536 entries, a variable index outside the list)

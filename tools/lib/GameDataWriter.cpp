@@ -30,7 +30,7 @@ bool writeGameData(const GameDataFile& file, OutputStream& out, std::string* err
             out.WriteJInt16(c.extra);
         }
     }
-    out.WriteJInt16(static_cast<int16_t>(file.secondCount >= 0 ? file.secondCount : static_cast<int>(n)));
+    out.WriteJInt16(file.secondCount ? *file.secondCount : static_cast<int16_t>(n));
     for (size_t t = 0; t < n; ++t) {
         const GameDataTable& table = file.tables[t];
         if (table.rows.size() > OutputStream::kMaxCount)
@@ -67,6 +67,7 @@ bool writeGameData(const GameDataFile& file, OutputStream& out, std::string* err
             }
         }
     }
+    out.WriteBytes(file.trailing);
     return true;
 }
 
@@ -98,9 +99,9 @@ bool readGameData(const uint8_t* data, size_t size, GameDataFile& out, std::stri
             col.extra = s.ReadJInt16();
         }
     }
-    out.secondCount = static_cast<uint16_t>(s.ReadJInt16());
+    const int16_t second = s.ReadJInt16();
     if (s.failed()) return bad("truncated before the row tables");
-    if (out.secondCount == n) out.secondCount = -1;
+    if (second != n) out.secondCount = second;
     for (size_t t = 0; t < out.tables.size(); ++t) {
         GameDataTable& table = out.tables[t];
         const int r = s.ReadJInt16();
@@ -138,7 +139,7 @@ bool readGameData(const uint8_t* data, size_t size, GameDataFile& out, std::stri
             if (s.failed()) return bad(at(t, ri, 0) + ": truncated");
         }
     }
-    if (s.remaining() != 0) return bad(std::to_string(s.remaining()) + " bytes after the last table");
+    out.trailing.assign(data + s.tell(), data + size);
     return true;
 }
 

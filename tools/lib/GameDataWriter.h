@@ -9,6 +9,7 @@
 // The model keeps each cell as text + two integers so that a fixture can write any kind, the unknown ones
 // included. Column names are not part of the format (see ContentSource.h for how the compiler keeps them).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,10 @@ struct GameDataTable {
 
 struct GameDataFile {
     std::vector<GameDataTable> tables;  // type = position
-    int secondCount = -1;               // -1: the table count
+    // The second count, a signed 16-bit word the game skips; unset: the table count.
+    std::optional<int16_t> secondCount;
+    // Bytes after the last record: the game does not read them; kept so that a dump compiles back the same.
+    std::vector<uint8_t> trailing;
 };
 
 // Writes the file; false (with a message) when a count, text or number does not fit its field.

@@ -17,7 +17,7 @@ bool writeLanguageBase(const LanguageBase& base, std::vector<uint8_t>& out) {
         os.WriteJUInt16(static_cast<uint16_t>(list.size()));
         for (const auto& f : list) ok = ok && os.WriteStringUTF8(f);
     }
-    os.WriteJUInt16(static_cast<uint16_t>(base.tags.size()));
+    os.WriteJUInt16(base.languageCountOverride ? *base.languageCountOverride : static_cast<uint16_t>(base.tags.size()));
     for (const auto& t : base.tags) ok = ok && os.WriteStringUTF8(t);
     for (const auto& table : base.textIds) {
         os.WriteJInt32(static_cast<int32_t>(table.size()));

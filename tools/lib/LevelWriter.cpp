@@ -18,12 +18,12 @@ void writeLevel(const LevelDesc& l, OutputStream& out) {
     out.WriteJInt16(l.seed);
     out.WriteJInt16(l.moves);
     for (int32_t s : l.stars) out.WriteJInt32(s);
-    out.WriteJInt16(static_cast<int16_t>(l.targets.size()));
+    out.WriteJInt16(l.targetCountOverride ? *l.targetCountOverride : static_cast<int16_t>(l.targets.size()));
     for (const auto& [code, count] : l.targets) {
         out.WriteJInt32(code);
         out.WriteJInt32(count);
     }
-    out.WriteJInt16(static_cast<int16_t>(l.weights.size()));
+    out.WriteJInt16(l.weightCountOverride ? *l.weightCountOverride : static_cast<int16_t>(l.weights.size()));
     for (const auto& [kind, weight] : l.weights) {
         out.WriteJInt16(kind);
         out.WriteJInt16(weight);

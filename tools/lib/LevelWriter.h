@@ -54,6 +54,8 @@ struct LevelDesc {
     std::array<int32_t, 3> stars{};
     std::vector<std::pair<int32_t, int32_t>> targets;  // (file code, count)
     std::vector<std::pair<int16_t, int16_t>> weights;  // (kind, weight)
+    // Fixtures: write these counts instead of the list sizes (e.g. a count the record does not hold).
+    std::optional<int16_t> targetCountOverride, weightCountOverride;
     int16_t colorBallPercent = 0;
     int16_t butterflyLimit = 0;
     int16_t chargeRelease = 3;

@@ -15,6 +15,7 @@ bool writeQuestVar(const QuestVarFile& file, OutputStream& out, std::string* err
         out.WriteInt8(e.index);
         out.WriteInt8(e.scope);
     }
+    out.WriteBytes(file.trailing);
     return true;
 }
 
@@ -37,10 +38,7 @@ bool readQuestVar(const uint8_t* data, size_t size, QuestVarFile& out, std::stri
         e.index = s.ReadInt8();
         e.scope = s.ReadInt8();
     }
-    if (s.remaining() != 0) {
-        error = std::to_string(s.remaining()) + " bytes after the last entry";
-        return false;
-    }
+    out.trailing.assign(data + s.tell(), data + size);
     return true;
 }
 

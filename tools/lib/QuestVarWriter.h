@@ -17,6 +17,8 @@ struct QuestVarEntry {
 struct QuestVarFile {
     std::vector<QuestVarEntry> entries;  // n = the number of entries
     int countOverride = -1;              // fixtures: write this count instead
+    // Bytes after the last record: the game does not read them; kept so that a dump compiles back the same.
+    std::vector<uint8_t> trailing;
 };
 
 bool writeQuestVar(const QuestVarFile& file, OutputStream& out, std::string* error = nullptr);

@@ -14,7 +14,7 @@ bool writeSceneConfig(const SceneConfigFile& file, OutputStream& out, std::strin
     out.WriteJUInt16(static_cast<uint16_t>(file.classes.size()));
     for (size_t i = 0; i < file.classes.size(); ++i) {
         const SceneClass& c = file.classes[i];
-        out.WriteBool(c.flag);
+        out.WriteUInt8(c.flagByte > 1 ? c.flagByte : uint8_t(c.flag ? 1 : 0));
         out.WriteInt8(c.resType);
         out.WriteInt8(c.byte1);
         out.WriteInt8(c.byte2);
@@ -33,8 +33,10 @@ bool writeSceneConfig(const SceneConfigFile& file, OutputStream& out, std::strin
                                                                           : static_cast<int>(file.images.size())));
     for (size_t i = 0; i < file.images.size(); ++i) {
         if (!out.WriteStringUTF8(file.images[i].name)) return fail("image " + std::to_string(i) + ": name too long");
-        out.WriteBool(file.images[i].additive);
+        const SceneImage& img = file.images[i];
+        out.WriteUInt8(img.additiveByte > 1 ? img.additiveByte : uint8_t(img.additive ? 1 : 0));
     }
+    out.WriteBytes(file.trailing);
     return true;
 }
 
@@ -57,8 +59,8 @@ bool readSceneConfig(const uint8_t* data, size_t size, SceneConfigFile& out, std
     out.classes.resize(n);
     for (auto& c : out.classes) {
         const uint8_t flag = s.ReadUInt8();
-        if (flag > 1) return bad("a class flag is neither 0 nor 1");
-        c.flag = flag == 1;
+        c.flag = flag == 1;  // as the game reads it: only 1 is set
+        if (flag > 1) c.flagByte = flag;
         c.resType = s.ReadInt8();
         c.byte1 = s.ReadInt8();
         c.byte2 = s.ReadInt8();
@@ -79,11 +81,11 @@ bool readSceneConfig(const uint8_t* data, size_t size, SceneConfigFile& out, std
     for (auto& img : out.images) {
         img.name = s.ReadStringUTF8();
         const uint8_t flag = s.ReadUInt8();
-        if (flag > 1) return bad("an image flag is neither 0 nor 1");
         img.additive = flag == 1;
+        if (flag > 1) img.additiveByte = flag;
         if (s.failed()) return bad("truncated in the images");
     }
-    if (s.remaining() != 0) return bad(std::to_string(s.remaining()) + " bytes after the last image");
+    out.trailing.assign(data + s.tell(), data + size);
     return true;
 }
 

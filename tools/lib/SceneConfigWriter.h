@@ -18,15 +18,21 @@ struct SceneClass {
     int8_t resType = 0;
     int8_t byte1 = 0;
     int8_t byte2 = 0;
+    // The stored byte when it is neither 0 nor 1 (the game reads only 1 as set, so such a flag is false);
+    // 0: the flag writes 0 or 1.
+    uint8_t flagByte = 0;
     bool operator==(const SceneClass& o) const {
-        return file == o.file && flag == o.flag && resType == o.resType && byte1 == o.byte1 && byte2 == o.byte2;
+        return file == o.file && flag == o.flag && flagByte == o.flagByte && resType == o.resType && byte1 == o.byte1 && byte2 == o.byte2;
     }
 };
 
 struct SceneImage {
     std::string name;
     bool additive = false;
-    bool operator==(const SceneImage& o) const { return name == o.name && additive == o.additive; }
+    uint8_t additiveByte = 0;  // as SceneClass::flagByte
+    bool operator==(const SceneImage& o) const {
+        return name == o.name && additive == o.additive && additiveByte == o.additiveByte;
+    }
 };
 
 struct SceneConfigFile {
@@ -35,6 +41,8 @@ struct SceneConfigFile {
     std::vector<std::vector<std::string>> scenes;  // four strings each, file name first
     std::vector<SceneImage> images;
     int imageCountOverride = -32769;  // fixtures: write this image count instead (e.g. a negative one)
+    // Bytes after the last record: the game does not read them; kept so that a dump compiles back the same.
+    std::vector<uint8_t> trailing;
 };
 
 bool writeSceneConfig(const SceneConfigFile& file, OutputStream& out, std::string* error = nullptr);

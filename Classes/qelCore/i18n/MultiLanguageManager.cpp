@@ -60,7 +60,7 @@ bool MultiLanguageManager::initWithData(const unsigned char* data, size_t size, 
     }
     int l = in.ReadJUInt16();
     std::vector<std::string> tags;
-    if (l >= 1) tags.push_back(in.ReadStringUTF8());
+    tags.push_back(in.ReadStringUTF8());  // the default tag follows the count, even a count of 0
     for (int i = 1; i < l && !in.failed(); ++i) tags.push_back(in.ReadStringUTF8());
     std::map<int, std::map<std::string, int>> newIds;
     for (int t = 0; t < kTableCount && !in.failed(); ++t) {
@@ -76,7 +76,7 @@ bool MultiLanguageManager::initWithData(const unsigned char* data, size_t size, 
             table.emplace(std::move(text), id);
         }
     }
-    if (in.failed() || l < 1) {
+    if (in.failed()) {
         return GD_FAIL("languages: base file %s is truncated or corrupt; nothing was changed", where.c_str());
     }
     for (auto& [t, table] : newIds) ids.emplace(t, std::move(table));  // a table already present stays

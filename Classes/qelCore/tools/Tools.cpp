@@ -9,6 +9,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/image/Image.h"
+#include "engine/nodes/RenderTexture.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/gles2/Gles2Renderer.h"
@@ -87,7 +88,18 @@ int Tools::getScreenShotCount() {
     return gScreenShots;
 }
 
-engine::Texture2D* Tools::screenShot(bool saveToFile, ScreenShotCallback callback, engine::Node* node) {
+namespace {
+// Counts the process-wide shot counter up and names the file of that shot.
+std::string nextScreenShotName() {
+    ++gScreenShots;
+    char name[64];
+    std::snprintf(name, sizeof(name), "ScreenShot_%04d.png", gScreenShots);
+    return name;
+}
+}  // namespace
+
+engine::Texture2D* Tools::screenShot(bool saveToFile, ScreenShotCallback callback, engine::Node* node,
+                                     PixelFormat format) {
     auto& d = engine::Director::getInstance();
     auto* gl = dynamic_cast<engine::Gles2Renderer*>(d.getRenderer());
     engine::Scene* scene = d.getRunningScene();
@@ -115,6 +127,11 @@ engine::Texture2D* Tools::screenShot(bool saveToFile, ScreenShotCallback callbac
     engine::Image image;
     bool read = gl->readRenderTarget(rt.target, image);
     gl->destroyRenderTarget(rt.target);
+    const bool opaque = format == PixelFormat::RGB888;
+    if (read && opaque) {
+        auto& px = image.getMutableData();
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    }
     engine::Texture2D* texture = read ? engine::Texture2D::createWithImage(image) : nullptr;
     if (!texture) {
         engine::logError("screenShot: the picture could not be read back");
@@ -124,16 +141,37 @@ engine::Texture2D* Tools::screenShot(bool saveToFile, ScreenShotCallback callbac
         if (callback) callback(texture, std::string());
         return texture;
     }
-    ++gScreenShots;
-    char name[64];
-    std::snprintf(name, sizeof(name), "ScreenShot_%04d.png", gScreenShots);
+    const std::string name = nextScreenShotName();
     const std::string full = engine::FileUtils::getInstance().getWritablePath() + name;
-    if (!image.saveToPNG(full, true)) {
+    if (!image.saveToPNG(full, !opaque)) {
         engine::logError("screenShot: %s could not be written", full.c_str());
         return texture;
     }
     if (callback) callback(texture, name);
     return texture;
+}
+
+engine::RenderTexture* Tools::screenShot(engine::RenderTexture* target, bool saveToFile, RenderTextureCallback callback,
+                                         engine::Node* node) {
+    if (!node) node = engine::Director::getInstance().getRunningScene();
+    if (!target || !node) {
+        engine::logError("screenShot: %s", !target ? "no render texture to draw into" : "there is no scene to draw");
+        return nullptr;
+    }
+    target->beginWithClear(0, 0, 0, 0);
+    target->renderNode(node);
+    target->end();
+    if (!saveToFile) {
+        if (callback) callback(target, std::string());
+        return target;
+    }
+    const std::string fileName = nextScreenShotName();
+    if (!target->saveToFile(fileName, true, [callback, fileName](engine::RenderTexture* rt, const std::string&) {
+            if (callback) callback(rt, fileName);
+        })) {
+        engine::logError("screenShot: %s could not be written", fileName.c_str());
+    }
+    return target;
 }
 
 void Tools::pushFunctionToTavoThread(std::function<void()> fn) {

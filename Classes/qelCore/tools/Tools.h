@@ -12,6 +12,7 @@
 
 namespace engine {
 class Node;
+class RenderTexture;
 class Texture2D;
 }  // namespace engine
 
@@ -68,10 +69,19 @@ public:
     // counter counts up and the picture is written with alpha to "ScreenShot_%04d.png" in the writable
     // path; callback then gets the texture and that file name once the file is written. Null (logged,
     // no callback) when the renderer cannot read back pixels (the headless null backend) or there is
-    // nothing to draw.
+    // nothing to draw. The pixel format: RGBA8888 keeps the alpha channel; RGB888 gives an opaque
+    // picture (what was left transparent is black) and writes the file without alpha.
+    enum class PixelFormat { RGBA8888, RGB888 };
     using ScreenShotCallback = std::function<void(engine::Texture2D* texture, const std::string& fileName)>;
-    static engine::Texture2D* screenShot(bool saveToFile, ScreenShotCallback callback,
-                                         engine::Node* node = nullptr);
+    static engine::Texture2D* screenShot(bool saveToFile, ScreenShotCallback callback, engine::Node* node = nullptr,
+                                         PixelFormat format = PixelFormat::RGBA8888);
+    // The same into a given render texture (cleared to transparent black first; the node, or the running
+    // scene, drawn with its own transform at the texture's pixel size): callback gets the render texture
+    // and "" at once, or the file name once "ScreenShot_%04d.png" is written. Returns the render texture;
+    // null (logged, no callback) without one or without anything to draw.
+    using RenderTextureCallback = std::function<void(engine::RenderTexture* target, const std::string& fileName)>;
+    static engine::RenderTexture* screenShot(engine::RenderTexture* target, bool saveToFile,
+                                             RenderTextureCallback callback, engine::Node* node = nullptr);
     static int getScreenShotCount();
 
     // Runs fn once on the GL thread at the start of the next frame, after what was posted before it.

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 #include <jpeglib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
 
 #include "engine/image/Image.h"
 
@@ -60,12 +64,63 @@ bool writeText(const std::string& path, const std::string& text) {
     return writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-bool writePngFile(const std::string& path, const Canvas& c) {
+bool writePngFile(const std::string& path, const Canvas& c, bool withAlpha) {
     std::vector<uint8_t> png;
-    return encodePngCanvas(c, png) && writeBytes(path, png);
+    return engine::encodePng(c.rgba.data(), c.width, c.height, withAlpha, png) && writeBytes(path, png);
 }
 
-bool encodeJpeg(const Canvas& c, int quality, std::vector<uint8_t>& out) {
+namespace {
+void pngAppend(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+void pngFlush(png_structp) {}
+}  // namespace
+
+bool encodePng16(const std::vector<uint16_t>& samples, int width, int height, Png16Color color, bool interlaced,
+                 PngColorChunk chunk, std::vector<uint8_t>& out) {
+    const int channels = color == Png16Color::Gray ? 1 : color == Png16Color::Rgb ? 3 : 4;
+    if (width <= 0 || height <= 0 || samples.size() != size_t(width) * size_t(height) * size_t(channels)) return false;
+    out.clear();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    // Big-endian rows, made before setjmp so nothing with a destructor is skipped by longjmp.
+    std::vector<uint8_t> rows(samples.size() * 2);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        rows[2 * i] = uint8_t(samples[i] >> 8);
+        rows[2 * i + 1] = uint8_t(samples[i]);
+    }
+    std::vector<png_bytep> rowPointers(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y) rowPointers[size_t(y)] = &rows[size_t(y) * size_t(width) * size_t(channels) * 2];
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, pngAppend, pngFlush);
+    const int type = color == Png16Color::Gray  ? PNG_COLOR_TYPE_GRAY
+                     : color == Png16Color::Rgb ? PNG_COLOR_TYPE_RGB
+                                                : PNG_COLOR_TYPE_RGB_ALPHA;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, type,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (chunk == PngColorChunk::Srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (chunk == PngColorChunk::Gamma45) png_set_gAMA_fixed(png, info, 45455);
+    png_write_info(png, info);
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+namespace {
+// Compresses rows of 4-byte pixels in the given colour space; stored as `stored` (-1: the library's
+// default for the input), with or without the Adobe marker.
+bool compressJpeg(const uint8_t* pixels, int width, int height, J_COLOR_SPACE in, int stored, bool adobe, int quality,
+                  std::vector<uint8_t>& out) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -73,15 +128,19 @@ bool encodeJpeg(const Canvas& c, int quality, std::vector<uint8_t>& out) {
     unsigned char* mem = nullptr;
     unsigned long memSize = 0;
     jpeg_mem_dest(&cinfo, &mem, &memSize);
-    cinfo.image_width = JDIMENSION(c.width);
-    cinfo.image_height = JDIMENSION(c.height);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
     cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_RGBA;
+    cinfo.in_color_space = in;
     jpeg_set_defaults(&cinfo);
+    if (stored >= 0) {
+        jpeg_set_colorspace(&cinfo, J_COLOR_SPACE(stored));
+        cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+    }
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(&c.rgba[size_t(cinfo.next_scanline) * size_t(c.width) * 4]);
+        JSAMPROW row = const_cast<uint8_t*>(pixels + size_t(cinfo.next_scanline) * size_t(width) * 4);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -89,6 +148,25 @@ bool encodeJpeg(const Canvas& c, int quality, std::vector<uint8_t>& out) {
     jpeg_destroy_compress(&cinfo);
     std::free(mem);
     return true;
+}
+}  // namespace
+
+bool encodeJpegInk(const Canvas& c, int quality, JpegInk ink, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> cmyk(size_t(c.width) * size_t(c.height) * 4);
+    const bool inverted = ink != JpegInk::Cmyk;
+    for (size_t i = 0; i < cmyk.size(); i += 4) {
+        for (int k = 0; k < 3; ++k) {
+            const uint8_t amount = uint8_t(255 - c.rgba[i + size_t(k)]);
+            cmyk[i + size_t(k)] = inverted ? uint8_t(255 - amount) : amount;
+        }
+        cmyk[i + 3] = inverted ? 255 : 0;  // no black ink
+    }
+    return compressJpeg(cmyk.data(), c.width, c.height, JCS_CMYK, ink == JpegInk::YcckAdobe ? JCS_YCCK : JCS_CMYK,
+                        ink != JpegInk::Cmyk, quality, out);
+}
+
+bool encodeJpeg(const Canvas& c, int quality, std::vector<uint8_t>& out) {
+    return compressJpeg(c.rgba.data(), c.width, c.height, JCS_EXT_RGBA, -1, false, quality, out);
 }
 
 }  // namespace tools

@@ -22,8 +22,22 @@ struct Canvas {
 };
 
 bool encodePngCanvas(const Canvas& c, std::vector<uint8_t>& out);
-bool writePngFile(const std::string& path, const Canvas& c);
+// withAlpha false writes an RGB picture (no alpha channel, as many painting programs save).
+bool writePngFile(const std::string& path, const Canvas& c, bool withAlpha = true);
 bool encodeJpeg(const Canvas& c, int quality, std::vector<uint8_t>& out);
+
+// 16-bit PNGs as image editors and scanners write them: grey, RGB or RGBA samples (rows top to bottom,
+// channels interleaved), plain or interlaced (Adam7), with or without a colour chunk.
+enum class Png16Color { Gray, Rgb, Rgba };
+enum class PngColorChunk { None, Srgb, Gamma45 };  // Gamma45: a gAMA of 1/2.2 (0.45455)
+bool encodePng16(const std::vector<uint16_t>& samples, int width, int height, Png16Color color, bool interlaced,
+                 PngColorChunk chunk, std::vector<uint8_t>& out);
+
+// CMYK JPEGs as print tools write them. The canvas's colours are turned into ink (C = 255 - R, ...,
+// K = 0). Adobe: an Adobe marker with inverted ink values (as the usual photo editor stores them);
+// without it the plain values. Ycck: the Adobe YCCK transform (implies the marker).
+enum class JpegInk { Cmyk, CmykAdobe, YcckAdobe };
+bool encodeJpegInk(const Canvas& c, int quality, JpegInk ink, std::vector<uint8_t>& out);
 bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 bool writeText(const std::string& path, const std::string& text);
 

@@ -36,13 +36,28 @@ void writeProperties(std::ostringstream& o, const TmxPropertyList& props, const 
     o << indent << "</properties>\n";
 }
 
+// In the editor's attribute order: a tileset image names its source first, a tile's image last.
+void writeImage(std::ostringstream& o, const std::string& source, int width, int height, const std::string& trans,
+                bool sourceFirst, const std::string& indent) {
+    o << indent << "<image";
+    if (sourceFirst) o << " source=\"" << esc(source) << "\"";
+    if (!trans.empty()) o << " trans=\"" << esc(trans) << "\"";
+    if (width) o << " width=\"" << width << "\"";
+    if (height) o << " height=\"" << height << "\"";
+    if (!sourceFirst) o << " source=\"" << esc(source) << "\"";
+    o << "/>\n";
+}
+
 void writeTilesetBody(std::ostringstream& o, const TmxTilesetSpec& t, const std::string& indent) {
     writeProperties(o, t.properties, indent);
-    if (!t.image.empty()) {
-        o << indent << "<image source=\"" << esc(t.image) << "\"";
-        if (t.imageWidth) o << " width=\"" << t.imageWidth << "\"";
-        if (t.imageHeight) o << " height=\"" << t.imageHeight << "\"";
-        o << "/>\n";
+    if (!t.image.empty()) writeImage(o, t.image, t.imageWidth, t.imageHeight, t.trans, true, indent);
+    if (!t.tileImages.empty()) {
+        o << indent << "<grid orientation=\"orthogonal\" width=\"1\" height=\"1\"/>\n";
+        for (const auto& ti : t.tileImages) {
+            o << indent << "<tile id=\"" << ti.id << "\">\n";
+            writeImage(o, ti.image, ti.width, ti.height, t.trans, false, indent + " ");
+            o << indent << "</tile>\n";
+        }
     }
 }
 
@@ -51,7 +66,28 @@ void writeTilesetAttrs(std::ostringstream& o, const TmxTilesetSpec& t) {
     if (t.spacing) o << " spacing=\"" << t.spacing << "\"";
     if (t.margin) o << " margin=\"" << t.margin << "\"";
     if (t.tileCount) o << " tilecount=\"" << t.tileCount << "\"";
-    if (t.columns) o << " columns=\"" << t.columns << "\"";
+    if (t.columns || !t.tileImages.empty()) o << " columns=\"" << t.columns << "\"";
+}
+
+void writeObject(std::ostringstream& o, const TmxObjectSpec& ob, int id, bool withIdAndPosition,
+                 const std::string& indent) {
+    o << indent << "<object";
+    if (withIdAndPosition) o << " id=\"" << id << "\"";
+    if (!ob.templateFile.empty()) o << " template=\"" << esc(ob.templateFile) << "\"";
+    if (!ob.name.empty()) o << " name=\"" << esc(ob.name) << "\"";
+    if (!ob.type.empty()) o << " type=\"" << esc(ob.type) << "\"";
+    if (ob.gid) o << " gid=\"" << ob.gid << "\"";
+    if (withIdAndPosition) o << " x=\"" << num(ob.x) << "\" y=\"" << num(ob.y) << "\"";
+    const bool zeroSize = ob.writeZeroSize && ob.templateFile.empty() && withIdAndPosition;
+    if (zeroSize || ob.width != 0) o << " width=\"" << num(ob.width) << "\"";
+    if (zeroSize || ob.height != 0) o << " height=\"" << num(ob.height) << "\"";
+    if (ob.properties.empty()) {
+        o << "/>\n";
+    } else {
+        o << ">\n";
+        writeProperties(o, ob.properties, indent + " ");
+        o << indent << "</object>\n";
+    }
 }
 
 std::vector<uint8_t> deflateWith(const std::vector<uint8_t>& in, int windowBits) {
@@ -132,6 +168,16 @@ std::string writeTsx(const TmxTilesetSpec& t) {
     return o.str();
 }
 
+std::string writeTx(const TmxTemplateSpec& t) {
+    std::ostringstream o;
+    o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<template>\n";
+    if (!t.tilesetSource.empty())
+        o << " <tileset firstgid=\"" << t.tilesetFirstGid << "\" source=\"" << esc(t.tilesetSource) << "\"/>\n";
+    writeObject(o, t.object, 0, false, " ");
+    o << "</template>\n";
+    return o.str();
+}
+
 std::string writeTmx(const TmxMapSpec& m, TmxEncoding encoding) {
     std::ostringstream o;
     o << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -200,21 +246,8 @@ std::string writeTmx(const TmxMapSpec& m, TmxEncoding encoding) {
             o << " <objectgroup name=\"" << esc(g.name) << "\">\n";
             writeProperties(o, g.properties, "  ");
             for (const auto& ob : g.objects) {
-                o << "  <object id=\"" << (ob.id ? ob.id : nextId) << "\"";
+                writeObject(o, ob, ob.id ? ob.id : nextId, true, "  ");
                 ++nextId;
-                if (!ob.name.empty()) o << " name=\"" << esc(ob.name) << "\"";
-                if (!ob.type.empty()) o << " type=\"" << esc(ob.type) << "\"";
-                if (ob.gid) o << " gid=\"" << ob.gid << "\"";
-                o << " x=\"" << num(ob.x) << "\" y=\"" << num(ob.y) << "\"";
-                if (ob.writeZeroSize || ob.width != 0) o << " width=\"" << num(ob.width) << "\"";
-                if (ob.writeZeroSize || ob.height != 0) o << " height=\"" << num(ob.height) << "\"";
-                if (ob.properties.empty()) {
-                    o << "/>\n";
-                } else {
-                    o << ">\n";
-                    writeProperties(o, ob.properties, "   ");
-                    o << "  </object>\n";
-                }
             }
             o << " </objectgroup>\n";
         }

@@ -13,6 +13,14 @@ enum class TmxEncoding { Xml, Csv, Base64, Base64Zlib, Base64Gzip };
 
 using TmxPropertyList = std::vector<std::pair<std::string, std::string>>;
 
+// One tile of an image-collection tileset: its own picture. Ids may have gaps (tiles deleted in the
+// editor keep the ids of the others).
+struct TmxTileImageSpec {
+    uint32_t id = 0;
+    std::string image;
+    int width = 0, height = 0;  // 0: not written
+};
+
 struct TmxTilesetSpec {
     uint32_t firstGid = 1;
     std::string name = "tiles";
@@ -21,7 +29,11 @@ struct TmxTilesetSpec {
     int tileCount = 0;  // 0: not written
     int columns = 0;    // 0: not written
     std::string image;  // image source as it should appear in the file; "" writes no <image>
-    int imageWidth = 0, imageHeight = 0;
+    int imageWidth = 0, imageHeight = 0;  // 0: not written (older editors and hand-made files leave them out)
+    std::string trans;  // the transparent colour as "rrggbb" ("" writes none)
+    // An image-collection tileset (written with columns="0" and a <grid>, as the editor does): no tileset
+    // image, one picture per tile.
+    std::vector<TmxTileImageSpec> tileImages;
     TmxPropertyList properties;
     // When not empty, the map names this external file (the tileset's own content is written with
     // writeTsx) instead of embedding the tileset.
@@ -46,6 +58,16 @@ struct TmxObjectSpec {
     TmxPropertyList properties;
     // Write width/height even when zero (the editor leaves them out then).
     bool writeZeroSize = true;
+    // An instance of an object template (".tx"): the file is named, x and y are written, and of the other
+    // fields only those set here (non-empty, non-zero: the overrides), as the editor writes them.
+    std::string templateFile;
+};
+
+// An object template file (".tx"): a template object and, for a tile object, the tileset its gid is in.
+struct TmxTemplateSpec {
+    uint32_t tilesetFirstGid = 1;
+    std::string tilesetSource;  // "" writes no tileset
+    TmxObjectSpec object;       // id, x and y are not written
 };
 
 // An object placed by the coordinates the engine's reader hands out (origin at the map's bottom left,
@@ -77,6 +99,8 @@ struct TmxMapSpec {
 std::string writeTmx(const TmxMapSpec& map, TmxEncoding encoding);
 // The text of an external tileset file.
 std::string writeTsx(const TmxTilesetSpec& tileset);
+// The text of an object template file.
+std::string writeTx(const TmxTemplateSpec& tpl);
 // The bytes of a layer's data as the base64 encodings hold them (little-endian 32-bit ids),
 // optionally zlib- or gzip-compressed, before the base64 step.
 std::vector<uint8_t> tmxLayerBytes(const std::vector<uint32_t>& gids, TmxEncoding encoding);
