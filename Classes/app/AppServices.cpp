@@ -1,9 +1,9 @@
 #include "app/AppServices.h"
 
-#include "app/SceneUI.h"
 #include "data/player/PlayerServices.h"
 #include "qelCore/sound/SoundManager.h"
 #include "shop/ADs.h"
+#include "ui/UISystem.h"
 
 namespace qel {
 
@@ -17,8 +17,9 @@ void connectAppServices() {
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks
     // when it is made).
     ADs::getInstance();
-    // The refresh events go to the UI layer.
-    s.fireUIEvent = [](const std::string& event, bool deferred) { sceneui::fireEvent(event, deferred); };
+    // The UI manager: the editor actions' UI host, the notch, the refresh events of the player data and
+    // the daily features' reward pop-up.
+    UISystem::connectServices();
 }
 
 }  // namespace qel

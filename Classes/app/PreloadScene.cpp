@@ -35,6 +35,7 @@
 #include "qelCore/scene/GameStateManager.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/tools/Math.h"
+#include "qelCore/ui/UIManager.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
 
@@ -116,18 +117,18 @@ bool PreloadScene::runStep(int step) {
             return true;
         case 7:
             stepLog(7, "UI/uiform.bin, UI/uicontrol.bin");
-            skipLog(7, "fw::UIManager::initUIDataWithFile(\"UI/uiform.bin\")", "UI manager");
-            skipLog(7, "fw::UIManager::initUIControlDataWithFile(\"UI/uicontrol.bin\")", "UI manager");
+            fw::UIManager::getInstance().initUIDataWithFile("UI/uiform.bin");
+            fw::UIManager::getInstance().initUIControlDataWithFile("UI/uicontrol.bin");
             return true;
         case 8:
             stepLog(8, "teachData.bin, teach types");
             skipLog(8, "fw::TeachDataManager::initWithFile(\"teachData.bin\")", "tutorial data manager");
-            RuntimeConfigManager::getInstance().registerTeachType();
+            RuntimeConfigManager::registerTeachType();
             return true;
         case 9:
             stepLog(9, "form and widget creators, game states");
-            RuntimeConfigManager::getInstance().registerUI();
-            RuntimeConfigManager::getInstance().registerScenes();
+            RuntimeConfigManager::registerUI();
+            RuntimeConfigManager::registerScenes();
             return true;
         case 10:
             stepLog(10, "gameaction.bin, action factory");

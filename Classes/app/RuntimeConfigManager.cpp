@@ -2,6 +2,7 @@
 
 #include "app/GameScenes.h"
 #include "engine/base/Log.h"
+#include "map/UIFormCover.h"
 #include "qelCore/scene/GameStateManager.h"
 
 namespace qel {
@@ -23,7 +24,9 @@ bool RuntimeConfigManager::enterToNextScene(std::function<void()> next) {
 }
 
 void RuntimeConfigManager::registerUI() {
-    engine::log("registerUI: skipped: no UI manager in this build (no widget or form creators registered)");
+    fw::registerUIDefaultCreater();
+    // The game form classes, in the order of the form table (each form's screen adds its line).
+    registerUI<UIFormCover>("cover");
 }
 
 void RuntimeConfigManager::registerTeachType() {

@@ -1,28 +1,31 @@
 #pragma once
-// What the game tells the framework at start-up: the scenes of the game states, the widget and form
-// creators of the UI manager, the callbacks of the tutorial's teach source types; and the way through
-// the loading transition to the next scene.
+// What the game tells the framework at start-up: the scenes of the game states, the widget creators of
+// the UI manager by source-control type (the framework's own table, fw::registerUIDefaultCreater) and the
+// game's form classes by layout name (registerUI<T>), the callbacks of the tutorial's teach source types;
+// and the way through the loading transition to the next scene. A form name without a registered class
+// is built as the generic element tree.
 #include <functional>
 
-#include "qelCore/base/SingletonT.h"
+#include "qelCore/ui/UIManager.h"
 
 namespace qel {
 
-class RuntimeConfigManager : public fw::SingletonT<RuntimeConfigManager> {
+class RuntimeConfigManager {
 public:
     // Game states 2 (title), 4 (level), 3 (world map), 5 (loading transition) and 6 (tower), in that order.
-    void registerScenes();
+    static void registerScenes();
     // Switches to the loading transition (state 5), which runs next one second after it appears.
     // False when the transition cannot be shown.
-    bool enterToNextScene(std::function<void()> next);
-    // The UI manager's widget creators by source-control type and the game's forms by layout name.
-    void registerUI();
+    static bool enterToNextScene(std::function<void()> next);
+    // The widget creators, then the game forms that exist, in the order of the form table.
+    static void registerUI();
+    // Files the creator of form class T under (name, name).
+    template <class T>
+    static void registerUI(const char* name) {
+        fw::UIManager::getInstance().registUICustomControlCreateFunc(name, name, fw::makeUIFormCreater<T>());
+    }
     // The tutorial manager's callbacks of the teach source types 0, 1, 2, 4, 3, 6, 7 and 8.
-    void registerTeachType();
-
-private:
-    friend class fw::SingletonT<RuntimeConfigManager>;
-    RuntimeConfigManager() = default;
+    static void registerTeachType();
 };
 
 }  // namespace qel

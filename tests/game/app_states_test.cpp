@@ -30,7 +30,7 @@ protected:
         view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
         Director::getInstance().setOpenGLView(view);
         fw::GameStateManager::getInstance().clear();
-        qel::RuntimeConfigManager::getInstance().registerScenes();
+        qel::RuntimeConfigManager::registerScenes();
         gdtest::tavo::takeCalls();
     }
     void TearDown() override {
@@ -98,7 +98,7 @@ TEST_F(GameStates, TheLoadingTransitionRunsTheNextSceneOneSecondAfterItAppears) 
     int ran = 0;
     long ranAt = -1;
     long frame = 0;
-    ASSERT_TRUE(qel::RuntimeConfigManager::getInstance().enterToNextScene([&] {
+    ASSERT_TRUE(qel::RuntimeConfigManager::enterToNextScene([&] {
         ++ran;
         ranAt = frame;
         fw::GameStateManager::getInstance().setGameState(3, false);
@@ -122,7 +122,7 @@ TEST_F(GameStates, WithoutANextSceneTheTransitionStaysAndAWrapLeavesOtherScenesA
     fw::GameStateManager& g = fw::GameStateManager::getInstance();
     g.setGameState(2, true);
     frames(1);
-    ASSERT_TRUE(qel::RuntimeConfigManager::getInstance().enterToNextScene({}));
+    ASSERT_TRUE(qel::RuntimeConfigManager::enterToNextScene({}));
     frames(200);
     EXPECT_EQ(running(), "LoadingScene");
     // A wrap meant for the transition, applied to the world map, hands it on unchanged.

@@ -1,20 +1,16 @@
 #include "qelCore/scene/BaseScene.h"
 
 #include "qelCore/camera/CameraManager.h"
+#include "qelCore/ui/UIManager.h"
 
 namespace fw {
-namespace {
-void (*g_uiReset)() = nullptr;
-}
 
 BaseScene::~BaseScene() = default;
-
-void BaseScene::setSceneStateReset(void (*reset)()) { g_uiReset = reset; }
 
 bool BaseScene::init() {
     // Our engine sizes a scene (and its camera) to the window in Scene::init, not in its constructor.
     if (!engine::Scene::init()) return false;
-    if (g_uiReset) g_uiReset();
+    UIManager::getInstance().resetSceneState();
     CameraManager::getInstance().resetSceneState();
     return true;
 }

@@ -13,9 +13,6 @@ public:
     bool init() override;
     void onEnter() override;
     void onExit() override;
-
-    // What clears the UI manager's scene-bound state (the UI framework installs it); empty: nothing.
-    static void setSceneStateReset(void (*reset)());
 };
 
 }  // namespace fw

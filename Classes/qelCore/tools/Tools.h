@@ -11,6 +11,7 @@
 #include "engine/base/Geometry.h"
 
 namespace engine {
+class RenderTexture;
 class Node;
 class RenderTexture;
 class Texture2D;

@@ -1,0 +1,55 @@
+// The demo forms of the built assets: every form builds with a creator for each widget type and logs no
+// error, and the elements the game's screens look for are found by name.
+#include "ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+// Stands in for every widget type: placed from the layout like the real widgets.
+class PlacedWidget : public fw::UIBase {
+public:
+    PlacedWidget(const std::string& form, const std::string& control, const fw::UISourceControlData&) {
+        setUIElementName(form, control);
+        placeFromLayout();
+    }
+};
+
+class UIDemoForms : public UITest {};
+
+TEST_F(UIDemoForms, EveryFormBuildsWithoutALoggedError) {
+    engine::FileUtils::getInstance().setSearchPaths({GD_ASSETS_DIR});
+    ASSERT_TRUE(ui().initUIDataWithFile("UI/uiform.bin"));
+    ASSERT_TRUE(ui().initUIControlDataWithFile("UI/uicontrol.bin"));
+    EXPECT_EQ(ui().getSchemas().size(), static_cast<size_t>(fw::kUISourceControlTypeCount));
+    for (int t = 0; t < fw::kUISourceControlTypeCount; ++t) {
+        EXPECT_EQ(ui().getSchemas()[t].typeName, fw::uiSourceControlClassName(t));
+        ui().registerUIControlCreateFunc(t, fw::makeUIControlCreater<PlacedWidget>());
+    }
+    ui().initUISystem(scene);
+    const char* forms[] = {"cover", "zhuanchang", "map_b", "standby_b", "tower_tl", "battleui_b", "goal", "it_ls_b",
+                           "item_use", "option_2", "more_5", "retry_1", "win_b", "lucky_shop", "mail_get"};
+    std::vector<std::string> errors;
+    engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
+        if (level >= engine::LogLevel::Warning) errors.push_back(line);
+    });
+    for (const char* name : forms) {
+        fw::UIBase* form = ui().popUpFormByName(name, false);
+        ASSERT_NE(form, nullptr) << name;
+        EXPECT_FALSE(form->getElements().empty()) << name;
+    }
+    tick(30);
+    engine::setLogSink(nullptr);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    // Elements the screens reach by name.
+    const std::pair<const char*, const char*> named[] = {{"battleui_b", "tb1"}, {"battleui_b", "bt12"},
+                                                         {"mail_get", "bt1"}, {"option_2", "bt5"}, {"goal", "or3"}};
+    for (auto [form, element] : named) {
+        fw::UIBase* f = ui().getPopUpForm<fw::UIBase>(form);
+        ASSERT_NE(f, nullptr) << form;
+        EXPECT_NE(f->findChildByName(form, element), nullptr) << form << " " << element;
+    }
+    engine::FileUtils::getInstance().reset();
+}
+
+}  // namespace
+}  // namespace uitest
