@@ -82,6 +82,11 @@ TEST_F(GameBoot, AFreshStartRunsEveryStepOnItsFrameIntoTheTitleAndASecondStartRe
     expectBoot(first.out);
     // Nothing is skipped that this build has: only the services it lacks are named.
     EXPECT_EQ(first.out.find("[E]"), std::string::npos) << first.out;
+    // The title built its root form "cover" from the layouts read at step 7 (its widgets are not in this
+    // build, which the UI manager names as it leaves them out).
+    EXPECT_NE(first.out.find("form \"cover\" leaves out \"bt1\"", first.out.find("preload: step 60 ")),
+              std::string::npos)
+        << first.out;
     // What the managers left: the player's first-run mark, the behaviour store, the daily missions.
     auto saved = settings(writable() + "/UserDefault.txt");
     EXPECT_EQ(saved["IsNewPlayerT"], "b:1");
@@ -128,15 +133,32 @@ TEST_F(GameBoot, AReturningPlayerKeepsTheFirstRunMarkAsItWas) {
 
 TEST_F(GameBoot, EachDataFileMissingOrDamagedIsReportedAndTheTitleStillComes) {
     const std::string assets = copyAssets();
-    const char* files[] = {"gamedata.bin",    "Scene/questvar.bin", "Scene/flyer.bin",      "Scene/scene.config",
-                           "Scene/music.bin", "ParticleEx/particle.bin", "gameaction.bin", "bubbles.plist",
-                           "resourceConfig.json", "img/loading_cover.jpg"};
-    for (const char* name : files) {
-        const std::string path = assets + "/" + name;
+    // The error line each case gives ("": the reader says nothing, as the scene, particle and resource
+    // list readers do for a missing file).
+    const struct {
+        const char* name;
+        const char* missing;
+        const char* damaged;
+    } files[] = {
+        {"gamedata.bin", "LoadFile :gamedata.bin Failed!", "LoadFile :gamedata.bin Failed!"},
+        {"Scene/questvar.bin", "LoadFile :Scene/questvar.bin Failed!", "LoadFile :Scene/questvar.bin Failed!"},
+        {"Scene/flyer.bin", "", "Scene/flyer.bin: damaged"},
+        {"Scene/scene.config", "", "LoadFile :Scene/scene.config Failed!"},
+        {"Scene/music.bin", "Scene/music.bin cannot be read", "Scene/music.bin is truncated or corrupt"},
+        {"ParticleEx/particle.bin", "", "ParticleEx/particle.bin: damaged"},
+        {"gameaction.bin", "LoadFile :gameaction.bin Failed!", "LoadFile :gameaction.bin Failed!"},
+        {"bubbles.plist", "cannot read \"bubbles.plist\"", "\"bubbles.plist\" is not a sprite sheet"},
+        {"resourceConfig.json", "", ""},
+        {"img/loading_cover.jpg", "cannot read \"img/loading_cover.jpg\"", ""},
+        {"UI/uiform.bin", "LoadFile :UI/uiform.bin Failed!", "[E] UI/uiform.bin: "},
+        {"UI/uicontrol.bin", "LoadFile :UI/uicontrol.bin Failed!", "[E] UI/uicontrol.bin: "},
+    };
+    for (const auto& f : files) {
+        const std::string path = assets + "/" + f.name;
         const std::string keep = path + ".keep";
         fs::rename(path, keep);
         for (const bool damaged : {false, true}) {
-            SCOPED_TRACE(std::string(name) + (damaged ? " damaged" : " missing"));
+            SCOPED_TRACE(std::string(f.name) + (damaged ? " damaged" : " missing"));
             if (damaged) {
                 // The first half of the file, then garbage.
                 std::ifstream in(keep, std::ios::binary);
@@ -149,6 +171,9 @@ TEST_F(GameBoot, EachDataFileMissingOrDamagedIsReportedAndTheTitleStillComes) {
             const HostRun r = boot("--assets " + assets);
             EXPECT_EQ(r.code, 0) << r.out;
             expectBoot(r.out);
+            const std::string message = damaged ? f.damaged : f.missing;
+            if (message.empty()) EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
+            else EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
             if (damaged) fs::remove(path);
         }
         fs::rename(keep, path);
