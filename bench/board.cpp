@@ -1,6 +1,9 @@
 // The level run on the demo content with the null renderer at the fixed 1/60 s step:
 //  - the busiest frame of a cascade on a full board (game CPU of one director tick: actions, the level
 //    pass, drawing into the null renderer), goal at most 0.5 ms;
+//  - the worst frame of the two-colour-bomb combination on a full board (demo level 23: every piece and
+//    ice floor hit after the 2.8 s build-up, the highlight of the whole board, the refill), goal at most
+//    0.5 ms;
 //  - a whole plain demo level played by a bot (it takes the first playable pair as soon as the board
 //    rests) until it is won or out of moves, reported as times faster than real time, goal 100x.
 // The board is 9 x 9 whatever the level, so there is no size to scale.
@@ -12,6 +15,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 #include "board/Board.h"
@@ -55,6 +59,12 @@ void setUpOnce() {
     fw::SoundManager::getInstance().setSoundCanPlay(false);
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Run {
     std::unique_ptr<LevelController> level;
     engine::Scene* scene = nullptr;
@@ -75,6 +85,16 @@ struct Run {
         engine::Director::getInstance().reset();
     }
     static void tick() { engine::Director::getInstance().tick(kDt); }
+    // One timed tick: the slowest and the sum of the frames so far grow by its CPU time on this thread
+    // (what the game spends, whatever else the machine runs).
+    static void timedTick(double& slowest, double& total, long& frames) {
+        const double t0 = threadCpuMs();
+        tick();
+        const double ms = threadCpuMs() - t0;
+        slowest = std::max(slowest, ms);
+        total += ms;
+        ++frames;
+    }
     Board& board() { return *level->currentBoard(); }
     bool ready() {
         return level->isSettled && !level->isWaiting && board().getBoardState() == 0 && !board().isTriggering() &&
@@ -99,12 +119,7 @@ void BM_CascadeBusiestFrame(benchmark::State& state) {
                 if (!run.move()) break;
                 ++moves;
             }
-            const auto t0 = Clock::now();
-            Run::tick();
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-            busiest = std::max(busiest, ms);
-            total += ms;
-            ++frames;
+            Run::timedTick(busiest, total, frames);
         }
     }
     state.counters["busiest_frame_ms"] = busiest;
@@ -132,6 +147,29 @@ void BM_BotPlaysDemoLevel(benchmark::State& state) {
     state.counters["times_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     state.counters["game_seconds"] = gameSeconds / double(state.iterations());
 }
+void BM_ColourBombPairWorstFrame(benchmark::State& state) {
+    double worst = 0, total = 0, score = 0;
+    long frames = 0;
+    for (auto _ : state) {
+        Run run(23);  // two colour bombs side by side on row 4
+        while (!run.ready()) Run::tick();
+        BoxSprite* a = run.board().getCandy(4, 3);
+        BoxSprite* b = run.board().getCandy(4, 4);
+        if (!a || !b || a->type != 80 || b->type != 80) {
+            state.SkipWithError("level 23 has no colour-bomb pair on (4, 3), (4, 4)");
+            return;
+        }
+        run.level->interactionController->onInteractionComplete(Interaction{a, b});
+        // The swap, the 2.8 s build-up, the clear of the board and the refill after it.
+        for (int i = 0; i < 60 * 8; ++i) Run::timedTick(worst, total, frames);
+        score = run.level->score;
+    }
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["score"] = score;  // the board was cleared: thousands of points
+    state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+}
+BENCHMARK(BM_ColourBombPairWorstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_BotPlaysDemoLevel)->DenseRange(1, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLevelByWeightTotal(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include "board/LevelContext.h"
 #include "board/LevelController.h"
 #include "board/PieceKinds.h"
+#include "board/PlayEffectLogic.h"
 #include "data/rundata/RDElementData.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/actions/Actions.h"
@@ -436,22 +437,8 @@ void Board::clearBGCoverImage() {
 
 void Board::showAnimationEffect(Node* parent, const fw::AnimationID& id, const Vec2& pos, int z, bool loop,
                                 std::function<void()> done) {
-    Node* ani = (parent && context_) ? context_->fx().createAnimation(id) : nullptr;
-    if (!ani) {
-        if (done) done();
-        return;
-    }
-    BoardFx& fx = context_->fx();
-    fx.setPlayState(ani, loop ? fw::ANI_PLAY_LOOP : fw::ANI_PLAY_ONCE);
-    ani->setPosition(pos);
-    parent->addChild(ani, z);
-    if (!loop) {
-        RefPtr<Node> hold(ani);
-        fx.setPlayOverFunction(ani, [hold, done] {
-            if (done) done();
-            fw::Tools::pushFunctionToTavoThread([hold] { hold->removeFromParent(); });
-        });
-    }
+    BoardFx& fx = context_ ? context_->fx() : LevelContext::nullFx();
+    PlayEffectLogic::showAnimatonEffect(fx, parent, id, pos, z, loop, std::move(done));
 }
 
 // ---- Touches ----

@@ -174,6 +174,9 @@ public:
     engine::Node* hintArrow = nullptr;
     bool hintShown = false;  // the hinted pieces may be wiggling (with or without the arrow)
     std::vector<engine::Vec2> hintCells;  // (row, col) of the hinted pieces
+    // Colour bombs that hold the board raised above its neighbours, and its drawing order before the first.
+    int liftCount = 0;
+    int zOrderBeforeLift = 0;
 
     // Action tags on the board.
     static constexpr int kShuffleDelayTag = 0x5f1;

@@ -7,6 +7,7 @@
 #include "board/Board.h"
 #include "board/LevelContext.h"
 #include "board/LevelController.h"
+#include "board/PlayEffectLogic.h"
 #include "data/rundata/RDElementData.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/actions/Actions.h"
@@ -197,11 +198,7 @@ bool Board::processBoard() {
                             qel::RunDataManager::getInstance().getTable<qel::RDElementData>(qel::RunDataManager::ELEMENT);
                         const qel::Element* e = elements ? elements->getElementByType(special) : nullptr;
                         if (e && !e->createSound.empty()) fw::SoundManager::getInstance().playSound(e->createSound);
-                        if (context_)
-                            if (Node* fx = context_->fx().createParticle("shencheng")) {
-                                fx->setPosition(m->getPosition());
-                                addChild(fx, 13);
-                            }
+                        if (context_) PlayEffectLogic::showParticleEffect(context_->fx(), this, "shencheng", m->getPosition(), 13);
                         m->showChangeEffect(special);
                         const int tr = m->row, tc = m->col;
                         RefPtr<Board> self(this);

@@ -1,7 +1,8 @@
 // What the board asks of the subsystems that plug into it, each behind one small interface whose
 // default does nothing, so a level plays headless and without them:
-//  - BoardFx: the framework's animation players and particle groups (a missing animation or particle
-//    group is skipped and its completion called at once, as when the data name none);
+//  - BoardFx: the framework's animation players, skeletons and particle groups (a missing animation,
+//    skeleton or particle group is skipped and its completion called at once, as when the data name
+//    none);
 //  - SpecialEffects: what a fired special piece and a swapped pair of specials do to the board (line,
 //    bomb and colour-bomb effects and their combinations, the butterfly's carried special);
 //  - ObstacleTurns: the obstacles' own turn after a move (infection and rock growth, ice, elves,
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "board/CandyAndTargetID.h"
+#include "engine/base/Geometry.h"
 #include "qelCore/component/editorData/AnimationID.h"
 
 namespace engine {
@@ -46,6 +48,24 @@ public:
         (void)name;
         return nullptr;
     }
+    // A node of the named skeleton, or null when it cannot be built.
+    virtual engine::Node* createSpine(const std::string& name) {
+        (void)name;
+        return nullptr;
+    }
+    // Plays an animation of a skeleton node made by createSpine on a track and shows its first pose;
+    // false when the skeleton has no such animation (then no completion ever comes).
+    virtual bool setSpineAnimation(engine::Node* spine, int track, const std::string& name, bool loop) {
+        (void)spine, (void)track, (void)name, (void)loop;
+        return false;
+    }
+    // The function called when a track of the skeleton node completes.
+    virtual void setSpineCompleteListener(engine::Node* spine, std::function<void()> fn) { (void)spine, (void)fn; }
+    // The world position of a bone in the skeleton node's space; false when the skeleton has no such bone.
+    virtual bool findBone(engine::Node* spine, const std::string& bone, engine::Vec2& position) {
+        (void)spine, (void)bone, (void)position;
+        return false;
+    }
 };
 
 class SpecialEffects {
@@ -55,6 +75,7 @@ public:
     virtual void doFiveItemLogicWithCloud(Board& board, int row, int col, CandyAndTargetID kind) {
         (void)board, (void)row, (void)col, (void)kind;
     }
+    // A single fired line piece or bomb of `kind`.
     virtual void doVerticalLineLogic(Board& board, int row, int col, CandyAndTargetID kind) {
         (void)board, (void)row, (void)col, (void)kind;
     }

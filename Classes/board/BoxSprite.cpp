@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/Board.h"
+#include "board/BoxSpritesFluctuationManager.h"
 #include "board/LevelContext.h"
 #include "board/LevelController.h"
 #include "data/player/MissionSystem.h"
@@ -151,10 +152,11 @@ void BoxSprite::upspring() {
 }
 
 void BoxSprite::endBounce() {
-    // The landing bounce is only a look; a move that starts during it starts from the cell centre, or the
-    // two would add up and leave the piece off its cell.
-    if (!getActionByTag(kBounceTag)) return;
+    // The landing bounce and the ripple are only looks; a move that starts during one starts from the
+    // cell centre, or the two would add up and leave the piece off its cell.
+    if (!getActionByTag(kBounceTag) && !getActionByTag(BoxSpriteFluctuationAbstract::kTag)) return;
     stopActionByTag(kBounceTag);
+    stopActionByTag(BoxSpriteFluctuationAbstract::kTag);
     setPosition(cellCenter(row, col));
 }
 

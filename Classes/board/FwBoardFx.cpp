@@ -1,11 +1,13 @@
 #include "board/FwBoardFx.h"
 
 #include "qelCore/animation/BaseAniPlayer.h"
+#include "qelCore/animation/Spine.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
 #include "qelCore/particle/ParticleNodes.h"
 
 namespace {
 fw::AniPlayer* asPlayer(engine::Node* n) { return dynamic_cast<fw::AniPlayer*>(n); }
+fw::Spine* asSpine(engine::Node* n) { return dynamic_cast<fw::Spine*>(n); }
 }  // namespace
 
 FwBoardFx& FwBoardFx::instance() {
@@ -40,4 +42,26 @@ void FwBoardFx::setPlayOverFunction(engine::Node* animation, std::function<void(
 
 engine::Node* FwBoardFx::createParticle(const std::string& name) {
     return fw::ExtendParticleDataManager::getInstance().createParticleGroupByName(name);
+}
+
+engine::Node* FwBoardFx::createSpine(const std::string& name) { return fw::Spine::create(name); }
+
+bool FwBoardFx::setSpineAnimation(engine::Node* spine, int track, const std::string& name, bool loop) {
+    fw::Spine* s = asSpine(spine);
+    return s && s->setAnimation(track, name, loop) != nullptr;
+}
+
+void FwBoardFx::setSpineCompleteListener(engine::Node* spine, std::function<void()> fn) {
+    fw::Spine* s = asSpine(spine);
+    if (!s || !fn) return;
+    // The skeleton reports on the next tick, and not at all once the node is gone.
+    s->setCompleteListener([fn](const fw::SpineTrackInfo&) { fn(); });
+}
+
+bool FwBoardFx::findBone(engine::Node* spine, const std::string& bone, engine::Vec2& position) {
+    fw::Spine* s = asSpine(spine);
+    engine::Bone* b = s ? s->findBone(bone) : nullptr;
+    if (!b) return false;
+    position = engine::Vec2(b->getWorldX(), b->getWorldY());
+    return true;
 }

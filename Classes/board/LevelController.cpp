@@ -9,6 +9,7 @@
 #include "board/Level.h"
 #include "board/LevelRuntime.h"
 #include "board/RandomObject.h"
+#include "board/SpecialItemLogic.h"
 #include "data/analytics/PlayerClassify.h"
 #include "data/analytics/RDBehaviorData.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
@@ -49,6 +50,7 @@ void LevelController::construct(std::unique_ptr<Level> lv, Node* layer, LevelPre
     context_.controller = this;
     context_.setPresenter(presenter);
     context_.setFx(&FwBoardFx::instance());
+    context_.setSpecials(&SpecialItemEffects::instance());
     scheduler_ = Director::getInstance().getScheduler();
     setRunSeed(static_cast<uint32_t>(RandomGenerator::getInstance().randomInt(1, INT_MAX)));
     random.reset(RandomObject::create());
@@ -66,6 +68,7 @@ void LevelController::installRuntime() {
     rt.levelScreenRunning = [] { return true; };
     rt.currentScore = [this] { return score; };
     rt.playRand = [this] { return context_.random().next(); };
+    rt.currentBoard = [this] { return currentBoard(); };
     const int number = levelNumber_;
     rt.failedAttemptsSinceWin = [number] {
         qel::RDBehaviorData* store = qel::UserBehaviorAnalyze::getInstance().getBehaviorData();

@@ -1,11 +1,12 @@
 // What the level model asks of the running level: its seeded generator, its score, whether a level
-// screen runs, and the player's failed attempts since the last win. The level run controller and the
-// behaviour store install these when they exist; until then the level model falls back to the
-// process-wide generator and "no running level".
+// screen runs, and the player's failed attempts since the last win; the board's ripple asks for the
+// current board. The level run controller and the behaviour store install these when they exist; until
+// then the level model falls back to the process-wide generator and "no running level".
 #pragma once
 
 #include <functional>
 
+class Board;
 class RandomObject;
 
 struct LevelRuntime {
@@ -20,6 +21,8 @@ struct LevelRuntime {
     // The running level's seeded draw for what would otherwise come from the process-wide generator
     // (0..32767), or empty.
     std::function<int()> playRand;
+    // The board that is current in the running level, or null.
+    std::function<Board*()> currentBoard;
 
     // A draw from playRand while a level runs, else from the process-wide generator.
     static int processDraw();

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "board/Board.h"
+#include "board/BoxSpritesFluctuationManager.h"
+#include "board/PlayEffectLogic.h"
 #include "board/LevelContext.h"
 #include "board/LevelController.h"
 #include "data/rundata/RDElementData.h"
@@ -176,34 +178,9 @@ void BombBoxSprite::destroy() {
     if (destroyed) return;
     randomDeadVariant = false;
     if (playDeadEffect) {
-        // The screen shake of a bomb: the scene moves by small random steps for 0.3 s.
-        Scene* scene = Director::getInstance().getRunningScene();
-        LevelContext* ctx = context();
-        if (scene && ctx && !scene->isScheduled("updateShake")) {
-            const Vec2 pos = scene->getPosition();
-            const float sx = scene->getScaleX(), sy = scene->getScaleY();
-            auto elapsed = std::make_shared<float>(0.f);
-            RefPtr<Scene> hold(scene);
-            auto looks = std::make_shared<PlayRandom>(uint32_t(ctx->looks().next()) + 1u);
-            scene->schedule(
-                [hold, pos, sx, sy, elapsed, looks](float dt) {
-                    *elapsed += dt;
-                    if (*elapsed >= 0.3f) {
-                        hold->setPosition(pos);
-                        hold->setScale(sx, sy);
-                        hold->unschedule("updateShake");
-                        return;
-                    }
-                    looks->next();
-                    float x = float(looks->next() % 3 + 1), y = float(looks->next() % 4 + 1);
-                    if (looks->next() % 2) {
-                        x = -x;
-                        if (looks->next() % 2) y = -y;
-                    }
-                    hold->setPosition(Vec2(x, y));
-                },
-                "updateShake");
-        }
+        // The screen shakes for 0.3 s and the pieces around the blast ripple.
+        shakeNode(Director::getInstance().getRunningScene(), 0.3f, 0.f, PlayEffectLogic::lookDraws(board));
+        BoxSpritesFluctuationManager::getInstance().bombFluctuating(this, 1.f);
     }
     colorDestroy();
 }

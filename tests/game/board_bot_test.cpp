@@ -1,5 +1,5 @@
-// A bot plays the plain demo levels headless from fixed seeds until the level is won or out of moves.
-// Each game is pinned by a golden trace (every move with its frame, score and moves left, the result and
+// A bot plays the plain demo levels and the levels with special pieces headless from fixed seeds until
+// the level is won or out of moves. Each game is pinned by a golden trace (every move with its frame, score and moves left, the result and
 // the final board) under tests/game/golden/; replaying the touch script the bot recorded reproduces the
 // trace exactly. GD_UPDATE_GOLDEN=1 rewrites the golden files.
 #include <cstdio>
@@ -198,6 +198,8 @@ TEST_P(BoardBotLevels, PlaysToTheEndAndMatchesItsGoldenTraceAndItsReplay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainDemoLevels, BoardBotLevels, ::testing::Values(1, 2, 3, 4, 5));
+// Levels with special pieces and pairs of them to swap: every combination goes off.
+INSTANTIATE_TEST_SUITE_P(SpecialDemoLevels, BoardBotLevels, ::testing::Values(13, 21, 22, 23));
 
 }  // namespace
 }  // namespace boardtest

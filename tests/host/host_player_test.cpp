@@ -55,13 +55,29 @@ TEST_F(HostPlayer, PlaysALevelFromATouchScriptToItsEndTheSameWayTwice) {
     EXPECT_EQ(b.out.substr(b.out.rfind("level 3: ")), last);
 }
 
+TEST_F(HostPlayer, TwoColourBombsSwappedClearTheBoard) {
+    // Level 23's colour bombs stand on (4, 3) and (4, 4); one drag swaps them. The whole board goes, far
+    // more than the few points a plain swap of two pieces makes.
+    const float x = (720.f - 684.f * 0.96f) / 2.f + 0.96f * (76.f * 3.f + 38.f);
+    const float y = 640.f - 684.f * 0.96f / 2.f - 20.f + 0.96f * (76.f * 4.f + 38.f);
+    const std::string to = std::to_string(x + 0.96f * 76.f) + " " + std::to_string(y);
+    std::ofstream(tmp.path() + "swap.txt") << "40 down 0 " << x << " " << y << "\n41 move 0 " << to << "\n42 up 0 " << to
+                                           << "\n";
+    const HostRun r = run("--play-level 23 --frames 600 --script " + tmp.path() + "swap.txt");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const size_t at = r.out.rfind("level 23: playing, score ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_GE(std::stoi(r.out.substr(at + 25)), 10000) << r.out;
+    EXPECT_NE(r.out.find("after 1 moves"), std::string::npos) << r.out;
+}
+
 TEST_F(HostPlayer, RefusesWhatItCannotPlay) {
     struct Case {
         std::string args, error;
     };
     const Case cases[] = {
         {"--play-level 0 --frames 3", "level 0: not a level number\n"},
-        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..20)\n"},
+        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..23)\n"},
         {"--play-level 2 --play-seed -1 --frames 3", "seed -1: not a seed (0..4294967295)\n"},
     };
     for (const Case& c : cases) {

@@ -2,7 +2,7 @@
 // "bubbles/<name>.png" for every picture name of the demo piece table), the floor tiles
 // "img/tile_center.png" and "img/tile_center_02.png", the treasure-exit mark "img/blocks.png", the rim
 // tiles "img/1.png" .. "img/7.png", the battle background "img/gamebg.jpg" and the 12-frame swap flash
-// "img/star.png".
+// "img/star.png" and the cell highlight of the special-piece effects "img/tx.png".
 // Usage: gd_boardart <assets folder>
 #include <algorithm>
 #include <cmath>
@@ -253,6 +253,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 4; ++i) exit.fillRect(30, 40 + i * 8, 16, 6, 0xF0D060C0);
     exit.fillRect(22, 62, 32, 6, 0xF0D060C0);
     ok = ok && tools::writePngFile(dir + "img/blocks.png", exit);
+    // The highlight a fired special leaves on a cell: a pale glow, brightest in the middle.
+    Canvas glow(96, 96, 0);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const float d = std::max(std::fabs(float(x) - 47.5f), std::fabs(float(y) - 47.5f)) / 48.f;
+            const uint32_t a = uint32_t(std::clamp(200.f * (1.f - d * d), 0.f, 255.f));
+            glow.fillRect(x, y, 1, 1, 0xFFF4C000u | a);
+        }
+    ok = ok && tools::writePngFile(dir + "img/tx.png", glow);
     for (int n = 1; n <= 7; ++n) ok = ok && tools::writePngFile(dir + "img/" + std::to_string(n) + ".png", rimTile(n));
 
     Canvas bg(720, 1280, 0);
