@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameScenes.h"
+#include "game/app_fixture.h"
 #include "app/RuntimeConfigManager.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -17,6 +18,8 @@
 
 namespace {
 
+using apptest::frames;
+using apptest::running;
 using engine::Director;
 
 class GameStates : public gdtest::JvmTest {
@@ -24,11 +27,7 @@ protected:
     void SetUp() override {
         JvmTest::SetUp();
         QelSDK::setSdkClassName("com/android/client/Tavo");
-        Director::getInstance().reset();
-        engine::GLView* view = engine::GLView::create("Glimmerdeep");
-        view->setFrameSize(480, 854);
-        view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
-        Director::getInstance().setOpenGLView(view);
+        apptest::freshDirectorWithPhoneView();
         fw::GameStateManager::getInstance().clear();
         qel::RuntimeConfigManager::registerScenes();
         gdtest::tavo::takeCalls();
@@ -38,13 +37,6 @@ protected:
         fw::GameStateManager::getInstance().clear();
         engine::setCRandOverride({});
         JvmTest::TearDown();
-    }
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) Director::getInstance().tick(1.f / 60);
-    }
-    static std::string running() {
-        engine::Scene* s = Director::getInstance().getRunningScene();
-        return s ? s->getName() : std::string("(none)");
     }
     static void pressBack() {
         Director::getInstance().dispatchInput(engine::InputEvent::keyPress(engine::KeyCode::Back));

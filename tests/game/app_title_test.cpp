@@ -9,6 +9,7 @@
 #include "PictureWriter.h"
 #include "UIFormWriter.h"
 #include "app/GameScenes.h"
+#include "game/app_fixture.h"
 #include "app/ResourceManager.h"
 #include "app/RuntimeConfigManager.h"
 #include "engine/base/Random.h"
@@ -24,17 +25,15 @@
 
 namespace {
 
+using apptest::frames;
+using apptest::running;
 using engine::Director;
 
 class TitleScene : public gdtest::PlayerStoreTest {
 protected:
     void SetUp() override {
         PlayerStoreTest::SetUp();
-        Director::getInstance().reset();
-        engine::GLView* view = engine::GLView::create("Glimmerdeep");
-        view->setFrameSize(480, 854);
-        view->setDesignResolutionSize(720, 1280, engine::ResolutionPolicy::FixedWidth);
-        Director::getInstance().setOpenGLView(view);
+        apptest::freshDirectorWithPhoneView();
         fw::UIManager::getInstance().resetForTests();
         fw::GameStateManager::getInstance().clear();
         ResourceManager::getInstance().clear();
@@ -101,13 +100,6 @@ protected:
         ASSERT_TRUE(tools::writeUIControlFile(cf, controls, error)) << error;
         ASSERT_TRUE(fw::UIManager::getInstance().loadLayout(layout.data(), layout.size(), "uiform.bin"));
         ASSERT_TRUE(fw::UIManager::getInstance().loadControls(controls.data(), controls.size(), "uicontrol.bin"));
-    }
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) Director::getInstance().tick(1.f / 60);
-    }
-    static std::string running() {
-        engine::Scene* s = Director::getInstance().getRunningScene();
-        return s ? s->getName() : std::string("(none)");
     }
     static fw::UIBase* element(const char* name) {
         auto* form = fw::UIManager::getInstance().getFormByName<qel::UIFormCover>("cover", 0);

@@ -2,8 +2,8 @@
 // The framework's create helpers for node classes.
 //
 // CreateSimpleT<T, Base> derives from Base and gives T a static create(): a new T, its init(), then
-// autoreleased (deleted and null when init fails). CreateT<T, Base> is the same over a framework base
-// that already has its own create helper, so T's create() hides the base's.
+// autoreleased (deleted and null when init fails). CreateT<T, Base> is the same, named for a framework
+// base that already has its own create helper (T's create() hides the base's).
 #include "engine/base/Ref.h"
 
 namespace fw {
@@ -18,12 +18,6 @@ public:
 };
 
 template <class T, class Base>
-class CreateT : public Base {
-public:
-    using Base::Base;
-    static T* create() {
-        return engine::createInit(new T(), [](T& t) { return t.init(); });
-    }
-};
+using CreateT = CreateSimpleT<T, Base>;
 
 }  // namespace fw
