@@ -49,7 +49,8 @@ void BM_BootToTitle(benchmark::State& state) {
             d.tick(1.f / 60);
             const double dt = cpuMs() - t0;
             // Every cold frame over the 4 ms goal is named.
-            if (preload && k == 0 && dt > 4.0) state.counters["cold_step_" + std::to_string(step) + "_ms"] = dt;
+            if (preload && k == 0 && dt > 4.0)
+                state.counters["cold_step_" + std::to_string(step) + "_ms"] = dt;
             if (preload && dt > slowest[k]) {
                 slowest[k] = dt;
                 slowestStep[k] = step;

@@ -12,7 +12,8 @@ class GameExtension : public HostExtension {
 public:
     const char* name() const override { return "game"; }
     std::vector<OptionSpec> options() const override {
-        return {{"demo-scene", "", "show the host's demo scene (moving boxes, touches, a second scene) instead of the game",
+        return {{"demo-scene", "",
+                 "show the host's demo scene (moving boxes, touches, a second scene) instead of the game",
                  true}};
     }
     bool setUp(HostContext& ctx) override {

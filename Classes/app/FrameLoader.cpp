@@ -9,7 +9,9 @@
 
 FrameLoader::~FrameLoader() = default;
 
-void FrameLoader::add(const std::string& name, kFrameLoaderType kind) { resources.push_back({name, kind}); }
+void FrameLoader::add(const std::string& name, kFrameLoaderType kind) {
+    resources.push_back({name, kind});
+}
 
 void FrameLoader::load() {
     if (resources.empty()) {
@@ -19,8 +21,8 @@ void FrameLoader::load() {
     if (isLoading) return;
     isLoading = true;
     currentIndex = 0;
-    engine::Director::getInstance().getScheduler()->scheduleUpdate(
-        static_cast<void*>(this), 0, false, [this](float dt) { update(dt); });
+    engine::Director::getInstance().getScheduler()->scheduleUpdate(static_cast<void*>(this), 0, false,
+                                                                   [this](float dt) { update(dt); });
 }
 
 void FrameLoader::update(float) {
@@ -36,13 +38,24 @@ void FrameLoader::syncLoad() {
     if (currentIndex >= 0 && currentIndex < int(resources.size())) {
         const Resource& r = resources[size_t(currentIndex)];
         switch (r.type) {
-            case kFrameLoaderPlist: fw::ParticleDataManager::getInstance().getParticleValueMapBy(r.name); break;
-            case kFrameLoaderMusic: fw::SoundManager::getInstance().preloadMusic(r.name); break;
-            case kFrameLoaderSound: fw::SoundManager::getInstance().preloadSound(r.name); break;
+            case kFrameLoaderPlist:
+                fw::ParticleDataManager::getInstance().getParticleValueMapBy(r.name);
+                break;
+            case kFrameLoaderMusic:
+                fw::SoundManager::getInstance().preloadMusic(r.name);
+                break;
+            case kFrameLoaderSound:
+                fw::SoundManager::getInstance().preloadSound(r.name);
+                break;
             case kFrameLoaderPng:
-            case kFrameLoaderJpg: engine::TextureCache::getInstance().addImage(r.name); break;
-            case kFrameLoaderSkeleton: fw::EditorDataManager::getInstance().getSpineAnimationDataBy(r.name); break;
-            default: break;  // kinds without a loading action
+            case kFrameLoaderJpg:
+                engine::TextureCache::getInstance().addImage(r.name);
+                break;
+            case kFrameLoaderSkeleton:
+                fw::EditorDataManager::getInstance().getSpineAnimationDataBy(r.name);
+                break;
+            default:
+                break;  // kinds without a loading action
         }
     }
     if (progressCallback) progressCallback();

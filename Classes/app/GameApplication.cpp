@@ -38,8 +38,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     startup.init();
     const StartupConfig::ResolutonType type = startup.getResolutionType();
     if (type >= StartupConfig::kResolution0 && type <= StartupConfig::kResolution3)
-        director.getOpenGLView()->setDesignResolutionSize(StartupConfig::kDesignWidth, StartupConfig::kDesignHeight,
-                                                         StartupConfig::policyFor(type));
+        director.getOpenGLView()->setDesignResolutionSize(
+            StartupConfig::kDesignWidth, StartupConfig::kDesignHeight, StartupConfig::policyFor(type));
     director.setAnimationInterval(1.0f / 60);
     fw::FileEncryptManager::getInstance().active();
     fw::GlobleConfig& config = fw::GlobleConfig::getInstance();

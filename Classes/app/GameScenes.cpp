@@ -1,10 +1,9 @@
 #include "app/GameScenes.h"
 
-#include "engine/base/Random.h"
-
 #include "app/SceneUI.h"
 #include "app/StartupConfig.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
@@ -61,7 +60,8 @@ bool GameScene::init() {
     return true;
 }
 
-const char* const LoadingScene::kPictureNames[9] = {"or3", "or4", "or5", "or7", "or8", "or9", "or10", "or11", "or12"};
+const char* const LoadingScene::kPictureNames[9] = {"or3", "or4",  "or5",  "or7", "or8",
+                                                    "or9", "or10", "or11", "or12"};
 
 bool LoadingScene::init() {
     if (!fw::BaseScene::init()) return false;

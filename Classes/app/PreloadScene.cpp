@@ -82,7 +82,9 @@ void PreloadScene::update(float) {
 bool PreloadScene::runStep(int step) {
     switch (step) {
         case 0:
-            stepLog(0, "platform callbacks on, network configuration, recall notice, start-up statistics, behaviour analysis");
+            stepLog(0,
+                    "platform callbacks on, network configuration, recall notice, start-up statistics, "
+                    "behaviour analysis");
             QelSDK::isInit_ = true;
             Network::getInstance().initConfig();
             RecallSystem::getInstance().cleanAllRecall();
@@ -152,7 +154,8 @@ bool PreloadScene::runStep(int step) {
             GameData* data = GameData::getInstance();
             data->load();
             engine::UserDefault& ud = engine::UserDefault::getInstance();
-            if (data->isNewPlayer && !ud.getBoolForKey("IsNewPlayerT", false)) ud.setBoolForKey("IsNewPlayerT", true);
+            if (data->isNewPlayer && !ud.getBoolForKey("IsNewPlayerT", false))
+                ud.setBoolForKey("IsNewPlayerT", true);
             return true;
         }
         case 31:
@@ -203,7 +206,8 @@ bool PreloadScene::runStep(int step) {
             stepLog(kLastStep, "to the title");
             fw::GameStateManager::getInstance().setGameState(2, false);
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -215,8 +219,11 @@ void PreloadScene::initLanguage() {
     int language = data->currGameLanguage;
     bool found = false;
     if (ud.getIntegerForKey("CurrGameLanguage", -1) != -1 && language != 0) {
-        const std::map<int, std::string> tags(lang.getLanguageTagsByIndex().begin(), lang.getLanguageTagsByIndex().end());
-        skipLog(-1, "fw::UILabelTTF::globalUseSystemFont = true", "text label widget");
+        const std::map<int, std::string> tags(lang.getLanguageTagsByIndex().begin(),
+                                              lang.getLanguageTagsByIndex().end());
+        engine::log(
+            "initLanguage: skipped fw::UILabelTTF::globalUseSystemFont = true "
+            "(no text label widget in this build)");
         auto it = tags.find(language);
         if (it != tags.end()) {
             lang.changeLanguageByTag(it->second);

@@ -17,10 +17,11 @@ void RuntimeConfigManager::registerScenes() {
 }
 
 bool RuntimeConfigManager::enterToNextScene(std::function<void()> next) {
-    return fw::GameStateManager::getInstance().setGameState(5, false, [next](engine::Scene* s) -> engine::Scene* {
-        if (auto* loading = dynamic_cast<LoadingScene*>(s)) loading->nextSceneCallback = next;
-        return s;
-    });
+    return fw::GameStateManager::getInstance().setGameState(
+        5, false, [next](engine::Scene* s) -> engine::Scene* {
+            if (auto* loading = dynamic_cast<LoadingScene*>(s)) loading->nextSceneCallback = next;
+            return s;
+        });
 }
 
 void RuntimeConfigManager::registerUI() {
@@ -30,7 +31,8 @@ void RuntimeConfigManager::registerUI() {
 }
 
 void RuntimeConfigManager::registerTeachType() {
-    engine::log("registerTeachType: skipped: no tutorial manager in this build (no teach source types registered)");
+    engine::log(
+        "registerTeachType: skipped: no tutorial manager in this build (no teach source types registered)");
 }
 
 }  // namespace qel

@@ -29,7 +29,9 @@ void fireEvent(const std::string& event, bool deferred) {
 
 // The common UI tools (the back-key table and its handler) are not part of this build: nothing takes
 // the key.
-bool handleBack() { return false; }
+bool handleBack() {
+    return false;
+}
 
 }  // namespace sceneui
 }  // namespace qel

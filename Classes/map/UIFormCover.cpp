@@ -20,7 +20,9 @@ namespace {
 constexpr int kNewVersionPromptGap = 86400;
 
 // The element of the form, or null.
-fw::UIBase* element(fw::UIBase* form, const char* name) { return form->findChildByName(form->getFormName(), name); }
+fw::UIBase* element(fw::UIBase* form, const char* name) {
+    return form->findChildByName(form->getFormName(), name);
+}
 
 }  // namespace
 
@@ -97,8 +99,9 @@ void UIFormCover::startGame() {
             gd->lastTowerPowerTime = static_cast<int32_t>(engine::WallClock::now());
             gd->setTowerPower(gd->towerPower - 1);
             gd->levelEnergyPaid = true;
-            for (GameDataSaveType g : {GAME_DATA_SAVE_PROPS, GAME_DATA_SAVE_NEW_PLAYER, GAME_DATA_SAVE_NEW_VER_GIFT,
-                                       GAME_DATA_SAVE_FIRST_ENTER_DAYS, GAME_DATA_SAVE_ENERGY})
+            for (GameDataSaveType g :
+                 {GAME_DATA_SAVE_PROPS, GAME_DATA_SAVE_NEW_PLAYER, GAME_DATA_SAVE_NEW_VER_GIFT,
+                  GAME_DATA_SAVE_FIRST_ENTER_DAYS, GAME_DATA_SAVE_ENERGY})
                 gd->save(g);
             states.setGameState(4, false);
             return;

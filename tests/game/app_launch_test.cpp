@@ -80,8 +80,10 @@ TEST_F(Launch, EachScreenClassGetsTheDesignSizeWithItsPolicy) {
         EXPECT_EQ(StartupConfig::getInstance().getResolutionType(), t.type);
         EXPECT_EQ(view->getResolutionPolicy(), t.policy);
         const engine::Size design = view->getDesignResolutionSize();
-        if (t.policy == engine::ResolutionPolicy::FixedWidth) EXPECT_FLOAT_EQ(design.width, 720.f);
-        else EXPECT_FLOAT_EQ(design.height, 1280.f);
+        if (t.policy == engine::ResolutionPolicy::FixedWidth)
+            EXPECT_FLOAT_EQ(design.width, 720.f);
+        else
+            EXPECT_FLOAT_EQ(design.height, 1280.f);
     }
 }
 

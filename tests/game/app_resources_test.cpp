@@ -83,7 +83,8 @@ protected:
 };
 
 TEST_F(ResourcePreload, TheListsComeInKindOrderWhateverTheFileOrder) {
-    config(R"({"png": ["a.png", "b.png"], "skeleton": ["yun"], "jpg": ["c.jpg"], "music": ["m1.ogg", "m2.ogg"],
+    config(
+        R"({"png": ["a.png", "b.png"], "skeleton": ["yun"], "jpg": ["c.jpg"], "music": ["m1.ogg", "m2.ogg"],
                "plist": ["p.plist"], "sound": ["ignored.wav"], "other": 3})");
     ResourceManager& rm = ResourceManager::getInstance();
     rm.loadResourceConfig("resourceConfig.json");
@@ -100,8 +101,8 @@ TEST_F(ResourcePreload, TheListsComeInKindOrderWhateverTheFileOrder) {
     rm.initFrameLoader(l);
     std::vector<std::string> order;
     for (const auto& r : l->resources) order.push_back(std::to_string(r.type) + ":" + r.name);
-    EXPECT_EQ(order, (std::vector<std::string>{"1:p.plist", "4:m1.ogg", "4:m2.ogg", "7:a.png", "7:b.png", "8:c.jpg",
-                                               "10:yun"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"1:p.plist", "4:m1.ogg", "4:m2.ogg", "7:a.png", "7:b.png",
+                                               "8:c.jpg", "10:yun"}));
     l->resources.clear();
     l->load();  // no entries: completes and deletes itself
     // A second read appends the names again.
@@ -110,8 +111,9 @@ TEST_F(ResourcePreload, TheListsComeInKindOrderWhateverTheFileOrder) {
 }
 
 TEST_F(ResourcePreload, FilesThatGiveNothing) {
-    const char* cases[] = {"",  "[\"a.png\"]", "{\"png\": \"a.png\"}", "{\"png\": [1, 2]}", "{\"png\": [\"a.png\"",
-                           "{}", "not json"};
+    const char* cases[] = {
+        "",   "[\"a.png\"]", "{\"png\": \"a.png\"}", "{\"png\": [1, 2]}", "{\"png\": [\"a.png\"",
+        "{}", "not json"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
         ResourceManager::getInstance().clear();
@@ -133,8 +135,9 @@ TEST_F(ResourcePreload, FilesThatGiveNothing) {
 TEST_F(ResourcePreload, OneResourcePerFrameWithTheProgressOfTheBar) {
     picture("a.png");
     picture("c.jpg");
-    std::ofstream(tmp.path() + "p.plist") << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>maxParticles</key>"
-                                             "<integer>5</integer></dict></plist>";
+    std::ofstream(tmp.path() + "p.plist")
+        << "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>maxParticles</key>"
+           "<integer>5</integer></dict></plist>";
     config(R"({"png": ["a.png"], "jpg": ["c.jpg"], "music": ["m.ogg"], "plist": ["p.plist"]})");
     ResourceManager::getInstance().loadResourceConfig("resourceConfig.json");
     const size_t descriptions = fw::ParticleDataManager::getInstance().cachedDescriptionCount();

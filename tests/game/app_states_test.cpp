@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "app/GameScenes.h"
-#include "game/app_fixture.h"
 #include "app/RuntimeConfigManager.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/events/Event.h"
 #include "engine/window/InputEvent.h"
+#include "game/app_fixture.h"
 #include "platform/QelSDK.h"
 #include "qelCore/camera/CameraManager.h"
 #include "qelCore/scene/GameStateManager.h"
@@ -51,7 +51,8 @@ TEST_F(GameStates, EachStateShowsItsSceneAndAnUnknownStateChangesNothing) {
     const struct {
         int state;
         const char* scene;
-    } table[] = {{3, "MainScene"}, {4, "GameScene"}, {5, "LoadingScene"}, {6, "TowerScene"}, {2, "CoverScene"}};
+    } table[] = {
+        {3, "MainScene"}, {4, "GameScene"}, {5, "LoadingScene"}, {6, "TowerScene"}, {2, "CoverScene"}};
     for (const auto& t : table) {
         ASSERT_TRUE(g.setGameState(t.state, false));
         // The engine makes the switch in the next frame.
@@ -72,7 +73,8 @@ TEST_F(GameStates, BeforeTheRegistryIsFilledNoStateCanBeEnteredAndASecondRegistr
     EXPECT_FALSE(g.setGameState(2, true));
     int made = 0;
     g.regiterGameState(3, [&made] { return ++made, static_cast<engine::Scene*>(qel::CoverScene::create()); });
-    g.regiterGameState(3, [&made] { return made += 10, static_cast<engine::Scene*>(qel::TowerScene::create()); });
+    g.regiterGameState(
+        3, [&made] { return made += 10, static_cast<engine::Scene*>(qel::TowerScene::create()); });
     ASSERT_TRUE(g.setGameState(3, true));
     frames(1);
     EXPECT_EQ(made, 10);

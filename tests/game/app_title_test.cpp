@@ -9,13 +9,13 @@
 #include "PictureWriter.h"
 #include "UIFormWriter.h"
 #include "app/GameScenes.h"
-#include "game/app_fixture.h"
 #include "app/ResourceManager.h"
 #include "app/RuntimeConfigManager.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/platform/UserDefault.h"
+#include "game/app_fixture.h"
 #include "level_screens/EnergyTimerManager.h"
 #include "map/UIFormCover.h"
 #include "platform/QelSDK.h"
@@ -99,7 +99,8 @@ protected:
         ASSERT_TRUE(tools::writeUILayoutFile(lf, layout, error)) << error;
         ASSERT_TRUE(tools::writeUIControlFile(cf, controls, error)) << error;
         ASSERT_TRUE(fw::UIManager::getInstance().loadLayout(layout.data(), layout.size(), "uiform.bin"));
-        ASSERT_TRUE(fw::UIManager::getInstance().loadControls(controls.data(), controls.size(), "uicontrol.bin"));
+        ASSERT_TRUE(
+            fw::UIManager::getInstance().loadControls(controls.data(), controls.size(), "uicontrol.bin"));
     }
     static fw::UIBase* element(const char* name) {
         auto* form = fw::UIManager::getInstance().getFormByName<qel::UIFormCover>("cover", 0);
@@ -144,7 +145,8 @@ TEST_F(TitleScene, ANewPlayerGoesThroughTheTransitionIntoTheFirstLevelWithBooste
     EXPECT_EQ(running(), "GameScene");
     GameData* gd = GameData::getInstance();
     EXPECT_FALSE(gd->isNewPlayer);
-    for (GamePropsType p : {GAME_PROPS_HAMMER, GAME_PROPS_CROSS, GAME_PROPS_COLOR, GAME_PROPS_REFRESH, GAME_PROPS_EXCHANGE})
+    for (GamePropsType p :
+         {GAME_PROPS_HAMMER, GAME_PROPS_CROSS, GAME_PROPS_COLOR, GAME_PROPS_REFRESH, GAME_PROPS_EXCHANGE})
         EXPECT_EQ(gd->getProp(p), 1) << p;
     EXPECT_EQ(gd->towerPower, 4);
     EXPECT_TRUE(gd->levelEnergyPaid);

@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 using gdtest::HostRun;
 
 // The steps of the preload (its frame counter from 0): the rest of the 61 frames are idle.
-const int kSteps[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 20, 21, 30, 31, 32, 33, 34, 36, 41, 43, 44, 45, 47, 60};
+const int kSteps[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 20,
+                      21, 30, 31, 32, 33, 34, 36, 41, 43, 44, 45, 47, 60};
 // The preload enters in frame 1 and waits 0.5 s (30 frames) before its first step.
 constexpr int kFirstStepFrame = 32;
 constexpr int kTitleFrame = kFirstStepFrame + 60;
@@ -46,7 +47,8 @@ std::map<std::string, std::string> settings(const std::string& file) {
 class GameBoot : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good()) << "the host is not built at " << gdtest::hostProgram();
+        ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good())
+            << "the host is not built at " << gdtest::hostProgram();
     }
     std::string writable() const { return tmp.path() + "w"; }
     HostRun boot(const std::string& extra = "") {
@@ -62,14 +64,15 @@ protected:
     static void expectBoot(const std::string& out) {
         size_t at = 0;
         for (int step : kSteps) {
-            const std::string line =
-                "preload: step " + std::to_string(step) + " (frame " + std::to_string(kFirstStepFrame + step) + ")";
+            const std::string line = "preload: step " + std::to_string(step) + " (frame " +
+                                     std::to_string(kFirstStepFrame + step) + ")";
             const size_t p = out.find(line, at);
             ASSERT_NE(p, std::string::npos) << line << "\n" << out;
             at = p;
         }
         EXPECT_NE(out.find("[frame 1] scene: PreloadScene\n"), std::string::npos) << out;
-        EXPECT_NE(out.find("[frame " + std::to_string(kTitleFrame) + "] scene: CoverScene\n", at), std::string::npos)
+        EXPECT_NE(out.find("[frame " + std::to_string(kTitleFrame) + "] scene: CoverScene\n", at),
+                  std::string::npos)
             << out;
         EXPECT_NE(out.find("glimmerdeep: ran 120 frames"), std::string::npos) << out;
     }
@@ -108,7 +111,8 @@ TEST_F(GameBoot, WithThePlatformSdkTheStepsReachItInTheirOrder) {
     const HostRun r = gdtest::runHost("--null-renderer --frames 120 --writable " + writable(),
                                       "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1");
     ASSERT_EQ(r.code, 0) << r.out;
-    if (r.out.find("platform SDK: none") != std::string::npos) FAIL() << "the host started no platform SDK:\n" << r.out;
+    if (r.out.find("platform SDK: none") != std::string::npos)
+        FAIL() << "the host started no platform SDK:\n" << r.out;
     expectBoot(r.out);
     // Step 0: the energy notification of the recall system, then the behaviour analysis's start event.
     const size_t step0 = r.out.find("preload: step 0 ");
@@ -141,7 +145,8 @@ TEST_F(GameBoot, EachDataFileMissingOrDamagedIsReportedAndTheTitleStillComes) {
         const char* damaged;
     } files[] = {
         {"gamedata.bin", "LoadFile :gamedata.bin Failed!", "LoadFile :gamedata.bin Failed!"},
-        {"Scene/questvar.bin", "LoadFile :Scene/questvar.bin Failed!", "LoadFile :Scene/questvar.bin Failed!"},
+        {"Scene/questvar.bin", "LoadFile :Scene/questvar.bin Failed!",
+         "LoadFile :Scene/questvar.bin Failed!"},
         {"Scene/flyer.bin", "", "Scene/flyer.bin: damaged"},
         {"Scene/scene.config", "", "LoadFile :Scene/scene.config Failed!"},
         {"Scene/music.bin", "Scene/music.bin cannot be read", "Scene/music.bin is truncated or corrupt"},
@@ -172,8 +177,10 @@ TEST_F(GameBoot, EachDataFileMissingOrDamagedIsReportedAndTheTitleStillComes) {
             EXPECT_EQ(r.code, 0) << r.out;
             expectBoot(r.out);
             const std::string message = damaged ? f.damaged : f.missing;
-            if (message.empty()) EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
-            else EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
+            if (message.empty())
+                EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
+            else
+                EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
             if (damaged) fs::remove(path);
         }
         fs::rename(keep, path);
@@ -186,7 +193,7 @@ TEST_F(GameBoot, AKillInTheMiddleOfThePreloadLosesNoSavedProgress) {
     fs::create_directories(writable());
     const std::string save = writable() + "/UserDefault.txt";
     std::ofstream(save) << "# settings v1\nb\tIsNewPlayer\t0\ni\tGold\t4321\ni\tNowSaveStarNum\t17\n"
-                   "s\tRoadLevelGiftLevelNumber\t4,9,15,\n";
+                           "s\tRoadLevelGiftLevelNumber\t4,9,15,\n";
     for (int delayMs : {700, 950, 1200}) {
         SCOPED_TRACE(delayMs);
         const pid_t pid = fork();
@@ -196,8 +203,8 @@ TEST_F(GameBoot, AKillInTheMiddleOfThePreloadLosesNoSavedProgress) {
             const std::string w = writable();
             std::freopen("/dev/null", "w", stdout);
             std::freopen("/dev/null", "w", stderr);
-            execl(gdtest::hostProgram().c_str(), "glimmerdeep", "--null-renderer", "--realtime", "--frames", "600",
-                  "--writable", w.c_str(), static_cast<char*>(nullptr));
+            execl(gdtest::hostProgram().c_str(), "glimmerdeep", "--null-renderer", "--realtime", "--frames",
+                  "600", "--writable", w.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));

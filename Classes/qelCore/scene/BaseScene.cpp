@@ -15,7 +15,11 @@ bool BaseScene::init() {
     return true;
 }
 
-void BaseScene::onEnter() { engine::Scene::onEnter(); }
-void BaseScene::onExit() { engine::Scene::onExit(); }
+void BaseScene::onEnter() {
+    engine::Scene::onEnter();
+}
+void BaseScene::onExit() {
+    engine::Scene::onExit();
+}
 
 }  // namespace fw
