@@ -9,6 +9,8 @@
 #include "data/player/GameData.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
 #include "level_screens/EnergyTimerManager.h"
 #include "platform/QelSDK.h"
@@ -29,7 +31,9 @@ fw::UIBase* element(fw::UIBase* form, const char* name) {
 UIFormCover::UIFormCover(fw::CustomControlCreateFuncParameters&& params) : CreateSimpleT(std::move(params)) {
     EnergyTimerManager::getInstance().init();
     initUI();
-    if (!element(this, "or3")) return;  // without the bar nothing is loaded and the start stays hidden
+    // Without the bar in the layout nothing is loaded and the start stays hidden. The bar's widget class is
+    // not part of this build (the element itself is then left out): the layout's element is what counts.
+    if (!fw::UIManager::getInstance().getUIDataIndexByName(getFormName(), "or3").valid()) return;
     auto* loader = new LoadResourceProcessor();
     std::weak_ptr<fw::NullClass> alive = lifeToken();
     // The progress bar widget is not part of this build: the bar's percent goes nowhere.
@@ -44,6 +48,8 @@ UIFormCover::~UIFormCover() = default;
 
 void UIFormCover::onResourcesLoaded() {
     loaded_ = true;
+    engine::log("cover: the resources are loaded (frame %llu); the start button shows",
+                static_cast<unsigned long long>(engine::Director::getInstance().getTotalFrames() + 1));
     if (fw::UIBase* start = element(this, "bt1")) start->setVisible(true);
     if (fw::UIBase* bar = element(this, "or3")) bar->setVisible(false);
     if (fw::UIBase* glow = element(this, "or12")) {

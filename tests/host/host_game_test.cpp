@@ -90,6 +90,11 @@ TEST_F(GameBoot, AFreshStartRunsEveryStepOnItsFrameIntoTheTitleAndASecondStartRe
     EXPECT_NE(first.out.find("form \"cover\" leaves out \"bt1\"", first.out.find("preload: step 60 ")),
               std::string::npos)
         << first.out;
+    // The title warms up the resources of "resourceConfig.json", one per frame, after it came in.
+    const size_t loaded = first.out.find("cover: the resources are loaded (frame ");
+    ASSERT_NE(loaded, std::string::npos) << first.out;
+    EXPECT_GT(loaded, first.out.find("scene: CoverScene"));
+    EXPECT_GT(std::stoi(first.out.substr(loaded + 39)), kTitleFrame + 1);
     // What the managers left: the player's first-run mark, the behaviour store, the daily missions.
     auto saved = settings(writable() + "/UserDefault.txt");
     EXPECT_EQ(saved["IsNewPlayerT"], "b:1");
