@@ -11,12 +11,9 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
-// Undefined behaviour ends the run. RapidJSON 1.1's parse stack adds to a null pointer on its first push
-// (internal/stack.h, in every parse): that is the library's, suppressed by fuzz/server_packs.cpp.supp.
-extern "C" const char* __ubsan_default_options() {
-    // scripts/fuzz.sh runs the targets from the repository root.
-    return "halt_on_error=1:print_stacktrace=1:suppressions=fuzz/server_packs.cpp.supp";
-}
+// Undefined behaviour ends the run (the fuzz build makes every check fatal). RapidJSON 1.1's parse stack
+// adds to a null pointer on its first push (internal/stack.h, in every parse): that is the library's, left
+// out by its entry in fuzz/suppressions/ubsan-ignorelist.txt.
 
 namespace {
 const std::string& dir() {

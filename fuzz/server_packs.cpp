@@ -4,6 +4,7 @@
 // other values feed all three), the rest is the text.
 #include <unistd.h>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,12 +17,9 @@
 #include "engine/platform/UserDefault.h"
 #include "shop/PaymentLogic.h"
 
-// Undefined behaviour ends the run. RapidJSON 1.1's parse stack adds to a null pointer on its first push
-// (internal/stack.h, in every parse): that is the library's, suppressed by fuzz/server_packs.cpp.supp.
-extern "C" const char* __ubsan_default_options() {
-    // scripts/fuzz.sh runs the targets from the repository root.
-    return "halt_on_error=1:print_stacktrace=1:suppressions=fuzz/server_packs.cpp.supp";
-}
+// Undefined behaviour ends the run (the fuzz build makes every check fatal). RapidJSON 1.1's parse stack
+// adds to a null pointer on its first push (internal/stack.h, in every parse): that is the library's, left
+// out by its entry in fuzz/suppressions/ubsan-ignorelist.txt.
 
 namespace {
 
@@ -61,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p.readPayConfig();
     size_t fetched = 0;
     p.setPictureFetcher([&fetched](const std::string& url, engine::HttpResponseCallback) {
-        if (url.compare(0, 8, "https://") != 0) __builtin_trap();  // only https addresses may be fetched
+        // Only https addresses may be fetched (the scheme in any case, as URLs allow).
+        std::string scheme = url.substr(0, 8);
+        for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (scheme != "https://") __builtin_trap();
         ++fetched;
     });
     if (which == 0 || which > 2) {

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool quiet = [] {
-        engine::setLogLevel(engine::LogLevel::Error);
+        engine::setLogSink([](engine::LogLevel, const std::string&) {});
         return true;
     }();
     (void)quiet;

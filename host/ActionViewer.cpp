@@ -76,7 +76,7 @@ public:
     const char* name() const override { return "action viewer"; }
     std::vector<OptionSpec> options() const override {
         return {{"show-action", "N|samples",
-                 "run editor action N of gameaction.bin on a piece, or the 64 sample actions side by side", true}};
+                 "run editor action N of gameaction.bin on a piece, or the 64 sample actions side by side", "mode"}};
     }
 
     bool setUp(HostContext& ctx) override {

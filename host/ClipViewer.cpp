@@ -36,7 +36,7 @@ public:
         return {{"show-clip", "NAME[:ACTION]",
                  "show the animation NAME (ANIMATION/NAME.actor, or the skeletal ANIMATION/NAME.sp): all its actions in a "
                  "grid, or the one given",
-                 true}};
+                 "mode"}};
     }
 
     bool setUp(HostContext& ctx) override {

@@ -27,7 +27,7 @@ class EffectViewerExtension : public HostExtension {
 public:
     const char* name() const override { return "effect viewer"; }
     std::vector<OptionSpec> options() const override {
-        return {{"show-effect", "NAME", "play the particle effect NAME again and again (\"list\": print the names)", true}};
+        return {{"show-effect", "NAME", "play the particle effect NAME again and again (\"list\": print the names)", "mode"}};
     }
 
     bool setUp(HostContext& ctx) override {

@@ -67,7 +67,7 @@ public:
     std::vector<OptionSpec> options() const override {
         return {{"show-form", "NAME[:popup]|list",
                  "show the form NAME of the demo forms (as a pop-up over a blurred picture with :popup; \"list\": the names)",
-                 true}};
+                 "mode"}};
     }
 
     bool setUp(HostContext& ctx) override {

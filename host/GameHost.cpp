@@ -14,7 +14,7 @@ public:
     std::vector<OptionSpec> options() const override {
         return {{"demo-scene", "",
                  "show the host's demo scene (moving boxes, touches, a second scene) instead of the game",
-                 true}};
+                 "mode"}};
     }
     bool setUp(HostContext& ctx) override {
         if (!ctx.options.sceneOptionGiven) ctx.application = std::make_unique<GameApplication>();

@@ -2,13 +2,17 @@
 
 #include <cxxabi.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <typeinfo>
 
 #include "DemoScene.h"
@@ -31,11 +35,48 @@
 namespace gdhost {
 
 bool parseWholeNumber(const std::string& text, long lo, long hi, long& out) {
-    if (text.empty()) return false;
+    // Digits only (strtol alone would take spaces, '+' and out-of-range numbers as the largest one).
+    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
+    errno = 0;
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (!end || *end != '\0' || v < lo || v > hi) return false;
+    if (errno == ERANGE || !end || *end != '\0' || v < lo || v > hi) return false;
     out = v;
+    return true;
+}
+
+bool usableFolder(const std::string& path, std::string& why, bool create, bool write) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT || !create) {
+            why = std::string("no such folder (") + std::strerror(errno) + ")";
+            return false;
+        }
+        if (!engine::FileUtils::getInstance().createDirectory(path) || ::stat(path.c_str(), &st) != 0) {
+            why = "the folder cannot be made";
+            return false;
+        }
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = "not a folder";
+        return false;
+    }
+    if (::access(path.c_str(), write ? R_OK | W_OK | X_OK : R_OK | X_OK) != 0) {
+        why = std::string(write ? "the folder cannot be written (" : "the folder cannot be read (") +
+              std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool parseSize(const std::string& text, long lo, long hi, long& width, long& height) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    long w = 0, h = 0;
+    if (!parseWholeNumber(text.substr(0, x), lo, hi, w) || !parseWholeNumber(text.substr(x + 1), lo, hi, h)) return false;
+    width = w;
+    height = h;
     return true;
 }
 
@@ -65,14 +106,18 @@ std::string sceneName(engine::Scene* s) {
     return n;
 }
 
+// The largest frame count: a script's frames and a tap's release after them stay far from overflow.
+constexpr long kMaxFrames = 1000000000L;
+
 const std::vector<OptionSpec> kBuiltIn = {
     {"help", "", "show this help"},
-    {"frames", "N", "run N frames at a fixed 1/60 s, then quit (default: until told to quit)"},
+    {"frames", "N", "run N frames at a fixed 1/60 s, then quit (0.." + std::to_string(kMaxFrames) +
+                        "; default: until told to quit)"},
     {"script", "FILE", "replay the input script FILE (see below)"},
     {"assets", "DIR", "the assets folder (default: the built demo content)"},
     {"writable", "DIR", "where settings and saves go (default: ~/.local/share/glimmerdeep)"},
-    {"realtime", "", "run frames at the display's pace (default without --frames and --script)"},
-    {"fast", "", "run frames as fast as possible (default with --frames or --script)"},
+    {"realtime", "", "run frames at the display's pace (default without --frames and --script)", "pace"},
+    {"fast", "", "run frames as fast as possible (default with --frames or --script)", "pace"},
 };
 
 void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
@@ -86,6 +131,9 @@ void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
     for (auto& o : kBuiltIn) line(o);
     for (auto& e : exts)
         for (auto& o : e->options()) line(o);
+    std::printf(
+        "\nAt most one option shows or does something (--player-state, --show-..., --play-level, the demos), one\n"
+        "chooses the drawing (--headless, --window, --null-renderer) and one the pace (--realtime, --fast).\n");
     std::printf(
         "\nScript: one command per line, '#' starts a comment. FRAME counts ticks from 1; a command\n"
         "is injected just before that tick. X Y are design points (origin lower-left, y up).\n"
@@ -101,69 +149,92 @@ void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
         "\nOutput: one line per scene change (\"[frame N] scene: NAME\"), and what the running scene reports.\n");
 }
 
-// Returns false on a bad command line.
-bool parseArgs(int argc, char** argv, const std::vector<std::unique_ptr<HostExtension>>& exts, HostOptions& o) {
-    std::map<std::string, bool> extTakesArg, extShowsScene;
+bool refuse(const char* fmt, const std::string& a, const std::string& b = std::string()) {
+    std::fprintf(stderr, "glimmerdeep: ");
+    std::fprintf(stderr, fmt, a.c_str(), b.c_str());
+    std::fprintf(stderr, " (see --help)\n");
+    return false;
+}
+
+// Returns false on a bad command line, with a message naming the option at fault: an unknown option, a
+// value that is missing, empty or not wanted, an option given twice, two options that exclude each
+// other, an option without the one it needs, a number that is not whole or out of its range.
+bool parseArgs(int argc, char** argv, const std::vector<std::unique_ptr<HostExtension>>& exts, HostOptions& o,
+               std::vector<OptionSpec>& given) {
+    std::map<std::string, OptionSpec> specs;
+    for (const OptionSpec& s : kBuiltIn) specs[s.name] = s;
     for (auto& e : exts)
-        for (auto& s : e->options()) {
-            extTakesArg[s.name] = !s.argument.empty();
-            extShowsScene[s.name] = s.showsScene;
-        }
+        for (OptionSpec& s : e->options()) specs[s.name] = std::move(s);
+    std::set<std::string> seen;
+    std::map<std::string, std::string> groupTaken;  // group -> the option that took it
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--", 0) != 0) {
-            std::fprintf(stderr, "glimmerdeep: unexpected argument %s (see --help)\n", a.c_str());
-            return false;
-        }
+        const std::string a = argv[i];
+        if (a.rfind("--", 0) != 0 || a.size() == 2) return refuse("unexpected argument \"%s\"", a);
         std::string name = a.substr(2), value;
         const size_t eq = name.find('=');
-        bool inlineValue = eq != std::string::npos;
+        const bool inlineValue = eq != std::string::npos;
         if (inlineValue) {
             value = name.substr(eq + 1);
             name.erase(eq);
         }
-        auto needValue = [&]() -> bool {
-            if (inlineValue) return true;
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "glimmerdeep: --%s needs a value\n", name.c_str());
-                return false;
+        const auto it = specs.find(name);
+        if (it == specs.end()) return refuse("unknown option --%s", name);
+        const OptionSpec& spec = it->second;
+        if (!seen.insert(name).second) return refuse("--%s is given more than once", name);
+        if (spec.argument.empty()) {
+            if (inlineValue) return refuse("--%s takes no value", name);
+        } else {
+            if (!inlineValue) {
+                if (i + 1 >= argc) return refuse("--%s needs a value (%s)", name, spec.argument);
+                value = argv[++i];
             }
-            value = argv[++i];
-            return true;
-        };
+            if (value.empty()) return refuse("--%s needs a value (%s), not an empty one", name, spec.argument);
+        }
+        if (!spec.group.empty()) {
+            auto [g, fresh] = groupTaken.emplace(spec.group, name);
+            if (!fresh) return refuse("--%s and --%s cannot be given together", g->second, name);
+            if (spec.group == "mode") o.sceneOptionGiven = true;
+        }
+        given.push_back(spec);
         if (name == "help") {
             o.help = true;
         } else if (name == "frames") {
-            if (!needValue()) return false;
-            char* end = nullptr;
-            long n = std::strtol(value.c_str(), &end, 10);
-            if (!end || *end || n < 0) {
-                std::fprintf(stderr, "glimmerdeep: --frames needs a number of frames\n");
-                return false;
-            }
-            o.frames = n;
+            if (!parseWholeNumber(value, 0, kMaxFrames, o.frames))
+                return refuse("--frames wants a number of frames from 0 to %s, not \"%s\"", std::to_string(kMaxFrames),
+                              value);
         } else if (name == "realtime" || name == "fast") {
             o.realtime = name == "realtime";
             o.realtimeGiven = true;
         } else if (name == "script") {
-            if (!needValue()) return false;
             o.script = value;
         } else if (name == "assets") {
-            if (!needValue()) return false;
             o.assets = value;
         } else if (name == "writable") {
-            if (!needValue()) return false;
             o.writable = value;
-        } else if (extTakesArg.count(name)) {
-            if (extTakesArg[name]) {
-                if (!needValue()) return false;
-            }
-            o.extra[name] = value;
-            if (extShowsScene[name]) o.sceneOptionGiven = true;
         } else {
-            std::fprintf(stderr, "glimmerdeep: unknown option --%s (see --help)\n", name.c_str());
-            return false;
+            o.extra[name] = value;
         }
+    }
+    for (const OptionSpec& s : given)
+        if (!s.needs.empty() && !seen.count(s.needs)) return refuse("--%s needs --%s", s.name, s.needs);
+    return true;
+}
+
+// The folders and files the options name, checked before anything runs: false with a message naming the
+// option when one is missing or unusable.
+bool checkPaths(const HostOptions& o, bool readOnlyWritable) {
+    auto fail = [](const char* option, const std::string& path, const std::string& why) {
+        std::fprintf(stderr, "glimmerdeep: --%s %s: %s\n", option, path.c_str(), why.c_str());
+        return false;
+    };
+    std::string why;
+    if (!usableFolder(o.assets, why, false, false)) return fail("assets", o.assets, why);
+    if (!usableFolder(o.writable, why, !readOnlyWritable, !readOnlyWritable)) return fail("writable", o.writable, why);
+    struct stat st;
+    if (!o.script.empty()) {
+        if (::stat(o.script.c_str(), &st) != 0) return fail("script", o.script, std::strerror(errno));
+        // A FIFO or a device would block or never end.
+        if (!S_ISREG(st.st_mode)) return fail("script", o.script, "not a regular file");
     }
     return true;
 }
@@ -189,11 +260,15 @@ int runHost(int argc, char** argv) {
         std::fputc('\n', stdout);
         std::fflush(stdout);
     };
-    if (!parseArgs(argc, argv, exts, ctx.options)) return 2;
+    std::vector<OptionSpec> given;
+    if (!parseArgs(argc, argv, exts, ctx.options, given)) return 2;
     if (ctx.options.help) {
         printHelp(exts);
         return 0;
     }
+    const bool readOnlyWritable =
+        std::any_of(given.begin(), given.end(), [](const OptionSpec& s) { return s.readsWritableOnly; });
+    if (!checkPaths(ctx.options, readOnlyWritable)) return 2;
 
     if (!ctx.options.realtimeGiven) ctx.options.realtime = ctx.options.frames < 0 && ctx.options.script.empty();
 
@@ -201,7 +276,7 @@ int runHost(int argc, char** argv) {
     if (!ctx.options.script.empty()) {
         engine::Bytes raw;
         if (!engine::FileUtils::readRawFile(ctx.options.script, raw)) {
-            std::fprintf(stderr, "glimmerdeep: cannot read the script %s\n", ctx.options.script.c_str());
+            std::fprintf(stderr, "glimmerdeep: --script %s: cannot be read\n", ctx.options.script.c_str());
             return 2;
         }
         std::string err;
@@ -234,6 +309,11 @@ int runHost(int argc, char** argv) {
             for (auto it = exts.rbegin(); it != exts.rend(); ++it) (*it)->tearDown(ctx);
             return ctx.exitCode ? ctx.exitCode : 1;
         }
+    }
+    if (ctx.finished) {
+        for (auto it = exts.rbegin(); it != exts.rend(); ++it) (*it)->tearDown(ctx);
+        director.reset();
+        return ctx.exitCode;
     }
     if (!ctx.application) ctx.application = makeDemoApplication(ctx);
     if (!ctx.application->launch()) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Script.h"
@@ -31,7 +32,7 @@ struct HostOptions {
     bool realtimeGiven = false;
     // Options of extensions, by name without the dashes ("" for flags that were given).
     std::map<std::string, std::string> extra;
-    // An option was given that shows its own scene (a demo or a viewer): the game does not start.
+    // An option of the group "mode" was given (a demo, a viewer or a report): the game does not start.
     bool sceneOptionGiven = false;
     bool has(const std::string& name) const { return extra.count(name) != 0; }
     std::string get(const std::string& name, const std::string& def = std::string()) const {
@@ -40,27 +41,48 @@ struct HostOptions {
     }
 };
 
-// A whole decimal number from lo to hi, the whole text and nothing else; false otherwise.
+// The one parser of the host's numbers (options and their parts): a whole decimal number from lo to hi,
+// digits with an optional leading '-' and nothing else (no spaces, no '+', no digits beyond the range,
+// however many); false otherwise, and `out` is left as it was.
 bool parseWholeNumber(const std::string& text, long lo, long hi, long& out);
+// Whether `path` is a folder the host can use: there (or made, with `create`, when missing), a folder,
+// readable, and writable when `write`; false with the reason in `why`.
+bool usableFolder(const std::string& path, std::string& why, bool create = true, bool write = true);
+// "WxH" with each side a whole number from lo to hi; false otherwise.
+bool parseSize(const std::string& text, long lo, long hi, long& width, long& height);
 
 struct HostContext {
     HostOptions options;
     long frame = 0;       // the number of the tick about to run / just run (from 1)
     bool quit = false;    // set to end the loop after this frame
+    // Set in setUp when the run's work is done already (a report was printed): no application is
+    // launched and no frame runs; the extensions are torn down and the host exits with exitCode.
+    bool finished = false;
     int exitCode = 0;
-    // The application the host launches; an extension may set it in setUp (the game, unless an option
-    // shows a scene of its own). Without one the host runs its demo application (the viewers' base).
+    // The application the host launches; an extension may set it in setUp (the game, unless a "mode"
+    // option shows something else). Without one the host runs its demo application (the viewers' base).
     std::unique_ptr<engine::Application> application;
     // Lines printed by the host go through here (stdout by default).
     std::function<void(const std::string&)> print;
 };
 
 struct OptionSpec {
+    OptionSpec() = default;
+    OptionSpec(std::string name, std::string argument, std::string help, std::string group = std::string(),
+               std::string needs = std::string(), bool readsWritableOnly = false)
+        : name(std::move(name)), argument(std::move(argument)), help(std::move(help)), group(std::move(group)),
+          needs(std::move(needs)), readsWritableOnly(readsWritableOnly) {}
     std::string name;      // without the dashes
     std::string argument;  // "" for a flag, else the argument's name for --help
     std::string help;
-    // The option shows a scene of its own (a demo or a viewer) in place of the game.
-    bool showsScene = false;
+    // Options of one group exclude each other (at most one of them is given), e.g. "mode": what the
+    // host shows or does.
+    std::string group;
+    // An option this one only makes sense with (refused without it).
+    std::string needs;
+    // The option only reads the writable folder (the player's save): the folder must be there already
+    // and nothing may be written to it.
+    bool readsWritableOnly = false;
 };
 
 class HostExtension {

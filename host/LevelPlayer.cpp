@@ -81,8 +81,8 @@ class LevelPlayerExtension : public HostExtension {
 public:
     const char* name() const override { return "level player"; }
     std::vector<OptionSpec> options() const override {
-        return {{"play-level", "N", "play level N on its boards (mouse in a window, or a --script)", true},
-                {"play-seed", "S", "seed of the run of --play-level (default: the level's seed)"}};
+        return {{"play-level", "N", "play level N on its boards (mouse in a window, or a --script)", "mode"},
+                {"play-seed", "S", "seed of the run of --play-level (default: the level's seed)", "", "play-level"}};
     }
 
     bool setUp(HostContext& ctx) override {

@@ -385,7 +385,7 @@ class LevelViewerExtension : public HostExtension {
 public:
     const char* name() const override { return "level viewer"; }
     std::vector<OptionSpec> options() const override {
-        return {{"show-level", "N", "show the start layout of level N (its boards, pieces, goals)", true}};
+        return {{"show-level", "N", "show the start layout of level N (its boards, pieces, goals)", "mode"}};
     }
 
     bool setUp(HostContext& ctx) override {

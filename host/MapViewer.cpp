@@ -37,7 +37,7 @@ class MapViewerExtension : public HostExtension {
 public:
     const char* name() const override { return "map viewer"; }
     std::vector<OptionSpec> options() const override {
-        return {{"show-map", "N", "show the world map background/backgroundN.tmx (1..5), scrolling, with its objects", true}};
+        return {{"show-map", "N", "show the world map background/backgroundN.tmx (1..5), scrolling, with its objects", "mode"}};
     }
 
     bool setUp(HostContext& ctx) override {

@@ -18,7 +18,9 @@ public:
     const char* name() const override { return "player-state dump"; }
     int order() const override { return -1000; }  // before anything that could load or change the save
     std::vector<OptionSpec> options() const override {
-        return {{"player-state", "", "print the saved coins, boosters, energy, levels and missions, then stop", true}};
+        // It reads the save only: the writable folder must be there, and nothing is written to it.
+        return {{"player-state", "", "print the saved coins, boosters, energy, levels and missions, then stop", "mode",
+                 "", true}};
     }
     bool setUp(HostContext& ctx) override {
         if (!ctx.options.has("player-state")) return true;
@@ -30,7 +32,7 @@ public:
         }
         std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) ctx.print(line);
-        ctx.options.frames = 0;  // nothing more to do: no frame runs
+        ctx.finished = true;  // nothing more to do: nothing is launched that could touch the save
         return true;
     }
 };

@@ -96,11 +96,24 @@ public:
             if (std::string(opt) == "screenshot-at") v = "at=" + v;
             if (!shots_.addSpec(v)) {
                 std::fprintf(stderr, "glimmerdeep: bad --%s %s\n", opt, ctx.options.get(opt).c_str());
+                ctx.exitCode = 2;
                 return false;
             }
         }
-        if (!shots_.enabled()) return true;
-        shots_.setOutputFolder(ctx.options.get("screenshot-dir", "screenshots"));
+        if (!shots_.enabled()) {
+            if (!ctx.options.has("screenshot-dir")) return true;
+            std::fprintf(stderr, "glimmerdeep: --screenshot-dir needs --screenshot or --screenshot-at\n");
+            ctx.exitCode = 2;
+            return false;
+        }
+        const std::string dir = ctx.options.get("screenshot-dir", "screenshots");
+        std::string why;
+        if (!gdhost::usableFolder(dir, why)) {
+            std::fprintf(stderr, "glimmerdeep: --screenshot-dir %s: %s\n", dir.c_str(), why.c_str());
+            ctx.exitCode = 2;
+            return false;
+        }
+        shots_.setOutputFolder(dir);
         frames_ = ctx.options.frames;
         auto& d = engine::Director::getInstance();
         observer_ = d.addSceneObserver([this](engine::Scene*, engine::Scene* now) {

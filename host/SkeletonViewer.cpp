@@ -25,8 +25,8 @@ public:
     const char* name() const override { return "skeleton viewer"; }
     std::vector<OptionSpec> options() const override {
         return {{"show-skeleton", "NAME[:ANIM]",
-                 "play the skeleton EFFECT/NAME (its animation ANIM looping, else each animation in turn)", true},
-                {"skeleton-debug", "", "with --show-skeleton: draw the bones and bounding boxes"}};
+                 "play the skeleton EFFECT/NAME (its animation ANIM looping, else each animation in turn)", "mode"},
+                {"skeleton-debug", "", "with --show-skeleton: draw the bones and bounding boxes", "", "show-skeleton"}};
     }
 
     bool setUp(HostContext& ctx) override {

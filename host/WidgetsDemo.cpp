@@ -216,7 +216,7 @@ public:
     const char* name() const override { return "widgets-demo"; }
     int order() const override { return 40; }
     std::vector<OptionSpec> options() const override {
-        return {{"widgets-demo", "", "show the widgets demo (list, scroll view, bar, slider, edit box, video)", true}};
+        return {{"widgets-demo", "", "show the widgets demo (list, scroll view, bar, slider, edit box, video)", "mode"}};
     }
     void afterLaunch(HostContext& ctx) override {
         // Typed text reaches edit boxes in a window.

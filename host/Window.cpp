@@ -60,25 +60,26 @@ public:
     const char* name() const override { return "drawing"; }
     int order() const override { return -50; }  // the renderer is there before screenshots and the game
     std::vector<OptionSpec> options() const override {
-        return {{"headless", "", "draw off-screen with EGL even when a display is there"},
-                {"window", "", "open a window (SDL2); fails when none can be opened"},
-                {"null-renderer", "", "draw nothing (the null backend, no GL)"},
-                {"size", "WxH", "frame size in pixels (default 480x854)"},
-                {"draw-demo", "", "show the drawing demo scene (sprites, labels, clipping, timers)", true}};
+        return {{"headless", "", "draw off-screen with EGL even when a display is there", "drawing"},
+                {"window", "", "open a window (SDL2); fails when none can be opened", "drawing"},
+                {"null-renderer", "", "draw nothing (the null backend, no GL)", "drawing"},
+                {"size", "WxH", "frame size in pixels, each side 1..8192 (default 480x854)"},
+                {"draw-demo", "", "show the drawing demo scene (sprites, labels, clipping, timers)", "mode"}};
     }
     bool setUp(HostContext& ctx) override {
         if (ctx.options.has("null-renderer")) return true;
-        int w = 480, h = 854;
-        if (ctx.options.has("size") && (std::sscanf(ctx.options.get("size").c_str(), "%dx%d", &w, &h) != 2 ||
-                                        w <= 0 || h <= 0 || w > 8192 || h > 8192)) {
-            std::fprintf(stderr, "glimmerdeep: --size wants WxH\n");
+        long w = 480, h = 854;
+        if (ctx.options.has("size") && !parseSize(ctx.options.get("size"), 1, 8192, w, h)) {
+            std::fprintf(stderr, "glimmerdeep: --size wants WxH, each side 1..8192, not \"%s\"\n",
+                         ctx.options.get("size").c_str());
+            ctx.exitCode = 2;
             return false;
         }
         host::WindowMode mode = ctx.options.has("window")     ? host::WindowMode::Window
                                 : ctx.options.has("headless") ? host::WindowMode::Headless
                                                               : host::WindowMode::Auto;
         host::DrawingSetup setup;
-        if (!host::createDrawing(mode, w, h, "Glimmerdeep", setup)) return false;
+        if (!host::createDrawing(mode, int(w), int(h), "Glimmerdeep", setup)) return false;
         windowed_ = setup.windowed;
         view_ = setup.view;
         auto& d = engine::Director::getInstance();

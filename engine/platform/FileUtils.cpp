@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/platform/FileOps.h"
 
 namespace engine {
 namespace {
@@ -32,6 +34,22 @@ bool regularFileExists(const std::string& p) {
 }
 
 }  // namespace
+
+int openRegularFile(const std::string& path, uint64_t* size, bool logMissing) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (logMissing) logError("FileUtils: cannot open %s: %s", path.c_str(), std::strerror(errno));
+        return -1;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        GD_FAIL("FileUtils: %s is not a regular file", path.c_str());
+        return -1;
+    }
+    if (size) *size = static_cast<uint64_t>(st.st_size);
+    return fd;
+}
 
 FileUtils& FileUtils::getInstance() {
     static FileUtils instance;
@@ -110,27 +128,23 @@ bool FileUtils::removeFile(const std::string& path) const { return ::unlink(path
 
 bool FileUtils::readRawFile(const std::string& fullPath, Bytes& out) {
     out.clear();
-    FILE* f = std::fopen(fullPath.c_str(), "rb");
-    if (!f) return false;
-    // A folder opens too, and its "size" is huge: only regular files are read.
-    struct stat st;
-    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        return GD_FAIL("FileUtils: %s is not a regular file", fullPath.c_str());
-    }
+    // Only regular files are read: a folder "opens" with a huge size, and a FIFO would block the open.
+    uint64_t size = 0;
+    const int fd = openRegularFile(fullPath, &size, false);
+    if (fd < 0) return false;
     bool ok = true;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        long n = std::ftell(f);
-        if (n < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
-            ok = false;
-        } else {
-            out.resize(static_cast<size_t>(n));
-            if (n > 0 && std::fread(out.data(), 1, out.size(), f) != out.size()) ok = false;
+    out.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0 ? got == out.size() : false;
+            break;
         }
-    } else {
-        ok = false;
+        got += static_cast<size_t>(n);
     }
-    std::fclose(f);
+    ::close(fd);
     if (!ok) out.clear();
     return ok;
 }
@@ -154,47 +168,109 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
     return std::string(b.begin(), b.end());
 }
 
-bool atomicWriteFile(const std::string& path, const void* data, size_t size) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    GD_FAIL_IF(fd < 0, "write %s failed: %s", tmp.c_str(), std::strerror(errno));
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    size_t left = size;
-    while (left > 0) {
-        ssize_t w = ::write(fd, p, left);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            logError("write %s failed: %s", tmp.c_str(), std::strerror(errno));
-            ::close(fd);
-            ::unlink(tmp.c_str());
+namespace {
+
+// One atomic replace of `path`: a temporary file beside it is written, synced, closed and renamed over
+// it, then the folder is synced so the rename lasts too. Every step goes through fileOps(). Dropped
+// unfinished, the temporary file is closed and removed and `path` is as it was.
+class Replacement {
+public:
+    explicit Replacement(const std::string& path) : path_(path), tmp_(path + ".tmp") {}
+    ~Replacement() { abandon(); }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    bool begin() {
+        fd_ = fileOps().open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            logError("write %s failed: %s", tmp_.c_str(), std::strerror(errno));
             return false;
         }
-        p += w;
-        left -= static_cast<size_t>(w);
+        opened_ = true;
+        return true;
     }
-    // The descriptor is closed also when the sync fails.
-    const bool synced = ::fsync(fd) == 0;
-    const int syncErr = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed) {
-        logError("flush %s failed: %s", tmp.c_str(), std::strerror(synced ? errno : syncErr));
-        ::unlink(tmp.c_str());
-        return false;
+
+    bool append(const void* data, size_t size) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        while (size > 0) {
+            const ssize_t w = fileOps().write(fd_, p, size);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                logError("write %s failed: %s", tmp_.c_str(), w < 0 ? std::strerror(errno) : "nothing written");
+                return false;
+            }
+            p += w;
+            size -= static_cast<size_t>(w);
+        }
+        return true;
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        logError("rename %s failed: %s", tmp.c_str(), std::strerror(errno));
-        ::unlink(tmp.c_str());
-        return false;
+
+    bool commit() {
+        FileOps& ops = fileOps();
+        // The data reaches the disk before the new name does; the descriptor is closed also when the
+        // sync fails.
+        const bool synced = ops.fsync(fd_) == 0;
+        const int syncErr = errno;
+        const bool closed = ops.close(fd_) == 0;
+        fd_ = -1;
+        if (!synced || !closed) {
+            logError("flush %s failed: %s", tmp_.c_str(), std::strerror(synced ? errno : syncErr));
+            return false;
+        }
+        if (ops.rename(tmp_.c_str(), path_.c_str()) != 0) {
+            logError("rename %s failed: %s", tmp_.c_str(), std::strerror(errno));
+            return false;
+        }
+        renamed_ = true;
+        // Make the rename itself durable. The new file is in place either way, so a folder that cannot
+        // be synced (some file systems refuse) is only a warning.
+        const size_t slash = path_.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? std::string(".") : path_.substr(0, slash + 1);
+        const int dfd = ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+        if (dfd < 0 || ops.fsync(dfd) != 0) logWarning("sync of folder %s failed: %s", dir.c_str(), std::strerror(errno));
+        if (dfd >= 0) ops.close(dfd);
+        return true;
     }
-    // Make the rename itself durable (best effort: some file systems refuse to sync folders).
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+
+private:
+    void abandon() {
+        if (fd_ >= 0) fileOps().close(fd_);
+        fd_ = -1;
+        if (opened_ && !renamed_) fileOps().unlink(tmp_.c_str());
+        opened_ = false;
     }
-    return true;
+
+    std::string path_, tmp_;
+    int fd_ = -1;
+    bool opened_ = false;
+    bool renamed_ = false;
+};
+
+}  // namespace
+
+bool atomicWriteFile(const std::string& path, const void* data, size_t size) {
+    Replacement r(path);
+    return r.begin() && r.append(data, size) && r.commit();
+}
+
+bool atomicCopyFile(const std::string& from, const std::string& to) {
+    const int in = openRegularFile(from, nullptr, true);
+    if (in < 0) return false;
+    Replacement r(to);
+    bool ok = r.begin();
+    std::vector<uint8_t> buf(64 * 1024);
+    while (ok) {
+        const ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            logError("FileUtils: reading %s failed: %s", from.c_str(), std::strerror(errno));
+            ok = false;
+        }
+        if (n <= 0) break;
+        ok = r.append(buf.data(), static_cast<size_t>(n));
+    }
+    ::close(in);
+    return ok && r.commit();
 }
 
 bool FileUtils::writeDataToFile(const Bytes& data, const std::string& fullPath) const {

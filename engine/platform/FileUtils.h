@@ -69,7 +69,14 @@ private:
     std::unique_ptr<FileReadDelegate> delegate_;
 };
 
-// Writes data to path by atomic replace (temp file, fsync, rename). Shared by the settings store.
+// Writes data to path by atomic replace: a temporary file beside it is written and synced, renamed over
+// it, and the folder is synced (each step through fileOps(), see FileOps.h). On any failure path is as
+// it was and the result is false. Shared by the settings store.
 bool atomicWriteFile(const std::string& path, const void* data, size_t size);
+// Copies the file `from` to `to` the same way, streaming: the file is never held whole in memory.
+bool atomicCopyFile(const std::string& from, const std::string& to);
+// Opens a regular file for reading without blocking (a FIFO, a device or a folder is refused with a
+// logged error); sets *size when given. -1 when it cannot be opened (logged only when logMissing).
+int openRegularFile(const std::string& path, uint64_t* size = nullptr, bool logMissing = false);
 
 }  // namespace engine

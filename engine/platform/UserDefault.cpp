@@ -1,11 +1,18 @@
 #include "engine/platform/UserDefault.h"
 
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <cstring>
+#include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileOps.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -79,6 +86,138 @@ void UserDefault::reload() {
     ensureLoaded();
 }
 
+void UserDefault::detach() {
+    path_.clear();
+    values_.clear();
+    dirty_ = false;
+    loaded_ = false;
+}
+
+namespace {
+
+constexpr const char* kHeader = "# settings v2";
+constexpr const char* kEndPrefix = "# end ";
+
+std::string endMarker(uint64_t bytes, uint32_t crc) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%s%llu %08x", kEndPrefix, static_cast<unsigned long long>(bytes), crc);
+    return buf;
+}
+
+uint32_t crcOf(uint32_t crc, const char* p, size_t n) {
+    // zlib takes the length as uInt: feed large texts in pieces.
+    while (n > 0) {
+        const uInt piece = static_cast<uInt>(std::min<size_t>(n, 1u << 30));
+        crc = static_cast<uint32_t>(::crc32(crc, reinterpret_cast<const Bytef*>(p), piece));
+        p += piece;
+        n -= piece;
+    }
+    return crc;
+}
+
+}  // namespace
+
+// Reads store text line by line as it arrives (the file is never held whole) and checks its end marker.
+class UserDefault::Reader {
+public:
+    explicit Reader(std::map<std::string, Value>& values) : values_(values) {}
+
+    void feed(const char* p, size_t n) {
+        while (n > 0) {
+            const char* nl = static_cast<const char*>(std::memchr(p, '\n', n));
+            if (!nl) {
+                partial_.append(p, n);
+                return;
+            }
+            partial_.append(p, static_cast<size_t>(nl - p));
+            line(partial_);
+            partial_.clear();
+            n -= static_cast<size_t>(nl - p) + 1;
+            p = nl + 1;
+        }
+    }
+
+    // The input ended; `cut` when it was cut at the size limit. False when the text was damaged.
+    bool finish(bool cut, size_t limit) {
+        if (!partial_.empty() && lineNo_ == 0 && std::strncmp(kHeader, partial_.c_str(), partial_.size()) == 0 &&
+            partial_.size() <= std::strlen(kHeader)) {
+            damage("it is cut short in its first line");
+            partial_.clear();
+        }
+        if (!partial_.empty()) {
+            // Our writer ends every line: an unended line of a checked file was cut and its value may be
+            // cut too. Older files may end without a newline.
+            if (version_ == 2 || cut)
+                damage("its last line is cut short");
+            else
+                line(partial_);
+            partial_.clear();
+        }
+        if (cut) damage("it is larger than the limit of " + std::to_string(limit) + " bytes");
+        if (version_ == 2 && !ended_) damage("it ends before its end marker");
+        return why_.empty();
+    }
+    const std::string& why() const { return why_; }
+
+private:
+    void damage(const std::string& why) {
+        if (why_.empty()) why_ = why;
+    }
+
+    void line(const std::string& l) {
+        ++lineNo_;
+        if (ended_) {
+            damage("there is more after its end marker");
+            return;
+        }
+        if (lineNo_ == 1) version_ = l == kHeader ? 2 : 1;
+        if (version_ == 2 && l.compare(0, std::strlen(kEndPrefix), kEndPrefix) == 0) {
+            if (l != endMarker(bytes_, crc_)) damage("its end marker does not match what comes before it");
+            ended_ = true;
+            return;
+        }
+        crc_ = crcOf(crcOf(crc_, l.data(), l.size()), "\n", 1);
+        bytes_ += l.size() + 1;
+        if (!readLine(l)) damage("line " + std::to_string(lineNo_) + " cannot be read");
+    }
+
+    // One "type<TAB>key<TAB>value" line (comments and empty lines are skipped); false when damaged.
+    bool readLine(const std::string& line) {
+        if (line.empty() || line[0] == '#') return true;
+        const size_t a = line.find('\t');
+        const size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        std::string key, val;
+        if (a != 1 || b == std::string::npos || !unescape(line.substr(a + 1, b - a - 1), key)) return false;
+        const std::string raw = line.substr(b + 1);
+        switch (line[0]) {
+            case 'b': values_[key] = raw == "1"; return true;
+            case 'i': {
+                long long v = std::strtoll(raw.c_str(), nullptr, 10);
+                if (v > INT_MAX) v = INT_MAX;
+                if (v < INT_MIN) v = INT_MIN;
+                values_[key] = static_cast<int>(v);
+                return true;
+            }
+            case 'f': values_[key] = std::strtof(raw.c_str(), nullptr); return true;
+            case 'd': values_[key] = std::strtod(raw.c_str(), nullptr); return true;
+            case 's':
+                if (!unescape(raw, val)) return false;
+                values_[key] = val;
+                return true;
+            default: return false;
+        }
+    }
+
+    std::map<std::string, Value>& values_;
+    std::string partial_;
+    std::string why_;
+    size_t lineNo_ = 0;
+    int version_ = 1;  // 2: the file has the header of a checked store and must end in its marker
+    bool ended_ = false;
+    uint32_t crc_ = 0;
+    uint64_t bytes_ = 0;
+};
+
 void UserDefault::ensureLoaded() const {
     if (loaded_) return;
     loaded_ = true;
@@ -88,77 +227,113 @@ void UserDefault::ensureLoaded() const {
         if (w.empty()) return;  // nowhere to persist yet: memory only
         self->path_ = w + "UserDefault.txt";
     }
-    Bytes data;
-    if (!FileUtils::readRawFile(path_, data)) return;  // first run
-    if (!self->parse(std::string(data.begin(), data.end()))) {
-        // Keep the damaged file beside the store before the next write replaces it.
-        const std::string copy = path_ + ".damaged";
-        atomicWriteFile(copy, data.data(), data.size());
-        logError("UserDefault: %s is damaged; its readable keys are kept and the file is saved as %s",
-                 path_.c_str(), copy.c_str());
+    self->load();
+}
+
+void UserDefault::load() {
+    uint64_t size = 0;
+    const int fd = openRegularFile(path_, &size, false);
+    if (fd < 0) {
+        if (errno == ENOENT) return;  // first run
+        // There is a store but it cannot be read: keep it before the next write replaces it.
+        keepDamagedFile(std::string("it cannot be read: ") + std::strerror(errno));
+        return;
     }
+    Reader reader(values_);
+    std::vector<char> buf(64 * 1024);
+    uint64_t left = sizeLimit_;
+    bool cut = false;
+    for (;;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(buf.size(), left));
+        // At the limit: one byte more says whether the file goes on.
+        const ssize_t n = ::read(fd, buf.data(), want ? want : 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            logError("UserDefault: reading %s failed: %s", path_.c_str(), std::strerror(errno));
+            cut = true;
+            break;
+        }
+        if (n == 0) break;
+        if (want == 0) {
+            cut = true;
+            break;
+        }
+        reader.feed(buf.data(), static_cast<size_t>(n));
+        left -= static_cast<uint64_t>(n);
+    }
+    ::close(fd);
+    if (reader.finish(cut, sizeLimit_)) return;
+    // Read to the limit, the keys may take more once written again (numbers get their full digits):
+    // keep what can be written, so the store can be saved from now on.
+    if (cut) trimToLimit();
+    keepDamagedFile(reader.why());
+}
+
+void UserDefault::keepDamagedFile(const std::string& why) {
+    // A hard link keeps the damaged file at no cost (the next write replaces the store by rename, so
+    // the link keeps the old contents); where links are refused, a streamed copy.
+    const std::string copy = path_ + ".damaged";
+    FileOps& ops = fileOps();
+    ops.unlink(copy.c_str());
+    const bool kept = ops.link(path_.c_str(), copy.c_str()) == 0 || atomicCopyFile(path_, copy);
+    if (!kept) {
+        logError("UserDefault: %s is damaged (%s) and cannot be kept aside; the %zu keys that could be read are used",
+                 path_.c_str(), why.c_str(), values_.size());
+        return;
+    }
+    // The next flush writes a whole store of what could be read.
+    dirty_ = true;
+    logError("UserDefault: %s is damaged (%s); it is kept as %s and the %zu keys that could be read are used",
+             path_.c_str(), why.c_str(), copy.c_str(), values_.size());
+}
+
+std::string UserDefault::lineOf(const std::string& key, const Value& v) {
+    char t = 's';
+    std::string val;
+    switch (v.index()) {
+        case 0: t = 'b'; val = std::get<bool>(v) ? "1" : "0"; break;
+        case 1: t = 'i'; val = std::to_string(std::get<int>(v)); break;
+        case 2: t = 'f'; val = formatDouble(std::get<float>(v), 9); break;
+        case 3: t = 'd'; val = formatDouble(std::get<double>(v), 17); break;
+        default: val = escape(std::get<std::string>(v)); break;
+    }
+    std::string line(1, t);
+    line.push_back('\t');
+    line += escape(key);
+    line.push_back('\t');
+    line += val;
+    line.push_back('\n');
+    return line;
 }
 
 std::string UserDefault::serialize() const {
     ensureLoaded();
-    std::string out = "# settings v1\n";
-    for (const auto& [k, v] : values_) {
-        char t = 's';
-        std::string val;
-        switch (v.index()) {
-            case 0: t = 'b'; val = std::get<bool>(v) ? "1" : "0"; break;
-            case 1: t = 'i'; val = std::to_string(std::get<int>(v)); break;
-            case 2: t = 'f'; val = formatDouble(std::get<float>(v), 9); break;
-            case 3: t = 'd'; val = formatDouble(std::get<double>(v), 17); break;
-            default: val = escape(std::get<std::string>(v)); break;
-        }
-        out.push_back(t);
-        out.push_back('\t');
-        out += escape(k);
-        out.push_back('\t');
-        out += val;
-        out.push_back('\n');
-    }
+    std::string out = std::string(kHeader) + "\n";
+    for (const auto& [k, v] : values_) out += lineOf(k, v);
+    out += endMarker(out.size(), crcOf(0, out.data(), out.size()));
+    out.push_back('\n');
     return out;
+}
+
+void UserDefault::trimToLimit() {
+    // What a store of these keys takes when written: the header, their lines, the end marker.
+    size_t size = std::strlen(kHeader) + 1 + endMarker(sizeLimit_, 0).size() + 1;
+    auto it = values_.begin();
+    for (; it != values_.end(); ++it) {
+        size += lineOf(it->first, it->second).size();
+        if (size > sizeLimit_) break;
+    }
+    if (it == values_.end()) return;
+    logError("UserDefault: %zu keys of %s are left out so that the store can be written within its limit",
+             static_cast<size_t>(std::distance(it, values_.end())), path_.c_str());
+    values_.erase(it, values_.end());
 }
 
 bool UserDefault::parse(const std::string& text) {
     // A damaged line is skipped and the rest is still read: every key that can be read survives.
-    std::istringstream in(text);
-    std::string line;
-    bool ok = true;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        size_t a = line.find('\t');
-        size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
-        std::string key, val;
-        if (a != 1 || b == std::string::npos || !unescape(line.substr(a + 1, b - a - 1), key)) {
-            ok = false;
-            continue;
-        }
-        std::string raw = line.substr(b + 1);
-        switch (line[0]) {
-            case 'b': values_[key] = raw == "1"; break;
-            case 'i': {
-                long long v = std::strtoll(raw.c_str(), nullptr, 10);
-                if (v > INT_MAX) v = INT_MAX;
-                if (v < INT_MIN) v = INT_MIN;
-                values_[key] = static_cast<int>(v);
-                break;
-            }
-            case 'f': values_[key] = std::strtof(raw.c_str(), nullptr); break;
-            case 'd': values_[key] = std::strtod(raw.c_str(), nullptr); break;
-            case 's':
-                if (!unescape(raw, val)) {
-                    ok = false;
-                    break;
-                }
-                values_[key] = val;
-                break;
-            default: ok = false; break;
-        }
-    }
-    return ok;
+    Reader reader(values_);
+    reader.feed(text.data(), text.size());
+    return reader.finish(false, sizeLimit_);
 }
 
 const UserDefault::Value* UserDefault::find(const std::string& key) const {
@@ -250,10 +425,15 @@ bool UserDefault::flushIfDirty() {
 }
 
 bool UserDefault::flush() {
-    ensureLoaded();
-    if (!dirty_) return true;
+    // A store never loaded has nothing to write (and is not read just to find that out).
+    if (!loaded_ || !dirty_) return true;
     if (path_.empty()) return false;
     std::string text = serialize();
+    if (text.size() > sizeLimit_) {
+        logError("UserDefault: the store would take %zu bytes, more than the limit of %zu; %s is left as it was",
+                 text.size(), sizeLimit_, path_.c_str());
+        return false;
+    }
     if (!atomicWriteFile(path_, text.data(), text.size())) return false;
     dirty_ = false;
     return true;

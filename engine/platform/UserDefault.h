@@ -3,6 +3,14 @@
 // Values keep their type (bool, int, float, double, string); a getter of another type converts
 // where that is meaningful (a stored bool reads as int 0 or 1, a number as its text).
 // flush() writes the whole store by atomic replace, so a crash never leaves a half-written file.
+//
+// The file is text: a header line, one "type<TAB>key<TAB>value" line per key (escaped), and an end
+// marker "# end <bytes> <crc32>" that gives the length and the CRC-32 of everything before it. It is
+// read by streaming, at most sizeLimit() bytes. A file that is damaged (a bad line, a missing or wrong
+// end marker, cut short, larger than the limit) is kept beside the store as "<file>.damaged", a clear
+// error is logged, and every key that could be read is used; the next flush writes a whole store again.
+// Older files (header "# settings v1", or none) have no end marker and are read as before.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -42,21 +50,38 @@ public:
     const std::string& getFilePath() const { return path_; }
     // Drops everything in memory and reads the file again (tests, reload on demand).
     void reload();
+    // Drops everything in memory and forgets the file without reading anything; the next use loads
+    // from the default file again. Unsaved changes are dropped.
+    void detach();
 
-    // The on-disk text of the store (one "type<TAB>key<TAB>value" line per key, escaped).
+    // The largest store file that is read, and written: a store whose text would be larger is not
+    // written (flush() fails, the old file stays), since it could not be read back whole.
+    static constexpr size_t kDefaultSizeLimit = size_t(16) << 20;
+    void setSizeLimit(size_t bytes) { sizeLimit_ = bytes; }
+    size_t sizeLimit() const { return sizeLimit_; }
+
+    // The on-disk text of the store (see the top of this file).
     std::string serialize() const;
+    // Reads the keys of a store text into memory (on top of what is there); false when the text is
+    // damaged (the keys that could be read are kept all the same).
     bool parse(const std::string& text);
 
 private:
+    class Reader;
     UserDefault() = default;
     void ensureLoaded() const;
+    void load();
+    void keepDamagedFile(const std::string& why);
+    void trimToLimit();
     using Value = std::variant<bool, int, float, double, std::string>;
+    static std::string lineOf(const std::string& key, const Value& v);
     void put(const std::string& key, Value v);
     const Value* find(const std::string& key) const;
 
     mutable bool loaded_ = false;
     bool dirty_ = false;
     std::string path_;
+    size_t sizeLimit_ = kDefaultSizeLimit;
     mutable std::map<std::string, Value> values_;
 };
 

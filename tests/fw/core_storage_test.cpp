@@ -2,8 +2,15 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -469,6 +476,246 @@ TEST_F(Storage, ConnectionAndStatementWrappers) {
     fw::SQLiteQuery bad;
     EXPECT_FALSE(bad.init(db, "INSERT INTO missing VALUES(1);"));
     EXPECT_FALSE(bad.ok());
+}
+
+// The connection runs with a journal that keeps the old pages and a full sync at every commit, and a
+// table refuses a connection that was set to anything less (it stays in memory and says it cannot save).
+TEST_F(Storage, TheSaveDatabaseKeepsAJournalAndSyncsEveryCommit) {
+    KVStorage2D t("Behavior");
+    ASSERT_TRUE(t.isOpen());
+    auto pragma = [](sqlite3* db, const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        std::string v;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return v;
+    };
+    sqlite3* h = fw::SQLInstance::getInstance().getDB()->handle();
+    EXPECT_EQ(pragma(h, "PRAGMA journal_mode;"), "delete");
+    EXPECT_EQ(pragma(h, "PRAGMA synchronous;"), "2");  // FULL
+
+    for (const char* unsafe : {"PRAGMA journal_mode=OFF;", "PRAGMA journal_mode=MEMORY;", "PRAGMA synchronous=OFF;",
+                               "PRAGMA synchronous=NORMAL;"}) {
+        SCOPED_TRACE(unsafe);
+        auto db = std::make_shared<fw::SQLite>();
+        ASSERT_TRUE(db->open(tmp.file("other.db").c_str()));
+        EXPECT_TRUE(db->isCrashSafe());
+        ASSERT_TRUE(db->execute(unsafe));
+        EXPECT_FALSE(db->isCrashSafe());
+        errors.clear();
+        KVStorage2D u(db, "Behavior");
+        EXPECT_FALSE(u.isOpen());
+        ASSERT_FALSE(errors.empty());
+        EXPECT_NE(errors.front().find("not crash-safe"), std::string::npos) << errors.front();
+        u.set(1, 1, "x");
+        EXPECT_FALSE(u.save());
+    }
+}
+
+// A VFS over the system's that counts what a save does to its files (each write, sync, truncation and
+// deletion is a step) and stops the process with SIGKILL before or after a chosen step; a write that is
+// stopped before is cut in the middle first.
+namespace killvfs {
+
+sqlite3_vfs* real = nullptr;
+int steps = 0;
+int killAt = -1;  // -1: never
+bool killAfter = false;
+
+struct File {
+    sqlite3_file base;
+    sqlite3_file* real;  // the system's file, right behind this one
+};
+
+sqlite3_file* realOf(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+// Runs one step (`run`), stopping the process before or after it when it is the chosen one.
+int step(const std::function<int()>& run, const std::function<void()>& cut = {}) {
+    const bool chosen = steps++ == killAt;
+    if (chosen && !killAfter) {
+        if (cut) cut();
+        ::raise(SIGKILL);
+    }
+    const int rc = run();
+    if (chosen) ::raise(SIGKILL);
+    return rc;
+}
+
+int xClose(sqlite3_file* f) { return realOf(f)->pMethods->xClose(realOf(f)); }
+int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 at) { return realOf(f)->pMethods->xRead(realOf(f), p, n, at); }
+int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 at) {
+    return step([&] { return realOf(f)->pMethods->xWrite(realOf(f), p, n, at); },
+                [&] { realOf(f)->pMethods->xWrite(realOf(f), p, n / 2, at); });
+}
+int xTruncate(sqlite3_file* f, sqlite3_int64 size) {
+    return step([&] { return realOf(f)->pMethods->xTruncate(realOf(f), size); });
+}
+int xSync(sqlite3_file* f, int flags) {
+    return step([&] { return realOf(f)->pMethods->xSync(realOf(f), flags); });
+}
+int xFileSize(sqlite3_file* f, sqlite3_int64* size) { return realOf(f)->pMethods->xFileSize(realOf(f), size); }
+int xLock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xLock(realOf(f), l); }
+int xUnlock(sqlite3_file* f, int l) { return realOf(f)->pMethods->xUnlock(realOf(f), l); }
+int xCheckReservedLock(sqlite3_file* f, int* out) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out); }
+int xFileControl(sqlite3_file* f, int op, void* arg) { return realOf(f)->pMethods->xFileControl(realOf(f), op, arg); }
+int xSectorSize(sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); }
+int xDeviceCharacteristics(sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); }
+
+// Version 1: no shared memory (the save runs without WAL) and no memory mapping, so every change goes
+// through xWrite.
+sqlite3_io_methods makeMethods() {
+    sqlite3_io_methods m{};
+    m.iVersion = 1;
+    m.xClose = xClose;
+    m.xRead = xRead;
+    m.xWrite = xWrite;
+    m.xTruncate = xTruncate;
+    m.xSync = xSync;
+    m.xFileSize = xFileSize;
+    m.xLock = xLock;
+    m.xUnlock = xUnlock;
+    m.xCheckReservedLock = xCheckReservedLock;
+    m.xFileControl = xFileControl;
+    m.xSectorSize = xSectorSize;
+    m.xDeviceCharacteristics = xDeviceCharacteristics;
+    return m;
+}
+const sqlite3_io_methods kMethods = makeMethods();
+
+int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+    File* file = reinterpret_cast<File*>(f);
+    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+    const int rc = real->xOpen(real, name, file->real, flags, outFlags);
+    file->base.pMethods = file->real->pMethods ? &kMethods : nullptr;
+    return rc;
+}
+int xDelete(sqlite3_vfs*, const char* name, int syncDir) {
+    return step([&] { return real->xDelete(real, name, syncDir); });
+}
+
+sqlite3_vfs vfs;
+
+// Makes the counting VFS the default one (for connections opened after this).
+void install() {
+    real = sqlite3_vfs_find(nullptr);
+    vfs = *real;
+    vfs.iVersion = 1;
+    vfs.zName = "killvfs";
+    vfs.szOsFile = static_cast<int>(sizeof(File)) + real->szOsFile;
+    vfs.xOpen = xOpen;
+    vfs.xDelete = xDelete;
+    sqlite3_vfs_register(&vfs, 1);
+}
+void uninstall() {
+    sqlite3_vfs_unregister(&vfs);
+    sqlite3_vfs_register(real, 1);
+}
+
+}  // namespace killvfs
+
+using RowMap = std::map<std::pair<std::string, std::string>, std::string>;
+
+RowMap rowsOf(const RawDb& db, const std::string& table) {
+    RowMap m;
+    for (const auto& r : db.rows(table)) m[{r[0], r[1]}] = r[2];
+    return m;
+}
+
+// A save of thousands of rows killed at many points inside it: reopened, the table holds the rows of the
+// old save or of the new one, whole, never a mixture.
+TEST_F(Storage, ASaveKilledAtAnyPointLeavesTheOldRowsOrTheNewNeverAMixture) {
+    // Generation 1: 5000 rows. Generation 2 changes every one of them, deletes a hundred and adds 500.
+    auto generation1 = [](KVStorage2D& t) {
+        for (uint32_t k0 = 0; k0 < 50; ++k0)
+            for (uint32_t k1 = 0; k1 < 100; ++k1)
+                t.set(k0, k1, "first " + std::to_string(k0 * 100 + k1) + std::string(24, 'a'));
+    };
+    auto generation2 = [](KVStorage2D& t) {
+        for (uint32_t k0 = 0; k0 < 55; ++k0)
+            for (uint32_t k1 = 0; k1 < 100; ++k1)
+                t.set(k0, k1, "second " + std::to_string(k0 * 100 + k1) + std::string(30, 'b'));
+        t.remove(7);
+    };
+    const std::string base = tmp.file("base.db");
+    {
+        auto db = std::make_shared<fw::SQLite>();
+        ASSERT_TRUE(db->open(base.c_str()));
+        KVStorage2D t(db, "Behavior");
+        generation1(t);
+        ASSERT_TRUE(t.save());
+    }
+    engine::Bytes baseBytes;
+    ASSERT_TRUE(engine::FileUtils::readRawFile(base, baseBytes));
+    RowMap oldRows, newRows;
+    {
+        RawDb raw(base);
+        oldRows = rowsOf(raw, "Behavior");
+    }
+    ASSERT_EQ(oldRows.size(), 5000u);
+
+    // One save of generation 2 from a copy of generation 1: runs the save with the counting VFS and
+    // stops before (or after) step killAt (never when -1). Returns the number of steps the save took.
+    auto saveGeneration2 = [&](const std::string& path, int killAt, bool after) {
+        auto db = std::make_shared<fw::SQLite>();
+        if (!db->open(path.c_str())) return -1;
+        KVStorage2D t(db, "Behavior");
+        generation2(t);
+        killvfs::steps = 0;
+        killvfs::killAt = killAt;
+        killvfs::killAfter = after;
+        const bool saved = t.save();
+        const int n = killvfs::steps;
+        killvfs::killAt = -1;
+        return saved ? n : -1;
+    };
+    killvfs::install();
+    const std::string dry = tmp.file("dry.db");
+    ASSERT_TRUE(engine::atomicWriteFile(dry, baseBytes.data(), baseBytes.size()));
+    const int total = saveGeneration2(dry, -1, false);
+    {
+        RawDb raw(dry);
+        newRows = rowsOf(raw, "Behavior");
+    }
+    killvfs::uninstall();
+    ASSERT_GT(total, 20) << "the save did not go through the counting VFS";
+    ASSERT_EQ(newRows.size(), 5400u);
+
+    // Before every step near the start and the end of the save (the commit), before forty between, and
+    // after the last few.
+    std::set<std::pair<int, bool>> points;
+    for (int i = 0; i < 8 && i < total; ++i) points.insert({i, false});
+    for (int i = std::max(0, total - 8); i < total; ++i) points.insert({i, false});
+    for (int i = std::max(0, total - 3); i < total; ++i) points.insert({i, true});
+    for (int i = 0; i < 40; ++i) points.insert({i * total / 40, false});
+    int sawOld = 0, sawNew = 0;
+    for (const auto& [at, after] : points) {
+        SCOPED_TRACE(std::string(after ? "killed after step " : "killed before step ") + std::to_string(at) + " of " +
+                     std::to_string(total));
+        const std::string path = tmp.file("kill" + std::to_string(at) + (after ? "a" : "b") + ".db");
+        ASSERT_TRUE(engine::atomicWriteFile(path, baseBytes.data(), baseBytes.size()));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            killvfs::install();
+            saveGeneration2(path, at, after);
+            ::_exit(3);  // the chosen step never came
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the save was not stopped at its step (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
+        // Reopened read-write, as the game does: a journal left behind is rolled back.
+        RawDb raw(path);
+        const RowMap rows = rowsOf(raw, "Behavior");
+        const bool isOld = rows == oldRows, isNew = rows == newRows;
+        EXPECT_TRUE(isOld || isNew) << rows.size() << " rows, a mixture of both saves";
+        sawOld += isOld;
+        sawNew += isNew;
+    }
+    // The kills landed on both sides of the commit.
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
 }
 
 }  // namespace

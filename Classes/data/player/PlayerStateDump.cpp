@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 #include <unistd.h>
 
 #include "app/TimeSystem.h"
@@ -95,27 +97,36 @@ std::string dumpFromWritablePath(const std::string& writableDir, const std::stri
     const std::string previousStore = engine::UserDefault::getInstance().getFilePath();
 
     // Read a copy: loading counts a start and may run the daily reset, which the dump must not store.
-    char tmpl[] = "/tmp/gd_player_dump_XXXXXX";
-    const char* scratch = ::mkdtemp(tmpl);
-    if (!scratch) {
-        engine::logError("player dump: no scratch folder");
+    // The copy lives in a scratch folder of its own (in $TMPDIR) that goes, with whatever was written
+    // into it (a damaged store kept aside, a journal), however the dump ends.
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/gd_player_dump_XXXXXX";
+    if (!::mkdtemp(&tmpl[0])) {
+        engine::logError("player dump: no scratch folder in %s", tmpl.c_str());
         return std::string();
     }
-    const std::string copy = std::string(scratch) + "/UserDefault.txt";
+    struct Scratch {
+        std::string path;
+        ~Scratch() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+            if (ec) engine::logError("player dump: the scratch folder %s cannot be removed: %s", path.c_str(),
+                                     ec.message().c_str());
+        }
+    } scratch{tmpl};
+    const std::string copy = scratch.path + "/UserDefault.txt";
     engine::Bytes data;
     if (engine::FileUtils::readRawFile(dir + "UserDefault.txt", data) && !fu.writeDataToFile(data, copy)) {
         engine::logError("player dump: cannot copy the store of %s", dir.c_str());
         return std::string();
     }
-    const std::string dbCopy = std::string(scratch) + "/kelGame.db";
+    const std::string dbCopy = scratch.path + "/kelGame.db";
     engine::Bytes db;
     if (engine::FileUtils::readRawFile(dir + "kelGame.db", db) && !fu.writeDataToFile(db, dbCopy)) {
         engine::logError("player dump: cannot copy the save database of %s", dir.c_str());
-        fu.removeFile(copy);
-        ::rmdir(scratch);
         return std::string();
     }
-    fu.setWritablePath(scratch);
+    fu.setWritablePath(scratch.path);
     engine::UserDefault::getInstance().setFilePath(copy);
 
     fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
@@ -127,13 +138,13 @@ std::string dumpFromWritablePath(const std::string& writableDir, const std::stri
     std::string out = "player state of " + dir + (data.empty() ? " (no save yet: a fresh install)" : "") + "\n";
     out += describe();
     if (more) out += more();
-    fu.removeFile(copy);
-    fu.removeFile(dbCopy);
-    for (const char* extra : {"-journal", "-wal", "-shm"}) fu.removeFile(dbCopy + extra);
-    ::rmdir(scratch);
-    // Back to the store and writable path the caller had (the save was never written).
+    // Back to the store and writable path the caller had (the save was never written). A caller that
+    // had not loaded its store yet gets it unloaded: nothing here reads or writes the player's folder.
     if (!previousWritable.empty()) fu.setWritablePath(previousWritable);
-    engine::UserDefault::getInstance().setFilePath(previousStore);
+    if (previousStore.empty())
+        engine::UserDefault::getInstance().detach();
+    else
+        engine::UserDefault::getInstance().setFilePath(previousStore);
     return out;
 }
 

@@ -60,6 +60,13 @@ void KVStorage2D::openTable() {
             name_.c_str());
         return;
     }
+    std::string why;
+    if (!db_->isCrashSafe(&why)) {
+        engine::logError(
+            "KVStorage2D: the save database is not crash-safe (%s); table %s keeps its changes in memory only",
+            why.c_str(), name_.c_str());
+        return;
+    }
     if (!tableCreateIf() || !load()) {
         engine::logError("KVStorage2D: table %s cannot be used (%s); its changes stay in memory only",
                          name_.c_str(), db_->lastErrorMessage().c_str());

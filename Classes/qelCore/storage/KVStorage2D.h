@@ -19,7 +19,8 @@
 // - The destructor saves what is pending (a failure there is logged; the object is going away).
 //
 // Failures never lose memory state. A table whose database cannot be opened (or whose name is not a
-// plain identifier, or whose rows cannot be read) logs a clear error, reports isOpen() false and works
+// plain identifier, or whose rows cannot be read, or whose connection is not crash-safe: see
+// SQLite::isCrashSafe) logs a clear error, reports isOpen() false and works
 // as an in-memory store: its save() returns false and keeps the writes pending, so the caller can tell
 // and nothing already on disk is overwritten by a partial view.
 //

@@ -42,8 +42,45 @@ bool SQLite::open(const char* path, const char* /*second*/) {
         sqlite3_close(db);
         return false;
     }
+    // A rollback journal deleted at commit, synced in full at every commit: a crash or a power loss in
+    // the middle of a save leaves the last commit whole.
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    record(rc);
     db_ = db;
+    std::string why = rc == SQLITE_OK ? std::string() : sqlite3_errmsg(db);
+    if (rc != SQLITE_OK || !isCrashSafe(&why)) {
+        engine::logError("SQLite: database %s cannot be made crash-safe (%s); the save stays untouched", path,
+                         why.c_str());
+        close();
+        return false;
+    }
     return true;
+}
+
+bool SQLite::isCrashSafe(std::string* why) const {
+    if (!db_) {
+        if (why) *why = "not open";
+        return false;
+    }
+    auto pragma = [this](const char* sql) {
+        std::string value;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st, 0);
+            value = t ? reinterpret_cast<const char*>(t) : "";
+        }
+        sqlite3_finalize(st);
+        for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return value;
+    };
+    const std::string journal = pragma("PRAGMA journal_mode;");
+    const std::string sync = pragma("PRAGMA synchronous;");
+    // Every journal that keeps the old pages until the commit is whole; a sync level of FULL (2) or
+    // EXTRA (3) makes each commit reach the disk before the save reports it.
+    const bool journalOk = journal == "delete" || journal == "truncate" || journal == "persist" || journal == "wal";
+    const bool syncOk = sync == "2" || sync == "3";
+    if (why && !(journalOk && syncOk)) *why = "journal_mode " + journal + ", synchronous " + sync;
+    return journalOk && syncOk;
 }
 
 void SQLite::close() {

@@ -30,9 +30,13 @@ public:
     SQLite& operator=(const SQLite&) = delete;
 
     // Opens (creating when missing) the database file at path and checks that it really is a database.
-    // False, with a logged error and no connection, when the file cannot be opened or is not a database.
-    // The second argument is not used.
+    // The connection runs with a rollback journal deleted at commit and a full sync at every commit.
+    // False, with a logged error and no connection, when the file cannot be opened, is not a database
+    // or cannot take those settings. The second argument is not used.
     bool open(const char* path, const char* second = nullptr);
+    // True when the connection's journal and sync settings keep every commit whole through a crash or a
+    // power loss (a journal that keeps the old pages, synchronous FULL or EXTRA); *why says what is not.
+    bool isCrashSafe(std::string* why = nullptr) const;
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const std::string& path() const { return path_; }

@@ -1,0 +1,238 @@
+// fuzz_seeds ASSETS OUT: writes the seed corpus of every fuzz target into OUT/<target>/. The seeds are
+// what our writers make: the demo content the content compiler built in ASSETS (pictures, sheets, fonts,
+// maps, levels, clips, skeletons and their action tables, sounds, the game data), and files written here
+// with the same writers for the formats the demo content does not ship (language files, ".meta"
+// companions, packed images, settings stores, mailbox rows). scripts/fuzz.sh runs it before fuzzing; a
+// target without seeds is an error there.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "LanguageFileWriter.h"
+#include "MetaWriter.h"
+#include "PackedImageWriter.h"
+#include "data/analytics/RDBehaviorData.h"
+#include "engine/platform/UserDefault.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string g_out;
+std::map<std::string, int> g_count;
+
+Bytes readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool put(const std::string& target, const std::string& name, const Bytes& data) {
+    const fs::path dir = fs::path(g_out) / target;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    if (!out) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (dir / name).c_str());
+        return false;
+    }
+    ++g_count[target];
+    return true;
+}
+
+bool put(const std::string& target, const std::string& name, const std::string& text) {
+    return put(target, name, Bytes(text.begin(), text.end()));
+}
+
+std::string flatName(const fs::path& rel) {
+    std::string n = rel.generic_string();
+    for (char& c : n)
+        if (c == '/') c = '_';
+    return n;
+}
+
+// Every file of the assets folder whose name ends in one of `endings` (and starts with `prefix`, a
+// path relative to the assets folder, when given) goes to `target`.
+void fromAssets(const fs::path& assets, const std::string& target, const std::vector<std::string>& endings,
+                const std::string& prefix = std::string()) {
+    for (const auto& e : fs::recursive_directory_iterator(assets)) {
+        if (!e.is_regular_file()) continue;
+        const std::string rel = fs::relative(e.path(), assets).generic_string();
+        if (!prefix.empty() && rel.compare(0, prefix.size(), prefix) != 0) continue;
+        for (const std::string& end : endings) {
+            if (rel.size() >= end.size() && rel.compare(rel.size() - end.size(), end.size(), end) == 0) {
+                put(target, flatName(rel), readFile(e.path()));
+                break;
+            }
+        }
+    }
+}
+
+void languageSeeds() {
+    tools::LanguageBase base;
+    base.pairs = {{"title", "Glimmerdeep"}, {"font", "fonts/main.ttf"}};
+    base.fonts = {{"en", {"fonts/main.ttf"}}, {"de", {"fonts/main.ttf", "fonts/extra.ttf"}}};
+    base.tags = {"en", "de", "fr"};
+    base.textIds[0] = {{"Play", 1}, {"Shop", 2}};
+    base.textIds[1] = {{"Start", 1}, {"Continue", 2}};
+    base.textIds[3] = {{"Level %d", 9}};
+    tools::LanguageTexts texts;
+    texts.texts[0] = {{1, "Spielen"}, {2, "Laden"}};
+    texts.texts[1] = {{1, "Anfang"}, {2, "Weiter"}};
+    texts.texts[3] = {{9, "Stufe %d"}};
+    Bytes b, t;
+    if (!tools::writeLanguageBase(base, b) || !tools::writeLanguageTexts(texts, t)) {
+        std::fprintf(stderr, "fuzz_seeds: the language writer refused the seeds\n");
+        return;
+    }
+    // The target reads the first half as the base file and the whole input as a language file.
+    auto pair = [](const Bytes& first, const Bytes& second) {
+        Bytes out = first;
+        out.insert(out.end(), second.begin(), second.end());
+        return out;
+    };
+    put("lang_file", "base_twice", pair(b, b));
+    put("lang_file", "texts_twice", pair(t, t));
+    Bytes padded = t;
+    padded.resize(std::max(t.size(), b.size()), 0);
+    put("lang_file", "base_then_texts", pair(b, padded));
+    put("lang_file", "texts", t);
+}
+
+void metaSeeds() {
+    struct Case {
+        uint16_t mask;
+        int8_t head;
+        const char* first;
+        const char* second;
+    } cases[] = {{0, 0, "a.part", "b.part"},
+                 {0x1234, 2, "img/first.part", "img/second.part"},
+                 {0x44, -3, "deep/folder/one.p1", "two.p2"},
+                 {0xFFFF, 127, "x", "y"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        Bytes out;
+        if (tools::writeMetaCompanion(out, c.mask, c.head, c.first, c.second))
+            put("meta_companion", "companion" + std::to_string(n++), out);
+    }
+}
+
+void packedImageSeeds(const fs::path& assets) {
+    int n = 0;
+    for (const char* pic : {"img/star.png", "img/1.png", "demo/ui_ball.png", "img/gamebg.jpg"}) {
+        const Bytes file = readFile(assets / pic);
+        if (file.empty()) continue;
+        put("packed_image", "whole" + std::to_string(n), tools::packImageWhole(file));
+        Bytes stripped;
+        if (tools::packPngStripped(file, stripped)) put("packed_image", "stripped" + std::to_string(n), stripped);
+        ++n;
+    }
+}
+
+void storeSeeds() {
+    auto& store = engine::UserDefault::getInstance();
+    store.setFilePath("/nonexistent-gd-fuzz-seeds/UserDefault.txt");  // memory only
+    store.setIntegerForKey("Gold", 777);
+    store.setStringForKey("BoosterCount", "1,2,3,4,5,6,7,8,9,");
+    store.setStringForKey("LevelStars", "3,2,0,");
+    store.setStringForKey("LevelScore", "5000,4000,0,");
+    store.setBoolForKey("IsNewPlayer", false);
+    store.setFloatForKey("MusicVolume", 0.75f);
+    store.setDoubleForKey("LastSeen", 1767225600.25);
+    store.setStringForKey("Escaped\tkey", "line one\nline two\\ with a tab\t");
+    const std::string text = store.serialize();
+    put("settings_store", "store", text);
+    // An older store: no header and no end marker.
+    std::string older;
+    for (size_t at = text.find('\n') + 1; at < text.size();) {
+        const size_t nl = text.find('\n', at);
+        const std::string line = text.substr(at, nl - at);
+        if (line.rfind("# end ", 0) != 0) older += line + "\n";
+        at = nl + 1;
+    }
+    put("settings_store", "older_store", older);
+    store.detach();
+}
+
+void mailboxSeeds() {
+    std::vector<qel::BehaviorMail> mails(3);
+    mails[0].kind = 1;
+    mails[0].rewards = {RewardInfo(ITEM_GOLD, 100)};
+    mails[1].kind = 4;
+    mails[1].rewards = {RewardInfo(ITEM_GOLD, 50), RewardInfo(ITEM_PROP_HAMMER, 2, true), RewardInfo(ITEM_PROP_PRE_LINE, 1)};
+    mails[2].kind = 0;
+    int n = 0;
+    for (const auto& m : mails) {
+        const auto row = qel::RDBehaviorData::mailToRow(m);
+        std::string in = row[0];
+        for (int i = 1; i < 4; ++i) in += std::string(1, '\0') + row[size_t(i)];
+        put("behavior_mailbox", "mail" + std::to_string(n++), in);
+    }
+}
+
+void remoteConfigSeeds(const fs::path& assets) {
+    const Bytes json = readFile(assets / "raw/default.json");
+    if (json.empty()) return;
+    const std::string body(json.begin(), json.end());
+    // Input: the key on the first line, the defaults file after it. Keys: the file's own top-level ones.
+    std::vector<std::string> keys = {"", "missing"};
+    for (size_t at = body.find('"'); at != std::string::npos && keys.size() < 8;) {
+        const size_t end = body.find('"', at + 1);
+        if (end == std::string::npos) break;
+        if (body.find_first_not_of(" \t\r\n", end + 1) != std::string::npos &&
+            body[body.find_first_not_of(" \t\r\n", end + 1)] == ':')
+            keys.push_back(body.substr(at + 1, end - at - 1));
+        at = body.find('"', end + 1);
+    }
+    int n = 0;
+    for (const std::string& k : keys) put("remote_config", "key" + std::to_string(n++), k + "\n" + body);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: fuzz_seeds ASSETS OUT\n");
+        return 2;
+    }
+    const fs::path assets = argv[1];
+    g_out = argv[2];
+    if (!fs::is_directory(assets)) {
+        std::fprintf(stderr, "fuzz_seeds: %s is not the built assets folder\n", argv[1]);
+        return 1;
+    }
+    fromAssets(assets, "image_decode", {".png", ".jpg"});
+    fromAssets(assets, "plist_sheet", {".plist"});
+    fromAssets(assets, "fnt_font", {".fnt"});
+    fromAssets(assets, "tmx_reader", {".tmx"});
+    fromAssets(assets, "level_file", {".bin"}, "export/");
+    fromAssets(assets, "gamedata", {"gamedata.bin"});
+    fromAssets(assets, "questvar", {"Scene/questvar.bin"});
+    fromAssets(assets, "sceneconfig", {"Scene/scene.config"});
+    fromAssets(assets, "sound_list", {"Scene/music.bin"});
+    fromAssets(assets, "particle_file", {"ParticleEx/particle.bin"});
+    fromAssets(assets, "flyer_file", {"Scene/flyer.bin"});
+    fromAssets(assets, "action_file", {"gameaction.bin"});
+    fromAssets(assets, "actor_file", {".actor"});
+    fromAssets(assets, "sp_file", {".sp"}, "ANIMATION/");
+    fromAssets(assets, "skeleton_json", {".json"}, "EFFECT/");
+    fromAssets(assets, "skeleton_atlas", {".atlas"}, "EFFECT/");
+    fromAssets(assets, "video_decode", {".mp4"});
+    fromAssets(assets, "audio_decode", {".wav"});
+    fromAssets(assets, "packed_image", {".bin"}, "vfs/");
+    packedImageSeeds(assets);
+    languageSeeds();
+    metaSeeds();
+    storeSeeds();
+    mailboxSeeds();
+    remoteConfigSeeds(assets);
+    for (const auto& [target, n] : g_count) std::printf("fuzz_seeds: %s: %d\n", target.c_str(), n);
+    return 0;
+}
