@@ -40,6 +40,23 @@ void BM_InputStreamReadJInt32_10MB(benchmark::State& state) {
 }
 BENCHMARK(BM_InputStreamReadJInt32_10MB)->Unit(benchmark::kMillisecond);
 
+// The baseline for the value reads above: a plain byte-swap loop over the same buffer.
+void BM_ByteSwapLoop_10MB(benchmark::State& state) {
+    const auto& bytes = bigEndianInts();
+    for (auto _ : state) {
+        const uint8_t* p = bytes.data();
+        int32_t sum = 0;
+        for (size_t i = 0; i < kReadBytes / 4; ++i) {
+            uint32_t v;
+            std::memcpy(&v, p + 4 * i, 4);
+            sum += static_cast<int32_t>(__builtin_bswap32(v));
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kReadBytes));
+}
+BENCHMARK(BM_ByteSwapLoop_10MB)->Unit(benchmark::kMillisecond);
+
 void BM_InputStreamReadJInt32Block_10MB(benchmark::State& state) {
     const auto& bytes = bigEndianInts();
     std::vector<int32_t> values(kReadBytes / 4);

@@ -44,8 +44,10 @@ void ActionManager::removeAt(Element* e, size_t i) {
     Action* a = e->actions[i];
     if (!a) return;
     e->actions[i] = nullptr;
-    e->holes = true;
-    dirty_ = true;
+    if (!e->holes) {
+        e->holes = true;
+        holed_.push_back(e);
+    }
     const bool was = updating_;
     updating_ = true;  // a release that destroys a node must not compact under our feet
     if (a->getTarget()) a->stop();  // a stopped action lets go of its node (and stops its children)
@@ -53,21 +55,25 @@ void ActionManager::removeAt(Element* e, size_t i) {
     updating_ = was;
 }
 
-void ActionManager::compact() {
-    if (!dirty_) return;
-    for (auto& e : elements_) {
-        if (e->holes) {
-            e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
-            e->holes = false;
-        }
-        if (e->actions.empty() && !e->dead) {
-            e->dead = true;
-            byTarget_.erase(e->target);
-        }
+void ActionManager::forget(Element* e) {
+    if (e->dead) return;
+    e->dead = true;
+    byTarget_.erase(e->target);
+    ++deadElements_;
+}
+
+void ActionManager::compact(bool all) {
+    for (size_t k = 0; k < holed_.size(); ++k) {
+        Element* e = holed_[k];
+        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+        e->holes = false;
+        if (e->actions.empty()) forget(e);
     }
+    holed_.clear();
+    if (deadElements_ == 0 || (!all && deadElements_ * 2 < elements_.size())) return;
     elements_.erase(std::remove_if(elements_.begin(), elements_.end(), [](const auto& e) { return e->dead; }),
                     elements_.end());
-    dirty_ = false;
+    deadElements_ = 0;
 }
 
 void ActionManager::removeAllActions() {
@@ -75,29 +81,23 @@ void ActionManager::removeAllActions() {
     updating_ = true;
     for (size_t k = 0; k < elements_.size(); ++k) {
         Element* e = elements_[k].get();
-        if (!e->dead) {
-            e->dead = true;
-            byTarget_.erase(e->target);
-        }
+        forget(e);
         for (size_t i = 0; i < e->actions.size(); ++i) removeAt(e, i);
     }
-    dirty_ = true;
     updating_ = was;
-    if (!updating_) compact();
+    if (!updating_) compact(true);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* e = find(target);
     if (!e) return;
     // Forget the target at once: it may be on its way to destruction.
-    e->dead = true;
-    byTarget_.erase(target);
-    dirty_ = true;
+    forget(e);
     const bool was = updating_;
     updating_ = true;  // releasing may destroy objects that remove more actions
     for (size_t i = 0; i < e->actions.size(); ++i) removeAt(e, i);
     updating_ = was;
-    if (!updating_) compact();
+    if (!updating_) compact(false);
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -108,7 +108,7 @@ void ActionManager::removeAction(Action* action) {
     for (size_t i = 0; i < e->actions.size(); ++i) {
         if (e->actions[i] == action) {
             removeAt(e, i);
-            if (!updating_) compact();
+            if (!updating_) compact(false);
             return;
         }
     }
@@ -120,7 +120,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     for (size_t i = 0; i < e->actions.size(); ++i) {
         if (e->actions[i] && e->actions[i]->getTag() == tag) {
             removeAt(e, i);
-            if (!updating_) compact();
+            if (!updating_) compact(false);
             return;
         }
     }
@@ -131,7 +131,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     if (!e) return;
     for (size_t i = 0; i < e->actions.size(); ++i)
         if (e->actions[i] && e->actions[i]->getTag() == tag) removeAt(e, i);
-    if (!updating_) compact();
+    if (!updating_) compact(false);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {
@@ -176,6 +176,15 @@ bool ActionManager::isTargetPaused(const Node* target) const {
 void ActionManager::update(float dt) {
     updating_ = true;
     for (size_t i = 0, n = elements_.size(); i < n; ++i) {
+        // Big scenes do not fit the caches: fetch the next targets' element, node and first action early.
+        if (i + 8 < n) __builtin_prefetch(elements_[i + 8].get());
+        if (i + 4 < n) {
+            const Element* ahead = elements_[i + 4].get();
+            if (!ahead->dead) {
+                __builtin_prefetch(ahead->target);
+                if (!ahead->actions.empty()) __builtin_prefetch(ahead->actions.front());
+            }
+        }
         Element* e = elements_[i].get();
         if (e->dead || e->paused) continue;
         RefPtr<Node> hold(e->target);
@@ -194,7 +203,7 @@ void ActionManager::update(float dt) {
         }
     }
     updating_ = false;
-    compact();
+    compact(true);
 }
 
 }  // namespace engine

@@ -50,20 +50,22 @@ private:
         Node* target;
         std::vector<Action*> actions;  // retained; null slots are removed actions awaiting compaction
         bool paused;
-        bool dead = false;
-        bool holes = false;
+        bool dead = false;   // forgotten (no longer in byTarget_); dropped from elements_ by the next sweep
+        bool holes = false;  // has null slots; listed in holed_
     };
     Element* find(const Node* target) const;
     void removeAt(Element* e, size_t i);
-    void compact();
+    void forget(Element* e);
+    // Closes the holes of the elements that have some and drops dead elements: all of them when `all`
+    // (after a pass, which walked them anyway), else once they are half of elements_, so that removing
+    // n targets one by one costs O(n) in all.
+    void compact(bool all);
 
     std::vector<std::unique_ptr<Element>> elements_;
     std::unordered_map<const Node*, Element*> byTarget_;
-    std::vector<std::unique_ptr<Element>> graveyard_;
+    std::vector<Element*> holed_;
+    size_t deadElements_ = 0;
     bool updating_ = false;
-    bool dirty_ = false;
-    Element* current_ = nullptr;
-    size_t currentLimit_ = 0;
 };
 
 }  // namespace engine

@@ -40,7 +40,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
         // Re-file under the new priority.
         e->dead = true;
         e->fn = nullptr;
-        updatesDirty_ = true;
+        ++deadUpdates_;
         updateByTarget_.erase(it);
     }
     auto e = std::make_unique<UpdateEntry>(UpdateEntry{target, ref, priority, paused, false, nextOrder_++, std::move(fn)});
@@ -61,16 +61,20 @@ void Scheduler::unscheduleUpdate(void* target) {
     it->second->dead = true;
     it->second->fn = nullptr;  // drops captures now; a running callback keeps its own copy alive
     updateByTarget_.erase(it);
-    updatesDirty_ = true;
-    if (!inUpdates_) compactUpdates();
+    ++deadUpdates_;
+    if (!inUpdates_) compactUpdates(false);
 }
 
 bool Scheduler::isUpdateScheduled(void* target) const { return updateByTarget_.count(target) != 0; }
 
-void Scheduler::compactUpdates() {
-    if (!updatesDirty_ && pendingUpdates_.empty()) return;
-    updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& e) { return e->dead; }),
-                   updates_.end());
+void Scheduler::compactUpdates(bool all) {
+    // Entries re-filed or dropped while pending are dead too, but were never in updates_.
+    if (deadUpdates_ > 0 && (all || deadUpdates_ * 2 >= updates_.size())) {
+        updates_.erase(std::remove_if(updates_.begin(), updates_.end(), [](const auto& e) { return e->dead; }),
+                       updates_.end());
+        deadUpdates_ = 0;
+    }
+    if (pendingUpdates_.empty()) return;
     for (auto& e : pendingUpdates_) {
         if (e->dead) continue;
         auto pos = std::upper_bound(updates_.begin(), updates_.end(), e, [](const auto& a, const auto& b) {
@@ -79,7 +83,6 @@ void Scheduler::compactUpdates() {
         updates_.insert(pos, std::move(e));
     }
     pendingUpdates_.clear();
-    updatesDirty_ = false;
 }
 
 Scheduler::TimerTarget* Scheduler::findTimerTarget(const void* target) const {
@@ -126,13 +129,9 @@ void Scheduler::schedule(Callback fn, void* target, float interval, unsigned rep
 void Scheduler::unschedule(const std::string& key, void* target) {
     TimerTarget* tt = findTimerTarget(target);
     if (!tt) return;
-    for (auto& t : tt->timers) {
-        if (!t->dead && t->key == key) {
-            t->dead = true;
-            timersDirty_ = true;
-        }
-    }
-    if (!inTimers_) compactTimers();
+    for (auto& t : tt->timers)
+        if (!t->dead && t->key == key) killTimer(tt, t.get());
+    if (!inTimers_) compactTimers(false);
 }
 
 bool Scheduler::isScheduled(const std::string& key, const void* target) const {
@@ -152,41 +151,54 @@ void Scheduler::unscheduleTimersForTarget(void* target) {
     TimerTarget* tt = findTimerTarget(target);
     if (!tt) return;
     for (auto& t : tt->timers) t->dead = true;
-    tt->dead = true;
-    timersByTarget_.erase(target);
-    timersDirty_ = true;
-    if (!inTimers_) compactTimers();
+    forgetTimerTarget(tt);
+    if (!inTimers_) compactTimers(false);
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& e : updates_) e->dead = true;
+    for (auto& e : updates_) {
+        if (!e->dead) ++deadUpdates_;
+        e->dead = true;
+    }
     for (auto& e : pendingUpdates_) e->dead = true;
     updateByTarget_.clear();
-    updatesDirty_ = true;
     for (auto& tt : timerTargets_) {
-        tt->dead = true;
         for (auto& t : tt->timers) t->dead = true;
+        forgetTimerTarget(tt.get());
     }
-    timersByTarget_.clear();
-    timersDirty_ = true;
-    if (!inUpdates_) compactUpdates();
-    if (!inTimers_) compactTimers();
+    if (!inUpdates_) compactUpdates(true);
+    if (!inTimers_) compactTimers(true);
 }
 
-void Scheduler::compactTimers() {
-    if (!timersDirty_) return;
-    for (auto& tt : timerTargets_) {
+void Scheduler::killTimer(TimerTarget* tt, Timer* t) {
+    t->dead = true;
+    if (!tt->holes) {
+        tt->holes = true;
+        holedTargets_.push_back(tt);
+    }
+}
+
+void Scheduler::forgetTimerTarget(TimerTarget* tt) {
+    if (tt->dead) return;
+    tt->dead = true;
+    timersByTarget_.erase(tt->target);
+    ++deadTimerTargets_;
+}
+
+void Scheduler::compactTimers(bool all) {
+    for (size_t k = 0; k < holedTargets_.size(); ++k) {
+        TimerTarget* tt = holedTargets_[k];
         tt->timers.erase(std::remove_if(tt->timers.begin(), tt->timers.end(), [](const auto& t) { return t->dead; }),
                          tt->timers.end());
-        if (tt->timers.empty() && !tt->dead) {
-            tt->dead = true;
-            timersByTarget_.erase(tt->target);
-        }
+        tt->holes = false;
+        if (tt->timers.empty()) forgetTimerTarget(tt);
     }
+    holedTargets_.clear();
+    if (deadTimerTargets_ == 0 || (!all && deadTimerTargets_ * 2 < timerTargets_.size())) return;
     timerTargets_.erase(
         std::remove_if(timerTargets_.begin(), timerTargets_.end(), [](const auto& tt) { return tt->dead; }),
         timerTargets_.end());
-    timersDirty_ = false;
+    deadTimerTargets_ = 0;
 }
 
 void Scheduler::pauseTarget(void* target) {
@@ -224,6 +236,9 @@ void Scheduler::update(float rawDt) {
     // 1. Per-frame updates by priority.
     inUpdates_ = true;
     for (size_t i = 0, n = updates_.size(); i < n; ++i) {
+        // Big scenes do not fit the caches: fetch the next entries and their targets early.
+        if (i + 8 < n) __builtin_prefetch(updates_[i + 8].get());
+        if (i + 4 < n) __builtin_prefetch(updates_[i + 4]->ref);
         UpdateEntry* e = updates_[i].get();
         if (e->dead || e->paused) continue;
         RefHold hold(e->ref);
@@ -231,7 +246,7 @@ void Scheduler::update(float rawDt) {
         fn(dt);
     }
     inUpdates_ = false;
-    compactUpdates();
+    compactUpdates(true);
 
     // 2. Interval timers.
     inTimers_ = true;
@@ -253,16 +268,13 @@ void Scheduler::update(float rawDt) {
             t->sinceLast = 0.0;
             const bool last = t->repeat != kRepeatForever && t->fired >= t->repeat;
             ++t->fired;
-            if (last) {
-                t->dead = true;
-                timersDirty_ = true;
-            }
+            if (last) killTimer(tt, t);
             Callback fn = t->fn;  // the callback may unschedule (and so destroy) its own timer
             fn(since);
         }
     }
     inTimers_ = false;
-    compactTimers();
+    compactTimers(true);
 }
 
 }  // namespace engine

@@ -116,7 +116,8 @@ private:
         void* target;
         Ref* ref;
         bool paused;
-        bool dead = false;
+        bool dead = false;   // forgotten (no longer in timersByTarget_); dropped by the next sweep
+        bool holes = false;  // has dead timers; listed in holedTargets_
         std::vector<std::unique_ptr<Timer>> timers;
     };
     struct TargetState {
@@ -124,8 +125,12 @@ private:
         bool hasState = false;
     };
 
-    void compactUpdates();
-    void compactTimers();
+    // Both sweeps drop dead entries all at once when `all` (after a pass, which walked them anyway), else
+    // once the dead are half of the list, so that removing n entries one by one costs O(n) in all.
+    void compactUpdates(bool all);
+    void compactTimers(bool all);
+    void killTimer(TimerTarget* tt, Timer* t);
+    void forgetTimerTarget(TimerTarget* tt);
     TimerTarget* findTimerTarget(const void* target) const;
 
     std::vector<std::unique_ptr<UpdateEntry>> updates_;  // sorted by (priority, order)
@@ -133,12 +138,13 @@ private:
     std::unordered_map<const void*, UpdateEntry*> updateByTarget_;
     std::vector<std::unique_ptr<TimerTarget>> timerTargets_;  // in first-scheduled order
     std::unordered_map<const void*, TimerTarget*> timersByTarget_;
+    std::vector<TimerTarget*> holedTargets_;
+    size_t deadUpdates_ = 0;
+    size_t deadTimerTargets_ = 0;
     uint64_t nextOrder_ = 0;
     float timeScale_ = 1.f;
     bool inUpdates_ = false;
     bool inTimers_ = false;
-    bool updatesDirty_ = false;
-    bool timersDirty_ = false;
 };
 
 }  // namespace engine

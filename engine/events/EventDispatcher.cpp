@@ -16,14 +16,37 @@ auto callCopy(const F& f, A&&... a) {
     F copy = f;
     return copy(std::forward<A>(a)...);
 }
+
+// The listener and its node live until fn returns, also when fn removes the node.
+template <class F>
+bool withHold(EventListener* l, F&& fn) {
+    RefPtr<EventListener> keep(l);
+    RefPtr<Node> keepNode(l->getAssociatedNode());
+    return fn(l);
+}
+
+struct Walk {
+    int& n;
+    explicit Walk(int& w) : n(w) { ++n; }
+    ~Walk() { --n; }
+};
+
+template <class T>
+void eraseOne(std::vector<T>& v, const T& x) {
+    auto it = std::find(v.begin(), v.end(), x);
+    if (it != v.end()) v.erase(it);
+}
 }  // namespace
 
 EventDispatcher::EventDispatcher() = default;
 
 EventDispatcher::~EventDispatcher() {
+    depth_ = 0;
     removeAllEventListeners();
+    releaseRemoved();
     for (auto& [id, t] : activeTouches_) t->release();
     activeTouches_.clear();
+    claims_.clear();
 }
 
 EventDispatcher::ListenerList* EventDispatcher::listFor(const std::string& id) {
@@ -39,13 +62,14 @@ void EventDispatcher::addListener(EventListener* l) {
     }
     l->pending_ = false;
     ListenerList& list = lists_[l->id_];
-    if (l->fixedPriority_ == 0) {
-        list.sceneGraph.push_back(l);
+    auto& v = l->fixedPriority_ == 0 ? list.sceneGraph : list.fixed;
+    l->listed_ = true;
+    l->slot_ = v.size();
+    v.push_back(l);
+    if (l->fixedPriority_ == 0)
         list.sceneDirty = true;
-    } else {
-        list.fixed.push_back(l);
+    else
         list.fixedDirty = true;
-    }
 }
 
 void EventDispatcher::commitPending() {
@@ -54,11 +78,8 @@ void EventDispatcher::commitPending() {
     p.swap(pending_);
     for (EventListener* l : p) {
         l->pending_ = false;
-        if (!l->registered_) continue;
-        // A listener removed and added again inside one dispatch is still in its list.
-        ListenerList& list = lists_[l->id_];
-        auto& v = l->fixedPriority_ == 0 ? list.sceneGraph : list.fixed;
-        if (std::find(v.begin(), v.end(), l) != v.end()) continue;
+        // Removed again before the dispatch ended, or added twice (removed and added again) in it.
+        if (!l->registered_ || l->listed_) continue;
         addListener(l);
     }
 }
@@ -77,6 +98,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
     if (!canRegister(l)) return;
     l->retain();
     l->registered_ = true;
+    ++registeredCount_;
     l->node_ = node;
     l->fixedPriority_ = 0;
     l->paused_ = !node->isRunning();
@@ -94,6 +116,7 @@ void EventDispatcher::addEventListenerWithFixedPriority(EventListener* l, int pr
     if (!canRegister(l)) return;
     l->retain();
     l->registered_ = true;
+    ++registeredCount_;
     l->node_ = nullptr;
     l->fixedPriority_ = priority;
     l->paused_ = false;
@@ -110,46 +133,79 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 void EventDispatcher::removeEventListener(EventListener* l) {
     if (!l || !l->registered_) return;
     l->registered_ = false;
+    --registeredCount_;
     if (l->node_) {
         auto it = byNode_.find(l->node_);
         if (it != byNode_.end()) {
-            auto& v = it->second;
-            v.erase(std::remove(v.begin(), v.end(), l), v.end());
-            if (v.empty()) byNode_.erase(it);
+            eraseOne(it->second, l);
+            if (it->second.empty()) byNode_.erase(it);
         }
         l->node_ = nullptr;
     }
-    // Lists drop unregistered listeners when nothing is being dispatched.
+    unlist(l);
+    // A dispatch may still hold the listener: it is released when none runs.
     toRelease_.push_back(l);
-    if (depth_ == 0) cleanRemoved();
+    releaseRemoved();
 }
 
-void EventDispatcher::cleanRemoved() {
-    if (toRelease_.empty()) return;
-    for (auto& [id, list] : lists_) {
-        auto dead = [](EventListener* l) { return !l->registered_; };
-        list.fixed.erase(std::remove_if(list.fixed.begin(), list.fixed.end(), dead), list.fixed.end());
-        list.sceneGraph.erase(std::remove_if(list.sceneGraph.begin(), list.sceneGraph.end(), dead),
-                              list.sceneGraph.end());
+void EventDispatcher::unlist(EventListener* l) {
+    if (l->type_ == EventListener::Type::TouchOneByOne) dropClaims(static_cast<EventListenerTouchOneByOne*>(l));
+    if (!l->listed_) return;  // still pending: commitPending passes over it
+    l->listed_ = false;
+    ListenerList* list = listFor(l->id_);
+    if (!list) return;
+    auto& v = l->fixedPriority_ == 0 ? list->sceneGraph : list->fixed;
+    size_t at = l->slot_;
+    if (at >= v.size() || v[at] != l) {
+        auto it = std::find(v.begin(), v.end(), l);
+        if (it == v.end()) return;
+        at = static_cast<size_t>(it - v.begin());
     }
-    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](EventListener* l) { return !l->registered_; }),
-                   pending_.end());
-    std::vector<EventListener*> r;
-    r.swap(toRelease_);
-    for (EventListener* l : r) {
-        if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) t->claimed_.clear();
-        l->release();
+    v[at] = nullptr;
+    ++list->holes;
+    if (list->walking == 0 && list->holes * 2 >= list->fixed.size() + list->sceneGraph.size()) closeHoles(*list);
+}
+
+void EventDispatcher::closeHoles(ListenerList& list) {
+    for (auto* v : {&list.fixed, &list.sceneGraph}) {
+        v->erase(std::remove(v->begin(), v->end(), nullptr), v->end());
+        for (size_t i = 0; i < v->size(); ++i) (*v)[i]->slot_ = i;
     }
+    list.holes = 0;
+}
+
+void EventDispatcher::releaseRemoved() {
+    // A release may destroy a node that removes more listeners: those join the next round.
+    while (depth_ == 0 && !toRelease_.empty()) {
+        std::vector<EventListener*> r;
+        r.swap(toRelease_);
+        for (EventListener* l : r) l->release();
+    }
+}
+
+void EventDispatcher::dropClaims(EventListenerTouchOneByOne* l) {
+    for (Touch* t : l->claimed_) {
+        auto it = claims_.find(t);
+        if (it == claims_.end()) continue;
+        eraseOne(it->second, l);
+        if (it->second.empty()) claims_.erase(it);
+    }
+    l->claimed_.clear();
+}
+
+void EventDispatcher::forgetTouch(Touch* t) {
+    auto it = claims_.find(t);
+    if (it == claims_.end()) return;
+    for (auto* l : it->second) eraseOne(l->claimed_, t);
+    claims_.erase(it);
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
     std::vector<EventListener*> victims;
-    for (auto& [id, list] : lists_) {
-        for (auto* l : list.fixed)
-            if (l->getType() == type && l->registered_) victims.push_back(l);
-        for (auto* l : list.sceneGraph)
-            if (l->getType() == type && l->registered_) victims.push_back(l);
-    }
+    for (auto& [id, list] : lists_)
+        for (auto* v : {&list.fixed, &list.sceneGraph})
+            for (auto* l : *v)
+                if (l && l->getType() == type) victims.push_back(l);
     for (auto* l : pending_)
         if (l->getType() == type && l->registered_) victims.push_back(l);
     for (auto* l : victims) removeEventListener(l);
@@ -157,12 +213,10 @@ void EventDispatcher::removeEventListenersForType(EventListener::Type type) {
 
 void EventDispatcher::removeCustomEventListeners(const std::string& name) {
     std::vector<EventListener*> victims;
-    if (ListenerList* list = listFor(name)) {
-        for (auto* l : list->fixed)
-            if (l->registered_) victims.push_back(l);
-        for (auto* l : list->sceneGraph)
-            if (l->registered_) victims.push_back(l);
-    }
+    if (ListenerList* list = listFor(name))
+        for (auto* v : {&list->fixed, &list->sceneGraph})
+            for (auto* l : *v)
+                if (l) victims.push_back(l);
     for (auto* l : pending_)
         if (l->getListenerId() == name && l->registered_) victims.push_back(l);
     for (auto* l : victims) removeEventListener(l);
@@ -180,12 +234,10 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
 
 void EventDispatcher::removeAllEventListeners() {
     std::vector<EventListener*> victims;
-    for (auto& [id, list] : lists_) {
-        for (auto* l : list.fixed)
-            if (l->registered_) victims.push_back(l);
-        for (auto* l : list.sceneGraph)
-            if (l->registered_) victims.push_back(l);
-    }
+    for (auto& [id, list] : lists_)
+        for (auto* v : {&list.fixed, &list.sceneGraph})
+            for (auto* l : *v)
+                if (l) victims.push_back(l);
     for (auto* l : pending_)
         if (l->registered_) victims.push_back(l);
     for (auto* l : victims) removeEventListener(l);
@@ -213,15 +265,7 @@ void EventDispatcher::setPriority(EventListener* l, int priority) {
     if (ListenerList* list = listFor(l->id_)) list->fixedDirty = true;
 }
 
-size_t EventDispatcher::listenerCount() const {
-    size_t n = 0;
-    for (auto& [id, list] : lists_) {
-        for (auto* l : list.fixed) n += l->registered_ ? 1 : 0;
-        for (auto* l : list.sceneGraph) n += l->registered_ ? 1 : 0;
-    }
-    for (auto* l : pending_) n += l->registered_ ? 1 : 0;
-    return n;
-}
+size_t EventDispatcher::listenerCount() const { return registeredCount_; }
 
 // ---- Order ----
 
@@ -254,45 +298,64 @@ void EventDispatcher::sortList(ListenerList& list) {
     // A list that a dispatch is walking keeps its order until that ends; others sort now.
     if (list.walking > 0) return;
     updateNodeOrder();
+    const bool sceneSort = list.sceneDirty || list.sceneStamp != orderStamp_;
+    if (!list.fixedDirty && !sceneSort) return;
+    if (list.holes) closeHoles(list);
     if (list.fixedDirty) {
         std::stable_sort(list.fixed.begin(), list.fixed.end(),
                          [](EventListener* a, EventListener* b) { return a->fixedPriority_ < b->fixedPriority_; });
+        for (size_t i = 0; i < list.fixed.size(); ++i) list.fixed[i]->slot_ = i;
         list.fixedDirty = false;
     }
-    if (list.sceneDirty || list.sceneStamp != orderStamp_) {
-        auto orderOf = [this](EventListener* l) -> uint32_t {
+    if (sceneSort) {
+        for (EventListener* l : list.sceneGraph) {
             auto it = nodeOrder_.find(l->node_);
-            return it == nodeOrder_.end() ? 0u : it->second;
-        };
+            l->sortKey_ = it == nodeOrder_.end() ? 0u : it->second;
+        }
         std::stable_sort(list.sceneGraph.begin(), list.sceneGraph.end(),
-                         [&](EventListener* a, EventListener* b) { return orderOf(a) > orderOf(b); });
+                         [](EventListener* a, EventListener* b) { return a->sortKey_ > b->sortKey_; });
+        for (size_t i = 0; i < list.sceneGraph.size(); ++i) list.sceneGraph[i]->slot_ = i;
         list.sceneDirty = false;
         list.sceneStamp = orderStamp_;
     }
 }
 
+namespace {
+bool usable(const EventListener* l) {
+    return l && l->isRegistered() && l->isEnabled() && !l->isPaused();
+}
+
+// Where a listed listener stands in the dispatch order of its (sorted) list.
+std::pair<int, size_t> walkOrder(const EventListener* l, size_t slot) {
+    const int p = l->getFixedPriority();
+    return {p < 0 ? 0 : (p == 0 ? 1 : 2), slot};
+}
+}  // namespace
+
 template <class F>
 void EventDispatcher::forEachListener(ListenerList& list, F&& fn) {
-    auto usable = [](EventListener* l) { return l->registered_ && l->enabled_ && !l->paused_ && !l->pending_; };
-    // The listener and its node live until the callback returns, also when the callback removes the node.
-    auto call = [&fn](EventListener* l) {
-        RefPtr<EventListener> keep(l);
-        RefPtr<Node> keepNode(l->node_);
-        return fn(l);
-    };
-    struct Walk {
-        int& n;
-        explicit Walk(int& w) : n(w) { ++n; }
-        ~Walk() { --n; }
-    } walk(list.walking);
+    Walk walk(list.walking);
     size_t i = 0;
     const size_t nf = list.fixed.size(), ns = list.sceneGraph.size();
-    for (; i < nf && list.fixed[i]->fixedPriority_ < 0; ++i)
-        if (usable(list.fixed[i]) && call(list.fixed[i])) return;
-    for (size_t k = 0; k < ns; ++k)
-        if (usable(list.sceneGraph[k]) && call(list.sceneGraph[k])) return;
-    for (; i < nf; ++i)
-        if (usable(list.fixed[i]) && call(list.fixed[i])) return;
+    // Slots do not move while the list is walked; removed listeners leave null slots.
+    for (; i < nf; ++i) {
+        EventListener* l = list.fixed[i];
+        if (!l) continue;
+        if (l->fixedPriority_ >= 0) break;
+        if (usable(l) && !l->pending_ && withHold(l, fn)) return;
+    }
+    for (size_t k = 0; k < ns; ++k) {
+        // Big scenes do not fit the caches: fetch the next listeners and their nodes early.
+        if (k + 8 < ns) __builtin_prefetch(list.sceneGraph[k + 8]);
+        if (k + 4 < ns)
+            if (const EventListener* ahead = list.sceneGraph[k + 4]) __builtin_prefetch(ahead->node_);
+        EventListener* l = list.sceneGraph[k];
+        if (usable(l) && !l->pending_ && withHold(l, fn)) return;
+    }
+    for (; i < nf; ++i) {
+        EventListener* l = list.fixed[i];
+        if (usable(l) && !l->pending_ && withHold(l, fn)) return;
+    }
 }
 
 // ---- Dispatch ----
@@ -313,7 +376,6 @@ void EventDispatcher::dispatchEvent(Event* ev) {
     sortList(*list);
     ++depth_;
     forEachListener(*list, [&](EventListener* l) {
-        RefPtr<EventListener> keep(l);
         ev->setCurrentTarget(l->node_);
         if (ev->getType() == Event::Type::Keyboard) {
             auto* kl = static_cast<EventListenerKeyboard*>(l);
@@ -331,8 +393,8 @@ void EventDispatcher::dispatchEvent(Event* ev) {
     });
     --depth_;
     if (depth_ == 0) {
-        cleanRemoved();
         commitPending();
+        releaseRemoved();
     }
 }
 
@@ -356,37 +418,56 @@ void EventDispatcher::dispatchTouch(EventTouch* ev) {
             RefPtr<Touch> keepTouch(touch);
             bool swallowed = false;
             ev->resetStopped();
-            forEachListener(*one, [&](EventListener* base) {
-                auto* l = static_cast<EventListenerTouchOneByOne*>(base);
-                if (phase != EventTouch::Phase::Began &&
-                    std::find(l->claimed_.begin(), l->claimed_.end(), touch) == l->claimed_.end())
-                    return false;  // not this listener's touch
-                RefPtr<EventListener> keep(l);
-                ev->setCurrentTarget(l->node_);
-                if (phase == EventTouch::Phase::Began) {
+            if (phase == EventTouch::Phase::Began) {
+                // Every listener is asked, in order.
+                forEachListener(*one, [&](EventListener* base) {
+                    auto* l = static_cast<EventListenerTouchOneByOne*>(base);
+                    ev->setCurrentTarget(l->node_);
                     if (!l->onTouchBegan) return false;
                     const bool claimed = callCopy(l->onTouchBegan, touch, ev);
-                    if (claimed && l->registered_) l->claimed_.push_back(touch);
-                    if (claimed && l->swallow_) swallowed = true;
-                } else {
-                    auto c = std::find(l->claimed_.begin(), l->claimed_.end(), touch);
-                    if (c == l->claimed_.end()) return ev->isStopped();
-                    if (phase == EventTouch::Phase::Moved) {
-                        if (l->onTouchMoved) callCopy(l->onTouchMoved, touch, ev);
-                    } else {
-                        // The touch is over for this listener before its callback runs.
-                        c = std::find(l->claimed_.begin(), l->claimed_.end(), touch);
-                        if (c != l->claimed_.end()) l->claimed_.erase(c);
-                        if (phase == EventTouch::Phase::Ended) {
-                            if (l->onTouchEnded) callCopy(l->onTouchEnded, touch, ev);
-                        } else if (l->onTouchCancelled) {
-                            callCopy(l->onTouchCancelled, touch, ev);
-                        }
+                    if (claimed && l->registered_) {
+                        l->claimed_.push_back(touch);
+                        claims_[touch].push_back(l);
                     }
-                    if (l->swallow_) swallowed = true;
+                    if (claimed && l->swallow_) swallowed = true;
+                    return swallowed || ev->isStopped();
+                });
+            } else if (auto c = claims_.find(touch); c != claims_.end()) {
+                // Only the listeners that claimed the touch, in dispatch order.
+                std::vector<std::pair<std::pair<int, size_t>, EventListenerTouchOneByOne*>> who;
+                who.reserve(c->second.size());
+                for (auto* l : c->second) who.emplace_back(walkOrder(l, l->slot_), l);
+                std::stable_sort(who.begin(), who.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                Walk walk(one->walking);
+                for (auto& entry : who) {
+                    EventListenerTouchOneByOne* l = entry.second;
+                    // An earlier callback may have removed this listener or ended its claim.
+                    if (!usable(l) || l->pending_) continue;
+                    if (std::find(l->claimed_.begin(), l->claimed_.end(), touch) == l->claimed_.end()) continue;
+                    const bool stop = withHold(l, [&](EventListener*) {
+                        ev->setCurrentTarget(l->node_);
+                        if (phase == EventTouch::Phase::Moved) {
+                            if (l->onTouchMoved) callCopy(l->onTouchMoved, touch, ev);
+                        } else {
+                            // The touch is over for this listener before its callback runs.
+                            eraseOne(l->claimed_, touch);
+                            if (auto mine = claims_.find(touch); mine != claims_.end()) {
+                                eraseOne(mine->second, l);
+                                if (mine->second.empty()) claims_.erase(mine);
+                            }
+                            if (phase == EventTouch::Phase::Ended) {
+                                if (l->onTouchEnded) callCopy(l->onTouchEnded, touch, ev);
+                            } else if (l->onTouchCancelled) {
+                                callCopy(l->onTouchCancelled, touch, ev);
+                            }
+                        }
+                        if (l->swallow_) swallowed = true;
+                        return swallowed || ev->isStopped();
+                    });
+                    if (stop) break;
                 }
-                return swallowed || ev->isStopped();
-            });
+            }
             if (swallowed || ev->isStopped())
                 it = remaining.erase(it);
             else
@@ -397,7 +478,6 @@ void EventDispatcher::dispatchTouch(EventTouch* ev) {
     if (all && !remaining.empty()) {
         forEachListener(*all, [&](EventListener* base) {
             auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
-            RefPtr<EventListener> keep(l);
             ev->setCurrentTarget(l->node_);
             switch (phase) {
                 case EventTouch::Phase::Began:
@@ -418,8 +498,8 @@ void EventDispatcher::dispatchTouch(EventTouch* ev) {
     }
     --depth_;
     if (depth_ == 0) {
-        cleanRemoved();
         commitPending();
+        releaseRemoved();
     }
 }
 
@@ -453,21 +533,12 @@ void EventDispatcher::dispatchTouchPhase(EventTouch::Phase phase, int id, const 
     dispatchEvent(&ev);
     // No listener keeps an ended touch, also one that a swallowing listener kept from it, nor a touch
     // that a callback cancelled while its start was being dispatched.
-    auto forget = [this, t] {
-        if (ListenerList* one = listFor("__touch_one_by_one")) {
-            for (auto* lists : {&one->fixed, &one->sceneGraph})
-                for (auto* base : *lists) {
-                    auto& c = static_cast<EventListenerTouchOneByOne*>(base)->claimed_;
-                    c.erase(std::remove(c.begin(), c.end(), t), c.end());
-                }
-        }
-    };
     if (phase == EventTouch::Phase::Ended || phase == EventTouch::Phase::Cancelled) {
-        forget();
+        forgetTouch(t);
         t->release();  // the reference of activeTouches_
     } else if (phase == EventTouch::Phase::Began) {
         auto now = activeTouches_.find(id);
-        if (now == activeTouches_.end() || now->second != t) forget();
+        if (now == activeTouches_.end() || now->second != t) forgetTouch(t);
     }
 }
 

@@ -92,12 +92,15 @@ public:
 
 private:
     struct ListenerList {
+        // A removed listener leaves a null slot (listener->slot_ finds it in O(1)); the slots are closed
+        // when the list sorts or once half of them are null.
         std::vector<EventListener*> fixed;     // sorted by priority
         std::vector<EventListener*> sceneGraph; // sorted front-most first when !sceneDirty
+        size_t holes = 0;
         bool fixedDirty = false;
         bool sceneDirty = true;
         uint64_t sceneStamp = 0;
-        int walking = 0;  // dispatches walking the list now (its order stays until they end)
+        int walking = 0;  // dispatches walking the list now (its order and slots stay until they end)
     };
 
     // False (and logged) when the listener is registered already or has no callback.
@@ -108,7 +111,13 @@ private:
     void sortList(ListenerList& list);
     void updateNodeOrder();
     void visitForOrder(Node* n);
-    void cleanRemoved();
+    // Takes the listener out of its list's slot and out of the touches it claimed.
+    void unlist(EventListener* l);
+    void closeHoles(ListenerList& list);
+    // Releases the removed listeners once no dispatch runs.
+    void releaseRemoved();
+    void dropClaims(EventListenerTouchOneByOne* l);
+    void forgetTouch(Touch* t);
     // Calls fn(listener) in dispatch order until it returns true.
     template <class F>
     void forEachListener(ListenerList& list, F&& fn);
@@ -120,6 +129,9 @@ private:
     std::unordered_map<Node*, std::vector<EventListener*>> byNode_;
     std::unordered_map<const Node*, uint32_t> nodeOrder_;
     std::vector<EventListener*> toRelease_;
+    // Who claimed each touch that is down, in the order they claimed it.
+    std::unordered_map<const Touch*, std::vector<EventListenerTouchOneByOne*>> claims_;
+    size_t registeredCount_ = 0;
     std::unordered_map<int, Touch*> activeTouches_;
     std::shared_ptr<const Touch::ViewMapping> touchViewMapping_;
     Node* root_ = nullptr;

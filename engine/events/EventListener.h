@@ -2,6 +2,8 @@
 // Listeners: what gets called for an event. A listener is registered with the EventDispatcher either
 // bound to a node (scene-graph priority: front-most node first) or with a fixed priority (negative ones
 // before the scene graph, positive ones after, lower first).
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -43,8 +45,11 @@ private:
     bool paused_ = false;
     bool registered_ = false;
     bool pending_ = false;  // added during a dispatch: takes part from the next event on
+    bool listed_ = false;   // holds slot_ of its list (sceneGraph when fixedPriority_ is 0, else fixed)
     Node* node_ = nullptr;
     int fixedPriority_ = 0;
+    size_t slot_ = 0;
+    uint32_t sortKey_ = 0;  // the node's draw order while the list sorts
 };
 
 // Touches one at a time. onTouchBegan returns true to claim the touch: a claimed touch then gets its

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "SeedMaker.h"
+
 #include "LanguageFileWriter.h"
 #include "MetaWriter.h"
 #include "PackedImageWriter.h"
@@ -23,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using seeds::Bytes;
+using seeds::put;
 
 std::string g_out;
 std::map<std::string, int> g_count;
@@ -31,24 +34,6 @@ std::map<std::string, int> g_count;
 Bytes readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool put(const std::string& target, const std::string& name, const Bytes& data) {
-    const fs::path dir = fs::path(g_out) / target;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    std::ofstream out(dir / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    if (!out) {
-        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (dir / name).c_str());
-        return false;
-    }
-    ++g_count[target];
-    return true;
-}
-
-bool put(const std::string& target, const std::string& name, const std::string& text) {
-    return put(target, name, Bytes(text.begin(), text.end()));
 }
 
 std::string flatName(const fs::path& rel) {
@@ -197,6 +182,28 @@ void remoteConfigSeeds(const fs::path& assets) {
 
 }  // namespace
 
+namespace seeds {
+
+bool put(const std::string& target, const std::string& name, const Bytes& data) {
+    const fs::path dir = fs::path(g_out) / target;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::ofstream out(dir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    if (!out) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (dir / name).c_str());
+        return false;
+    }
+    ++g_count[target];
+    return true;
+}
+
+bool put(const std::string& target, const std::string& name, const std::string& text) {
+    return put(target, name, Bytes(text.begin(), text.end()));
+}
+
+}  // namespace seeds
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds ASSETS OUT\n");
@@ -233,6 +240,10 @@ int main(int argc, char** argv) {
     storeSeeds();
     mailboxSeeds();
     remoteConfigSeeds(assets);
+    fromAssets(assets, "ui_form_file", {"UI/uiform.bin"});
+    fromAssets(assets, "ui_control_file", {"UI/uicontrol.bin"});
+    seeds::readerShapeSeeds();
+    seeds::uiLayoutSeeds();
     for (const auto& [target, n] : g_count) std::printf("fuzz_seeds: %s: %d\n", target.c_str(), n);
     return 0;
 }

@@ -41,12 +41,6 @@ void InputStream::reset() {
     failed_ = false;
 }
 
-const unsigned char* InputStream::takeFailed() {
-    cur_ = end_;
-    failed_ = true;
-    return nullptr;
-}
-
 void InputStream::Skip(int n) {
     if (n >= 0) {
         if (static_cast<uint64_t>(n) > remaining()) {

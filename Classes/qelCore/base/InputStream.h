@@ -49,32 +49,17 @@ public:
     int8_t ReadInt8() { return static_cast<int8_t>(ReadUInt8()); }
     uint8_t ReadUInt8() {
         const unsigned char* p = take(1);
-        return p ? p[0] : 0;
+        return __builtin_expect(p != nullptr, 1) ? p[0] : 0;
     }
     bool ReadBool() { return ReadUInt8() == 1; }
     int16_t ReadInt16() { return loadNative<int16_t>(); }
     int32_t ReadInt32() { return loadNative<int32_t>(); }
     int64_t ReadInt64() { return loadNative<int64_t>(); }
     int16_t ReadJInt16() { return static_cast<int16_t>(ReadJUInt16()); }
-    uint16_t ReadJUInt16() {
-        const unsigned char* p = take(2);
-        return p ? static_cast<uint16_t>((p[0] << 8) | p[1]) : 0;
-    }
+    uint16_t ReadJUInt16() { return __builtin_bswap16(loadNative<uint16_t>()); }
     int32_t ReadJInt32() { return static_cast<int32_t>(ReadJUInt32()); }
-    uint32_t ReadJUInt32() {
-        const unsigned char* p = take(4);
-        if (!p) return 0;
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        return __builtin_bswap32(v);
-    }
-    int64_t ReadJInt64() {
-        const unsigned char* p = take(8);
-        if (!p) return 0;
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        return static_cast<int64_t>(__builtin_bswap64(v));
-    }
+    uint32_t ReadJUInt32() { return __builtin_bswap32(loadNative<uint32_t>()); }
+    int64_t ReadJInt64() { return static_cast<int64_t>(__builtin_bswap64(loadNative<uint64_t>())); }
     float ReadJFloat();
     // Reads count big-endian 32-bit values into out in one pass; past the end, reads what is there,
     // zero-fills the rest and fails. Returns how many were read.
@@ -91,17 +76,35 @@ public:
 private:
     void openFile(const std::string& name);
     // Reserves n bytes at the cursor: returns a pointer to them, or nullptr (and fails) when fewer are left.
+    // All inline, the failure too: a loop of reads then makes no call, so the compiler keeps the cursor
+    // in a register across the reads instead of storing and loading it for every value.
     const unsigned char* take(uint64_t n) {
-        if (__builtin_expect(n > static_cast<uint64_t>(end_ - cur_), 0)) return takeFailed();
         const unsigned char* p = cur_;
-        cur_ += n;
+        if (__builtin_expect(n > static_cast<uint64_t>(end_ - p), 0)) {
+            cur_ = end_;
+            failed_ = true;
+            return nullptr;
+        }
+        cur_ = p + n;
         return p;
     }
-    const unsigned char* takeFailed();
+    // One value at the cursor, one bounds check; 0 (and failure) past the end.
     template <class T>
     T loadNative() {
-        T v = 0;
-        if (const unsigned char* p = take(sizeof(T))) std::memcpy(&v, p, sizeof(T));
+        const unsigned char* p = cur_;
+        // The value's end, compared as an address (the data never ends within sizeof(T) of the top of memory).
+        const uintptr_t next = reinterpret_cast<uintptr_t>(p) + sizeof(T);
+        if (__builtin_expect(next > reinterpret_cast<uintptr_t>(end_), 0)) {
+            cur_ = end_;
+            failed_ = true;
+            return 0;
+        }
+        // A typed (unaligned) load rather than memcpy: a byte copy may alias the stream's own members, which
+        // would make the compiler store the cursor back before every value. The data is only ever read; the
+        // type may sit at any address and alias the byte buffer.
+        typedef T Unaligned __attribute__((aligned(1), may_alias));
+        T v = *reinterpret_cast<const Unaligned*>(p);
+        cur_ = p + sizeof(T);
         return v;
     }
     // A 15-bit length or count; -1 (and failure) when the top bit is set or the prefix is missing.

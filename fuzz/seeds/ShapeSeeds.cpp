@@ -1,13 +1,7 @@
-// Writes the seed inputs of fuzz/corpus/ in the shapes real tools write (prefixed "real_"): tiled maps
-// with image-collection tilesets, unsized and keyed tileset pictures and object templates (the files a map
-// names follow it as "--- <name>" parts, see fuzz/tmx_reader.cpp); bitmap fonts in the text, XML and
-// binary forms; 16-bit PNGs and CMYK/YCCK JPEGs; levels with many targets and a large weight total; a
-// scene config with a flag byte of 2 and an editor-data file with a negative second count; a base
-// language file that lists no language (count 0, the default tag still there).
-// Usage: gd_readerseeds FUZZ_CORPUS_DIR (e.g. build/release/tools/gd_readerseeds fuzz/corpus).
+// Seeds in the shapes other tools write, and small layout files of every kind (see SeedMaker.h).
+#include "SeedMaker.h"
+
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,22 +13,11 @@
 #include "SceneConfigWriter.h"
 #include "tmx_writer.h"
 
-static void put(const std::string& path, const std::string& data) {
-    std::ofstream(path, std::ios::binary).write(data.data(), std::streamsize(data.size()));
-}
-static void putBytes(const std::string& path, const std::vector<uint8_t>& data) {
-    put(path, std::string(data.begin(), data.end()));
-}
+#include "UIFormWriter.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gd_readerseeds FUZZ_CORPUS_DIR\n");
-        return 2;
-    }
-    const std::string root = argv[1];
-    for (const char* d : {"tmx_reader", "fnt_font", "image_decode", "level_file", "sceneconfig", "gamedata", "lang_file"})
-        std::filesystem::create_directories(root + "/" + d);
+namespace seeds {
 
+void readerShapeSeeds() {
     // Tiled maps.
     tools::TmxMapSpec m;
     m.width = 3; m.height = 2; m.tileWidth = m.tileHeight = 16;
@@ -67,16 +50,16 @@ int main(int argc, char** argv) {
     decoBody.externalSource.clear();
     const std::string files = "\n--- deco.tsx\n" + tools::writeTsx(decoBody) + "\n--- chest.tx\n" + tools::writeTx(chest) +
                               "\n--- sign.tx\n" + tools::writeTx(signTpl);
-    put(root + "/tmx_reader/real_collection_templates.tmx", tools::writeTmx(m, tools::TmxEncoding::Csv) + files);
-    put(root + "/tmx_reader/real_collection_zlib.tmx", tools::writeTmx(m, tools::TmxEncoding::Base64Zlib) + files);
+    put("tmx_reader", "real_collection_templates.tmx", tools::writeTmx(m, tools::TmxEncoding::Csv) + files);
+    put("tmx_reader", "real_collection_zlib.tmx", tools::writeTmx(m, tools::TmxEncoding::Base64Zlib) + files);
 
     // Bitmap fonts.
     engine::BitmapFontData font;
     tools::makeBlockFont(U"AB 1\u00E9", 6, 8, 2, "block.png", font);
     font.kernings[(uint64_t('A') << 32) | 'B'] = -1;
-    put(root + "/fnt_font/real_text.fnt", tools::writeBitmapFontText(font));
-    put(root + "/fnt_font/real_xml.fnt", tools::writeBitmapFontXml(font));
-    put(root + "/fnt_font/real_binary.fnt", tools::writeBitmapFontBinary(font));
+    put("fnt_font", "real_text.fnt", tools::writeBitmapFontText(font));
+    put("fnt_font", "real_xml.fnt", tools::writeBitmapFontXml(font));
+    put("fnt_font", "real_binary.fnt", tools::writeBitmapFontBinary(font));
 
     // Pictures.
     std::vector<uint16_t> samples;
@@ -84,21 +67,21 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> png;
     tools::encodePng16(std::vector<uint16_t>(samples.begin(), samples.begin() + 20), 5, 4, tools::Png16Color::Gray,
                        false, tools::PngColorChunk::None, png);
-    putBytes(root + "/image_decode/real_gray16.png", png);
+    put("image_decode", "real_gray16.png", png);
     tools::encodePng16(std::vector<uint16_t>(samples.begin(), samples.begin() + 60), 5, 4, tools::Png16Color::Rgb,
                        false, tools::PngColorChunk::Gamma45, png);
-    putBytes(root + "/image_decode/real_rgb16_gamma.png", png);
+    put("image_decode", "real_rgb16_gamma.png", png);
     tools::encodePng16(samples, 5, 4, tools::Png16Color::Rgba, true, tools::PngColorChunk::Srgb, png);
-    putBytes(root + "/image_decode/real_rgba16_interlaced_srgb.png", png);
+    put("image_decode", "real_rgba16_interlaced_srgb.png", png);
     tools::Canvas c(16, 8, 0xFFFFFFFF);
     c.fillRect(0, 0, 8, 8, 0x2040C0FF);
     std::vector<uint8_t> jpg;
     tools::encodeJpegInk(c, 80, tools::JpegInk::Cmyk, jpg);
-    putBytes(root + "/image_decode/real_cmyk.jpg", jpg);
+    put("image_decode", "real_cmyk.jpg", jpg);
     tools::encodeJpegInk(c, 80, tools::JpegInk::CmykAdobe, jpg);
-    putBytes(root + "/image_decode/real_cmyk_adobe.jpg", jpg);
+    put("image_decode", "real_cmyk_adobe.jpg", jpg);
     tools::encodeJpegInk(c, 80, tools::JpegInk::YcckAdobe, jpg);
-    putBytes(root + "/image_decode/real_ycck_adobe.jpg", jpg);
+    put("image_decode", "real_ycck_adobe.jpg", jpg);
 
     // Levels.
     tools::LevelDesc d;
@@ -106,14 +89,14 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 65; ++i) d.targets.emplace_back(i % 2 ? 10 : 1, i);
     d.weights = {{1, 30000}, {2, 30000}, {3, 20000}};
     d.plainBoard(0, 0);
-    putBytes(root + "/level_file/real_65_targets_big_weights.bin", tools::levelBytes(d));
+    put("level_file", "real_65_targets_big_weights.bin", tools::levelBytes(d));
 
     // Editor data.
     tools::SceneConfigFile sc;
     sc.classes = {{"piece_red", false, 0, 0, 0, 2}, {"piece_blue", true, 1, 0, 0, 0}};
     sc.scenes = {{"map", "", "", ""}};
     sc.images = {{"red.png", false, 2}};
-    putBytes(root + "/sceneconfig/real_flag_byte_2.config", tools::buildSceneConfig(sc));
+    put("sceneconfig", "real_flag_byte_2.config", tools::buildSceneConfig(sc));
     tools::GameDataFile gd;
     gd.tables.resize(2);
     gd.tables[1].name = "Prop";
@@ -121,7 +104,7 @@ int main(int argc, char** argv) {
     gd.tables[1].rows.resize(1);
     gd.tables[1].rows[0].cells = {tools::GameDataCell::Int(7)};
     gd.secondCount = -3;
-    putBytes(root + "/gamedata/real_negative_second.bin", tools::buildGameData(gd));
+    put("gamedata", "real_negative_second.bin", tools::buildGameData(gd));
 
     // Languages: the fuzz target reads the first half as the base file, the whole as a language file.
     tools::LanguageBase base;
@@ -132,6 +115,47 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> lang;
     tools::writeLanguageBase(base, lang);
     lang.resize(lang.size() * 2, 0);
-    putBytes(root + "/lang_file/real_no_language.bin", lang);
-    return 0;
+    put("lang_file", "real_no_language.bin", lang);
 }
+
+void uiLayoutSeeds() {
+    tools::UILayoutFile lf;
+    lf.animations = {"buttons", "title"};
+    lf.groups = {{{1, 2, 3}, "group"}};
+    tools::UIFormRecord f;
+    f.name = "f";
+    const char* names[][2] = {{"f", ""}, {"bt2", ""}, {"bt10", ""}, {"kid", "bt2"}, {"dup", ""}, {"dup", "bt10"},
+                              {"orphan", "nobody"}, {"under0", "f"}};
+    for (auto& n : names) {
+        tools::UIElementRecord e;
+        e.name = n[0];
+        e.parent = n[1];
+        e.values[5] = 1 | 8;
+        e.values[11] = 40;
+        e.values[12] = 20;
+        f.elements.push_back(e);
+    }
+    f.elements[1].values[0] = 3;
+    f.elements[1].values[22] = 1;
+    lf.forms = {f, f};
+    lf.forms[1].name = "g";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    tools::writeUILayoutFile(lf, bytes, error);
+    put("ui_form_file", "kinds_and_parents.bin", bytes);
+
+    tools::UIControlFile cf;
+    cf.schemas = {{"Box", {2, 2, 2}}, {"Text", {1, 5, 4, 6, 3}}, {"Odd", {2, 9, 2}}};
+    tools::UIControlSection s;
+    s.form = "f";
+    s.controls = {{"f", 0, {{2, "", 0}, {2, "", 3}, {2, "", 4}}},
+                  {"t1", 1, {{1, "hello", 0}, {5, "", 150}, {4, "", 0xFF102030}, {6, "", -4}, {3, "", 7}}},
+                  {"t2", 1, {{1, "hello", 0}}},
+                  {"neg", -1, {}},
+                  {"odd", 2, {{2, "", 7}, {9, "", 0}, {2, "", 8}}}};
+    cf.sections = {s};
+    tools::writeUIControlFile(cf, bytes, error);
+    put("ui_control_file", "kinds.bin", bytes);
+}
+
+}  // namespace seeds
