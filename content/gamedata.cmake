@@ -1,8 +1,10 @@
-# Editor data: content/gamedata/*.json -> "gamedata.bin", "Scene/questvar.bin", "Scene/scene.config" in the
-# assets folder, compiled by gd_contentc (which refuses a source the game could not read).
+# Editor data: content/gamedata/*.json -> "gamedata.bin", "Scene/questvar.bin", "Scene/scene.config" and
+# "teachData.bin" in the assets folder, compiled by gd_contentc (which refuses a source the game could not
+# read).
 set(GD_GAMEDATA_SRC ${CMAKE_CURRENT_SOURCE_DIR}/gamedata)
 set(GD_GAMEDATA_OUTPUTS "")
-foreach(pair "gamedata.json=gamedata.bin" "questvar.json=Scene/questvar.bin" "scene_config.json=Scene/scene.config")
+foreach(pair "gamedata.json=gamedata.bin" "questvar.json=Scene/questvar.bin" "scene_config.json=Scene/scene.config"
+             "teach.json=teachData.bin")
   string(REPLACE "=" ";" parts ${pair})
   list(GET parts 0 src)
   list(GET parts 1 dst)

@@ -38,6 +38,8 @@
 #include "qelCore/ui/UIManager.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
+#include "tutorial/GuideManager.h"
+#include "tutorial/TeachSetup.h"
 
 namespace qel {
 namespace {
@@ -124,8 +126,7 @@ bool PreloadScene::runStep(int step) {
             return true;
         case 8:
             stepLog(8, "teachData.bin, teach types");
-            skipLog(8, "fw::TeachDataManager::initWithFile(\"teachData.bin\")", "tutorial data manager");
-            RuntimeConfigManager::registerTeachType();
+            loadTeachData("teachData.bin");
             return true;
         case 9:
             stepLog(9, "form and widget creators, game states");
@@ -166,7 +167,7 @@ bool PreloadScene::runStep(int step) {
             return true;
         case 32:
             stepLog(32, "tutorial progress, guide type");
-            skipLog(32, "GuideManager::load()", "tutorial guide manager");
+            GuideManager::getInstance()->load();
             GameData::getInstance()->loadGuideType();
             return true;
         case 33:

@@ -1,9 +1,9 @@
 #include "app/RuntimeConfigManager.h"
 
 #include "app/GameScenes.h"
-#include "engine/base/Log.h"
 #include "map/UIFormCover.h"
 #include "qelCore/scene/GameStateManager.h"
+#include "qelCore/teach/TeachStepHelpers.h"
 
 namespace qel {
 
@@ -31,8 +31,8 @@ void RuntimeConfigManager::registerUI() {
 }
 
 void RuntimeConfigManager::registerTeachType() {
-    engine::log(
-        "registerTeachType: skipped: no tutorial manager in this build (no teach source types registered)");
+    fw::registerUIDefaultTeachType();
+    // The game's step types (6, 7, 8) register here when the level screen they guide is built.
 }
 
 }  // namespace qel

@@ -19,13 +19,14 @@ public:
     static bool enterToNextScene(std::function<void()> next);
     // The widget creators, then the game forms that exist, in the order of the form table.
     static void registerUI();
+    // The tutorial step types with fw::TeachManager: the framework's (0, 1, 2, 4, 3), then the game's.
+    static void registerTeachType();
+
     // Files the creator of form class T under (name, name).
     template <class T>
     static void registerUI(const char* name) {
         fw::UIManager::getInstance().registUICustomControlCreateFunc(name, name, fw::makeUIFormCreater<T>());
     }
-    // The tutorial manager's callbacks of the teach source types 0, 1, 2, 4, 3, 6, 7 and 8.
-    static void registerTeachType();
 };
 
 }  // namespace qel

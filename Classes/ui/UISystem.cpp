@@ -8,6 +8,8 @@
 #include "platform/QelSDK.h"
 #include "shop/ShopServices.h"
 #include "qelCore/ui/UIManager.h"
+#include "tutorial/GuideForm.h"
+#include "tutorial/GuideManager.h"
 
 namespace qel {
 
@@ -120,6 +122,7 @@ void UISystem::connectShopHooks() {
 
 void UISystem::connectHooks() {
     connectShopHooks();
+    GuideManager::getInstance()->setGuideFormPresenter(&presentGuideForm);
     PlayerServices::get().fireUIEvent = [](const std::string& event, bool deferred) {
         fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
     };

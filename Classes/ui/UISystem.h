@@ -3,8 +3,8 @@
 // "UI/uicontrol.bin" into fw::UIManager, registers the widget creators and the game forms
 // (qel::RuntimeConfigManager::registerUI), installs the manager as the editor actions' UI host, gives it
 // the platform's notch answer, and connects the game's UI hooks (the named refresh events of the player
-// data, the shared reward pop-up "mail_get" of the daily features). Scenes then call
-// fw::UIManager::initUISystem with their root node.
+// data, the shared reward pop-up "mail_get" of the daily features, the system-guide form "mojing").
+// Scenes then call fw::UIManager::initUISystem with their root node.
 #include "data/types/RewardTypes.h"
 
 namespace qel {

@@ -2,8 +2,8 @@
 // what our writers make: the demo content the content compiler built in ASSETS (pictures, sheets, fonts,
 // maps, levels, clips, skeletons and their action tables, sounds, the game data), and files written here
 // with the same writers for the formats the demo content does not ship (language files, ".meta"
-// companions, packed images, settings stores, mailbox rows). scripts/fuzz.sh runs it before fuzzing; a
-// target without seeds is an error there.
+// companions, packed images, settings stores, mailbox rows, teach files of every kind). scripts/fuzz.sh
+// runs it before fuzzing; a target without seeds is an error there.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +18,7 @@
 #include "LanguageFileWriter.h"
 #include "MetaWriter.h"
 #include "PackedImageWriter.h"
+#include "TeachFileWriter.h"
 #include "data/analytics/RDBehaviorData.h"
 #include "engine/platform/UserDefault.h"
 
@@ -180,6 +181,24 @@ void remoteConfigSeeds(const fs::path& assets) {
     for (const std::string& k : keys) put("remote_config", "key" + std::to_string(n++), k + "\n" + body);
 }
 
+// A teach file with every element kind, an unknown kind, fields past the schema and an empty teach.
+void teachSeeds() {
+    using tools::TeachField;
+    tools::TeachFile f;
+    f.types = {{"all", {1, 2, 3, 4, 5, 6, 7, 8, 9}}, {"none", {}}};
+    tools::TeachStep all;
+    all.sourceType = 0;
+    all.fields = {TeachField::number(77), TeachField::string("tap"), TeachField::rect(10, 20, 30, 40),
+                  TeachField::number(1234), TeachField::pair(5, 2), TeachField::number(-3),
+                  TeachField::pair(250, -50), TeachField::number(1), TeachField(), TeachField()};
+    tools::TeachStep none;
+    none.sourceType = 1;
+    none.fields = {TeachField(), TeachField()};
+    f.teaches = {{all, none}, {}};
+    put("teach_file", "every_kind", tools::buildTeachFile(f));
+    put("teach_file", "empty", tools::buildTeachFile(tools::TeachFile()));
+}
+
 }  // namespace
 
 namespace seeds {
@@ -227,6 +246,8 @@ int main(int argc, char** argv) {
     fromAssets(assets, "particle_file", {"ParticleEx/particle.bin"});
     fromAssets(assets, "flyer_file", {"Scene/flyer.bin"});
     fromAssets(assets, "action_file", {"gameaction.bin"});
+    fromAssets(assets, "teach_file", {"teachData.bin"});
+    teachSeeds();
     fromAssets(assets, "actor_file", {".actor"});
     fromAssets(assets, "sp_file", {".sp"}, "ANIMATION/");
     fromAssets(assets, "skeleton_json", {".json"}, "EFFECT/");

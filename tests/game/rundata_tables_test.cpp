@@ -20,6 +20,7 @@
 #include "data/rundata/RDPropData.h"
 #include "data/rundata/RDShopData.h"
 #include "data/rundata/RDStarAwardData.h"
+#include "data/rundata/RDTeachData.h"
 #include "data/rundata/RDTurntableData.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/base/Random.h"
@@ -296,7 +297,7 @@ TEST(RunDataTables, RewardAndOfferTables) {
     EXPECT_EQ(RDM::getInstance().getData(RDM::TURNTABLE), nullptr);
     EXPECT_EQ(table<qel::RDShopData>(RDM::ITEM), nullptr);  // held, but of another class
     EXPECT_NE(RDM::getInstance().getData(RDM::EVENT_MISSION), nullptr);
-    EXPECT_EQ(RDM::getInstance().getData(RDM::TEACH), nullptr);
+    EXPECT_NE(table<qel::RDTeachData>(RDM::TEACH), nullptr);  // the tutorial table is always built
 
     qel::RDDailyBonusData bonus;
     bonus.init();

@@ -122,3 +122,31 @@ TEST_F(HostViewer, ContentThatCannotBeReadGivesAnErrorLineAndAFailingExit) {
 }
 
 }  // namespace
+
+namespace {
+
+// A demo tutorial runs from the viewer: the black mask fades, the highlight waits, a scripted tap in the
+// hole reaches the button below it (the step passes taps through) and ends the tutorial.
+TEST_F(HostViewer, TheTeachViewerRunsADemoTutorialToItsEnd) {
+    const std::string script = tmp.path() + "teach.script";
+    write(script, "100 tap 360 320\n");
+    HostRun r = run("--show-teach 0 --frames 130 --script " + script);
+    EXPECT_EQ(r.code, 0) << r.out;
+    const size_t step0 = r.out.find("teach: step 0 (type 4)");
+    const size_t step1 = r.out.find("teach: step 1 (type 0)");
+    const size_t touched = r.out.find("teach: button 0 touched");
+    const size_t ended = r.out.find("teach: ended");
+    ASSERT_NE(step0, std::string::npos) << r.out;
+    ASSERT_NE(step1, std::string::npos) << r.out;
+    ASSERT_NE(touched, std::string::npos) << r.out;
+    ASSERT_NE(ended, std::string::npos) << r.out;
+    EXPECT_LT(step0, step1);
+    EXPECT_LT(step1, touched);
+    EXPECT_LT(touched, ended);
+
+    HostRun bad = run("--show-teach 9 --frames 2");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.out.find("teach: teachData.bin has 3 teaches, no teach 9"), std::string::npos) << bad.out;
+}
+
+}  // namespace

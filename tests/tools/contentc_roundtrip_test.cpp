@@ -35,7 +35,8 @@ struct Pair {
 };
 const Pair kPairs[] = {{"gamedata.json", "gamedata.bin", tools::ContentFormat::GameData},
                        {"questvar.json", "Scene/questvar.bin", tools::ContentFormat::QuestVar},
-                       {"scene_config.json", "Scene/scene.config", tools::ContentFormat::SceneConfig}};
+                       {"scene_config.json", "Scene/scene.config", tools::ContentFormat::SceneConfig},
+                       {"teach.json", "teachData.bin", tools::ContentFormat::Teach}};
 
 TEST(ContentCompiler, DumpOfCompileIsTheDemoSourceAndCompileOfDumpIsTheBuiltFile) {
     for (const Pair& p : kPairs) {

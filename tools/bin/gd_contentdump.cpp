@@ -1,8 +1,9 @@
 // gd_contentdump: prints an editor-data file back as its JSON source.
-//   gd_contentdump [--format gamedata|questvar|scene.config|gameaction|clip|particle|flyer|sp] <file> [<output.json>]
+//   gd_contentdump [--format gamedata|questvar|scene.config|gameaction|clip|particle|flyer|sp|teach]
+//                  <file> [<output.json>]
 // Without --format the file name decides ("gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin",
-// "*.actor", "particle.bin", "flyer.bin", "*.sp"). Without an output the JSON goes to standard output. Compiling
-// the printed source gives the file byte for byte.
+// "*.actor", "particle.bin", "flyer.bin", "*.sp", "teachData.bin"). Without an output the JSON goes to
+// standard output. Compiling the printed source gives the file byte for byte.
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -25,8 +26,8 @@ int main(int argc, char** argv) {
     }
     if (args.empty() || args.size() > 2) {
         std::fprintf(stderr,
-                     "usage: %s [--format gamedata|questvar|scene.config|gameaction|clip|particle|flyer|sp] <file> "
-                     "[<output.json>]\n",
+                     "usage: %s [--format gamedata|questvar|scene.config|gameaction|clip|particle|flyer|sp|teach] "
+                     "<file> [<output.json>]\n",
                      argv[0]);
         return 2;
     }

@@ -6,6 +6,7 @@
 #include "ClipSource.h"
 #include "SourceJson.h"
 #include "SpSource.h"
+#include "TeachSource.h"
 
 #include <set>
 #include <unordered_map>
@@ -233,6 +234,7 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::Particle: return "particle";
         case ContentFormat::Flyer: return "flyer";
         case ContentFormat::Sp: return "sp";
+        case ContentFormat::Teach: return "teach";
     }
     return "";
 }
@@ -240,7 +242,7 @@ const char* contentFormatName(ContentFormat format) {
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
     for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig,
                             ContentFormat::GameAction, ContentFormat::Clip, ContentFormat::Particle,
-                            ContentFormat::Flyer, ContentFormat::Sp})
+                            ContentFormat::Flyer, ContentFormat::Sp, ContentFormat::Teach})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -257,6 +259,7 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     else if (base == "gameaction.bin") format = ContentFormat::GameAction;
     else if (base == "particle.bin") format = ContentFormat::Particle;
     else if (base == "flyer.bin") format = ContentFormat::Flyer;
+    else if (base == "teachData.bin") format = ContentFormat::Teach;
     else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".actor") == 0) format = ContentFormat::Clip;
     else if (base.size() > 3 && base.compare(base.size() - 3, 3, ".sp") == 0) format = ContentFormat::Sp;
     else return false;
@@ -590,7 +593,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
         return error = sourceName +
                        ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"gameaction\", \"clip\", "
-                       "\"particle\", \"flyer\" or \"sp\"",
+                       "\"particle\", \"flyer\", \"sp\" or \"teach\"",
                false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
@@ -632,6 +635,13 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
         }
         case ContentFormat::Clip: return compileClipSource(json, sourceName, out, error);
         case ContentFormat::Sp: return compileSpSource(json, sourceName, out, error);
+        case ContentFormat::Teach: {
+            TeachFile file;
+            if (!parseTeachSource(json, sourceName, file, error)) return false;
+            if (!parseTrailing(doc, sourceName, file.trailing, error)) return false;
+            if (!writeTeachFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
+            break;
+        }
     }
     out = stream.bytes();
     return true;
@@ -674,6 +684,12 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
         }
         case ContentFormat::Clip: return dumpClip(bytes, json, error);
         case ContentFormat::Sp: return dumpSp(bytes, json, error);
+        case ContentFormat::Teach: {
+            TeachFile file;
+            if (!readTeachFile(bytes.data(), bytes.size(), file, error)) return false;
+            json = teachSourceToJson(file, trailingJson(file.trailing));
+            return true;
+        }
     }
     return false;
 }

@@ -33,6 +33,7 @@
 // "gameaction" -> "gameaction.bin": the editor actions, see ActionSource.h.
 // "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.
 // "sp" -> "ANIMATION/<name>.sp": see SpSource.h.
+// "teach" -> "teachData.bin": the tutorials, see TeachSource.h.
 //
 // Every source may end in "trailingBytes": "<hex>": bytes after the last record, which the game does not
 // read; the dump keeps them so that a file with them compiles back the same.
@@ -53,13 +54,13 @@
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip, Particle, Flyer, Sp };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip, Particle, Flyer, Sp, Teach };
 
-// "gamedata", "questvar", "scene.config", "gameaction", "clip", "particle", "flyer", "sp".
+// "gamedata", "questvar", "scene.config", "gameaction", "clip", "particle", "flyer", "sp", "teach".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
 // By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin", "*.actor",
-// "particle.bin", "flyer.bin", "*.sp" (any folder).
+// "particle.bin", "flyer.bin", "*.sp", "teachData.bin" (any folder).
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.

@@ -12,6 +12,7 @@
 #include "data/rundata/RDPropData.h"
 #include "data/rundata/RDShopData.h"
 #include "data/rundata/RDStarAwardData.h"
+#include "data/rundata/RDTeachData.h"
 
 namespace qel {
 
@@ -37,7 +38,7 @@ bool RunDataManager::initDatas() {
     add(EVENT_MISSION, new RDEventMissionData());
     add(EVENT_EXTRA_GIFT, new RDEventExtraGiftData());
     auto teach = factories_.find(TEACH);
-    if (teach != factories_.end() && teach->second) add(TEACH, teach->second());
+    add(TEACH, teach != factories_.end() && teach->second ? teach->second() : new RDTeachData());
     add(ITEM, new RDItemData());
     add(STAR_AWARD, new RDStarAwardData());
     add(LOSE_VIDEO, new RDLoseVideoData());

@@ -37,7 +37,7 @@ public:
         GENERAL = 4,            // RDGeneralData
         COMBO = 5,              // RDComboData
         EFFECT = 6,             // RDEffectData
-        TEACH = 8,              // RDTeachData (built by the tutorial code through setTableFactory)
+        TEACH = 8,              // RDTeachData (or what a factory set for it builds)
         SHOP = 10,              // RDShopData
         EVENT_MISSION = 11,     // RDEventMissionData
         EVENT_EXTRA_GIFT = 12,  // RDEventExtraGiftData
@@ -57,7 +57,7 @@ public:
     RunDataManager& operator=(const RunDataManager&) = delete;
 
     // Builds and registers the tables in this order: 4, 1, 3, 5, 6, 10, 11, 12, 8, 13, 15, 17, 18. Index 8
-    // is built only when a factory is set for it. Returns true.
+    // is built by its factory when one is set. Returns true.
     bool initDatas();
     // The table of that index, null when none.
     RDDelegate* getData(Index index) const;
@@ -68,8 +68,8 @@ public:
     }
     // Registers (and owns) a table; a table already under the index is deleted and replaced.
     void setData(Index index, RDDelegate* table);
-    // Factory of a table class that lives outside these files (the tutorial table, index 8); initDatas
-    // calls it at that index's place in the order.
+    // Factory of another class for a table (tests put their own tutorial table, index 8, this way);
+    // initDatas calls it at that index's place in the order.
     void setTableFactory(Index index, Factory factory);
     // Deletes every table.
     void clear();
