@@ -162,6 +162,7 @@ TEST_F(GameBoot, EachDataFileMissingOrDamagedIsReportedAndTheTitleStillComes) {
         {"img/loading_cover.jpg", "cannot read \"img/loading_cover.jpg\"", ""},
         {"UI/uiform.bin", "LoadFile :UI/uiform.bin Failed!", "[E] UI/uiform.bin: "},
         {"UI/uicontrol.bin", "LoadFile :UI/uicontrol.bin Failed!", "[E] UI/uicontrol.bin: "},
+        {"teachData.bin", "LoadFile :teachData.bin Failed!", "LoadFile :teachData.bin Failed!"},
     };
     for (const auto& f : files) {
         const std::string path = assets + "/" + f.name;
