@@ -4,6 +4,7 @@
 #include "map/UIFormCover.h"
 #include "qelCore/scene/GameStateManager.h"
 #include "qelCore/teach/TeachStepHelpers.h"
+#include "qelCore/ui/widgets/UIWidgets.h"
 
 namespace qel {
 
@@ -25,6 +26,7 @@ bool RuntimeConfigManager::enterToNextScene(std::function<void()> next) {
 }
 
 void RuntimeConfigManager::registerUI() {
+    fw::addUIWidgetCreaters();
     fw::registerUIDefaultCreater();
     // The game form classes, in the order of the form table (each form's screen adds its line).
     registerUI<UIFormCover>("cover");

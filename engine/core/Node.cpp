@@ -164,6 +164,35 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
     if (parent_) parent_->removeChild(this, cleanup);
 }
 
+bool Node::moveToParent(Node* newParent, int z) {
+    if (!newParent) return false;
+    for (const Node* p = newParent; p; p = p->parent_)
+        if (p == this) return false;
+    RefPtr<Node> keep(this);
+    const bool wasRunning = running_;
+    if (parent_ && parent_->running_ == newParent->running_) {
+        Node* old = parent_;
+        auto it = std::find(old->children_.begin(), old->children_.end(), this);
+        if (it != old->children_.end()) {
+            old->children_.erase(it);
+            parent_ = nullptr;
+            if (old->eventDispatcher_) old->eventDispatcher_->markSceneGraphDirty();
+            release();
+        }
+    } else if (parent_) {
+        parent_->removeChild(this, false);
+    }
+    if (parent_) return false;
+    if (wasRunning && newParent->running_) {
+        newParent->insertChild(this, z);
+        if (newParent->cascadeColor_) updateDisplayedColor(newParent->displayedColor_);
+        if (newParent->cascadeOpacity_) updateDisplayedOpacity(newParent->displayedOpacity_);
+    } else {
+        newParent->addChild(this, z);
+    }
+    return parent_ == newParent;
+}
+
 Node* Node::getChildByTag(int tag) const {
     for (Node* c : children_)
         if (c->tag_ == tag) return c;

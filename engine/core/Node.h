@@ -71,6 +71,11 @@ public:
     void removeAllChildren() { removeAllChildrenWithCleanup(true); }
     void removeFromParent() { removeFromParentAndCleanup(true); }
     virtual void removeFromParentAndCleanup(bool cleanup);
+    // Moves the node under another parent at z, without clean-up. When the move does not change whether
+    // the node is running (both parents in the scene, or both out of it) no exit or enter hooks run, so
+    // its schedules, actions and listeners carry on as they were; otherwise the hooks of the change run.
+    // False (nothing moved) for a null parent, the node itself or one of its descendants.
+    bool moveToParent(Node* newParent, int z);
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     // Children in their current order (sorted by z at the latest when visited, or by sortAllChildren()).

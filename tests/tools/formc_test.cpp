@@ -41,7 +41,7 @@ TEST(FormCompiler, DemoFormsCompileToTheBuiltFilesAndDumpBackExactly) {
     std::vector<std::string> paths;
     std::string error;
     ASSERT_TRUE(tools::listUIFormFiles(set, "ui.json", paths, error)) << error;
-    EXPECT_EQ(paths.size(), 15u);
+    EXPECT_EQ(paths.size(), 16u);  // the game's 15 forms and the widget showcase "widgets"
     std::vector<tools::UIFormSourceFile> forms;
     for (const std::string& p : paths) forms.push_back({p, readText(kUI + p)});
     const tools::ActionFile actions = demoActions();

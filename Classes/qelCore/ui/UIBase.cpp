@@ -81,7 +81,7 @@ void UIBase::addChild(engine::Node* child, int z, bool fitToSelf) {
     engine::Node::addChild(child, z);
 }
 
-void UIBase::removeFromParentAndCleanup(bool cleanup) {
+void UIBase::leaveParentElements() {
     if (auto* p = dynamic_cast<UIBase*>(getParent())) {
         auto& list = p->elements_;
         for (auto it = list.begin(); it != list.end(); ++it)
@@ -90,7 +90,21 @@ void UIBase::removeFromParentAndCleanup(bool cleanup) {
                 break;
             }
     }
+}
+
+void UIBase::removeFromParentAndCleanup(bool cleanup) {
+    leaveParentElements();
     engine::Node::removeFromParentAndCleanup(cleanup);
+}
+
+bool UIBase::moveToParent(engine::Node* newParent, int z, bool recordAsElement) {
+    if (!newParent) return false;
+    engine::RefPtr<UIBase> keep(this);
+    leaveParentElements();
+    if (!engine::Node::moveToParent(newParent, z)) return false;
+    if (recordAsElement)
+        if (auto* np = dynamic_cast<UIBase*>(newParent)) np->elements_.push_back(this);
+    return true;
 }
 
 Vec2 UIBase::getWorldPosition() const {

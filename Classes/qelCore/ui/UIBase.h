@@ -84,6 +84,10 @@ public:
     using engine::Node::addChild;
     void addChild(engine::Node* child, int z, bool fitToSelf);
     void removeFromParentAndCleanup(bool cleanup) override;
+    // Moves the element under another node (taken out of its old parent's element list) without
+    // clean-up or exit/enter side effects: schedules, actions and refresh registrations stay. The new
+    // parent records it as an element when it is a UIBase and recordAsElement is set.
+    bool moveToParent(engine::Node* newParent, int z, bool recordAsElement);
     engine::Vec2 getWorldPosition() const;
 
     // ---- geometry ----
@@ -158,6 +162,8 @@ public:
     Delegate<void, UIBase*> outActionDelegate;
 
 protected:
+    // Takes the element out of its UIBase parent's element list.
+    void leaveParentElements();
     // Stops the enter and out actions, then runs editor action id with the tag (wrapped when a wrap is
     // set), or, without an id, wrap(null) when a wrap is set.
     void runEditorAction(int id, int tag, const ActionWrap& wrap);
