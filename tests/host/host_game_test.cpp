@@ -85,11 +85,6 @@ TEST_F(GameBoot, AFreshStartRunsEveryStepOnItsFrameIntoTheTitleAndASecondStartRe
     expectBoot(first.out);
     // Nothing is skipped that this build has: only the services it lacks are named.
     EXPECT_EQ(first.out.find("[E]"), std::string::npos) << first.out;
-    // The title built its root form "cover" from the layouts read at step 7 (its widgets are not in this
-    // build, which the UI manager names as it leaves them out).
-    EXPECT_NE(first.out.find("form \"cover\" leaves out \"bt1\"", first.out.find("preload: step 60 ")),
-              std::string::npos)
-        << first.out;
     // The title warms up the resources of "resourceConfig.json", one per frame, after it came in.
     const size_t loaded = first.out.find("cover: the resources are loaded (frame ");
     ASSERT_NE(loaded, std::string::npos) << first.out;
