@@ -121,7 +121,9 @@ const std::vector<OptionSpec> kBuiltIn = {
 };
 
 void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
-    std::printf("Usage: glimmerdeep [options]\n\nRuns the game headless at a fixed step.\n\nOptions:\n");
+    std::printf(
+        "Usage: glimmerdeep [options]\n\nRuns the game: the preload, then the title. In a window when there is a\n"
+        "display, otherwise off-screen. An option that shows a demo or a viewer runs that instead.\n\nOptions:\n");
     auto line = [](const OptionSpec& o) {
         std::string left = "  --" + o.name + (o.argument.empty() ? "" : " " + o.argument);
         std::printf("%-24s %s\n", left.c_str(), o.help.c_str());
@@ -191,6 +193,7 @@ bool parseArgs(int argc, char** argv, const std::vector<std::unique_ptr<HostExte
         if (!spec.group.empty()) {
             auto [g, fresh] = groupTaken.emplace(spec.group, name);
             if (!fresh) return refuse("--%s and --%s cannot be given together", g->second, name);
+            if (spec.group == "mode") o.sceneOptionGiven = true;
         }
         given.push_back(spec);
         if (name == "help") {

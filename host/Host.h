@@ -32,6 +32,8 @@ struct HostOptions {
     bool realtimeGiven = false;
     // Options of extensions, by name without the dashes ("" for flags that were given).
     std::map<std::string, std::string> extra;
+    // An option of the group "mode" was given (a demo, a viewer or a report): the game does not start.
+    bool sceneOptionGiven = false;
     bool has(const std::string& name) const { return extra.count(name) != 0; }
     std::string get(const std::string& name, const std::string& def = std::string()) const {
         auto it = extra.find(name);
@@ -57,8 +59,8 @@ struct HostContext {
     // launched and no frame runs; the extensions are torn down and the host exits with exitCode.
     bool finished = false;
     int exitCode = 0;
-    // The application the host launches; an extension may set it in setUp (the game's start-up).
-    // Without one the host runs its own demo scene.
+    // The application the host launches; an extension may set it in setUp (the game, unless a "mode"
+    // option shows something else). Without one the host runs its demo application (the viewers' base).
     std::unique_ptr<engine::Application> application;
     // Lines printed by the host go through here (stdout by default).
     std::function<void(const std::string&)> print;

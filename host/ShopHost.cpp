@@ -1,7 +1,8 @@
 // The shop from the host's script: "F buy PAYID" buys a product and "F video PLACEMENT" watches a
 // rewarded video through the platform SDK stand-in (the desktop one sells and plays everything after a
 // short delay). The first such command starts what the game's start-up would have started by then
-// (editor data, behaviour store, the payment step, the player data, the ad callbacks). While a
+// (editor data, behaviour store, the payment step, the player data, the ad callbacks), unless the game's
+// own start-up has loaded the player data already. While a
 // purchase or a video is under way the host waits after each frame (up to 5 s) for the SDK's answer,
 // so the result is granted on the frame after it arrives; a line tells what came of it. The result is
 // saved like any grant, so --player-state shows it afterwards.
@@ -85,10 +86,12 @@ private:
         if (outstanding_ > 0) --outstanding_;
     }
 
-    // The start-up steps that the shop needs, in the game's order.
+    // The start-up steps that the shop needs, in the game's order (the game's own start-up did them
+    // when its player data is loaded).
     void start() {
         if (started_) return;
         started_ = true;
+        if (PaymentLogic::getInstance().isPlayerDataLoaded()) return;
         QelSDK::isInit_ = true;
         Network::getInstance().initConfig();
         qel::UserBehaviorAnalyze::getInstance().init();

@@ -1,14 +1,37 @@
 #include "app/RuntimeConfigManager.h"
 
+#include "app/GameScenes.h"
+#include "map/UIFormCover.h"
+#include "qelCore/scene/GameStateManager.h"
 #include "qelCore/teach/TeachStepHelpers.h"
+#include "qelCore/ui/richtext/UIRichTextSimple.h"
 #include "qelCore/ui/widgets/UIWidgets.h"
 
 namespace qel {
 
+void RuntimeConfigManager::registerScenes() {
+    fw::GameStateManager& g = fw::GameStateManager::getInstance();
+    g.regiterGameState(2, [] { return static_cast<engine::Scene*>(CoverScene::create()); });
+    g.regiterGameState(4, [] { return static_cast<engine::Scene*>(GameScene::create()); });
+    g.regiterGameState(3, [] { return static_cast<engine::Scene*>(MainScene::create()); });
+    g.regiterGameState(5, [] { return static_cast<engine::Scene*>(LoadingScene::create()); });
+    g.regiterGameState(6, [] { return static_cast<engine::Scene*>(TowerScene::create()); });
+}
+
+bool RuntimeConfigManager::enterToNextScene(std::function<void()> next) {
+    return fw::GameStateManager::getInstance().setGameState(
+        5, false, [next](engine::Scene* s) -> engine::Scene* {
+            if (auto* loading = dynamic_cast<LoadingScene*>(s)) loading->nextSceneCallback = next;
+            return s;
+        });
+}
+
 void RuntimeConfigManager::registerUI() {
     fw::addUIWidgetCreaters();
+    fw::addUIRichTextCreater();
     fw::registerUIDefaultCreater();
-    // The game form classes register here, in the order of the form table, as they are built.
+    // The game form classes, in the order of the form table (each form's screen adds its line).
+    registerUI<UIFormCover>("cover");
 }
 
 void RuntimeConfigManager::registerTeachType() {

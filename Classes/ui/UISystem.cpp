@@ -46,8 +46,16 @@ bool UISystem::start() {
     fw::UIManager& m = fw::UIManager::getInstance();
     const bool layout = m.initUIDataWithFile("UI/uiform.bin");
     const bool controls = m.initUIControlDataWithFile("UI/uicontrol.bin");
-    // Widget classes add their creators before the table is handed to the manager.
-    fw::addUIRichTextCreater();
+    RuntimeConfigManager::registerUI();
+    CommonTools::get().initPopFormName();
+    connectServices();
+    return layout && controls;
+}
+
+void UISystem::connectServices() {
+    fw::UIManager& m = fw::UIManager::getInstance();
+    m.installActionHost();
+    m.setNotchQuery([] { return QelSDK::queryNotchState() == 1; });
     // Where rich texts may download pictures from: the setting's address prefixes (none by default), read
     // when a picture is asked for (the settings store is not opened at start-up for it).
     fw::UIRichTextSimple::netImageSettings().prefixSource = [] {
@@ -57,12 +65,7 @@ bool UISystem::start() {
             if (!p.empty()) out.push_back(p);
         return out;
     };
-    RuntimeConfigManager::registerUI();
-    m.installActionHost();
-    m.setNotchQuery([] { return QelSDK::queryNotchState() == 1; });
     connectHooks();
-    CommonTools::get().initPopFormName();
-    return layout && controls;
 }
 
 // Payments and ads reach the forms, their elements and the named refresh events through the UI manager.

@@ -13,7 +13,11 @@ class UISystem {
 public:
     // False when a layout file is missing or damaged (logged); the hooks are connected either way.
     static bool start();
-    // The hooks alone (start() calls it).
+    // What start() does besides reading the layouts and registering the creators (the game's launch
+    // calls it and leaves those two to the preload's steps): the editor actions' UI host, the notch
+    // answer and the hooks.
+    static void connectServices();
+    // The hooks alone (connectServices() calls it).
     static void connectHooks();
     // The payments' and ads' part of the hooks (connectHooks calls it).
     static void connectShopHooks();

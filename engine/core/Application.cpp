@@ -25,6 +25,7 @@ bool Application::launch() {
         return true;
     }
     launched_ = true;
+    initGLContextAttrs();
     return applicationDidFinishLaunching();
 }
 

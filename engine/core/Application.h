@@ -16,6 +16,8 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // The GL context the application wants (GLView::setGLContextAttrs); launch() asks first.
+    virtual void initGLContextAttrs() {}
 
     // Called by the host. launch() returns what applicationDidFinishLaunching returned.
     bool launch();

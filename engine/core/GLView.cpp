@@ -11,7 +11,14 @@ GLView::Factory& factory() {
     static GLView::Factory f;
     return f;
 }
+GLContextAttrs& contextAttrs() {
+    static GLContextAttrs a;
+    return a;
+}
 }  // namespace
+
+void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { contextAttrs() = attrs; }
+GLContextAttrs GLView::getGLContextAttrs() { return contextAttrs(); }
 
 GLView::GLView() = default;
 GLView::~GLView() = default;

@@ -24,6 +24,13 @@ namespace engine {
 
 enum class ResolutionPolicy { ExactFit, NoBorder, ShowAll, FixedHeight, FixedWidth, Unknown };
 
+// The bits the application asks of its GL context (the host's drawing set-up reads them).
+struct GLContextAttrs {
+    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
+    int depthBits = 24, stencilBits = 8;
+    int multisamplingCount = 0;
+};
+
 class GLView : public Ref {
 public:
     using Factory = std::function<GLView*(const std::string& name, const Rect& rect)>;
@@ -32,6 +39,9 @@ public:
     static GLView* create(const std::string& name);
     static GLView* createWithRect(const std::string& name, const Rect& rect);
     static void setFactory(Factory f);
+    // What the application requested before its context was made (Application::initGLContextAttrs).
+    static void setGLContextAttrs(const GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
 
     GLView();
     ~GLView() override;

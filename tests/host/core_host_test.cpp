@@ -41,7 +41,7 @@ TEST_F(HostProgram, ReplaysTouchesAndKeysByFrameAndQuitsOnTheDemosBackKey) {
         "10 up 2 70 50\n"
         "20 key back\n"
         "40 quit\n");
-    HostRun r = runHost("--script " + s + " --writable " + tmp.path() + "w");
+    HostRun r = runHost("--demo-scene --script " + s + " --writable " + tmp.path() + "w");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("[frame 1] scene: DemoScene"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[frame 5] demo: touch down at (360, 640) on the spinner"), std::string::npos) << r.out;
@@ -53,7 +53,7 @@ TEST_F(HostProgram, ReplaysTouchesAndKeysByFrameAndQuitsOnTheDemosBackKey) {
 
 TEST_F(HostProgram, PrintsOneLinePerSceneChange) {
     const std::string s = script("5 tap 360 384\n20 key back\n25 quit\n");  // the fader opens scene two
-    HostRun r = runHost("--script " + s + " --writable " + tmp.path() + "w");
+    HostRun r = runHost("--demo-scene --script " + s + " --writable " + tmp.path() + "w");
     EXPECT_EQ(r.code, 0) << r.out;
     const std::string expected =
         "[frame 1] scene: DemoScene\n"
@@ -66,7 +66,7 @@ TEST_F(HostProgram, PrintsOneLinePerSceneChange) {
 }
 
 TEST_F(HostProgram, FixedFrameCountAndBadInput) {
-    HostRun ok = runHost("--frames 61 --writable " + tmp.path() + "w");
+    HostRun ok = runHost("--demo-scene --frames 61 --writable " + tmp.path() + "w");
     EXPECT_EQ(ok.code, 0);
     EXPECT_NE(ok.out.find("[frame 61] demo: 1 s"), std::string::npos) << ok.out;
     EXPECT_NE(ok.out.find("ran 61 frames"), std::string::npos) << ok.out;

@@ -19,7 +19,7 @@ TEST(HostShop, AScriptBuysAProductAndWatchesAVideoAndThePlayerStateShowsIt) {
     ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good()) << "the host is not built at " << gdtest::hostProgram();
     gdtest::TempDir tmp;
     std::ofstream(tmp.file("script.txt")) << "10 buy 60\n12 buy 105\n20 video 3\n40 quit\n";
-    const gdtest::HostRun run = runWithSdk("--writable " + tmp.path() + "w --script " + tmp.file("script.txt"));
+    const gdtest::HostRun run = runWithSdk("--demo-scene --writable " + tmp.path() + "w --script " + tmp.file("script.txt"));
     ASSERT_EQ(run.code, 0) << run.out;
     if (run.out.find("platform SDK: none") != std::string::npos) FAIL() << "the host started no platform SDK:\n" << run.out;
     EXPECT_NE(run.out.find("[frame 11] shop: purchase 60 succeeded, coins 1000"), std::string::npos) << run.out;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "qelCore/base/CreateT.h"
 #include "qelCore/ui/UIBase.h"
 #include "qelCore/ui/UILayoutData.h"
 
@@ -240,16 +241,6 @@ UIManager::UIControlCreateFunc makeUIControlCreater() {
         return engine::createInit(new W(form, control, data), [](W& w) { return w.init(); });
     };
 }
-
-// Gives T a create() that constructs, runs init and autoreleases.
-template <class T, class Base>
-class CreateSimpleT : public Base {
-public:
-    using Base::Base;
-    static T* create() {
-        return engine::createInit(new T(), [](T& t) { return t.init(); });
-    }
-};
 
 // The base of code-backed forms: the constructor of a game form takes the parameters by move and calls
 // initWith first; initWith names the object (form name, empty element name), builds the tree (under the

@@ -1,0 +1,234 @@
+#include "app/PreloadScene.h"
+
+#include <map>
+#include <string>
+
+#include "app/ResourceManager.h"
+#include "app/RuntimeConfigManager.h"
+#include "data/analytics/GameInfoStats.h"
+#include "data/analytics/PlayerClassify.h"
+#include "data/analytics/UserBehaviorAnalyze.h"
+#include "data/player/GameData.h"
+#include "data/player/LevelManager.h"
+#include "data/player/MissionSystem.h"
+#include "data/rundata/RunDataManager.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrame.h"
+#include "engine/platform/UserDefault.h"
+#include "features/ClothesManager.h"
+#include "features/MailSystem.h"
+#include "features/RecallSystem.h"
+#include "features/RoadGiftManager.h"
+#include "features/SignInManager.h"
+#include "online/Network.h"
+#include "platform/QelSDK.h"
+#include "qelCore/action/TavoActionCreater.h"
+#include "qelCore/action/TavoActionDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/i18n/MultiLanguageManager.h"
+#include "qelCore/particle/ExtendParticleDataManager.h"
+#include "qelCore/particle/ParticleDataManager.h"
+#include "qelCore/scene/GameStateManager.h"
+#include "qelCore/sound/SoundManager.h"
+#include "qelCore/tools/Math.h"
+#include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/widgets/UILabel.h"
+#include "shop/ADs.h"
+#include "shop/PaymentLogic.h"
+#include "tutorial/GuideManager.h"
+#include "tutorial/TeachSetup.h"
+#include "ui/CommonTools.h"
+
+namespace qel {
+namespace {
+
+// With the number of the engine's frame now running (from 1), so a run shows which frame carried which
+// load.
+void stepLog(int step, const char* what) {
+    engine::log("preload: step %d (frame %llu): %s", step,
+                static_cast<unsigned long long>(engine::Director::getInstance().getTotalFrames() + 1), what);
+}
+}  // namespace
+
+bool PreloadScene::init() {
+    if (!fw::BaseScene::init()) return false;
+    setName("PreloadScene");
+    addChild(engine::LayerColor::create(engine::Color4B(0, 0, 0, 255)));
+    if (engine::Sprite* cover = engine::Sprite::create("img/loading_cover.jpg")) {
+        const engine::Size win = engine::Director::getInstance().getWinSize();
+        cover->setPosition(engine::Vec2(win.width / 2, win.height / 2));
+        addChild(cover, 10);
+    }
+    Math::randomize();
+    fw::SoundManager& sound = fw::SoundManager::getInstance();
+    sound.setFrameLimit(1);
+    sound.setFrameLimitOn(true);
+    sound.setMusicVolume(0.5f);
+    runAction(engine::Sequence::create(
+        {engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { scheduleUpdate(); })}));
+    return true;
+}
+
+void PreloadScene::update(float) {
+    runStep(stepFrame);
+    ++stepFrame;
+}
+
+bool PreloadScene::runStep(int step) {
+    switch (step) {
+        case 0:
+            stepLog(0,
+                    "platform callbacks on, network configuration, recall notice, start-up statistics, "
+                    "behaviour analysis");
+            QelSDK::isInit_ = true;
+            Network::getInstance().initConfig();
+            RecallSystem::getInstance().cleanAllRecall();
+            GameInfoStats::getInstance().statsEnterGameEventWithTime();
+            UserBehaviorAnalyze::getInstance().init();
+            fw::UILabelTTF::_isGlobalUseSystemFontEnable = true;
+            return true;
+        case 1:
+            stepLog(1, "gamedata.bin");
+            fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+            return true;
+        case 2:
+            stepLog(2, "Scene/questvar.bin");
+            fw::EditorDataManager::getInstance().initSystemVariatesAndQuestVarWithFile("Scene/questvar.bin");
+            return true;
+        case 3:
+            stepLog(3, "Scene/flyer.bin, Scene/scene.config");
+            fw::ParticleDataManager::getInstance().initWithFile("Scene/flyer.bin");
+            fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
+            return true;
+        case 4:
+            stepLog(4, "Scene/music.bin");
+            fw::SoundManager::getInstance().initWithFile("Scene/music.bin");
+            return true;
+        case 5:
+            stepLog(5, "ParticleEx/particle.bin");
+            fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
+            return true;
+        case 6:
+            stepLog(6, "runtime-data tables");
+            RunDataManager::getInstance().initDatas();
+            return true;
+        case 7:
+            stepLog(7, "UI/uiform.bin, UI/uicontrol.bin");
+            fw::UIManager::getInstance().initUIDataWithFile("UI/uiform.bin");
+            fw::UIManager::getInstance().initUIControlDataWithFile("UI/uicontrol.bin");
+            return true;
+        case 8:
+            stepLog(8, "teachData.bin, teach types");
+            loadTeachData("teachData.bin");
+            return true;
+        case 9:
+            stepLog(9, "form and widget creators, game states");
+            RuntimeConfigManager::registerUI();
+            RuntimeConfigManager::registerScenes();
+            return true;
+        case 10:
+            stepLog(10, "gameaction.bin, action factory");
+            fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
+            fw::TavoActionCreater::getInstance().init();
+            return true;
+        case 11:
+            stepLog(11, "payments");
+            PaymentLogic::getInstance().init();
+            return true;
+        case 20:
+            stepLog(20, "bubbles.plist");
+            engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
+            return true;
+        case 21:
+            stepLog(21, "resourceConfig.json");
+            ResourceManager::getInstance().loadResourceConfig("resourceConfig.json");
+            return true;
+        case 30: {
+            stepLog(30, "player data");
+            GameData* data = GameData::getInstance();
+            data->load();
+            engine::UserDefault& ud = engine::UserDefault::getInstance();
+            if (data->isNewPlayer && !ud.getBoolForKey("IsNewPlayerT", false))
+                ud.setBoolForKey("IsNewPlayerT", true);
+            return true;
+        }
+        case 31:
+            stepLog(31, "levels");
+            LevelManager::getInstance()->load();
+            // Purchase and video results that came before the player data was loaded are granted now.
+            PaymentLogic::getInstance().onPlayerDataLoaded();
+            return true;
+        case 32:
+            stepLog(32, "tutorial progress, guide type");
+            GuideManager::getInstance()->load();
+            GameData::getInstance()->loadGuideType();
+            return true;
+        case 33:
+            stepLog(33, "road gift");
+            RoadGiftManager::getInstance().load();
+            return true;
+        case 34:
+            stepLog(34, "player classification");
+            PlayerClassify::getInstance().load();
+            return true;
+        case 36:
+            stepLog(36, "ad callbacks, back-key forms");
+            ADs::getInstance().registerAdOperateCallback();
+            CommonTools::get().initPopFormName();
+            return true;
+        case 41:
+            stepLog(41, "mailbox");
+            MailSystem::getInstance().load();
+            return true;
+        case 43:
+            stepLog(43, "sign-in");
+            SignInManager::getInstance().load();
+            return true;
+        case 44:
+            stepLog(44, "costumes");
+            ClothesManager::getInstance().load();
+            return true;
+        case 45:
+            stepLog(45, "daily missions");
+            MissionSystem::getInstance().load();
+            return true;
+        case 47:
+            stepLog(47, "recall");
+            RecallSystem::getInstance().load();
+            return true;
+        case kLastStep:
+            stepLog(kLastStep, "to the title");
+            fw::GameStateManager::getInstance().setGameState(2, false);
+            return true;
+        default:
+            return false;
+    }
+}
+
+void PreloadScene::initLanguage() {
+    fw::MultiLanguageManager& lang = fw::MultiLanguageManager::getInstance();
+    lang.initWithFile("i18n/i18n.bin");
+    engine::UserDefault& ud = engine::UserDefault::getInstance();
+    GameData* data = GameData::getInstance();
+    int language = data->currGameLanguage;
+    bool found = false;
+    if (ud.getIntegerForKey("CurrGameLanguage", -1) != -1 && language != 0) {
+        const std::map<int, std::string> tags(lang.getLanguageTagsByIndex().begin(),
+                                              lang.getLanguageTagsByIndex().end());
+        fw::UILabelTTF::globalUseSystemFont = true;
+        auto it = tags.find(language);
+        if (it != tags.end()) {
+            lang.changeLanguageByTag(it->second);
+            found = true;
+        }
+    }
+    if (!found) language = 0;
+    data->currGameLanguage = language;
+    ud.setIntegerForKey("CurrGameLanguage", language);
+}
+
+}  // namespace qel

@@ -1,0 +1,32 @@
+#pragma once
+// The first scene: a cover picture while every data file and manager of the game comes up, one numbered
+// step per frame, ending in the switch to the title (game state 2).
+#include <cstdint>
+
+#include "qelCore/base/CreateT.h"
+#include "qelCore/scene/BaseScene.h"
+
+namespace qel {
+
+class PreloadScene : public fw::CreateT<PreloadScene, fw::BaseScene> {
+public:
+    // The step of the switch to the title; later updates only count.
+    static constexpr int kLastStep = 60;
+
+    // The black layer, the cover picture, the seeded random generator, the sound limits, and the
+    // per-frame update 0.5 s later.
+    bool init() override;
+    // Runs the step numbered stepFrame (if any), then counts the frame.
+    void update(float delta) override;
+    // Reads the language files and picks the saved language (no start-up path calls it).
+    void initLanguage();
+
+    int32_t getStepFrame() const { return stepFrame; }
+    // Runs the calls of one step (the update's table); false for a number without a step.
+    static bool runStep(int step);
+
+private:
+    int32_t stepFrame = 0;
+};
+
+}  // namespace qel

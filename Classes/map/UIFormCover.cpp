@@ -1,0 +1,124 @@
+#include "map/UIFormCover.h"
+
+#include <memory>
+
+#include "app/LoadResourceProcessor.h"
+#include "app/RuntimeConfigManager.h"
+#include "app/TimeSystem.h"
+#include "data/analytics/UserBehaviorAnalyze.h"
+#include "data/player/GameData.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/platform/UserDefault.h"
+#include "level_screens/EnergyTimerManager.h"
+#include "platform/QelSDK.h"
+#include "qelCore/scene/GameStateManager.h"
+
+namespace qel {
+namespace {
+
+constexpr int kNewVersionPromptGap = 86400;
+
+// The element of the form, or null.
+fw::UIBase* element(fw::UIBase* form, const char* name) {
+    return form->findChildByName(form->getFormName(), name);
+}
+
+}  // namespace
+
+UIFormCover::UIFormCover(fw::CustomControlCreateFuncParameters&& params) : CreateSimpleT(std::move(params)) {
+    EnergyTimerManager::getInstance().init();
+    initUI();
+    // Without the bar in the layout nothing is loaded and the start stays hidden. The bar's widget class is
+    // not part of this build (the element itself is then left out): the layout's element is what counts.
+    if (!fw::UIManager::getInstance().getUIDataIndexByName(getFormName(), "or3").valid()) return;
+    auto* loader = new LoadResourceProcessor();
+    std::weak_ptr<fw::NullClass> alive = lifeToken();
+    // The progress bar widget is not part of this build: the bar's percent goes nowhere.
+    loader->progressCallback = [](float) {};
+    loader->completionCallback = [this, alive] {
+        if (!alive.expired()) onResourcesLoaded();
+    };
+    loader->start();
+}
+
+UIFormCover::~UIFormCover() = default;
+
+void UIFormCover::onResourcesLoaded() {
+    loaded_ = true;
+    engine::log("cover: the resources are loaded (frame %llu); the start button shows",
+                static_cast<unsigned long long>(engine::Director::getInstance().getTotalFrames() + 1));
+    if (fw::UIBase* start = element(this, "bt1")) start->setVisible(true);
+    if (fw::UIBase* bar = element(this, "or3")) bar->setVisible(false);
+    if (fw::UIBase* glow = element(this, "or12")) {
+        glow->setVisible(true);
+        glow->setOpacity(0);
+        glow->runAction(engine::FadeIn::create(0.2f));
+    }
+}
+
+void UIFormCover::initUI() {
+    if (fw::UIBase* start = element(this, "bt1")) {
+        start->setVisible(false);
+        start->setTouchEndCallback([this](fw::UIBase*) {
+            setEnableUserTouch(false);  // no second tap
+            startGame();
+        });
+    }
+    QelSDK::snsCallback_ = [](int, bool, int) { UIFormCover::startGame(); };
+    if (fw::UIBase* signIn = element(this, "bt2")) {
+        signIn->setVisible(false);
+        signIn->setTouchEndCallback([](fw::UIBase*) { QelSDK::login(); });
+    }
+    // "tb1" (the version text) and "or11" (the title animation) need the label and animation box
+    // widgets, which are not part of this build.
+    showNewVer();
+}
+
+void UIFormCover::showNewVer() {
+    const std::string remote = UserBehaviorAnalyze::getInstance().getValueString(0);
+    // Plain byte-wise text order: a longer text that begins with the shorter one is greater.
+    if (remote > GameData::getInstance()->appVersion) showNewVerTips();
+}
+
+void UIFormCover::showNewVerTips() {
+    const int64_t now = static_cast<int64_t>(engine::WallClock::now());
+    const int last = engine::UserDefault::getInstance().getIntegerForKey("NotPopNewVersionTipsTimestamp", 0);
+    if (now - last > kNewVersionPromptGap) fw::UIManager::getInstance().popUpFormByName("update", false);
+}
+
+void UIFormCover::startGame() {
+    auto next = [] {
+        GameData* gd = GameData::getInstance();
+        fw::GameStateManager& states = fw::GameStateManager::getInstance();
+        if (gd->isNewPlayer) {
+            for (GamePropsType p : {GAME_PROPS_HAMMER, GAME_PROPS_CROSS, GAME_PROPS_COLOR, GAME_PROPS_REFRESH,
+                                    GAME_PROPS_EXCHANGE})
+                gd->setProp(p, 1);
+            auto gift = gd->newVerGiftGet.find(gd->appVersion);
+            if (gift != gd->newVerGiftGet.end()) gift->second = true;
+            gd->isNewPlayer = false;
+            gd->setNewSaveDataBool(NEW_SAVE_BOOL_UPDATE_COMPENSAT, false);
+            gd->setNewSaveDataBool(NEW_SAVE_BOOL_UPDATE_ENERGY_REDRESS, false);
+            gd->lastTowerPowerTime = static_cast<int32_t>(engine::WallClock::now());
+            gd->setTowerPower(gd->towerPower - 1);
+            gd->levelEnergyPaid = true;
+            for (GameDataSaveType g :
+                 {GAME_DATA_SAVE_PROPS, GAME_DATA_SAVE_NEW_PLAYER, GAME_DATA_SAVE_NEW_VER_GIFT,
+                  GAME_DATA_SAVE_FIRST_ENTER_DAYS, GAME_DATA_SAVE_ENERGY})
+                gd->save(g);
+            states.setGameState(4, false);
+            return;
+        }
+        if (engine::UserDefault::getInstance().getIntegerForKey("FirstEnterDays", 0) == 0) {
+            gd->firstEnterDays = TimeSystem::getInstance()->getDays() - 1;
+            gd->save(GAME_DATA_SAVE_FIRST_ENTER_DAYS);
+        }
+        states.setGameState(3, false);
+    };
+    RuntimeConfigManager::enterToNextScene(next);
+}
+
+}  // namespace qel

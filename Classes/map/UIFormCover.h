@@ -1,0 +1,33 @@
+#pragma once
+// The title form "cover": starts the energy clock, warms up the resources of "resourceConfig.json" one
+// per frame behind its bar ("or3"), shows the start button ("bt1") when they are loaded and fades "or12"
+// in, offers a newer version of the application ("update", at most once a day), and leaves through the
+// loading transition to the world map, or for a new player straight into the first level.
+#include "qelCore/ui/UIManager.h"
+
+namespace qel {
+
+class UIFormCover : public fw::CreateSimpleT<UIFormCover, fw::UICustomBase> {
+public:
+    explicit UIFormCover(fw::CustomControlCreateFuncParameters&& params);
+    ~UIFormCover() override;
+
+    // Wires the buttons and the sign-in result, then showNewVer.
+    void initUI();
+    // Compares the remote version text with the application's version.
+    void showNewVer();
+    // Pops up "update" when the player did not put it off in the last day.
+    void showNewVerTips();
+    // Leaves the title through the loading transition (also when a sign-in result arrives, with or
+    // without the form).
+    static void startGame();
+
+    // Whether the resources are loaded (the start button is shown then).
+    bool isLoaded() const { return loaded_; }
+
+private:
+    void onResourcesLoaded();
+    bool loaded_ = false;
+};
+
+}  // namespace qel

@@ -1,0 +1,163 @@
+// The launch of GameApplication: the view and screen class, the design resolution by class, the frame
+// rate, the file layer and configuration, the preload scene as the first scene with its first step after
+// 0.5 s; and the background and foreground handlers.
+#include <gtest/gtest.h>
+
+#include "app/GameApplication.h"
+#include "app/PreloadScene.h"
+#include "app/StartupConfig.h"
+#include "data/player/GameData.h"
+#include "engine/base/Clock.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "level_screens/EnergyTimerManager.h"
+#include "qelCore/config/GlobleConfig.h"
+#include "qelCore/file/FileEncryptManager.h"
+#include "qelCore/sound/SoundManager.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using engine::Director;
+using RT = StartupConfig::ResolutonType;
+
+class Launch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Director::getInstance().reset();
+        auto& fu = engine::FileUtils::getInstance();
+        fu.reset();
+        fu.setSearchPaths({std::string(GD_ASSETS_DIR) + "/"});
+        fu.setWritablePath(tmp.path() + "w");
+        engine::UserDefault::getInstance().setFilePath(tmp.path() + "w/UserDefault.txt");
+        StartupConfig::getInstance().setResolutionType(RT::kResolution0);
+        fw::GlobleConfig::getInstance().resetToDefaults();
+        engine::MainThreadQueue::getInstance().clear();
+    }
+    void TearDown() override {
+        Director::getInstance().reset();
+        engine::MainThreadQueue::getInstance().clear();
+        fw::FileEncryptManager::getInstance().deactivate();
+        fw::GlobleConfig::getInstance().resetToDefaults();
+        StartupConfig::getInstance().setResolutionType(RT::kResolution0);
+        engine::WallClock::setOverride({});
+        GameData::resetInstanceForTests();
+        EnergyTimerManager::resetInstanceForTests();
+        engine::FileUtils::getInstance().reset();
+    }
+    static void frames(int n) {
+        for (int i = 0; i < n; ++i) Director::getInstance().tick(1.f / 60);
+    }
+    gdtest::TempDir tmp;
+};
+
+TEST_F(Launch, EachScreenClassGetsTheDesignSizeWithItsPolicy) {
+    const struct {
+        float w, h;
+        RT type;
+        engine::ResolutionPolicy policy;
+    } table[] = {
+        {1080, 2340, RT::kResolution2, engine::ResolutionPolicy::FixedWidth},
+        {1080, 1920, RT::kResolution0, engine::ResolutionPolicy::FixedWidth},
+        {1200, 1920, RT::kResolution1, engine::ResolutionPolicy::FixedHeight},
+        {1536, 2048, RT::kResolution3, engine::ResolutionPolicy::FixedHeight},
+        // Below every band: the type stays 0, fixed width.
+        {1000, 1100, RT::kResolution0, engine::ResolutionPolicy::FixedWidth},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.w);
+        Director::getInstance().reset();
+        StartupConfig::getInstance().setResolutionType(RT::kResolution0);
+        engine::GLView* view = engine::GLView::create("platform");
+        view->setFrameSize(t.w, t.h);
+        Director::getInstance().setOpenGLView(view);
+        GameApplication app;
+        ASSERT_TRUE(app.launch());
+        EXPECT_EQ(Director::getInstance().getOpenGLView(), view);  // the platform's view is kept
+        EXPECT_EQ(StartupConfig::getInstance().getResolutionType(), t.type);
+        EXPECT_EQ(view->getResolutionPolicy(), t.policy);
+        const engine::Size design = view->getDesignResolutionSize();
+        if (t.policy == engine::ResolutionPolicy::FixedWidth)
+            EXPECT_FLOAT_EQ(design.width, 720.f);
+        else
+            EXPECT_FLOAT_EQ(design.height, 1280.f);
+    }
+}
+
+TEST_F(Launch, ADesktopBuildOpensA480By854ViewAndSetsTheFrameworkUp) {
+    const fw::GlobleConfig& g = fw::GlobleConfig::getInstance();
+    EXPECT_FLOAT_EQ(g.designSize.width, 854.f);
+    EXPECT_FLOAT_EQ(g.designCenter.x, 427.f);
+    GameApplication app;
+    ASSERT_TRUE(app.launch());
+    engine::GLView* view = Director::getInstance().getOpenGLView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->getFrameSize(), engine::Size(480, 854));
+    EXPECT_EQ(StartupConfig::getInstance().getResolutionType(), RT::kResolution0);
+    EXPECT_EQ(view->getResolutionPolicy(), engine::ResolutionPolicy::FixedWidth);
+    EXPECT_EQ(Director::getInstance().getAnimationInterval(), double(1.0f / 60));
+    EXPECT_TRUE(fw::FileEncryptManager::getInstance().isInstalled());
+    EXPECT_EQ(g.designSize, engine::Size(720, 1280));
+    EXPECT_EQ(g.designCenter, engine::Vec2(360, 640));
+    EXPECT_TRUE(g.usePackedImages);
+    const engine::GLContextAttrs a = engine::GLView::getGLContextAttrs();
+    EXPECT_EQ(a.redBits + a.greenBits + a.blueBits + a.alphaBits, 32);
+    EXPECT_EQ(a.depthBits, 24);
+    EXPECT_EQ(a.stencilBits, 8);
+    EXPECT_EQ(a.multisamplingCount, 0);
+    // The sound limits of the preload scene.
+    EXPECT_EQ(fw::SoundManager::getInstance().getFrameLimit(), 1);
+    EXPECT_TRUE(fw::SoundManager::getInstance().isFrameLimitOn());
+    EXPECT_FLOAT_EQ(fw::SoundManager::getInstance().getMusicVolume(), 0.5f);
+}
+
+TEST_F(Launch, ThePreloadSceneIsFirstAndStartsItsStepsHalfASecondLater) {
+    GameApplication app;
+    ASSERT_TRUE(app.launch());
+    frames(1);
+    auto* preload = dynamic_cast<qel::PreloadScene*>(Director::getInstance().getRunningScene());
+    ASSERT_NE(preload, nullptr);
+    // The cover picture over the black layer.
+    ASSERT_EQ(preload->getChildrenCount(), 2u);
+    EXPECT_EQ(preload->getChildren()[1]->getLocalZOrder(), 10);
+    const engine::Size win = Director::getInstance().getWinSize();  // 720 x 1281 on a 480 x 854 frame
+    EXPECT_EQ(preload->getChildren()[1]->getPosition(), engine::Vec2(win.width / 2, win.height / 2));
+    int firstStepFrame = 0;
+    for (int f = 2; f <= 40 && !firstStepFrame; ++f) {
+        frames(1);
+        if (preload->getStepFrame() == 1) firstStepFrame = f;
+        EXPECT_LE(preload->getStepFrame(), 1);
+    }
+    // Entered in frame 1, its actions run from frame 2; the 0.5 s delay ends in frame 31, whose call
+    // schedules the update: the first step runs in frame 32.
+    EXPECT_EQ(firstStepFrame, 32);
+    frames(1);
+    EXPECT_EQ(preload->getStepFrame(), 2);
+}
+
+TEST_F(Launch, BackgroundStopsTheFrameLoopAndForegroundCatchesTheEnergyUpFirst) {
+    double now = 1709632800.0;
+    engine::WallClock::setOverride([&now] { return now; });
+    GameApplication app;
+    ASSERT_TRUE(app.launch());
+    frames(1);
+    GameData* gd = GameData::getInstance();
+    gd->towerPower = 2;
+    gd->lastTowerPowerTime = int32_t(now);
+    app.enterBackground();
+    EXPECT_FALSE(Director::getInstance().isAnimating());
+    now += 2 * 1800 + 5;
+    bool energyWhenResumed = false;
+    app.enterForeground();
+    EXPECT_TRUE(Director::getInstance().isAnimating());
+    EXPECT_EQ(gd->towerPower, 4);
+    // The posted part runs at the next tick.
+    engine::MainThreadQueue::getInstance().post([&] { energyWhenResumed = gd->towerPower == 4; });
+    frames(1);
+    EXPECT_TRUE(energyWhenResumed);
+}
+
+}  // namespace
