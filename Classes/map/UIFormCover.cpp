@@ -15,6 +15,8 @@
 #include "level_screens/EnergyTimerManager.h"
 #include "platform/QelSDK.h"
 #include "qelCore/scene/GameStateManager.h"
+#include "qelCore/ui/widgets/UILabel.h"
+#include "qelCore/ui/widgets/UIProgressBar.h"
 
 namespace qel {
 namespace {
@@ -31,13 +33,14 @@ fw::UIBase* element(fw::UIBase* form, const char* name) {
 UIFormCover::UIFormCover(fw::CustomControlCreateFuncParameters&& params) : CreateSimpleT(std::move(params)) {
     EnergyTimerManager::getInstance().init();
     initUI();
-    // Without the bar in the layout nothing is loaded and the start stays hidden. The bar's widget class is
-    // not part of this build (the element itself is then left out): the layout's element is what counts.
+    // Without the bar in the layout nothing is loaded and the start stays hidden.
     if (!fw::UIManager::getInstance().getUIDataIndexByName(getFormName(), "or3").valid()) return;
     auto* loader = new LoadResourceProcessor();
     std::weak_ptr<fw::NullClass> alive = lifeToken();
-    // The progress bar widget is not part of this build: the bar's percent goes nowhere.
-    loader->progressCallback = [](float) {};
+    loader->progressCallback = [this, alive](float percent) {
+        if (alive.expired()) return;
+        if (auto* bar = dynamic_cast<fw::UIProgressBar*>(element(this, "or3"))) bar->setPercent(percent, true);
+    };
     loader->completionCallback = [this, alive] {
         if (!alive.expired()) onResourcesLoaded();
     };
@@ -72,8 +75,8 @@ void UIFormCover::initUI() {
         signIn->setVisible(false);
         signIn->setTouchEndCallback([](fw::UIBase*) { QelSDK::login(); });
     }
-    // "tb1" (the version text) and "or11" (the title animation) need the label and animation box
-    // widgets, which are not part of this build.
+    if (auto* version = dynamic_cast<fw::UILabelTTF*>(element(this, "tb1")))
+        version->setString("Ver:" + GameData::getInstance()->appVersion);
     showNewVer();
 }
 
