@@ -15,6 +15,8 @@
 #include "level_screens/EnergyTimerManager.h"
 #include "platform/QelSDK.h"
 #include "qelCore/scene/GameStateManager.h"
+#include "qelCore/animation/BaseAniPlayer.h"
+#include "qelCore/ui/widgets/UIAniBox.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "qelCore/ui/widgets/UIProgressBar.h"
 
@@ -49,6 +51,14 @@ UIFormCover::UIFormCover(fw::CustomControlCreateFuncParameters&& params) : Creat
 
 UIFormCover::~UIFormCover() = default;
 
+void UIFormCover::update(float) {
+    if (!_titleAniStepDue || !_titleAni || !_titleAni->getPlayer()) return;
+    _titleAniStepDue = false;
+    fw::BaseAniPlayer* player = _titleAni->getPlayer();
+    player->setPlayState(fw::ANI_PLAY_ONCE, true);
+    player->setActionID(player->getActionID() == 1 ? 2 : 1, true, 0);
+}
+
 void UIFormCover::onResourcesLoaded() {
     loaded_ = true;
     engine::log("cover: the resources are loaded (frame %llu); the start button shows",
@@ -77,6 +87,22 @@ void UIFormCover::initUI() {
     }
     if (auto* version = dynamic_cast<fw::UILabelTTF*>(element(this, "tb1")))
         version->setString("Ver:" + GameData::getInstance()->appVersion);
+    if (auto* box = dynamic_cast<fw::UIAniBox*>(element(this, "or11"))) {
+        _titleAni = box->getAniPlayer();
+        if (_titleAni && _titleAni->getPlayer()) {
+            // Each action plays once; its end picks the next one.
+            _titleAni->getPlayer()->setPlayState(fw::ANI_PLAY_ONCE, true);
+            _titleAni->getPlayer()->setActionID(0, true, 0);
+            std::weak_ptr<fw::NullClass> alive = lifeToken();
+            _titleAni->setPlayOverFunction([this, alive](void*) {
+                if (alive.expired()) return;
+                _titleAniStepDue = true;
+                scheduleUpdate();
+            });
+        } else {
+            _titleAni = nullptr;
+        }
+    }
     showNewVer();
 }
 

@@ -5,6 +5,10 @@
 // loading transition to the world map, or for a new player straight into the first level.
 #include "qelCore/ui/UIManager.h"
 
+namespace fw {
+class AniPlayer;
+}
+
 namespace qel {
 
 class UIFormCover : public fw::CreateSimpleT<UIFormCover, fw::UICustomBase> {
@@ -25,9 +29,16 @@ public:
     // Whether the resources are loaded (the start button is shown then).
     bool isLoaded() const { return loaded_; }
 
+    // Steps the title animation: after action 0 (once) it plays 1 and 2 in turn.
+    void update(float dt) override;
+
 private:
     void onResourcesLoaded();
     bool loaded_ = false;
+    // The title animation finished its current action; the next update picks the next one.
+    bool _titleAniStepDue = false;
+    // The animation player inside "or11"; null when there is none.
+    fw::AniPlayer* _titleAni = nullptr;
 };
 
 }  // namespace qel

@@ -21,7 +21,12 @@
 #include "platform/QelSDK.h"
 #include "player_fixture.h"
 #include "qelCore/scene/GameStateManager.h"
+#include "engine/platform/FileUtils.h"
+#include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/widgets/UIAniBox.h"
+#include "qelCore/ui/widgets/UILabel.h"
+#include "qelCore/ui/widgets/UIProgressBar.h"
 
 namespace {
 
@@ -130,6 +135,35 @@ TEST_F(TitleScene, TheStartAppearsWhenTheResourcesAreLoaded) {
     frames(20);
     EXPECT_EQ(element("or12")->getOpacity(), 255);
     EXPECT_FALSE(element("bt2")->isVisible());
+}
+
+// The demo title with its widgets: the version text, the loading bar, and the title animation playing its
+// entrance (action 0) once and then 1 and 2 in turn.
+TEST_F(TitleScene, TheDemoTitleShowsTheVersionTheBarAndStepsItsAnimation) {
+    fw::UIManager& m = fw::UIManager::getInstance();
+    m.resetForTests();
+    engine::FileUtils::getInstance().addSearchPath(GD_ASSETS_DIR);
+    ASSERT_TRUE(m.initUIDataWithFile("UI/uiform.bin"));
+    ASSERT_TRUE(m.initUIControlDataWithFile("UI/uicontrol.bin"));
+    qel::RuntimeConfigManager::registerUI();
+    GameData::getInstance()->load();
+    ASSERT_TRUE(fw::GameStateManager::getInstance().setGameState(2, true));
+    frames(1);
+    auto* version = dynamic_cast<fw::UILabelTTF*>(element("tb1"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->getString(), "Ver:" + GameData::getInstance()->appVersion);
+    EXPECT_NE(dynamic_cast<fw::UIProgressBar*>(element("or3")), nullptr);
+    auto* box = dynamic_cast<fw::UIAniBox*>(element("or11"));
+    ASSERT_TRUE(box && box->getAniPlayer() && box->getAniPlayer()->getPlayer());
+    fw::BaseAniPlayer* title = box->getAniPlayer()->getPlayer();
+    EXPECT_EQ(title->getActionID(), 0);
+    std::vector<int> seen = {0};
+    for (int i = 0; i < 400 && seen.size() < 5; ++i) {
+        frames(1);
+        if (title->getActionID() != seen.back()) seen.push_back(title->getActionID());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 1, 2}));
+    EXPECT_TRUE(box->isVisible());
 }
 
 TEST_F(TitleScene, ANewPlayerGoesThroughTheTransitionIntoTheFirstLevelWithBoostersAndOneEnergyLess) {
