@@ -1,5 +1,6 @@
 #include "Host.h"
 
+#include <filesystem>
 #include <cxxabi.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -294,8 +295,10 @@ int runHost(int argc, char** argv) {
 
     // The engine.
     auto& fu = engine::FileUtils::getInstance();
-    fu.setSearchPaths({ctx.options.assets});
-    fu.setWritablePath(ctx.options.writable);
+    // Absolute folders, so that a path the file layer resolved once names the same file when it is
+    // read again (the audio cache keys its clips by the resolved path).
+    fu.setSearchPaths({std::filesystem::absolute(ctx.options.assets).lexically_normal().string()});
+    fu.setWritablePath(std::filesystem::absolute(ctx.options.writable).lexically_normal().string());
     auto& director = engine::Director::getInstance();
     engine::NullWindowBackend scriptInput;  // dropped by director.reset() below
     director.setClock(std::make_unique<engine::FixedStepClock>(1.0 / 60.0));

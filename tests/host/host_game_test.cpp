@@ -106,6 +106,18 @@ TEST_F(GameBoot, AFreshStartRunsEveryStepOnItsFrameIntoTheTitleAndASecondStartRe
     EXPECT_EQ(saved["IsNewPlayerT"], "b:1");
 }
 
+// Folders named relative to the working folder: every file the preload and the title read is found
+// again from the path the file layer resolved it to (a sound's cache key was read as a name once more).
+TEST_F(GameBoot, RelativeAssetAndWritableFoldersReadEveryFile) {
+    copyAssets();
+    const HostRun r = gdtest::runHost("--null-renderer --frames 120 --assets assets --writable save",
+                                      "cd '" + tmp.path() + "' && GLIMMERDEEP_NO_JVM=1");
+    ASSERT_EQ(r.code, 0) << r.out;
+    expectBoot(r.out);
+    EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
+    EXPECT_TRUE(fs::exists(tmp.path() + "save/UserDefault.txt"));
+}
+
 TEST_F(GameBoot, WithThePlatformSdkTheStepsReachItInTheirOrder) {
     // The desktop stand-in in the embedded JVM (which handles its own signals and keeps memory until exit).
     const HostRun r = gdtest::runHost("--null-renderer --frames 120 --writable " + writable(),
