@@ -3,6 +3,7 @@
 // empty UI manager, captured log lines, and forms built with the layout writer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,12 +46,17 @@ inline std::vector<tools::UISchemaRecord> testSchemas() {
 inline tools::UIFieldValue I(int v) { return {2, "", v}; }
 inline tools::UIFieldValue S(const std::string& s) { return {1, s, 0}; }
 
+// Sets an element's layout values before the spec's own values are applied.
+using ElementDefaults = std::function<void(const FormSpec& form, const El& element, tools::UIElementRecord& record)>;
+
 inline void buildFiles(const std::vector<FormSpec>& forms, std::vector<uint8_t>& layout,
-                       std::vector<uint8_t>& controls, const std::vector<std::string>& animations = {"ani_a", "ani_b"}) {
+                       std::vector<uint8_t>& controls, const std::vector<std::string>& animations = {"ani_a", "ani_b"},
+                       const std::vector<tools::UISchemaRecord>& schemas = testSchemas(),
+                       const ElementDefaults& defaults = nullptr) {
     tools::UILayoutFile lf;
     lf.animations = animations;
     tools::UIControlFile cf;
-    cf.schemas = testSchemas();
+    cf.schemas = schemas;
     for (const FormSpec& f : forms) {
         tools::UIFormRecord fr;
         fr.name = f.name;
@@ -61,6 +67,7 @@ inline void buildFiles(const std::vector<FormSpec>& forms, std::vector<uint8_t>&
             er.name = e.name;
             er.parent = e.parent;
             er.values[5] = -1;
+            if (defaults) defaults(f, e, er);
             for (auto [k, v] : e.values) er.values[k] = static_cast<int16_t>(v);
             fr.elements.push_back(er);
             if (e.type == kNoControl) continue;

@@ -86,37 +86,14 @@ public:
         uitest::UITest::TearDown();
     }
     bool loadForms(const std::vector<FormSpec>& forms, const std::vector<std::string>& animations = {"ani_a", "ani_b"}) {
-        tools::UILayoutFile lf;
-        lf.animations = animations;
-        tools::UIControlFile cf;
-        cf.schemas = widgetSchemas();
-        for (const FormSpec& f : forms) {
-            tools::UIFormRecord fr;
-            fr.name = f.name;
-            tools::UIControlSection sec;
-            sec.form = f.name;
-            for (const El& e : f.elements) {
-                tools::UIElementRecord er;
-                er.name = e.name;
-                er.parent = e.parent == f.name ? std::string() : e.parent;
-                er.values[5] = -1;
-                for (int k : {2, 3, 4, 19, 20, 21, 22, 23, 24}) er.values[k] = -1;
-                er.values[15] = er.values[16] = 100;
-                for (auto [k, v] : e.values) er.values[k] = int16_t(v);
-                fr.elements.push_back(er);
-                tools::UIControlRecord cr;
-                cr.name = e.name;
-                cr.type = e.type;
-                cr.values = e.fields;
-                sec.controls.push_back(cr);
-            }
-            lf.forms.push_back(fr);
-            cf.sections.push_back(sec);
-        }
+        // Elements hang from the form's top when they name the form; no actions, no anchor offsets, full scale.
+        auto defaults = [](const FormSpec& f, const El& e, tools::UIElementRecord& er) {
+            if (e.parent == f.name) er.parent.clear();
+            for (int k : {2, 3, 4, 19, 20, 21, 22, 23, 24}) er.values[k] = -1;
+            er.values[15] = er.values[16] = 100;
+        };
         std::vector<uint8_t> layout, controls;
-        std::string error;
-        EXPECT_TRUE(tools::writeUILayoutFile(lf, layout, error)) << error;
-        EXPECT_TRUE(tools::writeUIControlFile(cf, controls, error)) << error;
+        uitest::buildFiles(forms, layout, controls, animations, widgetSchemas(), defaults);
         return ui().loadLayout(layout.data(), layout.size(), "uiform.bin") &&
                ui().loadControls(controls.data(), controls.size(), "uicontrol.bin");
     }
