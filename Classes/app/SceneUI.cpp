@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 #include "qelCore/ui/UIManager.h"
+#include "ui/CommonTools.h"
 
 namespace qel {
 namespace sceneui {
@@ -27,10 +28,9 @@ void fireEvent(const std::string& event, bool deferred) {
     fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
 }
 
-// The common UI tools (the back-key table and its handler) are not part of this build: nothing takes
-// the key.
+// The back-key table of the common UI tools decides: a tutorial, a block, the open pop-ups, the pause form.
 bool handleBack() {
-    return false;
+    return CommonTools::get().funcForBack();
 }
 
 }  // namespace sceneui

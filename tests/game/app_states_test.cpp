@@ -5,6 +5,7 @@
 
 #include "app/GameScenes.h"
 #include "app/RuntimeConfigManager.h"
+#include "ui/CommonTools.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
@@ -161,6 +162,15 @@ TEST_F(GameStates, TheBackKeyQuitsOnlyFromTheMapAndTheTower) {
         frames(1);
         EXPECT_EQ(gdtest::tavo::takeCalls(), "");
     }
+    // A blocked back key (a reward flow under way) is taken by the common handler: the map does not quit.
+    ASSERT_TRUE(g.setGameState(3, false, [](engine::Scene* s) { return s; }));
+    frames(1);
+    gdtest::tavo::takeCalls();
+    qel::CommonTools::get().backKeyBlocked = true;
+    pressBack();
+    frames(1);
+    qel::CommonTools::get().backKeyBlocked = false;
+    EXPECT_EQ(gdtest::tavo::takeCalls(), "");
 }
 
 TEST_F(GameStates, EverySceneStartsWithTheCameraStateCleared) {
