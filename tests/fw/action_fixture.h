@@ -18,17 +18,13 @@
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/action/UIActionHost.h"
 #include "qelCore/sound/SoundManager.h"
+#include "support/Files.h"
 
 namespace actiontest {
 
-constexpr float kDt = 1.f / 60.f;
+using gdtest::readText;
 
-inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+constexpr float kDt = 1.f / 60.f;
 
 inline const std::string& demoSourcePath() {
     static const std::string p = std::string(GD_SOURCE_DIR) + "/content/actions/gameaction.json";

@@ -12,15 +12,11 @@
 #include "ClipSource.h"
 #include "ContentSource.h"
 #include "qelCore/component/editorData/AnimationData.h"
+#include "support/Files.h"
 
 namespace {
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using gdtest::readText;
 
 TEST(ClipSource, DemoClipsCompileDumpBackAndLoad) {
     const std::string dir = std::string(GD_SOURCE_DIR) + "/content/clips";

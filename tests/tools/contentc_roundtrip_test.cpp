@@ -11,22 +11,15 @@
 #include "ContentSource.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "support/Files.h"
 
 namespace {
 
+using gdtest::readText;
+using gdtest::readBytes;
+
 const std::string kSources = std::string(GD_SOURCE_DIR) + "/content/gamedata/";
 const std::string kAssets = GD_ASSETS_DIR;
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 struct Pair {
     const char* source;

@@ -10,22 +10,15 @@
 
 #include "ActionSource.h"
 #include "UIFormSource.h"
+#include "support/Files.h"
 
 namespace {
 
+using gdtest::readText;
+using gdtest::readBytes;
+
 const std::string kUI = std::string(GD_SOURCE_DIR) + "/content/ui/";
 const std::string kAssets = GD_ASSETS_DIR;
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-std::vector<uint8_t> readBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 tools::ActionFile demoActions() {
     tools::ActionFile f;

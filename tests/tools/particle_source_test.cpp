@@ -9,18 +9,14 @@
 #include "ContentSource.h"
 #include "ParticleFileWriter.h"
 #include "ParticleSource.h"
+#include "support/Files.h"
 
 namespace {
 
+using gdtest::readText;
+
 const std::string kSources = std::string(GD_SOURCE_DIR) + "/content/particles/";
 const std::string kAssets = GD_ASSETS_DIR;
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(ParticleSource, DemoSourcesCompileToTheBuiltFilesAndDumpBack) {
     struct Pair {

@@ -11,15 +11,11 @@
 #include "ContentSource.h"
 #include "SpSource.h"
 #include "SpWriter.h"
+#include "support/Files.h"
 
 namespace {
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using gdtest::readText;
 
 TEST(SpSource, DemoTablesCompileDumpBackAndMatchTheBuiltFiles) {
     const std::string dir = std::string(GD_SOURCE_DIR) + "/content/spine";
