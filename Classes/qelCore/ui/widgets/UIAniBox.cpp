@@ -232,20 +232,10 @@ engine::GLProgramState* UIAniBox::getBaseGLProgramState() const {
 }
 
 void UIAniBox::onFormReadyLogic() {
-    const int mode = layoutValue(this, kLayoutRelayout);
-    if (mode < 1 || mode > 3) return;
-    UIManager& m = ui();
-    const float sx = m.getLayoutScaleX(), sy = m.getLayoutScaleY();
-    const int x = layoutValue(this, kLayoutX), y = layoutValue(this, kLayoutY);
-    const int w = layoutValue(this, kLayoutWidth), h = layoutValue(this, kLayoutHeight);
-    layoutRect_ = engine::Rect(x * sx, y * sy, w * sx, h * sy);
-    const float dh = GlobleConfig::getInstance().designSize.height;
-    Vec2 c(x * sx + w * sx / 2, dh - (y * sy + h * sy / 2));
-    if (getParent()) c = getParent()->convertToNodeSpace(c);
-    setPosition(c);
-    homePosition_ = c;
-    if (mode == 1) return;
-    setContentSize(Size(w * sx, h * sy));
+    Size scaled;
+    if (relayoutFromLayout(this, scaled) < 2) return;
+    setContentSize(scaled);
+    const float sx = ui().getLayoutScaleX(), sy = ui().getLayoutScaleY();
     applyPlayerScale(int(sx * layoutValue(this, kLayoutScaleX)), int(sy * layoutValue(this, kLayoutScaleY)));
     setAnchorType(anchorType_);
 }

@@ -12,6 +12,7 @@
 #include "engine/render/TextureCache.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/ui/UIManager.h"
 
 namespace fw {
@@ -21,6 +22,22 @@ UIManager& ui() { return UIManager::getInstance(); }
 
 int layoutValue(const UIBase* w, int k) {
     return ui().getBlockDataByType(w->getFormIndex(), w->getElementIndex(), k);
+}
+int relayoutFromLayout(UIBase* w, engine::Size& scaledSize) {
+    const int mode = layoutValue(w, kLayoutRelayout);
+    if (mode < 1 || mode > 3) return 0;
+    UIManager& m = ui();
+    const float sx = m.getLayoutScaleX(), sy = m.getLayoutScaleY();
+    const int x = layoutValue(w, kLayoutX), y = layoutValue(w, kLayoutY);
+    const int width = layoutValue(w, kLayoutWidth), height = layoutValue(w, kLayoutHeight);
+    w->setLayoutRect(engine::Rect(x * sx, y * sy, width * sx, height * sy));
+    const float dh = GlobleConfig::getInstance().designSize.height;
+    engine::Vec2 c(x * sx + width * sx / 2, dh - (y * sy + height * sy / 2));
+    if (w->getParent()) c = w->getParent()->convertToNodeSpace(c);
+    w->setPosition(c);
+    w->setHomePosition(c);
+    scaledSize = engine::Size(width * sx, height * sy);
+    return mode;
 }
 int fieldInt(const UISourceControlData& d, size_t k, int def) { return ui().getFieldInt(d, k, def); }
 unsigned fieldUInt(const UISourceControlData& d, size_t k, unsigned def) { return ui().getFieldUInt(d, k, def); }

@@ -32,6 +32,10 @@ namespace widget {
 UIManager& ui();
 // Layout value k of the element (0 for an unknown element).
 int layoutValue(const UIBase* w, int k);
+// The re-layout of the animation and nine-slice boxes (layout value 17 of 1 to 3): places the element at
+// the centre of its scaled layout rectangle (also its home position and layout rectangle) and gives the
+// scaled size. The mode, or 0 when the element is not re-laid out.
+int relayoutFromLayout(UIBase* w, engine::Size& scaledSize);
 int fieldInt(const UISourceControlData& d, size_t k, int def = 0);
 unsigned fieldUInt(const UISourceControlData& d, size_t k, unsigned def = 0);
 float fieldFloat(const UISourceControlData& d, size_t k, float def = 0.f);
