@@ -26,6 +26,7 @@
 #include "qelCore/tools/Tools.h"
 #include "qelCore/ui/UIBase.h"
 #include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/widgets/UIButton.h"
 #include "rapidjson/document.h"
 #include "shop/ADs.h"
 #include "app/TimeSystem.h"
@@ -321,7 +322,6 @@ void CommonTools::resetForTests() {
     currentLevel = [] { return nullptr; };
     monotonicSeconds = nullptr;
     levelFormName = "battleui_b";
-    isButton = [](fw::UIBase*) { return false; };
     makeIcon = defaultIcon;
 }
 
@@ -593,9 +593,8 @@ void CommonTools::runCheckNetSchedule(engine::Node* node, std::function<bool()> 
 void CommonTools::showLoadingTips(fw::UIBase* form, const std::string& buttonName, const std::string& tipsName,
                                   bool show) {
     if (!form) return;
-    CommonTools& self = get();
     if (fw::UIBase* b = form->findChildByName(form->getFormName(), buttonName)) {
-        if (self.isButton && self.isButton(b)) {
+        if (dynamic_cast<fw::UIButton*>(b)) {
             b->setVisible(!show);
             b->setEnableUserTouch(!show);
         }

@@ -106,8 +106,6 @@ public:
     // Builds the icon of a flight (null when it cannot be built): the coin animation or the item's icon.
     static engine::Node* defaultIcon(ItemType type, bool second);
     std::function<engine::Node*(ItemType, bool second)> makeIcon = defaultIcon;
-    // Whether an element counts as a button for showLoadingTips (the widget classes install it).
-    std::function<bool(fw::UIBase*)> isButton = [](fw::UIBase*) { return false; };
 
     // Fields, in the game's declaration order.
     int32_t fadeState = 0;

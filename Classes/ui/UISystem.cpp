@@ -177,7 +177,6 @@ void UISystem::connectHooks() {
     fw::UIManager::getInstance().addSceneStartHook([] { CommonTools::get().onSceneInit(); });
     // The back key does nothing while a tutorial runs.
     CommonTools::get().teachIndex = [] { return fw::TeachManager::getInstance().getCurrentTeach(); };
-    CommonTools::get().isButton = [](fw::UIBase* e) { return dynamic_cast<fw::UIButton*>(e) != nullptr; };
     GuideManager::getInstance()->setGuideFormPresenter(&presentGuideForm);
     PlayerServices::get().fireUIEvent = [](const std::string& event, bool deferred) {
         fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
