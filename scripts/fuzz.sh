@@ -16,6 +16,8 @@ scripts/deps.sh
 secs="${1:-60}"
 shift || true
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/glimmerdeep-ccache}"
+# Paths are hashed relative to the checkout, so every checkout and worktree on the machine shares one cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
 [ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then

@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/glimmerdeep-ccache}"
+# Paths are hashed relative to the checkout, so every checkout and worktree on the machine shares one cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
 [ -f build/release/build.ninja ] || cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)" --target glimmerdeep
 if [ $# -eq 0 ]; then
