@@ -16,6 +16,7 @@
 #include "engine/events/EventListener.h"
 #include "engine/events/Touch.h"
 #include "engine/render/TextureCache.h"
+#include "qelCore/particle/ExtendParticleDataManager.h"
 #include "qelCore/tools/Tools.h"
 
 using namespace engine;
@@ -123,6 +124,7 @@ void Board::initBoard(LevelController* controller, InteractionController* intera
 
     if (context_) context_->obstacles().initBoard(*this);
     drawNewRim();
+    preloadEffectPictures();
 
     swapFirst = nullptr;
     if (!touchListener_) {
@@ -320,6 +322,17 @@ void Board::createHolePartical(const CellInfo& exitCell) {
             other->addChild(a, 7);
             setHoleParticalPosAndAngel(a, false, entrance);
         }
+}
+
+void Board::preloadEffectPictures() {
+    // The pictures of the swap flash, the wave behind fired specials and every particle effect come
+    // with the level: decoded on the image loader's thread while the board comes in, so that no effect
+    // decodes a picture in the frame it starts.
+    static const char* const kBoardEffectPictures[] = {"img/star.png", "img/tx.png"};
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    for (const char* name : kBoardEffectPictures) textures.addImageAsync(name);
+    for (const std::string& name : fw::ExtendParticleDataManager::getInstance().getTexturePaths())
+        textures.addImageAsync(name);
 }
 
 void Board::drawNewRim() {

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -69,17 +72,102 @@ std::string formatDouble(double d, int digits) {
 
 }  // namespace
 
+// The writer thread of write-behind: one job slot (a newer text replaces one not yet started), written
+// by atomic replace off the caller's thread.
+class UserDefault::Writer {
+public:
+    Writer() : thread_([this] { run(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();  // what was handed is written first
+    }
+    void hand(std::string path, std::string text) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            path_ = std::move(path);
+            text_ = std::move(text);
+            hasJob_ = true;
+        }
+        wake_.notify_one();
+    }
+    // Waits for the slot and the write in progress; false when a write failed since the last call.
+    bool wait() {
+        std::unique_lock<std::mutex> l(m_);
+        idle_.wait(l, [this] { return !hasJob_ && !busy_; });
+        return takeFailedLocked();
+    }
+    // False (once) when a write failed since the last call; does not wait.
+    bool poll() {
+        std::lock_guard<std::mutex> l(m_);
+        return takeFailedLocked();
+    }
+
+private:
+    bool takeFailedLocked() {
+        const bool ok = !failed_;
+        failed_ = false;
+        return ok;
+    }
+    void run() {
+        std::unique_lock<std::mutex> l(m_);
+        for (;;) {
+            wake_.wait(l, [this] { return hasJob_ || stop_; });
+            if (!hasJob_) return;
+            std::string path = std::move(path_), text = std::move(text_);
+            hasJob_ = false;
+            busy_ = true;
+            l.unlock();
+            const bool ok = atomicWriteFile(path, text.data(), text.size());
+            l.lock();
+            busy_ = false;
+            if (!ok) failed_ = true;
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, idle_;
+    std::string path_, text_;
+    bool hasJob_ = false, busy_ = false, failed_ = false, stop_ = false;
+    std::thread thread_;
+};
+
+UserDefault::UserDefault() = default;
+UserDefault::~UserDefault() = default;
+
 UserDefault& UserDefault::getInstance() {
     static UserDefault instance;
     return instance;
 }
 
+void UserDefault::setWriteBehind(bool on) {
+    if (!on) waitForWrites();
+    writeBehind_ = on;
+    if (on && !writer_) writer_ = std::make_unique<Writer>();
+}
+
+bool UserDefault::waitForWrites() {
+    if (!writer_ || writer_->wait()) return true;
+    if (loaded_) dirty_ = true;
+    return false;
+}
+
+void UserDefault::takeWriteFailure() {
+    if (writer_ && !writer_->poll() && loaded_) dirty_ = true;
+}
+
 void UserDefault::setFilePath(const std::string& path) {
+    waitForWrites();
     path_ = path;
     reload();
 }
 
 void UserDefault::reload() {
+    waitForWrites();
     values_.clear();
     dirty_ = false;
     loaded_ = false;
@@ -87,6 +175,7 @@ void UserDefault::reload() {
 }
 
 void UserDefault::detach() {
+    waitForWrites();
     path_.clear();
     values_.clear();
     dirty_ = false;
@@ -420,11 +509,20 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 }
 
 bool UserDefault::flushIfDirty() {
+    takeWriteFailure();
     if (!dirty_ || path_.empty()) return true;
-    return flush();
+    if (!writeBehind_) return flush();
+    if (!loaded_) return true;
+    std::string text = serialize();
+    if (text.size() > sizeLimit_) return flush();  // refused there, with its message
+    writer_->hand(path_, std::move(text));
+    dirty_ = false;
+    return true;
 }
 
 bool UserDefault::flush() {
+    // What the writer thread holds goes first, so this write is the newest.
+    waitForWrites();
     // A store never loaded has nothing to write (and is not read just to find that out).
     if (!loaded_ || !dirty_) return true;
     if (path_.empty()) return false;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -45,6 +46,17 @@ public:
     bool flushIfDirty();
     bool isDirty() const { return dirty_; }
 
+    // Write-behind: flushIfDirty() hands the store's text to a writer thread instead of writing it on
+    // the caller's thread, so the end of a tick never waits on the disk. The thread writes the newest
+    // text it was handed, by the same atomic replace (changes of several frames coalesce into one
+    // write). flush(), reload(), setFilePath() and detach() first wait for the thread; a failed write
+    // makes the changes pending again. Off by default; the game switches it on at launch.
+    void setWriteBehind(bool on);
+    bool isWriteBehind() const { return writeBehind_; }
+    // Waits until the writer thread wrote what it was handed; false when a write failed (the changes
+    // are then pending again and the next flush writes them).
+    bool waitForWrites();
+
     // The file: "<writable path>/UserDefault.txt" unless set. Setting a path (re)loads from it.
     void setFilePath(const std::string& path);
     const std::string& getFilePath() const { return path_; }
@@ -68,7 +80,11 @@ public:
 
 private:
     class Reader;
-    UserDefault() = default;
+    class Writer;
+    UserDefault();
+    ~UserDefault();
+    // Marks the changes pending again when a handed-off write failed.
+    void takeWriteFailure();
     void ensureLoaded() const;
     void load();
     void keepDamagedFile(const std::string& why);
@@ -83,6 +99,8 @@ private:
     std::string path_;
     size_t sizeLimit_ = kDefaultSizeLimit;
     mutable std::map<std::string, Value> values_;
+    bool writeBehind_ = false;
+    std::unique_ptr<Writer> writer_;  // made when write-behind is first switched on
 };
 
 }  // namespace engine

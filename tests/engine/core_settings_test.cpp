@@ -179,6 +179,54 @@ TEST(UserDefaultDurability, AFailedStepLeavesTheOldStoreAndNoTemporaryFile) {
     }
 }
 
+// Write-behind: the end of a tick hands the store to the writer thread, which writes it with the same
+// steps as a flush; the newest text wins, a failed write leaves the changes pending (the next flush
+// writes them), and a flush or reload waits for the thread first.
+TEST(UserDefaultDurability, WritesBehindTheTickTakeTheSameStepsAndAFailedOneStaysPending) {
+    gdtest::TempDir tmp;
+    const std::string path = tmp.file("UserDefault.txt");
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(path);
+    ud.setWriteBehind(true);
+    {
+        StepOps ops(tmp.path());
+        OpsScope scope(&ops);
+        writeGeneration(ud, 1);
+        EXPECT_TRUE(ud.flushIfDirty());
+        EXPECT_FALSE(ud.isDirty());
+        EXPECT_TRUE(ud.waitForWrites());
+        const std::vector<std::string> expected = {
+            "open UserDefault.txt.tmp",  "write UserDefault.txt.tmp",
+            "fsync UserDefault.txt.tmp", "close UserDefault.txt.tmp",
+            "rename UserDefault.txt.tmp UserDefault.txt",
+            "open ./",                   "fsync ./",
+            "close ./",
+        };
+        EXPECT_EQ(ops.steps, expected);
+    }
+    for (int g = 2; g <= 4; ++g) {
+        writeGeneration(ud, g);
+        ud.flushIfDirty();
+    }
+    ud.reload();  // waits for the thread
+    EXPECT_EQ(ud.getIntegerForKey("generation"), 4);
+    {
+        StepOps ops(tmp.path());
+        ops.failAt = 1;  // the write
+        OpsScope scope(&ops);
+        writeGeneration(ud, 5);
+        ud.flushIfDirty();
+        EXPECT_FALSE(ud.waitForWrites());
+    }
+    EXPECT_TRUE(ud.isDirty());
+    EXPECT_EQ(readFile(path).find("generation\t5"), std::string::npos);
+    EXPECT_TRUE(ud.flush());
+    ud.setWriteBehind(false);
+    ud.reload();
+    EXPECT_EQ(ud.getIntegerForKey("generation"), 5);
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
 // The process is killed at every step of a flush (and in the middle of the write): the store that
 // survives is the old one until the rename, the new one from then on, whole, never a mixture, and it
 // reads without damage.
