@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -55,6 +56,10 @@ void BM_BootToTitle(benchmark::State& state) {
             const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count();
             // The time the frame spent not running: waiting (on a shared machine also descheduled).
             const double block = wall > dt ? wall - dt : 0.0;
+            if (preload && block > 4.0)
+                state.counters[std::string(k == 0 ? "cold" : "warm") + "_block_step_" + std::to_string(step) + "_ms"] =
+                    std::max(block, state.counters[std::string(k == 0 ? "cold" : "warm") + "_block_step_" +
+                                                   std::to_string(step) + "_ms"].value);
             if (preload && block > longestBlock[k]) {
                 longestBlock[k] = block;
                 blockStep[k] = step;

@@ -95,7 +95,7 @@ void BM_InputStreamVsByteSwap(benchmark::State& state) {
         int32_t sum2 = 0;
         for (size_t r = 0; r < rounds; ++r) {
             const uint8_t* p = bytes.data();
-            benchmark::DoNotOptimize(p);
+            benchmark::ClobberMemory();  // each round reads the buffer again
             for (size_t i = 0; i < n; ++i) {
                 uint32_t v;
                 std::memcpy(&v, p + 4 * i, 4);
