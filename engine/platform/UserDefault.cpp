@@ -511,26 +511,33 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 bool UserDefault::flushIfDirty() {
     takeWriteFailure();
     if (!dirty_ || path_.empty()) return true;
-    if (!writeBehind_) return flush();
-    if (!loaded_) return true;
-    std::string text = serialize();
-    if (text.size() > sizeLimit_) return flush();  // refused there, with its message
-    writer_->hand(path_, std::move(text));
-    dirty_ = false;
-    return true;
+    return flush();
 }
 
 bool UserDefault::flush() {
-    // What the writer thread holds goes first, so this write is the newest.
-    waitForWrites();
+    // With write-behind the text goes to the writer thread; false when the write before it failed (its
+    // changes are in this text again).
+    bool lastWriteOk = true;
+    if (writeBehind_) {
+        lastWriteOk = !writer_ || writer_->poll();
+        if (!lastWriteOk && loaded_) dirty_ = true;
+    } else {
+        // What the writer thread holds goes first, so this write is the newest.
+        waitForWrites();
+    }
     // A store never loaded has nothing to write (and is not read just to find that out).
-    if (!loaded_ || !dirty_) return true;
+    if (!loaded_ || !dirty_) return lastWriteOk;
     if (path_.empty()) return false;
     std::string text = serialize();
     if (text.size() > sizeLimit_) {
         logError("UserDefault: the store would take %zu bytes, more than the limit of %zu; %s is left as it was",
                  text.size(), sizeLimit_, path_.c_str());
         return false;
+    }
+    if (writeBehind_) {
+        writer_->hand(path_, std::move(text));
+        dirty_ = false;
+        return lastWriteOk;
     }
     if (!atomicWriteFile(path_, text.data(), text.size())) return false;
     dirty_ = false;

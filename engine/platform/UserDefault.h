@@ -39,18 +39,19 @@ public:
     void deleteValueForKey(const std::string& key);
 
     // Writes the store if anything changed since the last write; false when the write failed
-    // (the changes stay pending and the old file stays as it was).
+    // (the changes stay pending and the old file stays as it was). With write-behind on, see below.
     bool flush();
     // flush() when something changed and the store has a file; the director calls it at the end of
     // every tick and the application when it goes to the background, so callers need not flush.
     bool flushIfDirty();
     bool isDirty() const { return dirty_; }
 
-    // Write-behind: flushIfDirty() hands the store's text to a writer thread instead of writing it on
-    // the caller's thread, so the end of a tick never waits on the disk. The thread writes the newest
-    // text it was handed, by the same atomic replace (changes of several frames coalesce into one
-    // write). flush(), reload(), setFilePath() and detach() first wait for the thread; a failed write
-    // makes the changes pending again. Off by default; the game switches it on at launch.
+    // Write-behind: flush() and flushIfDirty() hand the store's text to a writer thread instead of
+    // writing it on the caller's thread, so no frame waits on the disk. The thread writes the newest text
+    // it was handed, by the same atomic replace (saves of several steps coalesce into one write); flush()
+    // then returns false only when the write before failed. A failed write makes its changes pending
+    // again (the next flush hands them on). reload(), setFilePath(), detach() and switching write-behind
+    // off wait for the thread. Off by default; the game switches it on at launch.
     void setWriteBehind(bool on);
     bool isWriteBehind() const { return writeBehind_; }
     // Waits until the writer thread wrote what it was handed; false when a write failed (the changes

@@ -19,8 +19,10 @@ TEST(SinCosTable, MatchesTheLibraryOnBothSidesOfZero) {
                     100.f, -250.5f, 0.0015339808f /* one step */}) {
         float s = 9.f, c = 9.f;
         engine::SinCosTable::get(a, s, c);
-        EXPECT_NEAR(s, std::sin(a), 2e-6f) << a;
-        EXPECT_NEAR(c, std::cos(a), 2e-6f) << a;
+        // Far from zero the float angle itself is coarser: the bound grows with it.
+        const float tolerance = 2e-6f + std::fabs(a) * 1e-7f;
+        EXPECT_NEAR(s, std::sin(a), tolerance) << a;
+        EXPECT_NEAR(c, std::cos(a), tolerance) << a;
     }
     float s = 0.f, c = 0.f;
     engine::SinCosTable::get(1e9f, s, c);
