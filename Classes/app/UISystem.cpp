@@ -6,7 +6,6 @@
 #include "data/player/PlayerServices.h"
 #include "data/player/SaveText.h"
 #include "engine/platform/UserDefault.h"
-#include "ui/FeatureServices.h"
 #include "platform/QelSDK.h"
 #include "shop/ShopServices.h"
 #include "ui/CommonTools.h"
@@ -21,7 +20,6 @@
 namespace qel {
 
 namespace {
-const char* const kRewardForm = "mail_get";
 const char* const kNetImagePrefixesKey = "UI.NetImagePrefixes";
 // The waiting form of the rewarded videos: its end callback runs this long after it opened.
 const float kWaitFormSeconds = 2.0f;
@@ -34,13 +32,9 @@ struct ShopEventRun {
         if (plain) plain(event);
     }
 };
-RewardList& rewardsOfTheForm() {
-    static auto* rewards = new RewardList();
-    return *rewards;
-}
 }  // namespace
 
-const RewardList& UISystem::shownRewards() { return rewardsOfTheForm(); }
+const RewardList& UISystem::shownRewards() { return SharedUI::shownRewards(); }
 
 bool UISystem::start() {
     fw::UIManager& m = fw::UIManager::getInstance();
@@ -165,42 +159,14 @@ void UISystem::connectHooks() {
         return rich;
     };
     fw::TeachManager::getInstance().setUIServices(std::move(teach));
-    // The common UI tools: the back-key block, the animation switch of holders, the coin effect; a new
-    // scene clears a back-key block that a flow cut short by the scene change left set.
-    FeatureServices& f = FeatureServices::get();
-    f.setBackKeyBlocked = [](bool on) { CommonTools::get().backKeyBlocked = on; };
-    f.isBackKeyBlocked = [] { return CommonTools::get().backKeyBlocked; };
-    f.changeAnimation = [](engine::Node* holder, const fw::AnimationID& animation) {
-        CommonTools::changeAnimation(dynamic_cast<fw::UIBase*>(holder), animation);
-    };
+    // The common UI tools: the coin effect; a new scene clears a back-key block that a flow cut short by
+    // the scene change left set. (The game's view of the tutorial, the ad bridge and the scenes is the
+    // UIHost that app/ installs, installUIHost.)
     ShopServices::get().coinEffect = [] { CommonTools::get().getCoinEffect(); };
     fw::UIManager::getInstance().addSceneStartHook([] { CommonTools::get().onSceneInit(); });
-    // The back key does nothing while a tutorial runs.
-    CommonTools::get().teachIndex = [] { return fw::TeachManager::getInstance().getCurrentTeach(); };
     GuideManager::getInstance()->setGuideFormPresenter(&presentGuideForm);
     PlayerServices::get().fireUIEvent = [](const std::string& event, bool deferred) {
         fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
-    };
-    // The reward pop-up: onClosed runs once, when the pop-up leaves the screen.
-    FeatureServices::get().showRewards = [](const RewardList& rewards, std::function<void()> onClosed) {
-        // Set before the form is built, so that its form class finds them when it builds its list.
-        RewardList previous = rewardsOfTheForm();
-        rewardsOfTheForm() = rewards;
-        fw::UIBase* popUp = fw::UIManager::getInstance().popUpFormByName(kRewardForm, false);
-        if (!popUp) {
-            rewardsOfTheForm() = std::move(previous);
-            return false;
-        }
-        if (onClosed) {
-            auto once = std::make_shared<std::function<void()>>(std::move(onClosed));
-            popUp->onExitDelegate += [once](fw::UIBase*) {
-                if (!*once) return;
-                auto fn = std::move(*once);
-                *once = nullptr;
-                fn();
-            };
-        }
-        return true;
     };
 }
 
