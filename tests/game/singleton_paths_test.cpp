@@ -20,6 +20,7 @@
 #include "features/RoadGiftManager.h"
 #include "features/SignInManager.h"
 #include "online/Network.h"
+#include "online/RankManager.h"
 #include "qelCore/base/SingletonT.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
@@ -62,6 +63,7 @@ TEST(SingletonPaths, BothPathsReachTheOneManager) {
     expectOneInstance<ClothesManager>("ClothesManager");
     expectOneInstance<MailSystem>("MailSystem");
     expectOneInstance<Network>("Network");
+    expectOneInstance<qel::RankManager>("RankManager");
 }
 
 // A manager made anew for a test is the one both paths reach from then on.

@@ -488,7 +488,7 @@ TEST_F(CommonToolsTest, HooksAreConnected) {
     EXPECT_TRUE(tools().backKeyBlocked);
     tools().backKeyBlocked = false;
     EXPECT_FALSE(tools().backKeyBlocked);
-    ASSERT_TRUE(ShopServices::get().coinEffect);
+    ASSERT_TRUE(ShopServices::installed());
     ShopServices::get().coinEffect();  // no scene particles in tests; must not fail
     EXPECT_EQ(tools().host().teachIndex(), fw::TeachManager::getInstance().getCurrentTeach());
 }

@@ -5,6 +5,8 @@
 //   T::getInstance() are always the same object. Such a getInstance must not call SingletonT<T> itself.
 // - Otherwise (and for a class that derives from SingletonT<T>) the object is made on first use and kept
 //   until the process ends (never destroyed, so nothing depends on the order in which statics go at exit).
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 namespace fw {
@@ -36,7 +38,17 @@ class SingletonT {
 public:
     static T& getInstance() {
         if constexpr (singleton_detail::HasOwnInstance<T>::value) {
-            return singleton_detail::deref<T>(T::getInstance());
+            // A getInstance built on SingletonT<T> would come back here for ever: stop at once, loudly.
+            static bool inside = false;
+            if (inside) {
+                std::fprintf(stderr, "fw::SingletonT: a getInstance() calls fw::SingletonT of its own class; "
+                                     "let it keep its own instance\n");
+                std::abort();
+            }
+            inside = true;
+            T& object = singleton_detail::deref<T>(T::getInstance());
+            inside = false;
+            return object;
         } else {
             static T* instance = new T();
             return *instance;
