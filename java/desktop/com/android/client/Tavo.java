@@ -5,6 +5,14 @@ import java.io.IOException;
 import java.io.InputStreamReader;
 import java.io.Reader;
 import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.Paths;
+import java.nio.file.StandardCopyOption;
+import java.util.ArrayList;
+import java.util.LinkedHashMap;
+import java.util.List;
+import java.util.Map;
 import java.util.Properties;
 import java.util.concurrent.Executors;
 import java.util.concurrent.ScheduledExecutorService;
@@ -15,6 +23,11 @@ import java.util.concurrent.TimeUnit;
  * values come from a properties file (the system property "glimmerdeep.sdk.config" names it); every
  * purchase succeeds and every rewarded video finishes after a short delay; events, notifications and
  * ad requests are logged to standard output with the prefix "[sdk]".
+ *
+ * Purchases behave as a real store's: each one gets an order id and is delivered (through {@code pro})
+ * again until the game confirms it ({@code confirmPurchase}): after "redeliverMs" while the game runs
+ * (at most "redeliverTimes" times), and at the next start. The unconfirmed orders are kept in the file
+ * that the system property "glimmerdeep.sdk.orders" names (none: they last for this run only).
  */
 public final class Tavo {
     private Tavo() {}
@@ -25,6 +38,7 @@ public final class Tavo {
     public static native void pimbraeiconclicked(String a, String b);
     public static native void gr(int id, boolean ok);
     public static native void pr(int payId, int status);
+    public static native void pro(int payId, int status, String orderId);
     public static native void rr(boolean ok, int id);
     public static native void sns(int a, boolean ok, int b);
     public static native void lb(boolean a, boolean b, String c, String d);
@@ -50,6 +64,21 @@ public final class Tavo {
         t.setDaemon(true);
         return t;
     });
+
+    // Orders the game has not confirmed yet: order id -> pay id, oldest first.
+    private static final Map<String, Integer> unconfirmed = new LinkedHashMap<>();
+    private static final String ordersPath = System.getProperty("glimmerdeep.sdk.orders", "");
+    private static long orderCount = 0;
+
+    static {
+        loadOrders();
+        boolean any;
+        synchronized (Tavo.class) {
+            any = !unconfirmed.isEmpty();
+        }
+        // The natives are bound right after the class is loaded; the game holds what comes before it is ready.
+        if (any) after("restartDeliveryMs", 300, Tavo::deliverUnconfirmed);
+    }
 
     private static Properties load() {
         Properties p = new Properties();
@@ -223,9 +252,88 @@ public final class Tavo {
     public static void pay(int payId) {
         log("purchase " + payId + " started");
         after("purchaseDelayMs", 1500, () -> {
-            log("purchase " + payId + " succeeded");
-            pr(payId, 0);
+            String orderId;
+            synchronized (Tavo.class) {
+                orderId = "desktop-" + System.currentTimeMillis() + "-" + (++orderCount);
+                unconfirmed.put(orderId, payId);
+                saveOrders();
+            }
+            log("purchase " + payId + " succeeded (order " + orderId + ")");
+            pro(payId, 0, orderId);
+            redeliverLater(orderId, payId, 1);
         });
+    }
+
+    public static void confirmPurchase(String orderId) {
+        synchronized (Tavo.class) {
+            if (unconfirmed.remove(orderId) == null) {
+                log("confirmation of unknown order " + orderId);
+                return;
+            }
+            saveOrders();
+        }
+        log("order " + orderId + " confirmed");
+    }
+
+    private static synchronized boolean isUnconfirmed(String orderId) {
+        return unconfirmed.containsKey(orderId);
+    }
+
+    private static void redeliverLater(String orderId, int payId, int attempt) {
+        if (attempt > delayMs("redeliverTimes", 3)) return;
+        after("redeliverMs", 10000, () -> {
+            if (!isUnconfirmed(orderId)) return;
+            log("purchase " + payId + " delivered again (order " + orderId + ", not confirmed)");
+            pro(payId, 0, orderId);
+            redeliverLater(orderId, payId, attempt + 1);
+        });
+    }
+
+    private static void deliverUnconfirmed() {
+        List<Map.Entry<String, Integer>> all;
+        synchronized (Tavo.class) {
+            all = new ArrayList<>(unconfirmed.entrySet());
+        }
+        for (Map.Entry<String, Integer> e : all) {
+            log("purchase " + e.getValue() + " delivered again at start (order " + e.getKey() + ", not confirmed)");
+            pro(e.getValue(), 0, e.getKey());
+        }
+    }
+
+    // One line per order: the order id, a tab, the pay id. Lines that do not read are skipped.
+    private static synchronized void loadOrders() {
+        if (ordersPath.isEmpty()) return;
+        Path p = Paths.get(ordersPath);
+        if (!Files.exists(p)) return;
+        try {
+            for (String line : Files.readAllLines(p, StandardCharsets.UTF_8)) {
+                String[] f = line.split("\t", -1);
+                if (f.length != 2 || f[0].isEmpty()) continue;
+                try {
+                    unconfirmed.put(f[0], Integer.parseInt(f[1].trim()));
+                } catch (NumberFormatException e) {
+                    log("orders file: unreadable line skipped");
+                }
+            }
+        } catch (IOException e) {
+            log("cannot read " + ordersPath + ": " + e.getMessage());
+        }
+    }
+
+    // Written whole to a temporary file and moved over the old one.
+    private static synchronized void saveOrders() {
+        if (ordersPath.isEmpty()) return;
+        StringBuilder b = new StringBuilder();
+        for (Map.Entry<String, Integer> e : unconfirmed.entrySet())
+            b.append(e.getKey()).append('\t').append(e.getValue()).append('\n');
+        Path p = Paths.get(ordersPath);
+        Path tmp = Paths.get(ordersPath + ".tmp");
+        try {
+            Files.write(tmp, b.toString().getBytes(StandardCharsets.UTF_8));
+            Files.move(tmp, p, StandardCopyOption.REPLACE_EXISTING, StandardCopyOption.ATOMIC_MOVE);
+        } catch (IOException e) {
+            log("cannot write " + ordersPath + ": " + e.getMessage());
+        }
     }
 
     public static void login() {
