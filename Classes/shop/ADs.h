@@ -62,6 +62,10 @@ public:
     // when a request was waiting for it.
     bool takeRewardRequest(int placement);
     int waitingRewardRequests(int placement) const;
+    // The stored text of the waiting requests ("placement-count,"), and back (false when a piece did not
+    // read as a known placement with a count within the bounds; the rest is kept).
+    static std::string requestsText(const std::map<int, int>& waiting);
+    static bool requestsFromText(const std::string& text, std::map<int, int>& waiting);
     // Banners.
     void showBanner(int position);
     void showPimbraBannerAd(engine::Node* holder);

@@ -213,46 +213,72 @@ void PaymentLogic::onPaymentResult(int status, int payId, const std::string& ord
 // is empty for a result without an order id). "PurchaseOrdersGranted": "orderHex," per granted order,
 // the last kRememberedOrders of them. Unreadable pieces are skipped with a logged error.
 
+std::string PaymentLogic::journalText(const std::vector<JournalEntry>& entries) {
+    std::string text;
+    for (const JournalEntry& e : entries)
+        text += std::to_string(e.serial) + "-" + std::to_string(e.payId) + "-" + hexOf(e.orderId) + ",";
+    return text;
+}
+
+bool PaymentLogic::journalFromText(const std::string& text, std::vector<JournalEntry>& entries, size_t limit) {
+    bool whole = true;
+    for (const std::string& piece : savetext::split(text, ',')) {
+        const std::vector<std::string> parts = savetext::split(piece, '-');
+        JournalEntry e;
+        if ((parts.size() != 2 && parts.size() != 3) || !savetext::parseWholeInt(parts[0], e.serial) || e.serial <= 0 ||
+            !savetext::parseWholeInt(parts[1], e.payId) || (parts.size() == 3 && !fromHex(parts[2], e.orderId))) {
+            GD_FAIL("PaymentLogic: unreadable purchase journal entry \"%s\" skipped", piece.c_str());
+            whole = false;
+            continue;
+        }
+        if (entries.size() >= limit) {
+            GD_FAIL("PaymentLogic: the purchase journal holds more than %zu entries; the rest are skipped", limit);
+            return false;
+        }
+        entries.push_back(std::move(e));
+    }
+    return whole;
+}
+
+std::string PaymentLogic::ordersText(const std::vector<std::string>& orderIds) {
+    std::string text;
+    for (const std::string& id : orderIds) text += hexOf(id) + ",";
+    return text;
+}
+
+bool PaymentLogic::ordersFromText(const std::string& text, std::vector<std::string>& orderIds) {
+    bool whole = true;
+    for (const std::string& piece : savetext::split(text, ',')) {
+        std::string id;
+        if (!fromHex(piece, id) || id.empty()) {
+            GD_FAIL("PaymentLogic: unreadable granted order \"%s\" skipped", piece.c_str());
+            whole = false;
+            continue;
+        }
+        orderIds.push_back(std::move(id));
+    }
+    return whole;
+}
+
 void PaymentLogic::loadJournal() {
     if (journalLoaded_) return;
     journalLoaded_ = true;
     journal_.clear();
     grantedOrders_.clear();
     auto& ud = store();
-    for (const std::string& piece : savetext::split(ud.getStringForKey(kJournalKey, ""), ',')) {
-        const std::vector<std::string> parts = savetext::split(piece, '-');
-        JournalEntry e;
-        if ((parts.size() != 2 && parts.size() != 3) || !savetext::parseWholeInt(parts[0], e.serial) ||
-            !savetext::parseWholeInt(parts[1], e.payId) || (parts.size() == 3 && !fromHex(parts[2], e.orderId))) {
-            GD_FAIL("PaymentLogic: unreadable purchase journal entry \"%s\" skipped", piece.c_str());
-            continue;
-        }
-        if (journal_.size() < kMaxQueuedResults) journal_.push_back(std::move(e));
-    }
-    for (const std::string& piece : savetext::split(ud.getStringForKey(kGrantedOrdersKey, ""), ',')) {
-        std::string id;
-        if (!fromHex(piece, id) || id.empty()) {
-            GD_FAIL("PaymentLogic: unreadable granted order \"%s\" skipped", piece.c_str());
-            continue;
-        }
-        grantedOrders_.push_back(std::move(id));
-    }
+    journalFromText(ud.getStringForKey(kJournalKey, ""), journal_, kMaxQueuedResults);
+    ordersFromText(ud.getStringForKey(kGrantedOrdersKey, ""), grantedOrders_);
 }
 
 void PaymentLogic::writeJournal() {
-    std::string text;
-    for (const JournalEntry& e : journal_)
-        text += std::to_string(e.serial) + "-" + std::to_string(e.payId) + "-" + hexOf(e.orderId) + ",";
-    store().setStringForKey(kJournalKey, text);
+    store().setStringForKey(kJournalKey, journalText(journal_));
     savetext::commit();
 }
 
 void PaymentLogic::writeGrantedOrders() {
     if (grantedOrders_.size() > kRememberedOrders)
         grantedOrders_.erase(grantedOrders_.begin(), grantedOrders_.end() - static_cast<long>(kRememberedOrders));
-    std::string text;
-    for (const std::string& id : grantedOrders_) text += hexOf(id) + ",";
-    store().setStringForKey(kGrantedOrdersKey, text);
+    store().setStringForKey(kGrantedOrdersKey, ordersText(grantedOrders_));
     savetext::commit();
 }
 

@@ -127,6 +127,18 @@ public:
     // The handlers the bridge calls (status 0 = purchased; finished = watched to the end).
     void onPaymentResult(int status, int payId);
     void onPaymentResult(int status, int payId, const std::string& orderId);
+    // A purchase result in the journal: its serial, the product and the store's order id ("" none).
+    struct JournalEntry {
+        int serial = 0;
+        int payId = 0;
+        std::string orderId;
+    };
+    // The stored texts of the journal and of the granted order ids, and back: the readers keep what reads
+    // (at most `limit` entries) and answer false when a piece did not read.
+    static std::string journalText(const std::vector<JournalEntry>& entries);
+    static bool journalFromText(const std::string& text, std::vector<JournalEntry>& entries, size_t limit);
+    static std::string ordersText(const std::vector<std::string>& orderIds);
+    static bool ordersFromText(const std::string& text, std::vector<std::string>& orderIds);
     // Purchases journalled and not granted yet; whether an order id was granted.
     size_t journalledPurchaseCount();
     bool isOrderGranted(const std::string& orderId);
@@ -193,12 +205,6 @@ private:
         int b = 0;  // pay id
         bool ok = false;
         std::string text;
-    };
-    // A purchase result in the journal: its serial, the product and the store's order id ("" none).
-    struct JournalEntry {
-        int serial = 0;
-        int payId = 0;
-        std::string orderId;
     };
     void queueOrHandle(Result r);
     void handle(const Result& r);
