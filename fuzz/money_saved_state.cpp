@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Tools.h"
+#include "common/Tools.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Log.h"
 #include "features/MailSystem.h"

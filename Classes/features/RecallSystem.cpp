@@ -2,7 +2,7 @@
 
 #include <rapidjson/document.h>
 
-#include "app/Tools.h"
+#include "common/Tools.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

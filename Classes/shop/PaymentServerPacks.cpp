@@ -10,8 +10,8 @@
 
 #include <rapidjson/document.h>
 
-#include "app/TimeSystem.h"
-#include "app/Tools.h"
+#include "common/TimeSystem.h"
+#include "common/Tools.h"
 #include "data/player/GameData.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Fail.h"
@@ -21,7 +21,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/TextureCache.h"
-#include "online/Network.h"
 #include "qelCore/tools/MD5.h"
 #include "shop/PaymentLogic.h"
 
@@ -100,8 +99,9 @@ std::vector<std::string> grantedNotificationDigests() {
 // ---- the server's reply ----------------------------------------------------------------------------
 
 void PaymentLogic::loadPaymentData() {
+    if (!packServer_) return;
     std::weak_ptr<int> alive = alive_;
-    Network::getInstance().loadPaymentData(
+    packServer_->loadPaymentData(
         4,
         [this, alive](engine::HttpClient*, engine::HttpResponse* r) {
             if (alive.expired() || !r || r->getResponseCode() != 200) return;
@@ -291,8 +291,8 @@ void PaymentLogic::startPicturePass() {
         };
         if (pictureFetcher_) {
             pictureFetcher_(info.imageUrl, std::move(done));
-        } else {
-            Network::getInstance().downloadImage(info.imageUrl, std::move(done), alive_);
+        } else if (packServer_) {
+            packServer_->downloadImage(info.imageUrl, std::move(done), alive_);
         }
     }
 }

@@ -4,7 +4,7 @@
 #include <climits>
 #include <rapidjson/document.h>
 
-#include "app/Tools.h"
+#include "common/Tools.h"
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
 #include "data/player/PlayerServices.h"
