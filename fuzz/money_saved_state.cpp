@@ -11,26 +11,14 @@
 
 #include "common/Tools.h"
 #include "data/player/SaveText.h"
-#include "engine/base/Log.h"
+#include "FuzzTexts.h"
 #include "features/MailSystem.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        engine::setLogSink([](engine::LogLevel, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
-    const std::string in(reinterpret_cast<const char*>(data), size);
-    std::string f[4];
-    size_t at = 0;
-    for (int i = 0; i < 4; ++i) {
-        const size_t end = in.find('\0', at);
-        f[i] = in.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
+    fuzztexts::quietLog();
+    const auto f = fuzztexts::split<4>(data, size);
 
     std::vector<PaymentLogic::JournalEntry> journal, again;
     PaymentLogic::journalFromText(f[0], journal, 64);

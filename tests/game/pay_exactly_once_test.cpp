@@ -52,18 +52,7 @@ protected:
     }
 
     void addProduct(int payId, const RewardList& goods, bool removesAds = false) {
-        auto& r = tables->addRow(39);
-        MemoryEditorTables::setText(r, 0, "1.99");
-        MemoryEditorTables::setValue(r, 1, removesAds ? 1 : 0);
-        MemoryEditorTables::setValue(r, 3, payId);
-        MemoryEditorTables::setText(r, 4, "event_" + std::to_string(payId));
-        for (const RewardInfo& g : goods) {
-            const int row = tables->rowCount(15);
-            auto& reward = tables->addRow(15);
-            MemoryEditorTables::setValue(reward, 1, g.type);
-            MemoryEditorTables::setValue(reward, 2, g.count);
-            r.links.push_back({15, row, 0, 0});
-        }
+        addCatalogueProduct(*tables, payId, "1.99", removesAds, 0, "event_" + std::to_string(payId), goods);
     }
 
     static void freshShop() {
