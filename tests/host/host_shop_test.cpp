@@ -60,6 +60,7 @@ TEST(HostShop, APurchaseDuringTheGamesStartUpIsGrantedOnceAndConfirmed) {
     EXPECT_EQ(fileText(w + "/sdk-orders.txt"), "") << "the order was not confirmed";
     gdtest::HostRun state = runWithSdk("--writable " + w + " --player-state");
     EXPECT_NE(state.out.find("coins: 1000\n"), std::string::npos) << state.out;
+    EXPECT_NE(state.out.find("purchases waiting for their grant: 0\n"), std::string::npos) << state.out;
 
     // An order the stand-in holds unconfirmed (the game was killed before it confirmed): granted once.
     std::ofstream(w + "/sdk-orders.txt") << "desktop-lost-1\t60\n";
