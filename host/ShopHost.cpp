@@ -60,8 +60,11 @@ public:
             ctx.print(at(ctx) + "shop: watching a video for placement " + std::to_string(id));
             QelSDK::rewardListeners_[id] = [this, id] {
                 const qel::RDBehaviorData* d = qel::UserBehaviorAnalyze::getInstance().getBehaviorData();
-                ctx_->print(at(*ctx_) + "shop: video " + std::to_string(id) + " watched, videos watched " +
-                       std::to_string(d ? d->trait(qel::RDGameTrait::VideosWatched) : 0));
+                const std::string what = at(*ctx_) + "shop: video " + std::to_string(id) + " watched";
+                if (!PaymentLogic::getInstance().isPlayerDataLoaded())
+                    ctx_->print(what + ", counted once the player data is loaded");
+                else
+                    ctx_->print(what + ", videos watched " + std::to_string(d ? d->trait(qel::RDGameTrait::VideosWatched) : 0));
             };
             ADs::getInstance().showRewardAD(ADs::kFreeVideoTag, id);
         }

@@ -50,7 +50,7 @@ TEST(HostShop, APurchaseDuringTheGamesStartUpIsGrantedOnceAndConfirmed) {
     ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good()) << "the host is not built at " << gdtest::hostProgram();
     gdtest::TempDir tmp;
     const std::string w = tmp.path() + "w";
-    std::ofstream(tmp.file("script.txt")) << "1 buy 60\n150 quit\n";
+    std::ofstream(tmp.file("script.txt")) << "1 buy 60\n2 video 3\n150 quit\n";
     const gdtest::HostRun run = runWithSdk("--writable " + w + " --script " + tmp.file("script.txt"));
     ASSERT_EQ(run.code, 0) << run.out;
     if (run.out.find("platform SDK: none") != std::string::npos) FAIL() << "the host started no platform SDK:\n" << run.out;
@@ -61,6 +61,8 @@ TEST(HostShop, APurchaseDuringTheGamesStartUpIsGrantedOnceAndConfirmed) {
     gdtest::HostRun state = runWithSdk("--writable " + w + " --player-state");
     EXPECT_NE(state.out.find("coins: 1000\n"), std::string::npos) << state.out;
     EXPECT_NE(state.out.find("purchases waiting for their grant: 0\n"), std::string::npos) << state.out;
+    EXPECT_NE(run.out.find("shop: video 3 watched, counted once the player data is loaded"), std::string::npos) << run.out;
+    EXPECT_NE(state.out.find("rewarded videos watched: 1 (today 1)"), std::string::npos) << state.out;
 
     // An order the stand-in holds unconfirmed (the game was killed before it confirmed): granted once.
     std::ofstream(w + "/sdk-orders.txt") << "desktop-lost-1\t60\n";

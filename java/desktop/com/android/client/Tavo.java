@@ -70,14 +70,17 @@ public final class Tavo {
     private static final String ordersPath = System.getProperty("glimmerdeep.sdk.orders", "");
     private static long orderCount = 0;
 
+    private static final java.util.concurrent.atomic.AtomicBoolean contacted =
+        new java.util.concurrent.atomic.AtomicBoolean(false);
+
     static {
         loadOrders();
-        boolean any;
-        synchronized (Tavo.class) {
-            any = !unconfirmed.isEmpty();
-        }
-        // The natives are bound right after the class is loaded; the game holds what comes before it is ready.
-        if (any) after("restartDeliveryMs", 300, Tavo::deliverUnconfirmed);
+    }
+
+    // The store delivers the purchases the game has not confirmed when the game first calls it (the
+    // natives are bound by then; the game holds what comes before it is ready).
+    private static void contact() {
+        if (contacted.compareAndSet(false, true)) deliverUnconfirmed();
     }
 
     private static Properties load() {
@@ -129,22 +132,27 @@ public final class Tavo {
 
     // ---- configuration ----
     public static String getConfig(int key) {
+        contact();
         return value("config." + key, "");
     }
 
     public static String getExtraData() {
+        contact();
         return value("extraData", "{}");
     }
 
     public static String getPaymentDatas() {
+        contact();
         return value("paymentDatas", "{}");
     }
 
     public static boolean getRemoteConfigBoolean(String key) {
+        contact();
         return Boolean.parseBoolean(value("remote." + key, "false").trim());
     }
 
     public static int getRemoteConfigInt(String key) {
+        contact();
         try {
             return Integer.parseInt(value("remote." + key, "0").trim());
         } catch (NumberFormatException e) {
@@ -153,6 +161,7 @@ public final class Tavo {
     }
 
     public static double getRemoteConfigDouble(String key) {
+        contact();
         try {
             return Double.parseDouble(value("remote." + key, "0").trim());
         } catch (NumberFormatException e) {
@@ -161,56 +170,68 @@ public final class Tavo {
     }
 
     public static String getRemoteConfigString(String key) {
+        contact();
         return value("remote." + key, "");
     }
 
     public static boolean hasNotch() {
+        contact();
         return Boolean.parseBoolean(value("hasNotch", "false").trim());
     }
 
     // ---- analytics and notifications ----
     public static void trackEvent(String event, String value) {
+        contact();
         log("event " + event + " (" + value + ")");
     }
 
     public static void logFinishTutorial(String name) {
+        contact();
         log("milestone " + name);
     }
 
     public static void logFinishLevel(String name) {
+        contact();
         log("milestone " + name);
     }
 
     public static void pushLocalMessage(String key, String title, String text, int delaySeconds, int a, boolean b,
                                         String c, String d) {
+        contact();
         log("notification \"" + key + "\" in " + delaySeconds + " s: " + title + " / " + text);
     }
 
     // ---- ads ----
     public static void showBanner(int position) {
+        contact();
         log("banner shown at position " + position);
     }
 
     public static void closeBanner() {
+        contact();
         log("banner closed");
     }
 
     public static boolean showNativeBanner(String tag, int x, int y, int w, int h, String config) {
+        contact();
         log("native banner " + tag + " at " + x + "," + y + " " + w + "x" + h);
         return true;
     }
 
     public static void closeNativeBanner(String tag) {
+        contact();
         log("native banner " + tag + " closed");
     }
 
     public static void showFullAd(String tag) {
+        contact();
         log("interstitial " + tag);
         aws(AD_INTERSTITIAL, tag);
         after("adDelayMs", 1000, () -> awd(AD_INTERSTITIAL, tag));
     }
 
     public static void showRewardAd(String tag, int id) {
+        contact();
         log("rewarded video " + tag + " (" + id + ") plays");
         aws(AD_REWARDED, tag);
         after("rewardDelayMs", 1500, () -> {
@@ -221,35 +242,43 @@ public final class Tavo {
     }
 
     public static boolean hasRewardAd(String tag) {
+        contact();
         return true;
     }
 
     public static boolean hasPimbraBannerAd() {
+        contact();
         return false;
     }
 
     public static void showPimbraBannerAd(int x, int y, int w, int h, String config) {
+        contact();
         log("house banner at " + x + "," + y + " " + w + "x" + h + " (" + config + ")");
     }
 
     public static void closePimbraBannerAd() {
+        contact();
         log("house banner closed");
     }
 
     public static boolean hasPimbraIconAd() {
+        contact();
         return false;
     }
 
     public static void showPimbraIconAd(int x, int y, int w, int h, String config) {
+        contact();
         log("house icon at " + x + "," + y + " " + w + "x" + h + " (" + config + ")");
     }
 
     public static void closePimbraIconAd() {
+        contact();
         log("house icon closed");
     }
 
     // ---- store and account ----
     public static void pay(int payId) {
+        contact();
         log("purchase " + payId + " started");
         after("purchaseDelayMs", 1500, () -> {
             String orderId;
@@ -265,6 +294,7 @@ public final class Tavo {
     }
 
     public static void confirmPurchase(String orderId) {
+        contact();
         synchronized (Tavo.class) {
             if (unconfirmed.remove(orderId) == null) {
                 log("confirmation of unknown order " + orderId);
@@ -337,6 +367,7 @@ public final class Tavo {
     }
 
     public static void login() {
+        contact();
         log("sign-in started");
         after("loginDelayMs", 500, () -> {
             log("signed in");
@@ -345,14 +376,17 @@ public final class Tavo {
     }
 
     public static void logout() {
+        contact();
         log("signed out");
     }
 
     public static void rate() {
+        contact();
         log("store page opened for rating");
     }
 
     public static void onQuit() {
+        contact();
         log("quit requested");
     }
 }
