@@ -166,6 +166,10 @@ void PaymentLogic::onPaymentResult(int status, int payId, const std::string& ord
         queueOrHandle(std::move(r));
         return;
     }
+    if (payId <= 0) {
+        GD_FAIL("PaymentLogic: a purchase result names pay id %d, which no product has; ignored", payId);
+        return;
+    }
     loadJournal();
     if (!orderId.empty()) {
         if (isOrderGranted(orderId)) {
@@ -223,10 +227,17 @@ std::string PaymentLogic::journalText(const std::vector<JournalEntry>& entries) 
 bool PaymentLogic::journalFromText(const std::string& text, std::vector<JournalEntry>& entries, size_t limit) {
     bool whole = true;
     for (const std::string& piece : savetext::split(text, ',')) {
-        const std::vector<std::string> parts = savetext::split(piece, '-');
+        // Exactly three parts, the last one (the order id) possibly empty.
+        std::vector<std::string> parts;
+        for (size_t at = 0;;) {
+            const size_t dash = piece.find('-', at);
+            parts.push_back(piece.substr(at, dash == std::string::npos ? std::string::npos : dash - at));
+            if (dash == std::string::npos) break;
+            at = dash + 1;
+        }
         JournalEntry e;
-        if ((parts.size() != 2 && parts.size() != 3) || !savetext::parseWholeInt(parts[0], e.serial) || e.serial <= 0 ||
-            !savetext::parseWholeInt(parts[1], e.payId) || (parts.size() == 3 && !fromHex(parts[2], e.orderId))) {
+        if (parts.size() != 3 || !savetext::parseWholeInt(parts[0], e.serial) || e.serial <= 0 ||
+            !savetext::parseWholeInt(parts[1], e.payId) || e.payId <= 0 || !fromHex(parts[2], e.orderId)) {
             GD_FAIL("PaymentLogic: unreadable purchase journal entry \"%s\" skipped", piece.c_str());
             whole = false;
             continue;

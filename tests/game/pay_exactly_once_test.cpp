@@ -245,5 +245,20 @@ TEST_F(ExactlyOnceTest, APurchaseThatCameBeforeTheLoadSurvivesAKillBeforeTheLoad
     EXPECT_EQ(pl().journalledPurchaseCount(), 0u);
 }
 
+// A damaged journal or list of granted orders: what reads is granted or known, the rest is skipped with
+// a logged line, and the next save writes them whole again.
+TEST_F(ExactlyOnceTest, ADamagedJournalGrantsWhatReadsAndSkipsTheRest) {
+    wipeSaves();
+    store().setStringForKey(PaymentLogic::kJournalKey, "x,3-60-,4-60-zz,5--1-,6-100-6f31,7,-,");
+    store().setStringForKey(PaymentLogic::kGrantedOrdersKey, "6f31,q,,6f3");
+    EXPECT_TRUE(store().flush());
+    newProcess();
+    startGame();
+    EXPECT_EQ(gd().gold, 100) << "only 3-60 reads and was not granted before (6-100 is order \"o1\", known)";
+    EXPECT_EQ(pl().journalledPurchaseCount(), 0u);
+    EXPECT_EQ(store().getStringForKey(PaymentLogic::kJournalKey, "?"), "");
+    EXPECT_TRUE(pl().isOrderGranted("o1"));
+}
+
 }  // namespace
 }  // namespace gdtest
