@@ -85,6 +85,7 @@ public:
     std::vector<UserMail> mails;
 
 private:
+    class Mailbox;
     static std::unique_ptr<MailSystem>& instance();
     // Grants (in memory), records the list as it is now and commits both; then the mailbox, then the
     // record cleared.
