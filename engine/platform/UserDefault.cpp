@@ -514,7 +514,18 @@ bool UserDefault::flushIfDirty() {
     return flush();
 }
 
+bool UserDefault::endBatch() {
+    if (batchDepth_ <= 0) return writeNow();
+    if (--batchDepth_ > 0) return true;
+    return writeNow();
+}
+
 bool UserDefault::flush() {
+    if (batchDepth_ > 0) return true;  // the batch writes when it closes
+    return writeNow();
+}
+
+bool UserDefault::writeNow() {
     // With write-behind the text goes to the writer thread; false when the write before it failed (its
     // changes are in this text again).
     bool lastWriteOk = true;
