@@ -35,18 +35,6 @@
 
 namespace gdhost {
 
-bool parseWholeNumber(const std::string& text, long lo, long hi, long& out) {
-    // Digits only (strtol alone would take spaces, '+' and out-of-range numbers as the largest one).
-    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno == ERANGE || !end || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
 bool usableFolder(const std::string& path, std::string& why, bool create, bool write) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {

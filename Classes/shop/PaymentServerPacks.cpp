@@ -3,12 +3,12 @@
 // is a catalogue product is refused, goods are limited to the item types a pack or a notification may
 // carry, and a picture is checked (https from an allowed host, size, a real image) before one byte of
 // it is written, under a file name made from the numeric gift id only.
+#include <rapidjson/document.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-
-#include <rapidjson/document.h>
 
 #include "app/TimeSystem.h"
 #include "data/player/GameData.h"
@@ -16,6 +16,7 @@
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/ParseInt.h"
 #include "engine/image/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -27,22 +28,6 @@
 namespace {
 
 engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
-
-// The leading decimal number of a text (blanks skipped, optional sign), saturated to the int range;
-// 0 when there is none.
-int leadingInt(const std::string& s) {
-    const char* p = s.c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        v = v * 10 + (*p - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) v = -v;
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
 
 int clampCount(int n) { return std::clamp(n, 1, PaymentLogic::kMaxOutsideGoodCount); }
 
@@ -111,7 +96,7 @@ void PaymentLogic::prasePayInfo(const std::string& json) {
             auto goods = v.FindMember("goods");
             if (!cgid || !imgurl || !saedate || !atitle || goods == v.MemberEnd() || !goods->value.IsArray()) continue;
             PayInfo info;
-            info.giftId = leadingInt(str(*cgid));
+            info.giftId = engine::leadingInt(str(*cgid));
             const std::string title = str(*atitle);
             if (info.giftId <= 0) {
                 GD_FAIL("PaymentLogic: gift pack \"%s\" has no usable gift id; skipped", str(*cgid).c_str());
@@ -143,7 +128,7 @@ void PaymentLogic::prasePayInfo(const std::string& json) {
                 const rapidjson::Value* id = stringMember(g, "goods_id");
                 const rapidjson::Value* num = stringMember(g, "goods_num");
                 if (!id || !num) continue;
-                const int type = leadingInt(str(*id));
+                const int type = engine::leadingInt(str(*id));
                 if (type == ITEM_NO_EFFECT_7 || type == ITEM_FILL_CHECK_CARD) continue;
                 if (!isItemType(type)) {
                     GD_FAIL("PaymentLogic: gift pack %d names item type %d; dropped", info.giftId, type);
@@ -154,7 +139,8 @@ void PaymentLogic::prasePayInfo(const std::string& json) {
                             kMaxOutsideGoods);
                     break;
                 }
-                info.goods.push_back(RewardInfo{static_cast<ItemType>(type), clampCount(leadingInt(str(*num))), false});
+                info.goods.push_back(RewardInfo{static_cast<ItemType>(type),
+                                                clampCount(engine::leadingInt(str(*num))), false});
             }
             payInfos.emplace(info.giftId, std::move(info));
         }
@@ -177,7 +163,8 @@ int PaymentLogic::stringToDateDays(const std::string& text) {
     if (words.empty()) return 0;
     const std::vector<std::string> parts = savetext::split(words[0], '/');
     if (parts.size() < 3) return 0;
-    const int year = leadingInt(parts[0]), month = leadingInt(parts[1]), day = leadingInt(parts[2]);
+    const int year = engine::leadingInt(parts[0]), month = engine::leadingInt(parts[1]),
+              day = engine::leadingInt(parts[2]);
     // A date no calendar has cannot be within a window.
     if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
         GD_FAIL("PaymentLogic: unreadable gift-pack date \"%s\"", text.c_str());
@@ -313,13 +300,14 @@ void PaymentLogic::praseNotificationDataInfo(const std::string& text) {
     for (const std::string& entry : savetext::split(str(*key), ',')) {
         const std::vector<std::string> parts = savetext::split(entry, '_');
         if (parts.size() < 2) continue;
-        const int type = leadingInt(parts[0]);
+        const int type = engine::leadingInt(parts[0]);
         if (!isItemType(type)) continue;
         if (added >= kMaxOutsideGoods) {
             GD_FAIL("PaymentLogic: a notification has more than %zu rewards; the rest are dropped", kMaxOutsideGoods);
             break;
         }
-        notificationRewards.push_back(RewardInfo{static_cast<ItemType>(type), clampCount(leadingInt(parts[1])), false});
+        notificationRewards.push_back(
+            RewardInfo{static_cast<ItemType>(type), clampCount(engine::leadingInt(parts[1])), false});
         ++added;
     }
 }

@@ -9,6 +9,7 @@
 #include "app/Tools.h"
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "engine/platform/UserDefault.h"
 
 namespace savetext {
@@ -19,13 +20,7 @@ std::vector<std::string> split(const std::string& s, char sep) {
 }
 
 int toInt(const std::string& s) {
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (end == s.c_str()) return 0;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
+    return engine::leadingInt(s);
 }
 
 bool toBool(const std::string& s) {

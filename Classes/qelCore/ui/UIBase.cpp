@@ -25,6 +25,10 @@ UIBase* UIBase::create() {
 
 UIBase::UIBase() : life_(std::make_shared<NullClass>()) {}
 
+UIBase::UIBase(const std::string& form, const std::string& element) : UIBase() {
+    setUIElementName(form, element);
+}
+
 UIBase::~UIBase() = default;
 
 bool UIBase::init() {

@@ -58,6 +58,8 @@ public:
     // A plain element (constructed, init, autoreleased); null when init fails.
     static UIBase* create();
     UIBase();
+    // An element of a form, named as setUIElementName names it.
+    UIBase(const std::string& form, const std::string& element);
     ~UIBase() override;
 
     bool init() override;

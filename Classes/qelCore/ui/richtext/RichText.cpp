@@ -8,6 +8,7 @@
 
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "engine/base/Utf8.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventListener.h"
@@ -759,13 +760,10 @@ ValueMap toValueMap(const engine::XmlAttributes& attributes) {
     return m;
 }
 
+// An optional sign and digits (of any length), nothing else.
 bool isIntegerText(const std::string& s) {
-    if (s.empty()) return false;
-    size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-    if (i >= s.size()) return false;
-    for (; i < s.size(); ++i)
-        if (s[i] < '0' || s[i] > '9') return false;
-    return true;
+    const engine::IntScan r = engine::scanInt(s, LLONG_MIN, LLONG_MAX, engine::kIntExact);
+    return r.digits && r.end == s.size();
 }
 
 }  // namespace

@@ -30,9 +30,7 @@ using namespace widget;
 // ---------------------------------------------------------------- check box
 
 UICheckBox::UICheckBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UICheckBox::init() {
     if (!UIBase::init()) return false;
@@ -197,11 +195,9 @@ void UICheckBox::onTouchEnded(engine::Touch* t, engine::Event*) {
 
 // ---------------------------------------------------------------- radio group
 
-UICheckBoxGroup::UICheckBoxGroup(const std::string& form, const std::string& element, const UISourceControlData& data) {
-    data_ = data;
-    fromData_ = true;
-    setUIElementName(form, element);
-}
+UICheckBoxGroup::UICheckBoxGroup(const std::string& form, const std::string& element,
+                                 const UISourceControlData& data)
+    : CreateSimpleT(form, element, data) {}
 
 bool UICheckBoxGroup::init() {
     if (!UIBase::init()) return false;
@@ -231,11 +227,8 @@ bool UICheckBoxGroup::init() {
 // ---------------------------------------------------------------- tab group
 
 UIMultiLayerCheckBoxGroup::UIMultiLayerCheckBoxGroup(const std::string& form, const std::string& element,
-                                                     const UISourceControlData& data) {
-    data_ = data;
-    fromData_ = true;
-    setUIElementName(form, element);
-}
+                                                     const UISourceControlData& data)
+    : CreateSimpleT(form, element, data) {}
 
 bool UIMultiLayerCheckBoxGroup::init() {
     if (!UIBase::init()) return false;
@@ -359,9 +352,7 @@ void UIMultiLayerCheckBoxGroup::onExit() {
 
 UIDynamicCheckBoxGroup::UIDynamicCheckBoxGroup(const std::string& form, const std::string& element,
                                                const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
 engine::Texture2D* UIDynamicCheckBoxGroup::textureFor(int i) const {
     if (disabled_.count(i) && disabledTex_) return disabledTex_;

@@ -51,10 +51,9 @@ std::string trimmed(const std::string& s) {
 
 // ---------------------------------------------------------------- particle box
 
-UIParticleBox::UIParticleBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIParticleBox::UIParticleBox(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UIParticleBox::init() {
     if (!UIBase::init()) return false;
@@ -112,10 +111,9 @@ void UIParticleBox::setVisible(bool v) {
 
 // ---------------------------------------------------------------- nine-slice box
 
-UIScale9SpriteBox::UIScale9SpriteBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIScale9SpriteBox::UIScale9SpriteBox(const std::string& form, const std::string& element,
+                                     const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UIScale9SpriteBox::init() {
     if (!UIBase::init()) return false;
@@ -214,10 +212,9 @@ void UIVideoPlayBoxCache::resumeAllVideoBoxStatus() {
     }
 }
 
-UIVideoPlayBox::UIVideoPlayBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIVideoPlayBox::UIVideoPlayBox(const std::string& form, const std::string& element,
+                               const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 UIVideoPlayBox::~UIVideoPlayBox() { UIVideoPlayBoxCache::getInstance().remove(this); }
 
@@ -283,9 +280,8 @@ void UIVideoPlayBox::playVideo(SourceType type, const std::string& source, std::
 
 // ---------------------------------------------------------------- clip box
 
-UIClipBox::UIClipBox(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIClipBox::UIClipBox(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UIClipBox::init() {
     if (!UIBase::init()) return false;
@@ -334,9 +330,8 @@ void UIClipBox::onChildCreateComplete() {
 
 // ---------------------------------------------------------------- background sprite
 
-UIBGSprite::UIBGSprite(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIBGSprite::UIBGSprite(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 int UIBGSprite::validWrapMode(int mode, int side) {
     using T = engine::Texture2D;

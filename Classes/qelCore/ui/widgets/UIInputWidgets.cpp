@@ -28,9 +28,8 @@ constexpr float kPi = 3.14159265358979323846f;
 
 // ---------------------------------------------------------------- edit box
 
-UIEditBox::UIEditBox(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIEditBox::UIEditBox(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UIEditBox::init() {
     if (!UIBase::init()) return false;
@@ -73,9 +72,8 @@ void UIEditBox::setAnchorType(UIAnchorType type) {
 
 // ---------------------------------------------------------------- joystick
 
-UIJoyStick::UIJoyStick(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIJoyStick::UIJoyStick(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 void UIJoyStick::buildCommon(const UISourceControlData& d) {
     setCascadeColorAndOpacityEnabled(true);
@@ -290,10 +288,8 @@ void UIJoyStick::update(float) {
 // ---------------------------------------------------------------- four-pad joystick
 
 UIJoyStickWithFourButton::UIJoyStickWithFourButton(const std::string& form, const std::string& element,
-                                                   const UISourceControlData& data) {
-    data_ = data;
-    setUIElementName(form, element);
-}
+                                                   const UISourceControlData& data)
+    : CreateSimpleT(form, element, data) {}
 
 bool UIJoyStickWithFourButton::init() {
     if (!UIBase::init()) return false;
@@ -349,10 +345,9 @@ void UIJoyStickWithFourButton::update(float dt) {
 
 // ---------------------------------------------------------------- skill button
 
-UISkillButton::UISkillButton(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UISkillButton::UISkillButton(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UISkillButton::init() {
     if (!UIBase::init()) return false;

@@ -77,9 +77,7 @@ void UILabelBase::placeAndName(const std::string& form, const std::string& eleme
 // ---------------------------------------------------------------- TrueType
 
 UILabelTTF::UILabelTTF(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
 Label* UILabelTTF::build(const UISourceControlData& d, float width, bool& useSystem, engine::TTFConfig& config) {
     useSystem = fieldInt(d, 24) == 1;
@@ -172,9 +170,7 @@ void UILabelTTF::setString(const std::string& key) {
 // ---------------------------------------------------------------- bitmap font
 
 UILabelFNT::UILabelFNT(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UILabelFNT::init() {
     if (!UIBase::init()) return false;

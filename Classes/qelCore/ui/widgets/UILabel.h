@@ -15,6 +15,7 @@ namespace fw {
 class UILabelBase : public CreateSimpleT<UILabelBase, UIBase> {
 public:
     UILabelBase() = default;
+    UILabelBase(const std::string& form, const std::string& element) : CreateSimpleT(form, element) {}
     virtual void setString(const std::string& key);
     virtual void setString(int value);
     virtual const std::string& getString() const;

@@ -105,9 +105,7 @@ void CustomListView::startAttenuatingAutoScroll(const Vec2& deltaMove, const Vec
 // ---------------------------------------------------------------- UIListView
 
 UIListView::UIListView(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UIListView::init() {
     if (!UIBase::init()) return false;

@@ -23,10 +23,9 @@ using namespace widget;
 
 // ---------------------------------------------------------------- flow panel
 
-UIFlowLayoutPanel::UIFlowLayoutPanel(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIFlowLayoutPanel::UIFlowLayoutPanel(const std::string& form, const std::string& element,
+                                     const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 UIFlowLayoutPanel::UIFlowLayoutPanel(const Size& size, FlowHorizontalLayoutType rows, FlowVerticalLayoutType items,
                                      FlowVerticalLayoutType block, int h, int v)
@@ -156,10 +155,9 @@ void UIFlowLayoutPanel::doLayout() {
 
 // ---------------------------------------------------------------- shrink group
 
-UIShrinkGroup::UIShrinkGroup(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIShrinkGroup::UIShrinkGroup(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UIShrinkGroup::init() {
     if (!UIBase::init()) return false;
@@ -321,10 +319,9 @@ void UIShrinkGroup::removeSpecifyChildByName(const std::string& name) {
 
 // ---------------------------------------------------------------- relative box
 
-UIRelativeBox::UIRelativeBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIRelativeBox::UIRelativeBox(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UIRelativeBox::init() {
     if (!UIBase::init()) return false;

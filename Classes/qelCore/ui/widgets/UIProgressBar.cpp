@@ -109,10 +109,9 @@ void LoadingBarExtend::updateProgressBar() {
 
 // ---------------------------------------------------------------- UIProgressBar
 
-UIProgressBar::UIProgressBar(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIProgressBar::UIProgressBar(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UIProgressBar::parseCapInsets(const std::string& text, Rect& out) {
     if (text.size() < 8) return false;
@@ -312,9 +311,8 @@ void UIProgressBar::updateDisplayedOpacity(uint8_t parentOpacity) {
 
 // ---------------------------------------------------------------- UISlider
 
-UISlider::UISlider(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UISlider::UISlider(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UISlider::init() {
     if (!UIBase::init()) return false;
