@@ -3,14 +3,14 @@
 // is a catalogue product is refused, goods are limited to the item types a pack or a notification may
 // carry, and a picture is checked (https from an allowed host, size, a real image) before one byte of
 // it is written, under a file name made from the numeric gift id only.
-#include <rapidjson/document.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 
-#include "app/TimeSystem.h"
+#include <rapidjson/document.h>
+
+#include "common/TimeSystem.h"
 #include "data/player/GameData.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Fail.h"
@@ -21,7 +21,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/TextureCache.h"
-#include "online/Network.h"
 #include "qelCore/tools/MD5.h"
 #include "shop/PaymentLogic.h"
 
@@ -61,8 +60,9 @@ std::vector<std::string> grantedNotificationDigests() {
 // ---- the server's reply ----------------------------------------------------------------------------
 
 void PaymentLogic::loadPaymentData() {
+    if (!packServer_) return;
     std::weak_ptr<int> alive = alive_;
-    Network::getInstance().loadPaymentData(
+    packServer_->loadPaymentData(
         4,
         [this, alive](engine::HttpClient*, engine::HttpResponse* r) {
             if (alive.expired() || !r || r->getResponseCode() != 200) return;
@@ -252,8 +252,8 @@ void PaymentLogic::startPicturePass() {
         };
         if (pictureFetcher_) {
             pictureFetcher_(info.imageUrl, std::move(done));
-        } else {
-            Network::getInstance().downloadImage(info.imageUrl, std::move(done), alive_);
+        } else if (packServer_) {
+            packServer_->downloadImage(info.imageUrl, std::move(done), alive_);
         }
     }
 }
