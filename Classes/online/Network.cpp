@@ -42,7 +42,7 @@ void Network::initConfig() {
 void Network::post(const std::string& url, const std::string& body, Callback callback, LifeToken token) {
     // A token given by the caller has an owner (even once expired); the default one has none.
     const bool hasToken = token.owner_before(LifeToken{}) || LifeToken{}.owner_before(token);
-    auto* request = new engine::HttpRequest();
+    auto request = engine::RefPtr<engine::HttpRequest>::adopt(new engine::HttpRequest());
     request->setUrl(url);
     request->setRequestType(engine::HttpRequest::Type::Post);
     if (!body.empty()) request->setRequestData(body);
@@ -55,9 +55,7 @@ void Network::post(const std::string& url, const std::string& body, Callback cal
     };
     if (url.empty()) {
         // No address to send to: answer like a connection that failed, on the next tick.
-        engine::RefPtr<engine::HttpRequest> keep(request);
-        request->release();
-        engine::runOnMainThread([keep, callback = std::move(callback)]() {
+        engine::runOnMainThread([keep = request, callback = std::move(callback)]() {
             if (!keep->isLifeTokenAlive()) return;
             auto response = engine::RefPtr<engine::HttpResponse>::adopt(new engine::HttpResponse(keep.get()));
             response->setSucceed(false);
@@ -69,8 +67,7 @@ void Network::post(const std::string& url, const std::string& body, Callback cal
         return;
     }
     request->setResponseCallback(std::move(callback));
-    engine::HttpClient::getInstance()->send(request);
-    request->release();
+    engine::HttpClient::getInstance()->send(request.get());
 }
 
 void Network::sumbitCDkey(const std::string& code, Callback callback, LifeToken token) {

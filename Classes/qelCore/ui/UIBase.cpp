@@ -34,7 +34,7 @@ UIBase::~UIBase() = default;
 bool UIBase::init() {
     setCascadeColorAndOpacityEnabled(true);
     touchGroupMask_ = UIManager::getInstance().getTouchGroupMask();
-    return true;
+    return getFormName().empty() || initFromForm();
 }
 
 void UIBase::setCascadeColorAndOpacityEnabled(bool on) {

@@ -62,6 +62,8 @@ public:
     UIBase(const std::string& form, const std::string& element);
     ~UIBase() override;
 
+    // The plain element's set-up; an element of a form then builds itself from the form's data
+    // (initFromForm). A widget made in code has no form name and skips that step.
     bool init() override;
     void setCascadeColorAndOpacityEnabled(bool on);
 
@@ -164,6 +166,8 @@ public:
     Delegate<void, UIBase*> outActionDelegate;
 
 protected:
+    // What a widget of a form builds from its data, once the plain element is set up.
+    virtual bool initFromForm() { return true; }
     // Takes the element out of its UIBase parent's element list.
     void leaveParentElements();
     // Stops the enter and out actions, then runs editor action id with the tag (wrapped when a wrap is

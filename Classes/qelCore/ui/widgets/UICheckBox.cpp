@@ -32,9 +32,7 @@ using namespace widget;
 UICheckBox::UICheckBox(const std::string& form, const std::string& element, const UISourceControlData& data)
     : CreateSimpleT(form, element), data_(data) {}
 
-bool UICheckBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UICheckBox::initFromForm() {
     const UISourceControlData& d = data_;
     const int z = layoutValue(this, kLayoutZOrder);
     setUIZOrder(z);
@@ -372,9 +370,7 @@ float UIDynamicCheckBoxGroup::getItemCentreX(int i) const {
     return S + (i - 1) * w + w / 2;
 }
 
-bool UIDynamicCheckBoxGroup::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIDynamicCheckBoxGroup::initFromForm() {
     const UISourceControlData& d = data_;
     count_ = fieldInt(d, 2);
     if (count_ < 2) {

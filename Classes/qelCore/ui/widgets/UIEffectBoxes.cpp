@@ -55,9 +55,7 @@ UIParticleBox::UIParticleBox(const std::string& form, const std::string& element
                              const UISourceControlData& data)
     : CreateSimpleT(form, element), data_(data) {}
 
-bool UIParticleBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIParticleBox::initFromForm() {
     const UISourceControlData& d = data_;
     commonBuild(this, fieldInt(d, 0, -1), fieldInt(d, 1, -1));
     const float delay = fieldFloat(d, 2);
@@ -115,9 +113,7 @@ UIScale9SpriteBox::UIScale9SpriteBox(const std::string& form, const std::string&
                                      const UISourceControlData& data)
     : CreateSimpleT(form, element), data_(data) {}
 
-bool UIScale9SpriteBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIScale9SpriteBox::initFromForm() {
     const UISourceControlData& d = data_;
     placeFromLayout();
     const uint32_t backdrop = fieldUInt(d, 7);
@@ -218,9 +214,7 @@ UIVideoPlayBox::UIVideoPlayBox(const std::string& form, const std::string& eleme
 
 UIVideoPlayBox::~UIVideoPlayBox() { UIVideoPlayBoxCache::getInstance().remove(this); }
 
-bool UIVideoPlayBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIVideoPlayBox::initFromForm() {
     const UISourceControlData& d = data_;
     commonBuild(this, fieldInt(d, 3, -1), fieldInt(d, 4, -1));
     sourceType_ = fieldInt(d, 0) == 1 ? URL : FileName;
@@ -283,9 +277,7 @@ void UIVideoPlayBox::playVideo(SourceType type, const std::string& source, std::
 UIClipBox::UIClipBox(const std::string& form, const std::string& element, const UISourceControlData& data)
     : CreateSimpleT(form, element), data_(data) {}
 
-bool UIClipBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIClipBox::initFromForm() {
     const UISourceControlData& d = data_;
     commonBuild(this, fieldInt(d, 2, -1), fieldInt(d, 3, -1));
     alphaThreshold_ = fieldFloat(d, 0, 1);
@@ -340,9 +332,7 @@ int UIBGSprite::validWrapMode(int mode, int side) {
     return T::kClampToEdge;
 }
 
-bool UIBGSprite::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIBGSprite::initFromForm() {
     const UISourceControlData& d = data_;
     setUIElementName(getFormName(), getElementName());
     const int z = layoutValue(this, kLayoutZOrder);

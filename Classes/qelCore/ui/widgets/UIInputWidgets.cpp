@@ -31,9 +31,7 @@ constexpr float kPi = 3.14159265358979323846f;
 UIEditBox::UIEditBox(const std::string& form, const std::string& element, const UISourceControlData& data)
     : CreateSimpleT(form, element), data_(data) {}
 
-bool UIEditBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIEditBox::initFromForm() {
     const UISourceControlData& d = data_;
     const std::string background = fieldString(d, 3);
     if (!background.empty() && !edit_) {
@@ -93,9 +91,7 @@ void UIJoyStick::buildCommon(const UISourceControlData& d) {
     controlIndex_ = fieldInt(d, 3, -1);
 }
 
-bool UIJoyStick::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIJoyStick::initFromForm() {
     buildCommon(data_);
     backgroundNode_ = playerOf(layoutValue(this, 2), layoutValue(this, 3), layoutValue(this, 4), false);
     thumbNode_ = playerOf(layoutValue(this, 19), layoutValue(this, 20), layoutValue(this, 21), false);
@@ -291,9 +287,7 @@ UIJoyStickWithFourButton::UIJoyStickWithFourButton(const std::string& form, cons
                                                    const UISourceControlData& data)
     : CreateSimpleT(form, element, data) {}
 
-bool UIJoyStickWithFourButton::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIJoyStickWithFourButton::initFromForm() {
     const UISourceControlData& d = data_;
     buildCommon(d);
     const int ani = layoutValue(this, 2), base = std::max(0, layoutValue(this, 3));
@@ -349,9 +343,7 @@ UISkillButton::UISkillButton(const std::string& form, const std::string& element
                              const UISourceControlData& data)
     : CreateSimpleT(form, element), data_(data) {}
 
-bool UISkillButton::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UISkillButton::initFromForm() {
     const UISourceControlData& d = data_;
     setCascadeColorAndOpacityEnabled(true);
     button_ = UIButton::create();

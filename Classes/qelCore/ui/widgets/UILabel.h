@@ -39,7 +39,7 @@ public:
 
     UILabelTTF() = default;
     UILabelTTF(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void setString(const std::string& key) override;
     void setString(int value) override { UILabelBase::setString(value); }
 
@@ -63,7 +63,7 @@ public:
 
     UILabelFNT() = default;
     UILabelFNT(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void setString(const std::string& key) override;
     void setString(int value) override;
     virtual void setString(int from, int to, Formatter formatter);

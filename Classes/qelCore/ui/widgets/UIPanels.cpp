@@ -159,9 +159,7 @@ UIShrinkGroup::UIShrinkGroup(const std::string& form, const std::string& element
                              const UISourceControlData& data)
     : CreateSimpleT(form, element), data_(data) {}
 
-bool UIShrinkGroup::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIShrinkGroup::initFromForm() {
     const UISourceControlData& d = data_;
     placeFromLayout();
     setEnterActionId(fieldInt(d, 0, -1));
@@ -323,9 +321,7 @@ UIRelativeBox::UIRelativeBox(const std::string& form, const std::string& element
                              const UISourceControlData& data)
     : CreateSimpleT(form, element), data_(data) {}
 
-bool UIRelativeBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIRelativeBox::initFromForm() {
     placeFromLayout();
     setEnterActionId(fieldInt(data_, 0, -1));
     setOutActionId(fieldInt(data_, 1, -1));
