@@ -85,19 +85,16 @@ std::vector<uint8_t> buildGameData(const GameDataFile& file) {
 bool readGameData(const uint8_t* data, size_t size, GameDataFile& out, std::string& error) {
     out = GameDataFile();
     fw::InputStream s(data, size);
-    auto bad = [&](const std::string& why) {
-        error = why;
-        return false;
-    };
     const int n = s.ReadJInt16();
-    if (s.failed() || n < 0) return bad("bad or missing table count");
-    if (static_cast<uint64_t>(n) * 4 > s.remaining()) return bad("truncated in the table list");
+    if (s.failed() || n < 0) return GD_FAIL_KEEP("game data", &error, "bad or missing table count");
+    if (static_cast<uint64_t>(n) * 4 > s.remaining())
+        return GD_FAIL_KEEP("game data", &error, "truncated in the table list");
     out.tables.resize(static_cast<size_t>(n));
     for (auto& table : out.tables) {
         table.name = s.ReadStringUTF8();
         const int c = s.ReadJInt16();
         if (s.failed() || c < 0 || static_cast<uint64_t>(c) * 4 > s.remaining())
-            return bad("truncated or bad table description");
+            return GD_FAIL_KEEP("game data", &error, "truncated or bad table description");
         table.columns.resize(static_cast<size_t>(c));
         for (auto& col : table.columns) {
             col.kind = s.ReadJInt16();
@@ -105,19 +102,19 @@ bool readGameData(const uint8_t* data, size_t size, GameDataFile& out, std::stri
         }
     }
     const int16_t second = s.ReadJInt16();
-    if (s.failed()) return bad("truncated before the row tables");
+    if (s.failed()) return GD_FAIL_KEEP("game data", &error, "truncated before the row tables");
     if (second != n) out.secondCount = second;
     for (size_t t = 0; t < out.tables.size(); ++t) {
         GameDataTable& table = out.tables[t];
         const int r = s.ReadJInt16();
         if (s.failed() || r < 0 || static_cast<uint64_t>(r) * 4 > s.remaining())
-            return bad("table " + std::to_string(t) + ": bad or truncated row count");
+            return GD_FAIL_KEEP("game data", &error, "table %zu: bad or truncated row count", t);
         table.rows.resize(static_cast<size_t>(r));
         for (size_t ri = 0; ri < table.rows.size(); ++ri) {
             GameDataRow& row = table.rows[ri];
             const int links = s.ReadJInt16();
             if (s.failed() || links < 0 || static_cast<uint64_t>(links) * 8 > s.remaining())
-                return bad(at(t, ri, 0) + ": bad or truncated links");
+                return GD_FAIL_KEEP("game data", &error, "%s: bad or truncated links", at(t, ri, 0).c_str());
             row.links.resize(static_cast<size_t>(links));
             for (auto& l : row.links) {
                 l.type = s.ReadJInt16();
@@ -127,8 +124,8 @@ bool readGameData(const uint8_t* data, size_t size, GameDataFile& out, std::stri
             }
             const int count = s.ReadJInt16();
             if (count != static_cast<int>(table.columns.size()))
-                return bad(at(t, ri, 0) + ": " + std::to_string(count) + " cells, the table has " +
-                           std::to_string(table.columns.size()) + " columns");
+                return GD_FAIL_KEEP("game data", &error, "%s: %d cells, the table has %zu columns",
+                                    at(t, ri, 0).c_str(), count, table.columns.size());
             row.cells.resize(table.columns.size());
             for (size_t c = 0; c < table.columns.size(); ++c) {
                 const int kind = table.columns[c].kind;
@@ -141,7 +138,7 @@ bool readGameData(const uint8_t* data, size_t size, GameDataFile& out, std::stri
                     cell.b = s.ReadJInt16();
                 }
             }
-            if (s.failed()) return bad(at(t, ri, 0) + ": truncated");
+            if (s.failed()) return GD_FAIL_KEEP("game data", &error, "%s: truncated", at(t, ri, 0).c_str());
         }
     }
     out.trailing.assign(data + s.tell(), data + size);

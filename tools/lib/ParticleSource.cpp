@@ -38,8 +38,7 @@ const char* const kTimeLineNames[ExtendParticleData::TimeLineTypeCount] = {
 class Obj {
 public:
     Obj(const Value& v, std::string where, std::string& error) : v_(v), where_(std::move(where)), error_(error) {
-        if (!v.IsObject())
-            (void)GD_FAIL_KEEP("particle source", keep(), "%s: must be an object", where_.c_str());
+        if (!v.IsObject()) GD_FAIL_KEEP("particle source", keep(), "%s: must be an object", where_.c_str());
     }
     bool ok() const { return error_.empty(); }
     const std::string& where() const { return where_; }
@@ -56,8 +55,8 @@ public:
             if (x->IsBool())
                 out = x->GetBool();
             else
-                (void)GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be true or false",
-                                   where_.c_str(), key);
+                GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be true or false", where_.c_str(),
+                             key);
         }
     }
     void get(const char* key, int32_t& out) {
@@ -65,8 +64,8 @@ public:
             if (x->IsInt())
                 out = x->GetInt();
             else
-                (void)GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be a 32-bit integer",
-                                   where_.c_str(), key);
+                GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be a 32-bit integer", where_.c_str(),
+                             key);
         }
     }
     void get(const char* key, uint32_t& out) {
@@ -74,8 +73,8 @@ public:
             if (x->IsUint())
                 out = x->GetUint();
             else
-                (void)GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be an unsigned integer",
-                                   where_.c_str(), key);
+                GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be an unsigned integer",
+                             where_.c_str(), key);
         }
     }
     void get(const char* key, float& out) {
@@ -86,8 +85,7 @@ public:
             if (x->IsString())
                 out = text(*x);
             else
-                (void)GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be a string", where_.c_str(),
-                                   key);
+                GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be a string", where_.c_str(), key);
         }
     }
     void get(const char* key, engine::Vec3& out) {
@@ -224,8 +222,8 @@ void readDescription(const Value& v, const std::string& where, std::string& erro
     o.get("childTakesColor", d.childTakesColor);
     if (const Value* b = o.raw("blend")) {
         if (!b->IsArray() || b->Size() != 2 || !(*b)[0].IsUint() || !(*b)[1].IsUint())
-            (void)GD_FAIL_KEEP("particle source", o.keep(), "%s: \"blend\" must be [source, destination]",
-                               o.where().c_str());
+            GD_FAIL_KEEP("particle source", o.keep(), "%s: \"blend\" must be [source, destination]",
+                         o.where().c_str());
         else {
             d.blendSrc = (*b)[0].GetUint();
             d.blendDst = (*b)[1].GetUint();
@@ -259,8 +257,8 @@ void readDescription(const Value& v, const std::string& where, std::string& erro
                 pts = lo.raw("points");
                 if (const Value* x = lo.raw("extra")) {
                     if (!numberPair(*x, line.extra1, line.extra2))
-                        (void)GD_FAIL_KEEP("particle source", lo.keep(), "%s: \"extra\" must be [a, b]",
-                                           lo.where().c_str());
+                        GD_FAIL_KEEP("particle source", lo.keep(), "%s: \"extra\" must be [a, b]",
+                                     lo.where().c_str());
                 }
                 lo.done();
                 if (!pts)
@@ -323,12 +321,11 @@ void readPath(const Value& v, const std::string& where, std::string& error, fw::
         q.get("skewEase", pt.skewEase);
         if (const Value* s = q.raw("skew"))
             if (!numberPair(*s, pt.skewX, pt.skewY))
-                (void)GD_FAIL_KEEP("particle source", q.keep(), "%s: \"skew\" must be [x, y]",
-                                   q.where().c_str());
+                GD_FAIL_KEEP("particle source", q.keep(), "%s: \"skew\" must be [x, y]", q.where().c_str());
         if (const Value* s = q.raw("skewVar"))
             if (!numberPair(*s, pt.skewVarX, pt.skewVarY))
-                (void)GD_FAIL_KEEP("particle source", q.keep(), "%s: \"skewVar\" must be [x, y]",
-                                   q.where().c_str());
+                GD_FAIL_KEEP("particle source", q.keep(), "%s: \"skewVar\" must be [x, y]",
+                             q.where().c_str());
         readEvents(q, "events", pt.events, error);
         q.done();
         p.points.push_back(std::move(pt));
@@ -648,8 +645,7 @@ bool parseParticleSource(const std::string& json, const std::string& sourceName,
         o.get("name", z.name);
         if (const Value* a = o.raw("anchor"))
             if (!numberPair(*a, z.anchorX, z.anchorY))
-                (void)GD_FAIL_KEEP("particle source", o.keep(), "%s: \"anchor\" must be [x, y]",
-                                   o.where().c_str());
+                GD_FAIL_KEEP("particle source", o.keep(), "%s: \"anchor\" must be [x, y]", o.where().c_str());
         o.each("pixels", [&](const Value& pv, const std::string& pw) {
             if (!pv.IsArray() || pv.Size() != 2 || !pv[0].IsUint() || !pv[1].IsUint() || pv[0].GetUint() > 0xFFFF ||
                 pv[1].GetUint() > 0xFFFF) {
@@ -821,7 +817,7 @@ bool parseFlyerSource(const std::string& json, const std::string& sourceName, Fl
             u.get("name", unit.name);
             if (const Value* vals = u.raw("values")) int16s(*vals, u.where(), unit.values);
             if (error.empty() && unit.values.size() != 17)
-                (void)GD_FAIL_KEEP("particle source", u.keep(), "%s: needs 17 values", u.where().c_str());
+                GD_FAIL_KEEP("particle source", u.keep(), "%s: needs 17 values", u.where().c_str());
             u.done();
             row.push_back(std::move(unit));
         }

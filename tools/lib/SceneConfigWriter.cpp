@@ -52,13 +52,10 @@ std::vector<uint8_t> buildSceneConfig(const SceneConfigFile& file) {
 bool readSceneConfig(const uint8_t* data, size_t size, SceneConfigFile& out, std::string& error) {
     out = SceneConfigFile();
     fw::InputStream s(data, size);
-    auto bad = [&](const std::string& why) {
-        error = why;
-        return false;
-    };
     for (auto& h : out.head) h = s.ReadJInt16();
     const uint16_t n = s.ReadJUInt16();
-    if (s.failed() || static_cast<uint64_t>(n) * 6 > s.remaining()) return bad("truncated in the classes");
+    if (s.failed() || static_cast<uint64_t>(n) * 6 > s.remaining())
+        return GD_FAIL_KEEP("scene config", &error, "truncated in the classes");
     out.classes.resize(n);
     for (auto& c : out.classes) {
         const uint8_t flag = s.ReadUInt8();
@@ -68,25 +65,27 @@ bool readSceneConfig(const uint8_t* data, size_t size, SceneConfigFile& out, std
         c.byte1 = s.ReadInt8();
         c.byte2 = s.ReadInt8();
         c.file = s.ReadStringUTF8();
-        if (s.failed()) return bad("truncated in the classes");
+        if (s.failed()) return GD_FAIL_KEEP("scene config", &error, "truncated in the classes");
     }
     const uint16_t m = s.ReadJUInt16();
-    if (s.failed() || static_cast<uint64_t>(m) * 8 > s.remaining()) return bad("truncated in the scenes");
+    if (s.failed() || static_cast<uint64_t>(m) * 8 > s.remaining())
+        return GD_FAIL_KEEP("scene config", &error, "truncated in the scenes");
     out.scenes.resize(m);
     for (auto& sc : out.scenes) {
         sc.resize(4);
         for (auto& str : sc) str = s.ReadStringUTF8();
-        if (s.failed()) return bad("truncated in the scenes");
+        if (s.failed()) return GD_FAIL_KEEP("scene config", &error, "truncated in the scenes");
     }
     const int k = s.ReadJInt16();
-    if (s.failed() || k < 0 || static_cast<uint64_t>(k) * 3 > s.remaining()) return bad("bad or truncated image count");
+    if (s.failed() || k < 0 || static_cast<uint64_t>(k) * 3 > s.remaining())
+        return GD_FAIL_KEEP("scene config", &error, "bad or truncated image count");
     out.images.resize(static_cast<size_t>(k));
     for (auto& img : out.images) {
         img.name = s.ReadStringUTF8();
         const uint8_t flag = s.ReadUInt8();
         img.additive = flag == 1;
         if (flag > 1) img.additiveByte = flag;
-        if (s.failed()) return bad("truncated in the images");
+        if (s.failed()) return GD_FAIL_KEEP("scene config", &error, "truncated in the images");
     }
     out.trailing.assign(data + s.tell(), data + size);
     return true;

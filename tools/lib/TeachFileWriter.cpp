@@ -107,37 +107,37 @@ std::vector<uint8_t> buildTeachFile(const TeachFile& file) {
 bool readTeachFile(const uint8_t* data, size_t size, TeachFile& out, std::string& error) {
     out = TeachFile();
     fw::InputStream in(data, size);
-    auto bad = [&](const std::string& why) {
-        error = why + " at byte " + std::to_string(in.tell());
-        return false;
-    };
     const int typeCount = in.ReadJInt16();
-    if (in.failed() || typeCount < 0) return bad("bad step type count");
+    if (in.failed() || typeCount < 0)
+        return GD_FAIL_KEEP("teach file", &error, "bad step type count at byte %lu", in.tell());
     for (int i = 0; i < typeCount; ++i) {
         TeachStepType type;
         type.name = in.ReadStringUTF8();
         const int n = in.ReadJInt16();
         if (in.failed() || n < 0 || static_cast<uint64_t>(n) * 2 > in.remaining())
-            return bad("step type " + std::to_string(i) + ": bad kinds");
+            return GD_FAIL_KEEP("teach file", &error, "step type %d: bad kinds at byte %lu", i, in.tell());
         for (int k = 0; k < n; ++k) type.kinds.push_back(in.ReadJInt16());
         out.types.push_back(std::move(type));
     }
     const int teachCount = in.ReadJInt16();
     if (in.failed() || teachCount < 0 || static_cast<uint64_t>(teachCount) * 2 > in.remaining())
-        return bad("bad teach count");
+        return GD_FAIL_KEEP("teach file", &error, "bad teach count at byte %lu", in.tell());
     for (int t = 0; t < teachCount; ++t) {
         const int stepCount = in.ReadJInt16();
         if (in.failed() || stepCount < 0 || static_cast<uint64_t>(stepCount) * 4 > in.remaining())
-            return bad("teach " + std::to_string(t) + ": bad step count");
+            return GD_FAIL_KEEP("teach file", &error, "teach %d: bad step count at byte %lu", t, in.tell());
         std::vector<TeachStep> steps;
         for (int s = 0; s < stepCount; ++s) {
             TeachStep step;
             step.sourceType = in.ReadJInt16();
             const int fields = in.ReadJInt16();
             const std::string at = "teach " + std::to_string(t) + " step " + std::to_string(s);
-            if (in.failed() || fields < 0) return bad(at + ": bad field count");
+            if (in.failed() || fields < 0)
+                return GD_FAIL_KEEP("teach file", &error, "%s: bad field count at byte %lu", at.c_str(),
+                                    in.tell());
             if (step.sourceType < 0 || step.sourceType >= typeCount)
-                return bad(at + ": step type not in the schema");
+                return GD_FAIL_KEEP("teach file", &error, "%s: step type not in the schema at byte %lu",
+                                    at.c_str(), in.tell());
             step.fields.resize(static_cast<size_t>(fields));
             for (size_t f = 0; f < step.fields.size(); ++f) {
                 TeachField& v = step.fields[f];
@@ -170,7 +170,9 @@ bool readTeachFile(const uint8_t* data, size_t size, TeachFile& out, std::string
                     default:
                         break;
                 }
-                if (in.failed()) return bad(at + " field " + std::to_string(f) + ": cut short");
+                if (in.failed())
+                    return GD_FAIL_KEEP("teach file", &error, "%s field %zu: cut short at byte %lu",
+                                        at.c_str(), f, in.tell());
             }
             steps.push_back(std::move(step));
         }

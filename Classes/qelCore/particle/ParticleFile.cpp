@@ -41,13 +41,12 @@ public:
         int32_t n = small ? int32_t(i16()) : i32();
         if (!ok()) return -1;
         if (n < 0) {
-            (void)GD_FAIL_KEEP("particle file", keep(), "negative %s count %d at byte %lu", what, n,
-                               in_.tell());
+            GD_FAIL_KEEP("particle file", keep(), "negative %s count %d at byte %lu", what, n, in_.tell());
             return -1;
         }
         if (minBytes && static_cast<uint64_t>(n) * minBytes > in_.remaining()) {
-            (void)GD_FAIL_KEEP("particle file", keep(), "%s count %d is more than the file holds at byte %lu",
-                               what, n, in_.tell());
+            GD_FAIL_KEEP("particle file", keep(), "%s count %d is more than the file holds at byte %lu", what,
+                         n, in_.tell());
             return -1;
         }
         return n;
@@ -84,8 +83,8 @@ bool readEmitters(Reader& r, int version, int depth, std::vector<ParticleEmitter
     int32_t n = r.count(false, kStr + kF + kF + 4 + (version >= 103 ? kStr : 0) + 4, "emitter");
     if (n < 0) return false;
     if (n > 0 && depth >= ParticleFileLimits::kMaxEmitterDepth) {
-        (void)GD_FAIL_KEEP("particle file", r.keep(), "emitters nested deeper than %d levels at byte %lu",
-                           ParticleFileLimits::kMaxEmitterDepth, r.tell());
+        GD_FAIL_KEEP("particle file", r.keep(), "emitters nested deeper than %d levels at byte %lu",
+                     ParticleFileLimits::kMaxEmitterDepth, r.tell());
         return false;
     }
     out.reserve(size_t(n));
@@ -229,7 +228,7 @@ bool readAll(Reader& r, ParticleFileContent& out) {
     int v = r.i16();
     if (!r.ok()) return false;
     if (v < ParticleFileLimits::kMinVersion || v > ParticleFileLimits::kMaxVersion) {
-        (void)GD_FAIL_KEEP("particle file", r.keep(), "unknown version %d at byte %lu", v, r.tell());
+        GD_FAIL_KEEP("particle file", r.keep(), "unknown version %d at byte %lu", v, r.tell());
         return false;
     }
     out.version = v;

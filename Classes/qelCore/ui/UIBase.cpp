@@ -26,6 +26,7 @@ UIBase* UIBase::create() {
 UIBase::UIBase() : life_(std::make_shared<NullClass>()) {}
 
 UIBase::UIBase(const std::string& form, const std::string& element) : UIBase() {
+    madeByForm_ = true;
     setUIElementName(form, element);
 }
 
@@ -34,7 +35,7 @@ UIBase::~UIBase() = default;
 bool UIBase::init() {
     setCascadeColorAndOpacityEnabled(true);
     touchGroupMask_ = UIManager::getInstance().getTouchGroupMask();
-    return getFormName().empty() || initFromForm();
+    return !madeByForm_ || getFormName().empty() || initFromForm();
 }
 
 void UIBase::setCascadeColorAndOpacityEnabled(bool on) {

@@ -62,8 +62,8 @@ public:
     UIBase(const std::string& form, const std::string& element);
     ~UIBase() override;
 
-    // The plain element's set-up; an element of a form then builds itself from the form's data
-    // (initFromForm). A widget made in code has no form name and skips that step.
+    // The plain element's set-up; an element made by the form constructor above then builds itself from
+    // the form's data (initFromForm), unless its form name is empty.
     bool init() override;
     void setCascadeColorAndOpacityEnabled(bool on);
 
@@ -166,7 +166,8 @@ public:
     Delegate<void, UIBase*> outActionDelegate;
 
 protected:
-    // What a widget of a form builds from its data, once the plain element is set up.
+    // What a widget of a form builds from its data, once the plain element is set up (a widget made in
+    // code does not come here).
     virtual bool initFromForm() { return true; }
     // Takes the element out of its UIBase parent's element list.
     void leaveParentElements();
@@ -190,6 +191,7 @@ protected:
     std::vector<UIBase*> elements_;
     std::string formName_;
     std::string elementName_;
+    bool madeByForm_ = false;  // by UIBase(form, element)
     int32_t formIndex_ = -1;
     int32_t elementIndex_ = -1;
     engine::Vec2 homePosition_;
