@@ -7,7 +7,7 @@
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/ParseInt.h"
-#include "engine/network/AssetUpdater.h"
+#include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 
@@ -71,7 +71,7 @@ bool parseSkeletonAtlas(const char* text, size_t size, AtlasData& out, std::stri
                 return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: too many pages", lineNo);
             AtlasPage pg;
             pg.file = t[1];
-            if (pg.file.size() > kMaxAtlasNameLength || !isSafeAssetPath(pg.file))
+            if (pg.file.size() > kMaxAtlasNameLength || !isSafeDataPath(pg.file, DataPathRule::StrictRelative))
                 return GD_FAIL_KEEP("skeleton atlas", error,
                                     "line %zu: page path \"%s\" must stay inside the atlas folder", lineNo,
                                     pg.file.c_str());
