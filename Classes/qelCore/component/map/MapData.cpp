@@ -1,6 +1,7 @@
 #include "qelCore/component/map/MapData.h"
 
 #include "engine/base/Fail.h"
+#include "engine/platform/DataPath.h"
 #include "engine/render/TextureCache.h"
 #include "qelCore/base/InputStream.h"
 
@@ -274,6 +275,10 @@ void MapData::initUsedTexture() {
     for (const auto* list : {&mapTextureNames, &buildTextureNames}) {
         for (const std::string& name : *list) {
             if (usedTextures.count(name)) continue;
+            if (!engine::isSafeDataPath(name)) {
+                GD_FAIL("map: the texture name \"%s\" is not a path under vfs/", name.c_str());
+                continue;
+            }
             engine::Texture2D* t = cache.addImage("vfs/" + name + ".png");
             if (!t) {
                 GD_FAIL("map: the texture vfs/%s.png cannot be loaded", name.c_str());

@@ -93,7 +93,8 @@ public:
     bool initWithData(const unsigned char* data, size_t size, const std::string& name);
     bool initMapItemData(const unsigned char* data, size_t size, const std::string& name);
     bool initBuildItemData(const unsigned char* data, size_t size, const std::string& name);
-    // Loads every texture of both lists from "vfs/" + name + ".png" (a missing one is logged and left out).
+    // Loads every texture of both lists from "vfs/" + name + ".png" (a missing one, or a name that would
+    // climb out of vfs/, is logged and left out).
     void initUsedTexture();
     void clear();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Fail.h"
+#include "engine/platform/DataPath.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/Sprite.h"
 #include "qelCore/camera/GameCameraManager.h"
@@ -15,6 +16,14 @@ bool MapManager::sUseAntialiasTextures_ = true;
 
 bool MapManager::initWithFile(const std::string& path) {
     if (!mapData_.initWithFile(path)) return false;
+    for (const std::string* name : {&mapData_.mapItemFileName, &mapData_.buildItemFileName}) {
+        if (!engine::isSafeDataPath(*name)) {
+            const std::string bad = *name;
+            mapData_.clear();
+            return GD_FAIL_KEEP("LoadFile :" + path + " Failed!", &mapData_.lastError,
+                                "the item file name \"%s\" is not a path under MAP/", bad.c_str());
+        }
+    }
     if (!mapData_.initMapItemDataWithFile("MAP/" + mapData_.mapItemFileName + ".mitem")) return false;
     if (!mapData_.initBuildItemDataWithFile("MAP/" + mapData_.buildItemFileName + ".bitem")) return false;
     mapData_.initUsedTexture();

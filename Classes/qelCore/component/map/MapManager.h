@@ -34,7 +34,8 @@ public:
     static bool sUseAntialiasTextures_;
 
     // The map file, then "MAP/<map item name>.mitem", "MAP/<build item name>.bitem", then the textures.
-    // False (logged) when any file is refused: no map is loaded then.
+    // False (logged) when any file is refused or an item file name would climb out of MAP/: no map is
+    // loaded then.
     bool initWithFile(const std::string& path);
     // Forgets the map, the nodes and the layer functions (the registered property functions stay).
     void clear();
