@@ -7,6 +7,8 @@
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
+#include "qelCore/animation/SpriteEx.h"
 #include "qelCore/camera/CameraManager.h"
 #include "qelCore/camera/GameCameraManager.h"
 #include "qelCore/config/GlobleConfig.h"
@@ -210,6 +212,39 @@ TEST_F(GameCamera, DrivesTheDefaultCameraOfItsScene) {
     EXPECT_NEAR(c.getPosition().y, cam().getCameraOffset().y, 1e-3);
     const fw::GlobleConfig& g = fw::GlobleConfig::getInstance();
     EXPECT_NEAR(cam().getCameraOffset().x, 1500 - g.designCenter.x / 2, 1e-3);
+}
+
+// The clip layers' sprites leave out what the game camera does not show: it moves the scene's default
+// camera, whose view the sprites test themselves against.
+TEST_F(GameCamera, SpritesOutsideTheGameCameraAreNotDrawn) {
+    engine::Scene* scene = engine::Scene::create();
+    cam().init(scene);
+    cam().setSceneRect(engine::Rect(0, 0, 5000, 5000));
+    cam().setFollowMode(2);
+    cam().setMoveMode(1);
+    fw::SpriteEx* right = fw::SpriteEx::create();
+    fw::SpriteEx* left = fw::SpriteEx::create();
+    for (fw::SpriteEx* s : {right, left}) {
+        s->setTextureWithCustomGLShader(nullptr, "");
+        s->setTextureRect(engine::Rect(0, 0, 2, 2));
+        scene->addChild(s);
+    }
+    right->setPosition(3000, 200);
+    left->setPosition(100, 200);
+    auto drawn = [&] {
+        std::unique_ptr<engine::Renderer> r = engine::Renderer::createDefault();
+        r->beginFrame(scene->getDefaultCamera().getViewProjection());
+        scene->visit(*r, engine::Mat4(), 0);
+        r->endFrame();
+        return r->commands().size();
+    };
+    EXPECT_EQ(drawn(), 1u);  // at the start the camera shows the design area: only the sprite at x 100
+    cam().setFixedPoint({3000, 300});
+    cam().update();
+    EXPECT_EQ(drawn(), 1u);  // now only the one at x 3000
+    cam().setCameraScaleTo(0.1f);
+    cam().update();
+    EXPECT_EQ(drawn(), 2u);  // zoomed far out: both
 }
 
 // Without a camera the manager does nothing: no step, no notification, and zoom and shake requests are
