@@ -227,21 +227,19 @@ void GameCameraManager::update() {
             bottom = std::max(bottom, lockRect_.getMinY() - lockRect_.size.height + c.y / s);
         }
         engine::Vec2 cam = camera_->getPosition();
-        bool jump[2] = {false, false};
-        if (target.x < left) {
-            target.x = left;
-            jump[0] = cam.x < left;
-        } else if (target.x > right) {
-            target.x = right;
-            jump[0] = cam.x > right;
-        }
-        if (target.y < bottom) {
-            target.y = bottom;
-            jump[1] = cam.y < bottom;
-        } else if (target.y > top) {
-            target.y = top;
-            jump[1] = cam.y > top;
-        }
+        // Past a bound the target is set onto it; the camera jumps there when it is past the bound too.
+        auto clampAxis = [](float& t, float camera, float lo, float hi) {
+            if (t < lo) {
+                t = lo;
+                return camera < lo;
+            }
+            if (t > hi) {
+                t = hi;
+                return camera > hi;
+            }
+            return false;
+        };
+        bool jump[2] = {clampAxis(target.x, cam.x, left, right), clampAxis(target.y, cam.y, bottom, top)};
         if (lockMode_ != 0) {
             target.x = std::min(std::max(target.x, left), right);
             target.y = std::min(std::max(target.y, bottom), top);

@@ -56,48 +56,30 @@ bool AIDataManager::initWithData(const unsigned char* data, size_t size, const s
 }
 
 bool AIDataManager::initCondActionData(InputStream& s, AIBase& base, int kind) {
+    // Each value takes the next index of its pool; the parameter keeps that index.
+    auto keep = [&](auto& pool, int32_t& counter, auto value) {
+        if (s.failed()) return false;
+        pool[counter] = std::move(value);
+        base.parameters.push_back(counter++);
+        return true;
+    };
     switch (kind) {
-    case AI_ELEMENT_INT: {
-        const int32_t v = s.ReadJInt32();
-        if (s.failed()) return false;
-        intPool_[intCounter_] = v;
-        base.parameters.push_back(intCounter_++);
-        return true;
-    }
+    case AI_ELEMENT_INT: return keep(intPool_, intCounter_, s.ReadJInt32());
     case AI_ELEMENT_SHORT:
-    case AI_ELEMENT_SHORT2: {
-        const int32_t v = s.ReadJInt16();
-        if (s.failed()) return false;
-        intPool_[intCounter_] = v;
-        base.parameters.push_back(intCounter_++);
-        return true;
-    }
+    case AI_ELEMENT_SHORT2: return keep(intPool_, intCounter_, int32_t(s.ReadJInt16()));
     case AI_ELEMENT_STRING:
-    case AI_ELEMENT_TEXT: {
-        std::string v = s.ReadStringUTF8();
-        if (s.failed()) return false;
-        stringPool_[stringCounter_] = std::move(v);
-        base.parameters.push_back(stringCounter_++);
-        return true;
-    }
+    case AI_ELEMENT_TEXT: return keep(stringPool_, stringCounter_, s.ReadStringUTF8());
     case AI_ELEMENT_PAIR: {
-        std::vector<int32_t> v(2);
-        v[0] = s.ReadJInt32();
-        v[1] = s.ReadJInt32();
-        if (s.failed()) return false;
-        listPool_[listCounter_] = std::move(v);
-        base.parameters.push_back(listCounter_++);
-        return true;
+        const int32_t a = s.ReadJInt32();
+        const int32_t b = s.ReadJInt32();
+        return keep(listPool_, listCounter_, std::vector<int32_t>{a, b});
     }
     case AI_ELEMENT_LIST: {
         const int32_t n = s.ReadJInt32();
         if (s.failed() || n < 0 || uint64_t(n) * 4 > s.remaining()) return false;
         std::vector<int32_t> v(static_cast<size_t>(n));
         s.ReadJInt32Block(v.data(), v.size());
-        if (s.failed()) return false;
-        listPool_[listCounter_] = std::move(v);
-        base.parameters.push_back(listCounter_++);
-        return true;
+        return keep(listPool_, listCounter_, std::move(v));
     }
     default:
         return false;

@@ -41,21 +41,21 @@ bool MapData::initWithFile(const std::string& path) {
 }
 
 bool MapData::initMapItemDataWithFile(const std::string& path) {
-    InputStream s(path);
-    if (s.invalid()) {
-        clear();
-        return GD_FAIL_KEEP(contextOf(path), &lastError, "missing or empty");
-    }
-    return initMapItemData(s.data(), s.size(), path);
+    return fromFile(path, &MapData::initMapItemData);
 }
 
 bool MapData::initBuildItemDataWithFile(const std::string& path) {
+    return fromFile(path, &MapData::initBuildItemData);
+}
+
+bool MapData::fromFile(const std::string& path,
+                       bool (MapData::*read)(const unsigned char*, size_t, const std::string&)) {
     InputStream s(path);
     if (s.invalid()) {
         clear();
         return GD_FAIL_KEEP(contextOf(path), &lastError, "missing or empty");
     }
-    return initBuildItemData(s.data(), s.size(), path);
+    return (this->*read)(s.data(), s.size(), path);
 }
 
 // Runs one reader over the bytes; a refused (or empty) file clears everything but the reason.

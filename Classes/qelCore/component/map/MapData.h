@@ -122,6 +122,8 @@ public:
     std::string lastError;
 
 private:
+    // Reads the whole file and hands it to the reader; a missing file clears everything.
+    bool fromFile(const std::string& path, bool (MapData::*read)(const unsigned char*, size_t, const std::string&));
     template <class Parse>
     bool readWith(const unsigned char* data, size_t size, const std::string& name, Parse parse);
     bool parseMap(InputStream& s, const std::string& ctx);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/render/Renderer.h"
+#include "engine/tilemap/TmxTiledMap.h"
 #include "qelCore/component/map/MapManager.h"
 
 namespace fw {
@@ -36,9 +37,9 @@ engine::GLProgram* groundProgram() {
     return p;
 }
 
-// TMX-style flip flags of the item transform codes.
-constexpr int kH = 1, kV = 2, kD = 4;
-int flipsOf(int code) {
+// The item transform codes as the TMX tile map format's flip flags.
+constexpr uint32_t kH = engine::kTmxFlipHorizontal, kV = engine::kTmxFlipVertical, kD = engine::kTmxFlipDiagonal;
+uint32_t flipsOf(int code) {
     switch (code) {
     case 1: return kV | kD;
     case 2: return kH | kV;
@@ -127,7 +128,7 @@ void MapGroundLayerCheckDirty::updateTotalQuads() {
             if (item.moduleIndex >= modules_.size()) continue;
             const MapData::ModuleData& m = modules_[item.moduleIndex];
             if (m.textureIndex != textureIndex_) continue;
-            const int flips = flipsOf(item.transform);
+            const uint32_t flips = flipsOf(item.transform);
             tileToQuadIndex_[size_t(x) + size_t(y) * size_t(widthTiles_)] = int32_t(quads_.size());
             const engine::Vec2 at = tileToNodeTransform(x, y);
             const float w = (flips & kD) ? tileH_ : tileW_, h = (flips & kD) ? tileW_ : tileH_;
@@ -136,15 +137,7 @@ void MapGroundLayerCheckDirty::updateTotalQuads() {
             const float top = (2.f * m.y + 1.f) / (2.f * texH);
             const float bottom = top + (2.f * m.height - 2.f) / (2.f * texH);
             engine::Tex2F tl(left, top), tr(right, top), bl(left, bottom), br(right, bottom);
-            if (flips & kD) std::swap(tr, bl);
-            if (flips & kH) {
-                std::swap(tl, tr);
-                std::swap(bl, br);
-            }
-            if (flips & kV) {
-                std::swap(tl, bl);
-                std::swap(tr, br);
-            }
+            engine::flipTileCorners(flips, tl, tr, bl, br);
             engine::Quad q;
             q.bl.position = engine::Vec3(at.x, at.y, 0);
             q.br.position = engine::Vec3(at.x + w, at.y, 0);
