@@ -142,7 +142,7 @@ private:
 };
 
 std::string two(int n) {
-    char buf[8];
+    char buf[16];  // room for any int: the release build checks the bound
     std::snprintf(buf, sizeof buf, "%02d", n);
     return buf;
 }
