@@ -52,6 +52,21 @@ Board::~Board() {
         getEventDispatcher()->removeEventListener(touchListener_.get());
 }
 
+void Board::forgetPiece(const BoxSprite* piece) {
+    if (!piece) return;
+    if (swapFirst.get() == piece) swapFirst = nullptr;
+    if (swapSecond.get() == piece) swapSecond = nullptr;
+}
+
+void Board::clearLayerKind(const BoxSprite* node) {
+    if (!node || !inBoard(node->row, node->col)) return;
+    CellInfo& c = cell(node->row, node->col);
+    // Only the node that stands for the cell's kind clears it (a floor that already changed into
+    // another kind keeps the new one).
+    if (tops.contains(node) && c.topType == node->type) c.topType = 0;
+    if (bottoms.contains(node) && c.bottomType == node->type) c.bottomType = 0;
+}
+
 void Board::buildLayers() {
     auto layer = [this](int z) {
         Layer* l = Layer::create();
@@ -125,6 +140,7 @@ void Board::initBoard(LevelController* controller, InteractionController* intera
     drawNewRim();
 
     swapFirst = nullptr;
+    swapSecond = nullptr;
     if (!touchListener_) {
         touchListener_ = EventListenerTouchOneByOne::create();
         touchListener_->setSwallowTouches(true);

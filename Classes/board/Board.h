@@ -77,6 +77,11 @@ public:
     void deleteBoxSprite(BoxSprite* piece, int score, bool trigger, int flyToIndex, bool playDeadEffect,
                          bool destroyPiece, bool playDieSound);
     void changeIsCanBeTrigger(int row, int col, bool on) { (void)row, (void)col, (void)on; }
+    // The board stops referring to a piece that leaves play (its swap pointers).
+    void forgetPiece(const BoxSprite* piece);
+    // A floor or cover node leaves its cell: the cell's kind of that layer is cleared, so the piece
+    // under it swaps, matches and is removed again.
+    void clearLayerKind(const BoxSprite* node);
 
     // ---- Swaps ----
     int canBeSwaped(BoxSprite* a, BoxSprite* b) const;
@@ -162,8 +167,8 @@ public:
     engine::Layer* coverLayer = nullptr;
     engine::Layer* rimLayer = nullptr;
     engine::Layer* effectLayer = nullptr;
-    BoxSprite* swapFirst = nullptr;
-    BoxSprite* swapSecond = nullptr;
+    PieceRef swapFirst;
+    PieceRef swapSecond;
     bool isShuffleDelayed = false;
     std::array<CellInfo, 81> cells;
     InteractionController* interactionController = nullptr;

@@ -253,6 +253,7 @@ void Board::disposeChangeColorBalls() {
             anyBall = true;
             const int r = ball->row, c = ball->col;
             RefPtr<BoxSprite> old(ball);
+            forgetPiece(ball);
             candies.eraseObject(ball);
             ball->removeFromParent();
             const int colour = lc && lc->level ? lc->level->getRandNormalColorId() : 1;

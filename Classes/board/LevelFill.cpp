@@ -64,6 +64,7 @@ void LevelController::checkBoard() {
                 BoxSprite* p = initialPieces.back();
                 initialPieces.pop_back();
                 RefPtr<BoxSprite> hold(p);
+                board->forgetPiece(p);
                 board->candies.eraseObject(p);
                 p->removeFromParent();
             }
@@ -78,6 +79,7 @@ void LevelController::checkBoard() {
                 if (!board->hasMatch(p->row, p->col)) continue;
                 const int r = p->row, c = p->col;
                 RefPtr<BoxSprite> hold(p);
+                board->forgetPiece(p);
                 board->candies.eraseObject(p);
                 p->removeFromParent();
                 p = board->createBoxSprite(level->getRandNormalColorId());
@@ -274,6 +276,7 @@ BoxSprite* LevelController::getCanFillCandy(int slot, int row, int col) {
         q->addNextPt(step);
         if (there != board) {
             RefPtr<BoxSprite> hold(q);
+            there->forgetPiece(q);
             there->candies.eraseObject(q);
             board->candies.pushBack(q);
         }

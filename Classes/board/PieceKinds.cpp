@@ -1,6 +1,7 @@
 #include "board/PieceKinds.h"
 
 #include <memory>
+#include <string>
 
 #include "board/Board.h"
 #include "board/BoxSpritesFluctuationManager.h"
@@ -11,6 +12,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/nodes/Label.h"
 #include "qelCore/sound/SoundManager.h"
 
 namespace {
@@ -60,7 +62,23 @@ void ColorBoxSprite::colorDestroy() {
 }
 
 void ColorBoxSprite::showScoreEffect() {
-    if (LevelContext* ctx = context()) ctx->presenter().showScorePopup(*this, score);
+    LevelContext* ctx = context();
+    if (!ctx) return;
+    ctx->presenter().showScorePopup(*this, score);
+    Node* form = ctx->presenter().levelForm();
+    if (!form) return;
+    Label* label = Label::createWithTTF(std::to_string(score), "fonts/san.ttf", 45.f);
+    if (!label) return;
+    label->enableOutline(Color4B(255, 255, 255, 255), 2);
+    label->setTextColor(getColortype(type));
+    label->setScale(0.f);
+    label->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const Vec2 world = getParent() ? getParent()->convertToWorldSpace(getPosition()) : getPosition();
+    label->setPosition(form->convertToNodeSpace(world));
+    form->addChild(label, kScorePopupZ);
+    label->runAction(Sequence::create({ScaleTo::create(0.2f, 1.f), DelayTime::create(0.3f),
+                                       Spawn::create({MoveBy::create(0.4f, Vec2(0, 30)), FadeOut::create(0.4f)}),
+                                       RemoveSelf::create()}));
 }
 
 Color4B ColorBoxSprite::getColortype(CandyAndTargetID kind) {
@@ -224,6 +242,87 @@ void AddMovesSprite::destroy() {
         if (lc && !lc->isLevelEnding) lc->addMoves(3, true);
     }
     BoxSprite::destroy();
+}
+
+void IceBoxSprite::destroy() {
+    if (destroyed) return;
+    // The cell's floor kind is cleared by the clean-up; no ice spreads in this turn.
+    if (board) board->isIceDestroyed = true;
+    BoxSprite::destroy();
+}
+
+void MaskBoxSprite::destroy() {
+    if (destroyed) return;
+    // The piece under the mask can be swapped again at once.
+    if (board && Board::inBoard(row, col)) board->cell(row, col).topType = 0;
+    BoxSprite::destroy();
+}
+
+void ChargeBoxSprite::destroy() {
+    // A hit never removes the box and never reaches another piece.
+    state = PIECE_IDLE;
+    LevelController* lc = levelController();
+    if (hitBusy || (lc && lc->isLevelEnding)) return;
+    hitBusy = true;
+    runAction(Sequence::create({DelayTime::create(kHitBusySeconds), CallFunc::create([this] { hitBusy = false; })}));
+    ++energy;
+    changeStatus();
+}
+
+int ChargeBoxSprite::initWithCopyType(CandyAndTargetID kind) {
+    copyType = kind;
+    LevelController* lc = levelController();
+    releaseCount = lc ? lc->getChargeReleaseItemCount() : 3;
+    return releaseCount;
+}
+
+void ChargeBoxSprite::playAction(int action, int thenLoop) {
+    Node* ani = getAnimation();
+    LevelContext* ctx = context();
+    if (!ani || !ctx || !element) return;
+    BoardFx& fx = ctx->fx();
+    fw::AnimationID id = element->animation;
+    id.actionID = action;
+    fx.resetAnimation(ani, id);
+    if (thenLoop < 0) {
+        fx.setPlayState(ani, fw::ANI_PLAY_LOOP);
+        return;
+    }
+    fx.setPlayState(ani, fw::ANI_PLAY_ONCE);
+    id.actionID = thenLoop;
+    // The animation is this node's child: it calls back only while the box holds it.
+    fx.setPlayOverFunction(ani, [this, id] {
+        Node* a = getAnimation();
+        LevelContext* c = context();
+        if (!a || !c) return;
+        c->fx().resetAnimation(a, id);
+        c->fx().setPlayState(a, fw::ANI_PLAY_LOOP);
+    });
+}
+
+void ChargeBoxSprite::changeStatus() {
+    LevelContext* ctx = context();
+    BoardFx& fx = ctx ? ctx->fx() : LevelContext::nullFx();
+    auto bubbles = [this, &fx](const char* group, const char* name) {
+        if (Node* p = fx.createParticle(group)) {
+            p->setName(name);
+            p->setPosition(Vec2(50, 50));
+            addChild(p, 100);
+        }
+    };
+    switch (energy) {
+        case 0: playAction(0, -1); break;
+        case 1:
+            playAction(3, 1);
+            bubbles("chongneng_xiaoqipao", "xiaoPaoPao");
+            break;
+        case 2:
+            playAction(4, 2);
+            removeChildByName("xiaoPaoPao");
+            bubbles("chongneng_qipao", "daPaoPao");
+            break;
+        default: playAction(5, -1); break;
+    }
 }
 
 bool CollectFloorSprite::initWithType(CandyAndTargetID kind) {

@@ -22,12 +22,13 @@ TEST_F(BoardRemovalTest, WhichLayerTakesTheHit) {
     EXPECT_EQ(covered->state, PIECE_IDLE);
     EXPECT_EQ(at(0, 0), covered);
     EXPECT_EQ(b.tops.size(), tops - 1);
-    // A mask takes every hit.
+    // A mask takes the hit and goes; the piece under it stays, free (the next hit removes it).
     BoxSprite* masked = at(0, 1);
-    b.deleteBoxSprite(masked, -1, true, -1, true, true, false);
     b.deleteBoxSprite(masked, -1, true, -1, true, true, false);
     EXPECT_EQ(at(0, 1), masked);
     EXPECT_EQ(masked->state, PIECE_IDLE);
+    EXPECT_EQ(b.getTop(0, 1), nullptr);
+    EXPECT_EQ(b.cell(0, 1).topType, 0);
     // Without destroying the piece only the floor under it breaks: ice here, nothing on a bare cell.
     BoxSprite* onIce = at(0, 2);
     const size_t bottoms = b.bottoms.size();
