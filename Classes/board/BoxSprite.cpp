@@ -224,7 +224,7 @@ void BoxSprite::showChangeEffect(CandyAndTargetID kind) {
 
 void BoxSprite::showDeadSound() {
     if (!playDeadSound || candy::isNormalColor(type) || !element || element->deadSound.empty()) return;
-    const bool floor = candy::inRange(type, 20, 22);
+    const bool floor = candy::isBoardFloor(type);
     if (floor && g_floorSoundPlaying) return;
     const int id = fw::SoundManager::getInstance().playSound(element->deadSound);
     // Only a sound that really started can clear the flag again.
@@ -256,7 +256,7 @@ void BoxSprite::showDeadEffect(std::function<void()> done) {
         LevelContext* ctx = context();
         BoardFx& fx = ctx ? ctx->fx() : LevelContext::nullFx();
         if (Node* p = fx.createParticle(element->deadParticle)) {
-            const bool line = candy::inRange(type, 50, 55) || candy::inRange(type, 60, 65);
+            const bool line = candy::isVerticalLine(type) || candy::isHorizontalLine(type);
             Scene* scene = Director::getInstance().getRunningScene();
             if (line && scene) {
                 p->setPosition(scene->convertToNodeSpace(getParent() ? getParent()->convertToWorldSpace(getPosition())
@@ -292,7 +292,7 @@ void BoxSprite::removeAndCount() {
     }
     if (lc) {
         for (const LevelTarget& t : lc->targets) {
-            const bool same = t.type == type || (t.type == candy::kAnyElfTarget && candy::inRange(type, 300, 305));
+            const bool same = t.type == type || (t.type == candy::kAnyElfTarget && candy::isElf(type));
             if (!same || t.collected >= t.required) continue;
             if (candy::isNormalColor(type) && !countsForGoal) break;
             // The piece flies to its goal: no dead animation, the clean-up at once.
@@ -349,10 +349,10 @@ void BoxSprite::_clean() {
             continue;
         }
         if (candy::isNormalColor(t) && candy::isColoredKind(k) && candy::colorOf(k) == t) k = t;
-        const bool match = t == k || (t == candy::kAnyElfTarget && candy::inRange(k, 300, 305)) ||
-                           (t == candy::kVerticalTarget && candy::inRange(k, 50, 55)) ||
-                           (t == candy::kHorizontalTarget && candy::inRange(k, 60, 65)) ||
-                           (t == candy::kBombTarget && candy::inRange(k, 70, 75));
+        const bool match = t == k || (t == candy::kAnyElfTarget && candy::isElf(k)) ||
+                           (t == candy::kVerticalTarget && candy::isVerticalLine(k)) ||
+                           (t == candy::kHorizontalTarget && candy::isHorizontalLine(k)) ||
+                           (t == candy::kBombTarget && candy::isBomb(k));
         if (!match) continue;
         if (lc->targets[i].collected >= lc->targets[i].required) break;
         // The goal counts now, in the logic; the flight of a copy to the goal icon only shows it.
@@ -446,15 +446,15 @@ void BoxSprite::flyFrom(Node* form, BoxSprite* copy, CandyAndTargetID kind, int 
 void BoxSprite::setFloorCollectWithCandyType(CandyAndTargetID kind) {
     if (!board || board->collectFloors.empty()) return;
     if (!candy::isNormalColor(type)) return;
-    if (candy::inRange(kind, 420, 425)) {
+    if (candy::isButterfly(kind)) {
         floorCollectMark = true;
         return;
     }
     int c = 0;
-    if (candy::inRange(kind, 1, 6)) c = kind;
-    else if (candy::inRange(kind, 50, 55)) c = kind - 49;
-    else if (candy::inRange(kind, 60, 65)) c = kind - 59;
-    else if (candy::inRange(kind, 70, 75)) c = kind - 69;
+    if (candy::isNormalColor(kind)) c = kind;
+    else if (candy::isVerticalLine(kind)) c = kind - 49;
+    else if (candy::isHorizontalLine(kind)) c = kind - 59;
+    else if (candy::isBomb(kind)) c = kind - 69;
     if (c == type) floorCollectMark = true;
 }
 

@@ -19,8 +19,6 @@ namespace fw {
 class InputStream;
 }
 
-constexpr int kBoardSize = 9;
-constexpr int kBoardCells = kBoardSize * kBoardSize;
 constexpr int kLevelBoardSlots = 6;
 
 // The start layout of one board of a level: its play-route id and its 9x9 cells, row-major with

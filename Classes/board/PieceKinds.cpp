@@ -18,7 +18,6 @@
 namespace {
 
 using namespace engine;
-using candy::inRange;
 
 // The gold sound never overlaps itself: set while it plays, cleared by its finish callback.
 bool g_goldSoundPlaying = false;
@@ -92,7 +91,7 @@ Color4B ColorBoxSprite::getColortype(CandyAndTargetID kind) {
 void ColorBoxSprite::deleteBottom() {
     if (!board || !Board::inBoard(row, col)) return;
     CellInfo& cell = board->cell(row, col);
-    if (inRange(cell.bottomType, 20, 22))
+    if (candy::isBoardFloor(cell.bottomType))
         if (BoxSprite* floor = board->getBottom(row, col)) floor->destroy();
     if (cell.bottomType == candy::kGoldenSpread) {
         if (BoxSprite* gold = board->createBottomSprite(candy::kGoldenFloor)) {
@@ -126,7 +125,7 @@ void ColorBoxSprite::deleteBlock() {
         BoxSprite* p = board->getCandy(r, c);
         if (!p || board->cell(r, c).topType == candy::kChargeBox) continue;
         const int k = p->type;
-        if (inRange(k, 10, 13) || k == candy::kRock || k == candy::kAddMoves || k == candy::kHoneyPot ||
+        if (candy::isBlock(k) || k == candy::kRock || k == candy::kAddMoves || k == candy::kHoneyPot ||
             k == candy::kShell)
             board->deleteBoxSprite(p, -1, true, -1, true, true, false);
     }
@@ -139,7 +138,7 @@ void ColorBoxSprite::deleteTop() {
         const int r = row + dr[i], c = col + dc[i];
         if (!Board::inBoard(r, c)) continue;
         const int top = board->cell(r, c).topType;
-        const bool cover = inRange(top, 110, 113);
+        const bool cover = candy::isCover(top);
         if (!cover && !(top == candy::kChargeBox && removedByMatch)) continue;
         if (BoxSprite* t = board->getTop(r, c)) t->destroy();
     }
@@ -342,31 +341,31 @@ bool IConvoyer::initWithType(CandyAndTargetID kind, bool flag) {
 
 BoxSprite* createPieceOfKind(CandyAndTargetID k, int layer) {
     if (layer == 0) {
-        if (inRange(k, 1, 6)) return createPiece<ColorBoxSprite>();
-        if (inRange(k, 10, 13)) return createPiece<BlockBoxSprite>();
-        if (k == 30) return createPiece<TreasureBoxSprite>();
-        if (inRange(k, 50, 55)) return createPiece<VerticalBoxSprite>();
-        if (inRange(k, 60, 65)) return createPiece<HorizontalBoxSprite>();
-        if (inRange(k, 70, 75)) return createPiece<BombBoxSprite>();
-        if (k == 80) return createPiece<FiveBoxSprite>();
-        if (k == 90) return createPiece<RockBoxSprite>();
-        if (k == 92) return createPiece<AddMovesSprite>();
-        if (k == 100) return createPiece<CrownBoxSprite>();
-        if (k == 150) return createPiece<HoneyPotSprite>();
-        if (inRange(k, 190, 195)) return createPiece<ChanegColorBallSprite>();
-        if (k == 280) return createPiece<InfectionBlockBoxSprite>();
-        if (inRange(k, 300, 305)) return createPiece<ElfBoxSprite>();
-        if (k == 410) return createPiece<ShellObstacleSprite>();
-        if (inRange(k, 420, 425)) return createPiece<ButterflyBoxSprite>();
+        if (candy::isNormalColor(k)) return createPiece<ColorBoxSprite>();
+        if (candy::isBlock(k)) return createPiece<BlockBoxSprite>();
+        if (k == candy::kTreasure) return createPiece<TreasureBoxSprite>();
+        if (candy::isVerticalLine(k)) return createPiece<VerticalBoxSprite>();
+        if (candy::isHorizontalLine(k)) return createPiece<HorizontalBoxSprite>();
+        if (candy::isBomb(k)) return createPiece<BombBoxSprite>();
+        if (k == candy::kColorBomb) return createPiece<FiveBoxSprite>();
+        if (k == candy::kRock) return createPiece<RockBoxSprite>();
+        if (k == candy::kAddMoves) return createPiece<AddMovesSprite>();
+        if (k == candy::kCrown) return createPiece<CrownBoxSprite>();
+        if (k == candy::kHoneyPot) return createPiece<HoneyPotSprite>();
+        if (candy::isColorBall(k)) return createPiece<ChanegColorBallSprite>();
+        if (k == candy::kInfectionBlock) return createPiece<InfectionBlockBoxSprite>();
+        if (candy::isElf(k)) return createPiece<ElfBoxSprite>();
+        if (k == candy::kShell) return createPiece<ShellObstacleSprite>();
+        if (candy::isButterfly(k)) return createPiece<ButterflyBoxSprite>();
         return nullptr;
     }
     if (layer == 1) {
-        if (inRange(k, 20, 22)) return createPiece<BoardBoxSprite>();
-        if (k == 40) return createPiece<IceBoxSprite>();
-        if (k == 130) return createPiece<GoldenFloorBoxSprite>();
-        if (k == 151) return createPiece<HoneyFloorSprite>();
-        if (inRange(k, 160, 165)) return createPiece<DyeingFloorSprite>();
-        if (inRange(k, 170, 175)) return createPiece<CollectFloorSprite>();
+        if (candy::isBoardFloor(k)) return createPiece<BoardBoxSprite>();
+        if (k == candy::kIce) return createPiece<IceBoxSprite>();
+        if (k == candy::kGoldenFloor) return createPiece<GoldenFloorBoxSprite>();
+        if (k == candy::kHoneyFloor) return createPiece<HoneyFloorSprite>();
+        if (candy::isDyeingFloor(k)) return createPiece<DyeingFloorSprite>();
+        if (candy::isCollectFloor(k)) return createPiece<CollectFloorSprite>();
         switch (k) {
             case 290: return createPiece<ConvoyerBoxSpriteCR>();
             case 291: return createPiece<ConvoyerBoxSpriteR>();
@@ -384,20 +383,20 @@ BoxSprite* createPieceOfKind(CandyAndTargetID k, int layer) {
         }
     }
     if (layer == 2) {
-        if (inRange(k, 110, 113)) return createPiece<TBoxBoxSprite>();
-        if (k == 120) return createPiece<MaskBoxSprite>();
-        if (inRange(k, 200, 214)) return createPiece<NoExchangeStickSprite>();
-        if (k == 430) return createPiece<ChargeBoxSprite>();
+        if (candy::isCover(k)) return createPiece<TBoxBoxSprite>();
+        if (k == candy::kMask) return createPiece<MaskBoxSprite>();
+        if (candy::isStick(k)) return createPiece<NoExchangeStickSprite>();
+        if (k == candy::kChargeBox) return createPiece<ChargeBoxSprite>();
         return nullptr;
     }
     // Display copies: coloured kinds (and the unused 56..59, 66..69) as a normal piece, the others that a
     // copy may show by the class of their layer.
-    if (inRange(k, 1, 6) || inRange(k, 56, 59) || inRange(k, 66, 69) || inRange(k, 190, 195) ||
-        inRange(k, 300, 305) || inRange(k, 420, 425))
+    if (candy::isNormalColor(k) || candy::isSpareLineKind(k) || candy::isColorBall(k) ||
+        candy::isElf(k) || candy::isButterfly(k))
         return createPiece<ColorBoxSprite>();
-    const bool copyable = inRange(k, 10, 13) || inRange(k, 20, 22) || k == 30 || k == 40 || inRange(k, 50, 55) ||
-                          inRange(k, 60, 65) || inRange(k, 70, 75) || k == 80 || k == 90 || k == 92 || k == 100 ||
-                          inRange(k, 110, 113) || k == 120 || k == 130 || k == 151 || k == 410;
+    const bool copyable = candy::isBlock(k) || candy::isBoardFloor(k) || k == candy::kTreasure || k == candy::kIce || candy::isVerticalLine(k) ||
+                          candy::isHorizontalLine(k) || candy::isBomb(k) || k == candy::kColorBomb || k == candy::kRock || k == candy::kAddMoves || k == candy::kCrown ||
+                          candy::isCover(k) || k == candy::kMask || k == candy::kGoldenFloor || k == candy::kHoneyFloor || k == candy::kShell;
     if (!copyable) return nullptr;
     for (int l = 0; l < 3; ++l)
         if (BoxSprite* p = createPieceOfKind(k, l)) return p;
