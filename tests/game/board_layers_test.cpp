@@ -2,8 +2,8 @@
 // a charge box absorbs hits (and never hands one back to itself), a removed cover, mask or ice leaves
 // its cell free so the piece there plays on, the pieces of the last swap are forgotten when they go,
 // and a landing bounce and a ripple on one piece never leave it off its cell.
-#include "board/BoxSpritesFluctuationManager.h"
-#include "board/PieceKinds.h"
+#include "board/pieces/BoxSpritesFluctuationManager.h"
+#include "board/pieces/PieceKinds.h"
 #include "board_fixture.h"
 
 namespace boardtest {
