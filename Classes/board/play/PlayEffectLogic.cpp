@@ -41,6 +41,24 @@ void PlayEffectLogic::showAnimatonEffect(BoardFx& fx, Node* parent, const fw::An
     });
 }
 
+Node* PlayEffectLogic::showFiveLineEffect(BoardFx& fx, Node* parent, const fw::AnimationID& animation, const Vec2& from,
+                                          const Vec2& to) {
+    Node* player = parent ? fx.createAnimation(animation) : nullptr;
+    if (!player) return nullptr;
+    fx.setPlayState(player, fw::ANI_PLAY_ONCE);
+    player->setPosition(from);
+    // Node rotation turns clockwise; the animation is drawn facing along +x.
+    const Vec2 d = to - from;
+    if (d.x != 0.f || d.y != 0.f) player->setRotation(-std::atan2(d.y, d.x) * 180.f / 3.14159265f);
+    parent->addChild(player);
+    player->runAction(MoveTo::create(kFiveLineSeconds, to));
+    fx.setPlayOverFunction(player, [player] {
+        RefPtr<Node> hold(player);
+        fw::Tools::pushFunctionToTavoThread([hold] { hold->removeFromParent(); });
+    });
+    return player;
+}
+
 void PlayEffectLogic::showAnimatonEffectWithParticle(BoardFx& fx, Node* parent, const fw::AnimationID& animation,
                                                      const Vec2& position, int z, std::function<void()> done,
                                                      const std::string& particleName) {
