@@ -45,8 +45,7 @@ BoxSpritesFluctuationManager::~BoxSpritesFluctuationManager() {
 }
 
 Board* BoxSpritesFluctuationManager::board() const {
-    const LevelRuntime& rt = LevelRuntime::get();
-    return rt.currentBoard ? rt.currentBoard() : nullptr;
+    return LevelRuntime::get().currentBoard();
 }
 
 bool BoxSpritesFluctuationManager::isWillActon(BoxSprite* piece) const {
