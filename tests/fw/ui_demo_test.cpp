@@ -1,5 +1,9 @@
 // The demo forms of the built assets: every form builds with a creator for each widget type and logs no
 // error, and the elements the game's screens look for are found by name.
+#include <filesystem>
+#include <regex>
+
+#include "support/Files.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -26,7 +30,7 @@ TEST_F(UIDemoForms, EveryFormBuildsWithoutALoggedError) {
         ui().registerUIControlCreateFunc(t, fw::makeUIControlCreater<PlacedWidget>());
     }
     ui().initUISystem(scene);
-    const char* forms[] = {"cover", "zhuanchang", "map_b", "standby_b", "tower_tl", "battleui_b", "goal", "it_ls_b",
+    const char* forms[] = {"cover", "zhuanchang", "map_b", "standby_b", "tower_tl", "tower", "battleui_b", "goal", "it_ls_b",
                            "item_use", "option_2", "more_5", "retry_1", "win_b", "lucky_shop", "mail_get"};
     std::vector<std::string> errors;
     engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
@@ -49,6 +53,20 @@ TEST_F(UIDemoForms, EveryFormBuildsWithoutALoggedError) {
         EXPECT_NE(f->findChildByName(form, element), nullptr) << form << " " << element;
     }
     engine::FileUtils::getInstance().reset();
+}
+
+// No language is read at start, so a label shows its editor text as it stands: a demo text that is a
+// language key ("battle_moves") would be shown raw on the screen.
+TEST(UIDemoFormSources, LabelsCarryTheTextTheyShow) {
+    const std::regex key("\"(text|placeholder)\": \"([a-z]+(_[a-z0-9]+)+)\"");
+    int files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(std::string(GD_SOURCE_DIR) + "/content/ui/forms")) {
+        ++files;
+        const std::string text = gdtest::readText(f.path().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it)
+            ADD_FAILURE() << f.path().filename() << " shows the key " << (*it)[2];
+    }
+    EXPECT_GT(files, 10);
 }
 
 }  // namespace
