@@ -1,7 +1,7 @@
 // The demo forms of the built assets: every form builds with a creator for each widget type and logs no
 // error, and the elements the game's screens look for are found by name.
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "support/Files.h"
 #include "ui_fixture.h"
@@ -58,13 +58,26 @@ TEST_F(UIDemoForms, EveryFormBuildsWithoutALoggedError) {
 // No language is read at start, so a label shows its editor text as it stands: a demo text that is a
 // language key ("battle_moves") would be shown raw on the screen.
 TEST(UIDemoFormSources, LabelsCarryTheTextTheyShow) {
-    const std::regex key("\"(text|placeholder)\": \"([a-z]+(_[a-z0-9]+)+)\"");
+    // A key: lower-case words joined by underscores, such as "battle_moves".
+    auto isKey = [](const std::string& t) {
+        bool underscore = false;
+        for (char c : t) {
+            if (c == '_') underscore = true;
+            else if (!std::islower(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c))) return false;
+        }
+        return underscore && std::islower(static_cast<unsigned char>(t.front())) && t.back() != '_';
+    };
     int files = 0;
     for (const auto& f : std::filesystem::directory_iterator(std::string(GD_SOURCE_DIR) + "/content/ui/forms")) {
         ++files;
         const std::string text = gdtest::readText(f.path().string());
-        for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it)
-            ADD_FAILURE() << f.path().filename() << " shows the key " << (*it)[2];
+        for (const char* field : {"\"text\": \"", "\"placeholder\": \""}) {
+            for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + 1)) {
+                const size_t from = at + std::string(field).size(), to = text.find('"', from);
+                const std::string value = text.substr(from, to - from);
+                if (!value.empty() && isKey(value)) ADD_FAILURE() << f.path().filename() << " shows the key " << value;
+            }
+        }
     }
     EXPECT_GT(files, 10);
 }
