@@ -21,6 +21,7 @@
 #include "qelCore/online/ServerFunction.h"
 #include "qelCore/ui/richtext/RichText.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
+#include "qelCore/ui/widgets/UILabel.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 
