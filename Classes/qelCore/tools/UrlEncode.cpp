@@ -1,6 +1,6 @@
-#include "data/analytics/UrlEncode.h"
+#include "qelCore/tools/UrlEncode.h"
 
-namespace qel {
+namespace fw {
 
 namespace {
 bool isUnreserved(unsigned char c) {
@@ -51,4 +51,4 @@ std::string urlDecode(const std::string& value) {
     return out;
 }
 
-}  // namespace qel
+}  // namespace fw
