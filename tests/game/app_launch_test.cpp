@@ -167,7 +167,7 @@ TEST_F(Launch, TheFirstLanguageSwitchesTheSystemFontOff) {
     struct Case {
         int savedKey, language;
     };
-    for (const Case& c : {Case{-1, 0}, Case{-1, 4}, Case{4, 0}, Case{4, 4}}) {
+    for (const Case& c : {Case{-1, 0}, Case{-1, 99}, Case{99, 0}, Case{99, 99}}) {
         SCOPED_TRACE(std::to_string(c.savedKey) + "/" + std::to_string(c.language));
         auto& ud = engine::UserDefault::getInstance();
         if (c.savedKey < 0) ud.deleteValueForKey("CurrGameLanguage");
