@@ -153,9 +153,10 @@ void UISystem::connectHooks() {
     connectShopHooks();
     // Tutorial bubbles lay their markup out with the rich-text widget.
     fw::TeachUIServices teach = fw::TeachManager::getInstance().uiServices();
-    teach.richText = [](const std::string& text, const engine::Rect& rect, float,
+    // The step's size value is the rich text's vertical space under each row.
+    teach.richText = [](const std::string& text, const engine::Rect& rect, float verticalSpace,
                         engine::Size& realSize) -> engine::Node* {
-        fw::UIRichTextSimple* rich = fw::UIRichTextSimple::create(text, rect, false, 0.f);
+        fw::UIRichTextSimple* rich = fw::UIRichTextSimple::create(text, rect, false, verticalSpace);
         if (!rich) return nullptr;
         realSize = rich->getRealSize();
         return rich;

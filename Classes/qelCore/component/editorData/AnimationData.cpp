@@ -260,51 +260,58 @@ int AnimationData::sequenceIndex(int action, int sequence) const {
     return actionFirstSequences[size_t(action)] + sequence;
 }
 
+int AnimationData::lookupIndex(int action, int sequence) const {
+    if (action < 0 || size_t(action) >= actionFirstSequences.size()) return -1;
+    const int s = actionFirstSequences[size_t(action)] + sequence;
+    return s >= 0 && s < sequenceCount ? s : -1;
+}
+
 int AnimationData::getSequenceCount(int action) const {
     if (action < 0 || action >= actionCount) return 0;
     return actionSequenceCounts[size_t(action)];
 }
 
 int16_t AnimationData::getKeyFrameBaseData(int action, int sequence, KeyFrameBaseType type) const {
-    const int s = sequenceIndex(action, sequence);
+    const int s = lookupIndex(action, sequence);
     if (s < 0) return 0;
     auto it = keyFrameBase.find(keyFrameKey(s, type));
     return it == keyFrameBase.end() ? int16_t(0) : it->second;
 }
 
 int16_t AnimationData::getKeyFrameCustomData(int action, int sequence, int id) const {
-    const int s = sequenceIndex(action, sequence);
+    const int s = lookupIndex(action, sequence);
     if (s < 0) return 0;
     auto it = keyFrameCustom.find(keyFrameKey(s, id));
     return it == keyFrameCustom.end() ? int16_t(0) : it->second;
 }
 
 const engine::Rect& AnimationData::getKeyFrameCustomZoneData(int action, int sequence, int id) const {
-    const int s = sequenceIndex(action, sequence);
+    const int s = lookupIndex(action, sequence);
     if (s < 0) return absentRect();
     auto it = keyFrameZones.find(keyFrameKey(s, id));
     return it == keyFrameZones.end() ? absentRect() : it->second;
 }
 
 bool AnimationData::isKeyFrameBaseDataExist(int action, int sequence, KeyFrameBaseType type) const {
-    const int s = sequenceIndex(action, sequence);
+    const int s = lookupIndex(action, sequence);
     return s >= 0 && keyFrameBase.count(keyFrameKey(s, type)) != 0;
 }
 
 bool AnimationData::isKeyFrameCustomDataExist(int action, int sequence, int id) const {
-    const int s = sequenceIndex(action, sequence);
-    return s >= 0 && id >= 0 && keyFrameCustom.count(keyFrameKey(s, id)) != 0;
+    if (sequence < 0 || id < 0) return false;
+    const int s = lookupIndex(action, sequence);
+    return s >= 0 && keyFrameCustom.count(keyFrameKey(s, id)) != 0;
 }
 
 bool AnimationData::isKeyFrameCustomZoneDataExist(int action, int sequence, int id) const {
-    const int s = sequenceIndex(action, sequence);
+    const int s = lookupIndex(action, sequence);
     return s >= 0 && keyFrameZones.count(keyFrameKey(s, id)) != 0;
 }
 
 const engine::Rect& AnimationData::boxOf(int action, int sequence, int which) const {
     int picture = 0;
     if (action >= 0 && action < actionCount) {
-        const int s = sequenceIndex(action, sequence);
+        const int s = lookupIndex(action, sequence);
         if (s < 0) return kEmptyRect;
         picture = sequencePictures[size_t(s)];
     }

@@ -55,8 +55,12 @@ public:
     bool initWithStream(InputStream& in, std::string& reason, const std::string& where = "<stream>");
 
     // ---- lookups (the sequence index is the action's first sequence plus sequence) -------------------
-    // Global sequence index of (action, sequence), or -1 when either is outside its table.
+    // Global sequence index of (action, sequence), or -1 when either is outside its table (the
+    // players' play position: the sequence is one of the action's own).
     int sequenceIndex(int action, int sequence) const;
+    // The index the key-frame and box lookups read: the action's first sequence plus sequence, which may
+    // reach into the following actions' sequences; -1 outside the first-sequence or sequence table.
+    int lookupIndex(int action, int sequence) const;
     int getSequenceCount(int action) const;
     int16_t getKeyFrameBaseData(int action, int sequence, KeyFrameBaseType type) const;
     int16_t getKeyFrameCustomData(int action, int sequence, int id) const;

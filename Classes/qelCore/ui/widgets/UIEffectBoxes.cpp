@@ -55,56 +55,83 @@ UIParticleBox::UIParticleBox(const std::string& form, const std::string& element
                              const UISourceControlData& data)
     : CreateSimpleT(form, element), data_(data) {}
 
+UIParticleBox::~UIParticleBox() = default;
+
 bool UIParticleBox::initFromForm() {
     const UISourceControlData& d = data_;
     commonBuild(this, fieldInt(d, 0, -1), fieldInt(d, 1, -1));
     const float delay = fieldFloat(d, 2);
-    const std::string name = fieldString(d, 3);
+    effectName_ = fieldString(d, 3);
     autoRemove_ = fieldInt(d, 4) != 0;
-    const Size cs = getContentSize();
-    const Vec2 centre(cs.width / 2, cs.height / 2);
     ExtendParticleDataManager& pm = ExtendParticleDataManager::getInstance();
-    if (!name.empty() && pm.hasParticleGroup(name)) {
-        group_ = pm.createParticleGroupByName(name);
+    if (!effectName_.empty() && pm.hasParticleGroup(effectName_)) {
+        group_ = pm.createParticleGroupByName(effectName_);
         if (group_) {
-            group_->setPosition(centre);
-            addChild(group_);
+            group_->setPosition(Vec2::ZERO);
+            addChild(group_.get());
             if (delay > 0) {
+                // Hidden and held still until the delay runs out, so that it then starts from its beginning.
                 group_->setVisible(false);
-                ParticleGroup* g = group_;
-                runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::CallFunc::create([g] {
-                                                        g->setVisible(true);
-                                                        g->reset();
+                group_->setPauseEmissions(true);
+                delayPending_ = true;
+                runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::CallFunc::create([this] {
+                                                        delayPending_ = false;
+                                                        showGroup();
                                                     })}));
             }
         }
-    } else if (!name.empty() && engine::FileUtils::getInstance().isFileExist(name)) {
-        system_ = engine::ParticleSystemQuad::create(name);
+    } else if (!effectName_.empty() && engine::FileUtils::getInstance().isFileExist(effectName_)) {
+        system_ = engine::ParticleSystemQuad::create(effectName_);
         if (system_) {
             const int pos = std::max(0, std::min(2, fieldInt(d, 5)));
             system_->setPositionType(static_cast<engine::ParticleSystemQuad::PositionType>(pos));
-            system_->setPosition(centre);
-            addChild(system_);
+            system_->setPosition(Vec2::ZERO);
+            addChild(system_.get());
             if (delay > 0) {
+                // A stopped, empty system with auto-remove goes at its next step: the flag waits for the start.
                 system_->stopSystem();
-                engine::ParticleSystemQuad* s = system_;
-                runAction(engine::Sequence::create(
-                    {engine::DelayTime::create(delay), engine::CallFunc::create([s] { s->resetSystem(); })}));
+                runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::CallFunc::create([this] {
+                                                        if (system_->getParent() != this) return;
+                                                        system_->resetSystem();
+                                                        system_->setAutoRemoveOnFinish(autoRemove_);
+                                                    })}));
+            } else {
+                system_->setAutoRemoveOnFinish(autoRemove_);
             }
-            system_->setAutoRemoveOnFinish(autoRemove_);
         }
     }
     hideByLayout(this);
     return true;
 }
 
+engine::ParticleSystemQuad* UIParticleBox::getParticleSystem() const {
+    return system_ && system_->getParent() == this ? system_.get() : nullptr;
+}
+
+ParticleGroup* UIParticleBox::getParticleGroup() const {
+    return group_ && group_->getParent() == this ? group_.get() : nullptr;
+}
+
+void UIParticleBox::showGroup() {
+    if (!group_) return;
+    if (group_->getParent() != this) {
+        ParticleGroup* fresh = ExtendParticleDataManager::getInstance().createParticleGroupByName(effectName_);
+        if (!fresh) return;
+        group_ = fresh;
+        group_->setPosition(Vec2::ZERO);
+        addChild(group_.get());
+    }
+    group_->setPauseEmissions(false);
+    group_->setVisible(true);  // also restarts it
+}
+
 void UIParticleBox::reset() {
-    if (system_ && !autoRemove_) system_->resetSystem();
+    if (!autoRemove_ && getParticleSystem()) system_->resetSystem();
 }
 
 void UIParticleBox::setVisible(bool v) {
     UIBase::setVisible(v);
-    if (v && group_) group_->reset();
+    if (v && group_ && !delayPending_) showGroup();
 }
 
 // ---------------------------------------------------------------- nine-slice box
@@ -226,7 +253,7 @@ bool UIVideoPlayBox::initFromForm() {
         const Size cs = getContentSize();
         player_->setAnchorPoint(Vec2(0.5f, 0.5f));
         player_->setContentSize(cs);
-        player_->setPosition(Vec2(cs.width / 2, cs.height / 2));
+        player_->setPosition(Vec2::ZERO);
         addChild(player_);
         if (sourceType_ == URL) player_->setURL(source_);
         else player_->setFileName(source_);
