@@ -167,7 +167,7 @@ UIRichTextSimple* UIRichTextSimple::create(const std::string& text, const Rect& 
 
 UIRichTextSimple::UIRichTextSimple(const std::string& form, const std::string& element,
                                    const UISourceControlData& data)
-    : UIBase(form, element), data_(data), fromData_(true) {}
+    : CreateSimpleT(form, element), data_(data), fromData_(true) {}
 
 UIRichTextSimple::~UIRichTextSimple() {
     if (parsingWidget() == this) parsingWidget() = nullptr;
