@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/RuntimeConfigManager.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 #include "data/player/SaveText.h"
 #include "engine/platform/UserDefault.h"
 #include "platform/QelSDK.h"
@@ -139,6 +139,14 @@ public:
     }
 };
 
+// The player data's refresh events are the UI manager's named refresh functions.
+class UIEventsForPlayer : public PlayerUIEvents {
+public:
+    void fire(const std::string& event, bool deferred) override {
+        fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
+    }
+};
+
 }  // namespace
 
 // Payments and ads reach the forms, their elements and the named refresh events through the UI manager.
@@ -167,9 +175,8 @@ void UISystem::connectHooks() {
     // UIHost that app/ installs, installUIHost.)
     fw::UIManager::getInstance().addSceneStartHook([] { CommonTools::get().onSceneInit(); });
     GuideManager::getInstance()->setGuideFormPresenter(&presentGuideForm);
-    PlayerServices::get().fireUIEvent = [](const std::string& event, bool deferred) {
-        fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
-    };
+    static UIEventsForPlayer events;
+    GameData::setUIEvents(&events);
 }
 
 }  // namespace qel

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "UIFormWriter.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -32,7 +32,7 @@ protected:
     void TearDown() override {
         fw::TavoActionCreater::getInstance().setUIHost(nullptr);
         ui().resetForTests();
-        PlayerServices::reset();
+        GameData::resetNeighboursForTests();
         qel::CommonTools::get().setSharedUI(nullptr);
         ShopServices::reset();
         engine::FileUtils::getInstance().reset();
@@ -94,8 +94,8 @@ TEST_F(UISystemTest, RefreshEventsAndTheRewardPopUp) {
     fw::UIBase* owner = fw::UIBase::create();
     scene->addChild(owner);
     ui().registerUIRefreshFunctionWithName("updateCoinUI", owner, [&] { ++calls; });
-    PlayerServices::fire("updateCoinUI");
-    PlayerServices::fire("updateCoinUI");
+    GameData::uiEvents().fire("updateCoinUI");
+    GameData::uiEvents().fire("updateCoinUI");
     engine::Director::getInstance().tick(1.f / 60);
     EXPECT_EQ(calls, 1);
 
