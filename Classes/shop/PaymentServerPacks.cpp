@@ -23,6 +23,7 @@
 #include "engine/platform/UserDefault.h"
 #include "engine/render/TextureCache.h"
 #include "qelCore/tools/MD5.h"
+#include "qelCore/tools/UrlEncode.h"
 #include "shop/PaymentLogic.h"
 
 namespace {
@@ -54,11 +55,6 @@ bool outsideType(const std::string& text, const char* what, int& type) {
     }
     type = t;
     return true;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string trim(const std::string& s) {
@@ -240,26 +236,7 @@ std::string PaymentLogic::packPicturePath(const PayInfo& info) {
 std::string PaymentLogic::packTextureKey(const PayInfo& info) { return info.key + std::to_string(info.giftId); }
 
 bool PaymentLogic::pictureUrlAllowed(const std::string& url) {
-    static const std::string kScheme = "https://";
-    if (url.size() <= kScheme.size() || lower(url.substr(0, kScheme.size())) != kScheme) return false;
-    for (unsigned char c : url) {
-        if (c <= 0x20 || c == 0x7f || c == '\\') return false;
-    }
-    const size_t end = url.find_first_of("/?#", kScheme.size());
-    const std::string authority = url.substr(kScheme.size(), end == std::string::npos ? std::string::npos : end - kScheme.size());
-    if (authority.empty() || authority.find('@') != std::string::npos) return false;
-    std::string host = authority;
-    const size_t colon = authority.rfind(':');
-    if (colon != std::string::npos && authority.find(']') == std::string::npos) {
-        const std::string port = authority.substr(colon + 1);
-        if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return false;
-        host = authority.substr(0, colon);
-    }
-    host = lower(host);
-    for (const std::string& allowed : savetext::split(store().getStringForKey(kPictureHostsKey, ""), ',')) {
-        if (!trim(allowed).empty() && lower(trim(allowed)) == host) return true;
-    }
-    return false;
+    return fw::isHttpsHostAllowed(url, store().getStringForKey(kPictureHostsKey, ""));
 }
 
 void PaymentLogic::startPicturePass() {
