@@ -54,9 +54,7 @@ public:
             arg = arg.substr(0, colon);
         }
         name_ = arg;
-        // As at the game's start: clip pictures come from packed images.
-        fw::GlobleConfig::getInstance().usePackedImages = true;
-        fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
+        useGameClipPictures();
         fw::SoundManager::getInstance().initWithFile("Scene/music.bin");
         const FileUtils& files = FileUtils::getInstance();
         const fw::GlobleConfig& config = fw::GlobleConfig::getInstance();

@@ -5,6 +5,7 @@
 // stand-in of the viewer only), so the layout, alignment and enter and out actions show.
 #include <rapidjson/document.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,8 @@ public:
             return false;
         }
         name_ = arg;
+        // The forms' animations are clips: their pictures come as in the game.
+        useGameClipPictures();
         auto& actions = fw::TavoActionDataManager::getInstance();
         if (actions.getControlActionCount() == 0 && actions.initWithFile("gameaction.bin"))
             fw::TavoActionCreater::getInstance().init();
@@ -173,9 +176,25 @@ public:
         }
         ctx.print("form \"" + name_ + "\"" + (popup_ ? " (pop-up)" : "") + ": " + std::to_string(countElements(form)) +
                   " elements");
+        // Which widget types the form's layout data built, and which of them only as the viewer's outline.
+        std::set<int> built, outlined;
+        collectTypes(form, built, outlined);
+        std::string line = "form \"" + name_ + "\": widget types";
+        for (int t : built) line += " " + std::to_string(t);
+        line += "; outlines:";
+        if (outlined.empty()) line += " none";
+        for (int t : outlined) line += " " + std::to_string(t);
+        ctx.print(line);
     }
 
 private:
+    static void collectTypes(fw::UIBase* e, std::set<int>& built, std::set<int>& outlined) {
+        for (fw::UIBase* c : e->getElements()) {
+            const int type = fw::UIManager::getInstance().getUISourceControlData(c->getFormName(), c->getElementName()).type;
+            if (type >= 0) (dynamic_cast<OutlineWidget*>(c) ? outlined : built).insert(type);
+            collectTypes(c, built, outlined);
+        }
+    }
     static int countElements(fw::UIBase* e) {
         int n = 0;
         for (fw::UIBase* c : e->getElements()) n += 1 + countElements(c);

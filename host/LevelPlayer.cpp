@@ -5,9 +5,11 @@
 // level's own seed), so a recorded touch script replays the same game.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Host.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
+#include "board/play/Board.h"
 #include "board/play/LevelController.h"
 #include "board/play/LevelPresenter.h"
 #include "data/player/LevelManager.h"
@@ -36,9 +38,33 @@ const char* resultText(LevelController::Result r) {
 // The head-up line of the host: labels in place of the level screen's form.
 class HostHud : public LevelPresenter {
 public:
-    void attach(Label* top, Label* bottom) {
+    void attach(Label* top, Label* bottom, Node* form) {
         top_ = top;
         bottom_ = bottom;
+        form_ = form;
+    }
+    // The goal icons under the head-up line, one per target, made once the boards exist.
+    void addGoalIcons(LevelController& l) {
+        Board* b = l.currentBoard();
+        if (!form_ || !b || !top_) return;
+        const float step = 70.f, y = top_->getPositionY() - 90.f;
+        const float x0 = top_->getPositionX() - step * float(l.targets.size() - 1) / 2.f;
+        for (size_t i = 0; i < l.targets.size(); ++i) {
+            BoxSprite* icon = b->createAllTargetCopySprite(l.targets[i].type);
+            if (!icon) {
+                icons_.push_back(nullptr);
+                continue;
+            }
+            icon->setScale(0.5f);
+            icon->setPosition(x0 + step * float(i), y);
+            form_->addChild(icon, 1);
+            icons_.push_back(icon);
+        }
+    }
+    // Score popups and goal flights are drawn on the host's own form layer.
+    Node* levelForm() const override { return form_; }
+    Node* getTargetItemImage(int i) const override {
+        return i >= 0 && size_t(i) < icons_.size() ? icons_[size_t(i)] : nullptr;
     }
     void updateMoveCountUI(LevelController& l) override { refresh(l); }
     void updateScoreUI(LevelController& l) override { refresh(l); }
@@ -75,6 +101,8 @@ private:
     }
     Label* top_ = nullptr;
     Label* bottom_ = nullptr;
+    Node* form_ = nullptr;
+    std::vector<Node*> icons_;  // children of form_
 };
 
 class LevelPlayerExtension : public HostExtension {
@@ -154,7 +182,10 @@ public:
             bottom->setPosition(vo.x + vs.width / 2, vo.y + 150);
             scene->addChild(bottom, 5);
         }
-        hud_.attach(top, bottom);
+        // In place of the level screen's form: the layer the popups and goal flights are drawn on.
+        Layer* form = Layer::create();
+        scene->addChild(form, 6);
+        hud_.attach(top, bottom, form);
         if (d.getRunningScene()) d.replaceScene(scene);
         else d.runWithScene(scene);
         level_ = std::make_unique<LevelController>(number_, layer, &hud_);
@@ -166,6 +197,7 @@ public:
         }
         level_->setRunSeed(seed_);
         level_->startLevel();
+        hud_.addGoalIcons(*level_);
         hud_.refresh(*level_);
         ctx.print("level " + std::to_string(number_) + ": playing, " + std::to_string(level_->movesLeft) +
                   " moves, run seed " + std::to_string(seed_));

@@ -2,6 +2,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
 
 namespace gdhost {
 
@@ -25,6 +27,11 @@ void showViewerScene(engine::Scene* scene) {
     engine::Director& d = engine::Director::getInstance();
     if (d.getRunningScene()) d.replaceScene(scene);
     else d.runWithScene(scene);
+}
+
+void useGameClipPictures() {
+    fw::GlobleConfig::getInstance().usePackedImages = true;
+    fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
 }
 
 }  // namespace gdhost

@@ -20,5 +20,8 @@ struct ViewArea {
 // A new scene named `name` with a backdrop of `backdrop` at z -10, and the area it shows.
 engine::Scene* createViewerScene(const std::string& name, const engine::Color4B& backdrop, ViewArea& area);
 void showViewerScene(engine::Scene* scene);
+// As at the game's start: clip pictures come from the packed images, and the scene configuration (the
+// clips' additive pictures) is read.
+void useGameClipPictures();
 
 }  // namespace gdhost

@@ -1,6 +1,6 @@
 #include "app/AppServices.h"
 
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 #include "features/MailSystem.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/teach/TeachManager.h"
@@ -41,6 +41,20 @@ public:
     }
 };
 
+// The saved music and sound switches are the sound manager's.
+class GameSoundSwitches : public PlayerSoundSwitches {
+public:
+    bool getMusicCanPlay() override { return fw::SoundManager::getInstance().isMusicCanPlay(); }
+    void setMusicCanPlay(bool on) override { fw::SoundManager::getInstance().setMusicCanPlay(on); }
+    bool getSoundCanPlay() override { return fw::SoundManager::getInstance().isSoundCanPlay(); }
+    void setSoundCanPlay(bool on) override { fw::SoundManager::getInstance().setSoundCanPlay(on); }
+};
+
+void installSoundSwitches() {
+    static GameSoundSwitches switches;
+    GameData::setSoundSwitches(&switches);
+}
+
 }  // namespace
 
 void installUIHost() {
@@ -56,12 +70,7 @@ void installPackServer() {
 void connectAppServices() {
     installUIHost();
     installPackServer();
-    PlayerServices& s = PlayerServices::get();
-    // The saved music and sound switches are the sound manager's.
-    s.getMusicCanPlay = [] { return fw::SoundManager::getInstance().isMusicCanPlay(); };
-    s.setMusicCanPlay = [](bool on) { fw::SoundManager::getInstance().setMusicCanPlay(on); };
-    s.getSoundCanPlay = [] { return fw::SoundManager::getInstance().isSoundCanPlay(); };
-    s.setSoundCanPlay = [](bool on) { fw::SoundManager::getInstance().setSoundCanPlay(on); };
+    installSoundSwitches();
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks
     // when it is made).
     ADs::getInstance();

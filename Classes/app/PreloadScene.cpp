@@ -232,7 +232,11 @@ void PreloadScene::initLanguage() {
             found = true;
         }
     }
-    if (!found) language = 0;
+    if (!found) {
+        // The first language: the game's own fonts.
+        fw::UILabelTTF::globalUseSystemFont = false;
+        language = 0;
+    }
     data->currGameLanguage = language;
     ud.setIntegerForKey("CurrGameLanguage", language);
 }

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/RuntimeConfigManager.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 #include "data/player/SaveText.h"
 #include "engine/platform/UserDefault.h"
 #include "platform/QelSDK.h"
@@ -139,6 +139,14 @@ public:
     }
 };
 
+// The player data's refresh events are the UI manager's named refresh functions.
+class UIEventsForPlayer : public PlayerUIEvents {
+public:
+    void fire(const std::string& event, bool deferred) override {
+        fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
+    }
+};
+
 }  // namespace
 
 // Payments and ads reach the forms, their elements and the named refresh events through the UI manager.
@@ -153,9 +161,10 @@ void UISystem::connectHooks() {
     connectShopHooks();
     // Tutorial bubbles lay their markup out with the rich-text widget.
     fw::TeachUIServices teach = fw::TeachManager::getInstance().uiServices();
-    teach.richText = [](const std::string& text, const engine::Rect& rect, float,
+    // The step's size value is the rich text's vertical space under each row.
+    teach.richText = [](const std::string& text, const engine::Rect& rect, float verticalSpace,
                         engine::Size& realSize) -> engine::Node* {
-        fw::UIRichTextSimple* rich = fw::UIRichTextSimple::create(text, rect, false, 0.f);
+        fw::UIRichTextSimple* rich = fw::UIRichTextSimple::create(text, rect, false, verticalSpace);
         if (!rich) return nullptr;
         realSize = rich->getRealSize();
         return rich;
@@ -166,9 +175,8 @@ void UISystem::connectHooks() {
     // UIHost that app/ installs, installUIHost.)
     fw::UIManager::getInstance().addSceneStartHook([] { CommonTools::get().onSceneInit(); });
     GuideManager::getInstance()->setGuideFormPresenter(&presentGuideForm);
-    PlayerServices::get().fireUIEvent = [](const std::string& event, bool deferred) {
-        fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
-    };
+    static UIEventsForPlayer events;
+    GameData::setUIEvents(&events);
 }
 
 }  // namespace qel

@@ -5,7 +5,7 @@
 
 #include "common/GameRandom.h"
 #include "data/player/LevelManager.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 #include "data/player/SaveText.h"
 #include "data/rundata/EditorTables.h"
 #include "data/rundata/RDEventExtraGiftData.h"
@@ -33,6 +33,15 @@ void RoadGiftManager::resetInstanceForTests() { instance() = std::make_unique<Ro
 
 int64_t RoadGiftManager::sinceStart() const { return engine::WallClock::nowSeconds() - startTime; }
 
+namespace {
+
+class RoadGiftForPlayer : public PlayerRoadGift {
+public:
+    void saveRoadGift() override { RoadGiftManager::getInstance().store(); }
+};
+
+}  // namespace
+
 void RoadGiftManager::load() {
     auto& ud = settings();
     startLevel = ud.getIntegerForKey("StartLevel_Today", -1);
@@ -40,7 +49,8 @@ void RoadGiftManager::load() {
     startTime = ud.getIntegerForKey("RoadLevelGiftTimestamp", 0);
 
     // The player's save writes the chain from now on (before the load it had nothing to write).
-    PlayerServices::get().saveRoadGift = [] { RoadGiftManager::getInstance().store(); };
+    static RoadGiftForPlayer roadGift;
+    GameData::setRoadGift(&roadGift);
 
     if (checkIsTimeOver()) {
         for (auto& s : stages) s.claimable = false;

@@ -7,7 +7,6 @@
 #include "data/analytics/PlayerClassify.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "data/player/GameData.h"
-#include "data/player/PlayerServices.h"
 #include "data/player/SaveText.h"
 #include "data/rundata/EditorTables.h"
 #include "engine/base/Fail.h"
@@ -48,12 +47,21 @@ void SignInManager::resetInstanceForTests() {
     instance() = std::make_unique<SignInManager>();
 }
 
+namespace {
+
+class SignInCardsForPlayer : public PlayerSignInCards {
+public:
+    int getFillCheckCard() override { return SignInManager::getInstance().fillCheckCard; }
+    void setFillCheckCard(int cards) override { SignInManager::getInstance().setFillCheckCard(cards); }
+};
+
+}  // namespace
+
 SignInManager::SignInManager() {
     // Granted fill-check cards (item type 8) go to this manager from now on.
     fillCheckCard = store().getIntegerForKey("FillCheckCard", 0);
-    PlayerServices& s = PlayerServices::get();
-    s.getFillCheckCard = [] { return SignInManager::getInstance().fillCheckCard; };
-    s.setFillCheckCard = [](int cards) { SignInManager::getInstance().setFillCheckCard(cards); };
+    static SignInCardsForPlayer cards;
+    GameData::setSignInCards(&cards);
 }
 
 // ---- 7-day sign-in ------------------------------------------------------------------------------

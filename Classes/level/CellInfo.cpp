@@ -2,8 +2,6 @@
 
 namespace {
 
-bool isCover(int32_t top) { return top >= 110 && top <= 113; }
-
 // Bits by Location: up, down, left, right, up-left, up-right, down-left, down-right.
 constexpr unsigned U = 1u << LOCATION_UP, D = 1u << LOCATION_DOWN, L = 1u << LOCATION_LEFT,
                    R = 1u << LOCATION_RIGHT, UL = 1u << LOCATION_UP_LEFT, UR = 1u << LOCATION_UP_RIGHT,
@@ -44,20 +42,26 @@ void CellInfo::initCellInfo(int32_t slot, int32_t r, int32_t c, bool hole, int32
     portalFrom = nullptr;
 }
 
-bool CellInfo::isMovable() const { return !(isHole || isCover(topType) || topType == 120 || topType == 430); }
+bool CellInfo::isMovable() const {
+    return !(isHole || candy::isCover(topType) || topType == candy::kMask || topType == candy::kChargeBox);
+}
 
-bool CellInfo::isMatching() const { return !(isHole || topType == 92 || isCover(topType) || topType == 430); }
+bool CellInfo::isMatching() const {
+    return !(isHole || topType == candy::kAddMoves || candy::isCover(topType) || topType == candy::kChargeBox);
+}
 
-bool CellInfo::canPenetrate() const { return !(isCover(topType) || topType == 430); }
+bool CellInfo::canPenetrate() const { return !(candy::isCover(topType) || topType == candy::kChargeBox); }
 
 bool CellInfo::isHaveStick(int location) const {
     if (location < 0 || location > 7) return false;
-    if (topType < candy::kStickFirst || topType > candy::kStickLast) return false;
+    if (!candy::isStick(topType)) return false;
     return (kStickEdges[topType - candy::kStickFirst] >> location) & 1u;
 }
 
 void CellInfo::setBottomTypeAsGoldenFloor(int32_t kind) {
     const int32_t b = bottomType;
-    if (b == 130 || b == 131 || (b >= 160 && b <= 165) || (b >= 170 && b <= 175) || candy::isConveyorKind(b)) return;
+    if (b == candy::kGoldenFloor || b == candy::kGoldenSpread || candy::isDyeingFloor(b) || candy::isCollectFloor(b) ||
+        candy::isConveyorKind(b))
+        return;
     bottomType = kind;
 }

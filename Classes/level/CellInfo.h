@@ -46,7 +46,7 @@ struct CellInfo {
     bool isMatching() const;
     bool canPenetrate() const;
     bool isHaveTop() const { return topType > 0; }
-    bool hasGoldenFloor() const { return bottomType == 130 || bottomType == 131; }
+    bool hasGoldenFloor() const { return bottomType == candy::kGoldenFloor || bottomType == candy::kGoldenSpread; }
     bool hasConveyor() const { return candy::isConveyorKind(bottomType); }
     bool isHaveStick(int location) const;
     // Lays gold unless the cell already has gold, a dyeing or collect floor, or a conveyor.

@@ -19,8 +19,6 @@ namespace fw {
 class InputStream;
 }
 
-constexpr int kBoardSize = 9;
-constexpr int kBoardCells = kBoardSize * kBoardSize;
 constexpr int kLevelBoardSlots = 6;
 
 // The start layout of one board of a level: its play-route id and its 9x9 cells, row-major with
@@ -30,8 +28,8 @@ struct LevelBoard {
     int32_t boardId = 0;  // position of this board in the play route
     std::array<CellInfo, kBoardCells> cells;
 
-    CellInfo& cell(int row, int col) { return cells[static_cast<size_t>(row * kBoardSize + col)]; }
-    const CellInfo& cell(int row, int col) const { return cells[static_cast<size_t>(row * kBoardSize + col)]; }
+    CellInfo& cell(int row, int col) { return cells[static_cast<size_t>(cellIndex(row, col))]; }
+    const CellInfo& cell(int row, int col) const { return cells[static_cast<size_t>(cellIndex(row, col))]; }
     static bool inBoard(int row, int col) { return row >= 0 && row < kBoardSize && col >= 0 && col < kBoardSize; }
 };
 

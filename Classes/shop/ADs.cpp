@@ -10,7 +10,6 @@
 #include "data/player/BeginnerGiftConfig.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
-#include "data/player/PlayerServices.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -117,13 +116,22 @@ void ADs::saveRewardRequests() {
 
 ADs::~ADs() = default;
 
+namespace {
+
+// The player's saved state keeps the remove-ads flag and reads the first-day flag through here.
+class AdFlagsForPlayer : public PlayerAdFlags {
+public:
+    bool getAdsDisplay() override { return ADs::getInstance().isAdsDisplay(); }
+    void setAdsDisplay(bool v) override { ADs::getInstance().setAdsDisplay(v); }
+    bool getIsFirstShowFull() override { return ADs::getInstance().isFirstShowFull(); }
+    void setIsFirstShowFull(bool v) override { ADs::getInstance().setIsFirstShowFull(v); }
+};
+
+}  // namespace
+
 void ADs::installPlayerHooks() {
-    // The player's saved state keeps the remove-ads flag and reads the first-day flag through here.
-    PlayerServices& s = PlayerServices::get();
-    s.getAdsDisplay = [] { return ADs::getInstance().isAdsDisplay(); };
-    s.setAdsDisplay = [](bool v) { ADs::getInstance().setAdsDisplay(v); };
-    s.getIsFirstShowFull = [] { return ADs::getInstance().isFirstShowFull(); };
-    s.setIsFirstShowFull = [](bool v) { ADs::getInstance().setIsFirstShowFull(v); };
+    static AdFlagsForPlayer flags;
+    GameData::setAdFlags(&flags);
 }
 
 double ADs::getCurrentTime() const { return nowWithMicros(); }

@@ -17,32 +17,18 @@
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/ParseInt.h"
 #include "engine/image/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/TextureCache.h"
 #include "qelCore/tools/MD5.h"
+#include "qelCore/tools/UrlEncode.h"
 #include "shop/PaymentLogic.h"
 
 namespace {
 
 engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
-
-// The leading decimal number of a text (blanks skipped, optional sign), saturated to the int range;
-// 0 when there is none.
-int leadingInt(const std::string& s) {
-    const char* p = s.c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        v = v * 10 + (*p - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) v = -v;
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
 
 std::string trim(const std::string& s);
 
@@ -56,7 +42,7 @@ bool outsideCount(const std::string& text, const char* what, int& count) {
         GD_FAIL("PaymentLogic: %s has a good with count \"%s\"; refused", what, text.c_str());
         return false;
     }
-    count = std::clamp(leadingInt(t), 1, PaymentLogic::kMaxOutsideGoodCount);
+    count = std::clamp(engine::leadingInt(t), 1, PaymentLogic::kMaxOutsideGoodCount);
     return true;
 }
 
@@ -69,11 +55,6 @@ bool outsideType(const std::string& text, const char* what, int& type) {
     }
     type = t;
     return true;
-}
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 std::string trim(const std::string& s) {
@@ -135,7 +116,7 @@ void PaymentLogic::prasePayInfo(const std::string& json) {
             auto goods = v.FindMember("goods");
             if (!cgid || !imgurl || !saedate || !atitle || goods == v.MemberEnd() || !goods->value.IsArray()) continue;
             PayInfo info;
-            info.giftId = leadingInt(str(*cgid));
+            info.giftId = engine::leadingInt(str(*cgid));
             const std::string title = str(*atitle);
             if (info.giftId <= 0) {
                 GD_FAIL("PaymentLogic: gift pack \"%s\" has no usable gift id; skipped", str(*cgid).c_str());
@@ -203,7 +184,8 @@ int PaymentLogic::stringToDateDays(const std::string& text) {
     if (words.empty()) return 0;
     const std::vector<std::string> parts = savetext::split(words[0], '/');
     if (parts.size() < 3) return 0;
-    const int year = leadingInt(parts[0]), month = leadingInt(parts[1]), day = leadingInt(parts[2]);
+    const int year = engine::leadingInt(parts[0]), month = engine::leadingInt(parts[1]),
+              day = engine::leadingInt(parts[2]);
     // A date no calendar has cannot be within a window.
     if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
         GD_FAIL("PaymentLogic: unreadable gift-pack date \"%s\"", text.c_str());
@@ -254,26 +236,7 @@ std::string PaymentLogic::packPicturePath(const PayInfo& info) {
 std::string PaymentLogic::packTextureKey(const PayInfo& info) { return info.key + std::to_string(info.giftId); }
 
 bool PaymentLogic::pictureUrlAllowed(const std::string& url) {
-    static const std::string kScheme = "https://";
-    if (url.size() <= kScheme.size() || lower(url.substr(0, kScheme.size())) != kScheme) return false;
-    for (unsigned char c : url) {
-        if (c <= 0x20 || c == 0x7f || c == '\\') return false;
-    }
-    const size_t end = url.find_first_of("/?#", kScheme.size());
-    const std::string authority = url.substr(kScheme.size(), end == std::string::npos ? std::string::npos : end - kScheme.size());
-    if (authority.empty() || authority.find('@') != std::string::npos) return false;
-    std::string host = authority;
-    const size_t colon = authority.rfind(':');
-    if (colon != std::string::npos && authority.find(']') == std::string::npos) {
-        const std::string port = authority.substr(colon + 1);
-        if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return false;
-        host = authority.substr(0, colon);
-    }
-    host = lower(host);
-    for (const std::string& allowed : savetext::split(store().getStringForKey(kPictureHostsKey, ""), ',')) {
-        if (!trim(allowed).empty() && lower(trim(allowed)) == host) return true;
-    }
-    return false;
+    return fw::isHttpsHostAllowed(url, store().getStringForKey(kPictureHostsKey, ""));
 }
 
 void PaymentLogic::startPicturePass() {

@@ -405,13 +405,20 @@ bool CommonTools::funcForBack() {
 
 fw::UIBase* CommonTools::newestPopUp(const std::string& name) {
     auto& stack = fw::UIManager::getInstance().popUpFormStack;
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-        fw::UIBase* c = it->get();
-        if (c->getFormName() != name) continue;
-        return c->getElements().empty() ? c : c->getElements().front();
-    }
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if ((*it)->getFormName() == name) return it->get();
     return nullptr;
 }
+
+namespace {
+// True while the widget or one of its elements still plays its out action.
+bool playsOutAction(fw::UIBase* w) {
+    if (w->getActionByTag(fw::UIBase::kOutActionTag)) return true;
+    for (fw::UIBase* e : w->getElements())
+        if (playsOutAction(e)) return true;
+    return false;
+}
+}  // namespace
 
 bool CommonTools::runBackFunction(const std::string& name) {
     fw::UIManager& m = fw::UIManager::getInstance();
@@ -420,24 +427,24 @@ bool CommonTools::runBackFunction(const std::string& name) {
         if (!form) return;
         form->setTouchEnable(false);
         if (event) m.callUIRefreshFunctionsWithName(event, true);
-        // The form leaves through its out action; one whose out action does not close it is removed
-        // when the action has run.
-        std::weak_ptr<fw::NullClass> alive = form->lifeToken();
-        fw::UIBase* target = form;
-        const std::string formName = name;
-        auto removeIfStillOpen = [alive, target, formName] {
-            if (alive.expired()) return;
-            for (auto& c : fw::UIManager::getInstance().popUpFormStack)
-                if (c.get() == target || (!c->getElements().empty() && c->getElements().front() == target)) {
-                    fw::UIManager::getInstance().removePopUpFormByName(formName);
-                    return;
-                }
-        };
-        form->runOutActionBy([removeIfStillOpen](engine::FiniteTimeAction* out) -> engine::FiniteTimeAction* {
-            auto* after = engine::CallFunc::create(removeIfStillOpen);
-            if (!out) return after;
-            return engine::Sequence::create({out, after});
-        });
+        // The form and its elements leave through their out actions. Those that name no action, are
+        // skipped or do not take the form away leave it open; it is removed once none plays any more,
+        // with its touches back on.
+        form->runOutAction();
+        fw::UIBase* held = form;  // the schedule is the form's own: it goes with the form
+        form->schedule(
+            [held](float) {
+                if (playsOutAction(held)) return;
+                held->unschedule(kBackRemovalKey);
+                held->setTouchEnable(true);
+                auto& stack = fw::UIManager::getInstance().popUpFormStack;
+                for (auto& c : stack)
+                    if (c.get() == held) {
+                        fw::UIManager::getInstance().removePopUpFormByName(held->getFormName());
+                        return;
+                    }
+            },
+            kBackRemovalKey);
     };
     if (name == "bag" || name == "item_use" || name == "standby_b") {
         leave("UpdateFuncForBack");

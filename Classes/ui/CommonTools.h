@@ -130,8 +130,9 @@ private:
     CommonTools() = default;
     int64_t nowSeconds() const;
     void closeWardrobe();
-    // The pop-up container named name, newest first; null when it is not open.
+    // The newest pop-up container of that form name (null when none is open).
     static fw::UIBase* newestPopUp(const std::string& name);
+    static constexpr const char* kBackRemovalKey = "backKeyRemoval";
     UIHost* host_ = nullptr;
     SharedUI* shared_ = nullptr;
 };

@@ -106,15 +106,7 @@ bool TmxLayerNode::initWithLayer(const TmxMapInfo& map, size_t layerIndex) {
             const float top = float(py) / H, bottom = float(py + tileH) / H;
             // Texture corners as shown: diagonal flip first, then horizontal, then vertical.
             Tex2F tl(left, top), tr(right, top), bl(left, bottom), br(right, bottom);
-            if (raw & kTmxFlipDiagonal) std::swap(tr, bl);
-            if (raw & kTmxFlipHorizontal) {
-                std::swap(tl, tr);
-                std::swap(bl, br);
-            }
-            if (raw & kTmxFlipVertical) {
-                std::swap(tl, bl);
-                std::swap(tr, br);
-            }
+            flipTileCorners(raw, tl, tr, bl, br);
             // A tile stands on the bottom of its cell and may be larger than the cell.
             float x1 = float(x) * tw + ts->tileOffsetX;
             float y1 = float(layer_.height - 1 - y) * th - ts->tileOffsetY;
@@ -163,6 +155,18 @@ void TmxLayerNode::draw(Renderer& renderer, const Mat4& transform, uint32_t flag
             uint32_t n = static_cast<uint32_t>(std::min<size_t>(chunk, b.quads.size() - at));
             renderer.addQuads(m, transform, b.quads.data() + at, n, "tmx layer");
         }
+    }
+}
+
+void flipTileCorners(uint32_t flags, Tex2F& tl, Tex2F& tr, Tex2F& bl, Tex2F& br) {
+    if (flags & kTmxFlipDiagonal) std::swap(tr, bl);
+    if (flags & kTmxFlipHorizontal) {
+        std::swap(tl, tr);
+        std::swap(bl, br);
+    }
+    if (flags & kTmxFlipVertical) {
+        std::swap(tl, bl);
+        std::swap(tr, br);
     }
 }
 

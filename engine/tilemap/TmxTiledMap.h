@@ -13,6 +13,10 @@
 
 namespace engine {
 
+// The texture corners of a tile as shown with the TMX flip flags (kTmxFlipHorizontal, kTmxFlipVertical,
+// kTmxFlipDiagonal) of `flags`: the diagonal flip first, then the horizontal, then the vertical.
+void flipTileCorners(uint32_t flags, Tex2F& tl, Tex2F& tr, Tex2F& bl, Tex2F& br);
+
 class TmxLayerNode : public Node {
 public:
     // Autoreleased; null when the index is out of range.

@@ -15,7 +15,9 @@
 
 #include "SeedMaker.h"
 
+#include "AIFileWriter.h"
 #include "LanguageFileWriter.h"
+#include "MapFileWriter.h"
 #include "MetaWriter.h"
 #include "PackedImageWriter.h"
 #include "TeachFileWriter.h"
@@ -217,6 +219,65 @@ void teachSeeds() {
     put("teach_file", "empty", tools::buildTeachFile(tools::TeachFile()));
 }
 
+// Map files the demo content does not ship: a build layer with extras, an unknown layer type, slopes in the
+// physical grid; item files with every transform; an AI file with every parameter kind.
+void mapAndAISeeds() {
+    tools::MapFileSpec m;
+    m.mapItemName = m.buildItemName = "seed";
+    m.width = 5;
+    m.height = 4;
+    m.tileWidth = 16;
+    m.tileHeight = 24;
+    tools::MapLayerSpec ground;
+    for (int i = 0; i < 20; ++i) ground.tiles.push_back(int16_t(i % 7 - 1));
+    ground.properties = {{1, 1}, {65535, 2}};
+    tools::MapLayerSpec unknown;
+    unknown.type = 3;
+    tools::MapLayerSpec build;
+    build.type = 1;
+    build.builds = {{0, 1, 0}, {2, 3, 1}};
+    tools::MapBuildExtra e;
+    e.column = 3;
+    e.row = 2;
+    e.rotation = 45;
+    build.extras = {e};
+    build.properties = {{-1, 1}, {4, 1}, {5, 2}};
+    m.layers = {ground, unknown, build};
+    for (int i = 0; i < 20; ++i) m.phy.push_back(int8_t(i % 2 ? 15 + i % 6 : 10 + i % 3));
+    put("map_files", "layers.map", tools::buildMapFile(m));
+    put("map_files", "generated.map", tools::buildMapFile(tools::generateGroundMap(12, 9, 8, 5, 3, "t0").map));
+    tools::MapItemFileSpec items;
+    items.textures = {"a", "b"};
+    for (int i = 0; i < 8; ++i) {
+        items.modules.push_back({int8_t(i % 2), int16_t(i * 8), 0, 8, 8});
+        items.items.push_back({int16_t(i), int8_t(i)});
+    }
+    put("map_files", "items.mitem", tools::buildMapItemFile(items));
+    tools::BuildItemFileSpec b;
+    b.textures = {"c"};
+    b.modules = {{0, 0, 0, 8, 12}, {0, 8, 0, 4, 4}};
+    b.groups = {{1, 2}, {}};
+    b.builds = {{{0, 1, 2, 0}, {1, -3, 4, 6}}, {{1, 0, 0, 7}}};
+    put("map_files", "builds.bitem", tools::buildBuildItemFile(b));
+
+    using tools::AIParamSpec;
+    tools::AIFileSpec ai;
+    ai.conditionSchemas = {{1, {0, 1, 2, 3, 4, 5, 6}}, {2, {}}};
+    ai.actionSchemas = {{3, {6, 3}}};
+    tools::AIBlockSpec block;
+    block.conditions = {{1, 1,
+                         {AIParamSpec::of(70000), AIParamSpec::of("a"), AIParamSpec::of(-2), AIParamSpec::of("b"),
+                          AIParamSpec::of(3), AIParamSpec::of(std::vector<int32_t>{4, 5}),
+                          AIParamSpec::of(std::vector<int32_t>{6, 7, 8})}},
+                        {2, 0, {}},
+                        {9, -1, {}}};
+    block.actions = {{3, 0, {AIParamSpec::of(std::vector<int32_t>{}), AIParamSpec::of("go")}}};
+    block.secondActions = {{4, 0, {}}};
+    ai.types = {{"all", {{"s", {block, tools::AIBlockSpec()}}}}, {"empty", {}}};
+    put("ai_file", "every_kind.ai", tools::buildAIFile(ai));
+    put("ai_file", "empty.ai", tools::buildAIFile(tools::AIFileSpec()));
+}
+
 }  // namespace
 
 namespace seeds {
@@ -265,6 +326,9 @@ int main(int argc, char** argv) {
     fromAssets(assets, "flyer_file", {"Scene/flyer.bin"});
     fromAssets(assets, "action_file", {"gameaction.bin"});
     fromAssets(assets, "teach_file", {"teachData.bin"});
+    fromAssets(assets, "map_files", {".map", ".mitem", ".bitem"}, "MAP/");
+    fromAssets(assets, "ai_file", {".ai"}, "AI/");
+    mapAndAISeeds();
     teachSeeds();
     fromAssets(assets, "actor_file", {".actor"});
     fromAssets(assets, "sp_file", {".sp"}, "ANIMATION/");

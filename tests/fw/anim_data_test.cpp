@@ -139,6 +139,15 @@ TEST_F(ActorReader, Lookups) {
     EXPECT_EQ(d->getSequenceCount(2), 0);
     EXPECT_EQ(d->sequenceIndex(1, 1), 3);
     EXPECT_EQ(d->sequenceIndex(1, 2), -1);
+    // The lookups read the action's first sequence plus the sequence as the editor numbers them: a
+    // sequence past the action's own count reads the following action's.
+    EXPECT_EQ(d->getKeyFrameCustomData(0, 3, 4), 44);  // sequence index 3
+    EXPECT_TRUE(d->isKeyFrameCustomDataExist(0, 3, 4));
+    EXPECT_EQ(d->getKeyFrameCustomZoneData(0, 2, 9), engine::Rect(1, 2, 3, 4));  // index 2: action 1's first
+    EXPECT_TRUE(d->isKeyFrameCustomZoneDataExist(0, 2, 9));
+    EXPECT_EQ(d->getCollisionBox(0, 2), d->getCollisionBox(1, 0));
+    EXPECT_EQ(d->getKeyFrameCustomData(1, 2, 4), 0);  // index 4: past the sequence table
+    EXPECT_EQ(d->getCollisionBox(1, 2), engine::Rect());
 }
 
 TEST_F(ActorReader, EmptyAnimationAndBoxesPastTheirTables) {

@@ -204,12 +204,24 @@ TEST(ParticleFile, TreesNestedTooDeepAndHugeCapacitiesAreBounded) {
         at = &at->children[0];
     }
     c.groups.push_back(g);
+    c.groups.push_back(group("after", {"a"}));
+    // An effect nested too deep is left out alone: the effects before and after it stay.
+    c.groups.insert(c.groups.begin(), group("before", {"b"}));
     auto bytes = bytesOf(c);
     fw::ParticleFileContent got;
     std::string error;
-    EXPECT_FALSE(fw::readParticleFile(bytes.data(), bytes.size(), got, error));
-    EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+    std::vector<std::string> logged;
+    engine::setLogSink([&](engine::LogLevel, const std::string& l) { logged.push_back(l); });
+    ASSERT_TRUE(fw::readParticleFile(bytes.data(), bytes.size(), got, error)) << error;
+    engine::setLogSink(nullptr);
+    ASSERT_EQ(got.groups.size(), 2u);
+    EXPECT_EQ(got.groups[0].name, "before");
+    EXPECT_EQ(got.groups[1].name, "after");
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("\"deep\" nests its emitters deeper"), std::string::npos) << logged[0];
     // One level less reads.
+    c.groups.erase(c.groups.begin());
+    c.groups.pop_back();
     g.layers[0].emitters[0].children[0].children.clear();
     c.groups[0] = g;
     auto d = description("deep\\l\\e0", 2000000);

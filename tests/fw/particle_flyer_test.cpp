@@ -106,7 +106,12 @@ TEST_F(ParticleDescriptions, CachedOnceAndTurnedIntoSystems) {
     ASSERT_NE(s.get(), nullptr);
     EXPECT_EQ(s->getTotalParticles(), 12);
     EXPECT_FLOAT_EQ(s->getEmissionRate(), 6.f);
-    EXPECT_EQ(fw::Particle::create("none.plist"), nullptr);  // an empty map makes no system
+    // An unreadable description still makes a system (only a missing map gives none); it shows nothing.
+    engine::RefPtr<engine::ParticleSystemQuad> empty(fw::Particle::create("none.plist"));
+    ASSERT_NE(empty.get(), nullptr);
+    EXPECT_EQ(empty->getTotalParticles(), 0);
+    empty->update(1.f);
+    EXPECT_EQ(empty->getParticleCount(), 0);
     EXPECT_EQ(fw::Particle::create(nullptr), nullptr);
 }
 

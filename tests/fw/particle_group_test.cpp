@@ -154,6 +154,32 @@ TEST_F(ParticleGroupTest, ResetRestartsAndPauseTogglesOnce) {
     EXPECT_TRUE(e->isPaused());
 }
 
+// The removal of a finished group waits for the next frame; a group reset or shown again before then is
+// running again and must stay on its parent.
+TEST_F(ParticleGroupTest, AFinishedGroupBroughtBackInItsLastFrameStays) {
+    fw::ParticleFileContent c;
+    c.groups.push_back(group("fx", {"e"}));
+    c.descriptions.push_back(finite("fx\\l\\e", false));
+    load(c);
+    for (const bool show : {true, false}) {
+        SCOPED_TRACE(show ? "setVisible(true)" : "reset");
+        engine::RefPtr<fw::ParticleGroup> fx(mgr().createParticleGroupByName("fx"));
+        scene->addChild(fx.get());
+        int t = 0;
+        while (fx->isRunning() && ++t < 120) tick();
+        ASSERT_FALSE(fx->isRunning());
+        ASSERT_EQ(fx->getParent(), scene);  // its removal is posted, not yet run
+        if (show) fx->setVisible(true);
+        else fx->reset();
+        tick();
+        EXPECT_EQ(fx->getParent(), scene);
+        EXPECT_TRUE(fx->isRunning());
+        // It finishes again and goes this time.
+        tick(60);
+        EXPECT_EQ(fx->getParent(), nullptr);
+    }
+}
+
 TEST_F(ParticleGroupTest, DebugMarkersBeforeAFileIsLoaded) {
     mgr().reset();
     ParticleSystemExtend::ParticleDebugShowOpacity = 50;

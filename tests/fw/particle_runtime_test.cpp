@@ -331,6 +331,9 @@ TEST_F(ParticleRuntime, ChildEmittersFollowTheirParticle) {
     tick(40);
     EXPECT_EQ(p->getParticleCount(), 0);
     for (auto* k : p->getChildEmitters().at("c")) EXPECT_TRUE(k->isPaused());
+    // A restart restarts the children as well, and clears their pause.
+    p->resetSystem();
+    for (auto* k : p->getChildEmitters().at("c")) EXPECT_FALSE(k->isPaused());
 }
 
 TEST_F(ParticleRuntime, DeathEffectsLandWhereTheParticleIsDrawn) {

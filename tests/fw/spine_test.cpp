@@ -361,7 +361,9 @@ TEST_F(Skeletal, RateAndFreezeFrames) {
     EXPECT_EQ(held, 6);
 }
 
-TEST_F(Skeletal, FlipMirrorsTheCollisionPolygonsAndSkinComesFromTheI18nKey) {
+// The polygons are the root bone's position plus its scale times (vertex - position); the flip of the
+// skeleton does not enter.
+TEST_F(Skeletal, CollisionPolygonsFollowTheRootBoneAndSkinComesFromTheI18nKey) {
     fw::SpineAniPlayer* p = heroPlayer(0);
     ASSERT_TRUE(p);
     tick();
@@ -375,8 +377,8 @@ TEST_F(Skeletal, FlipMirrorsTheCollisionPolygonsAndSkinComesFromTheI18nKey) {
     tick();
     polys = p->getCollisionPolygons("hit");
     ASSERT_EQ(polys.size(), 1u);
-    EXPECT_EQ(polys[0][0], engine::Vec2(-10, -10));
-    EXPECT_EQ(polys[0][2], engine::Vec2(-30, 20));
+    EXPECT_EQ(polys[0][0], engine::Vec2(10, -10));
+    EXPECT_EQ(polys[0][2], engine::Vec2(30, 20));
 
     p->setI18nFunc(nullptr, "red");
     ASSERT_TRUE(p->getSkeleton()->getSkeleton()->getSkin());

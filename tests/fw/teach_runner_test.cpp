@@ -119,6 +119,27 @@ TEST_F(TeachTest, EndingATeachRemovesItsLayerAtTheNextTickAndALayerGoneFirstDrop
     EXPECT_EQ(runner().getCurrentLayer(), nullptr);
 }
 
+// An ended teach's callback runs when its layer is removed, also when the next teach started first; the
+// next teach's callback waits for that teach's own end.
+TEST_F(TeachTest, TheEndCallbackBelongsToTheTeachThatEnded) {
+    loadTeaches({{tapStep(0, 0, false)}, {tapStep(0, 0, false)}});
+    std::vector<std::string> ran;
+    runner().teachEndCallBack_ = [&] { ran.push_back("first"); };
+    runner().runTeachByIndex(0);
+    tick();
+    runner().setTeachEnd();
+    runner().runTeachByIndex(1);  // before the first layer has gone
+    ASSERT_EQ(runner().getCurrentTeach(), 1);
+    runner().teachEndCallBack_ = [&] { ran.push_back("second"); };
+    tick();
+    EXPECT_EQ(ran, std::vector<std::string>{"first"});
+    EXPECT_EQ(teachLayersOnScene(), 1u);
+    runner().setTeachEnd();
+    tick();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(teachLayersOnScene(), 0u);
+}
+
 TEST_F(TeachTest, TheLayerHasAnInvertedClippingNodeAndScratchValues) {
     loadTeaches({{tapStep(0, 0, false)}});
     start(0);

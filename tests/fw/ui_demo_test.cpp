@@ -1,5 +1,9 @@
 // The demo forms of the built assets: every form builds with a creator for each widget type and logs no
 // error, and the elements the game's screens look for are found by name.
+#include <cctype>
+#include <filesystem>
+
+#include "support/Files.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -26,7 +30,7 @@ TEST_F(UIDemoForms, EveryFormBuildsWithoutALoggedError) {
         ui().registerUIControlCreateFunc(t, fw::makeUIControlCreater<PlacedWidget>());
     }
     ui().initUISystem(scene);
-    const char* forms[] = {"cover", "zhuanchang", "map_b", "standby_b", "tower_tl", "battleui_b", "goal", "it_ls_b",
+    const char* forms[] = {"cover", "zhuanchang", "map_b", "standby_b", "tower_tl", "tower", "battleui_b", "goal", "it_ls_b",
                            "item_use", "option_2", "more_5", "retry_1", "win_b", "lucky_shop", "mail_get"};
     std::vector<std::string> errors;
     engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
@@ -49,6 +53,33 @@ TEST_F(UIDemoForms, EveryFormBuildsWithoutALoggedError) {
         EXPECT_NE(f->findChildByName(form, element), nullptr) << form << " " << element;
     }
     engine::FileUtils::getInstance().reset();
+}
+
+// No language is read at start, so a label shows its editor text as it stands: a demo text that is a
+// language key ("battle_moves") would be shown raw on the screen.
+TEST(UIDemoFormSources, LabelsCarryTheTextTheyShow) {
+    // A key: lower-case words joined by underscores, such as "battle_moves".
+    auto isKey = [](const std::string& t) {
+        bool underscore = false;
+        for (char c : t) {
+            if (c == '_') underscore = true;
+            else if (!std::islower(static_cast<unsigned char>(c)) && !std::isdigit(static_cast<unsigned char>(c))) return false;
+        }
+        return underscore && std::islower(static_cast<unsigned char>(t.front())) && t.back() != '_';
+    };
+    int files = 0;
+    for (const auto& f : std::filesystem::directory_iterator(std::string(GD_SOURCE_DIR) + "/content/ui/forms")) {
+        ++files;
+        const std::string text = gdtest::readText(f.path().string());
+        for (const char* field : {"\"text\": \"", "\"placeholder\": \""}) {
+            for (size_t at = text.find(field); at != std::string::npos; at = text.find(field, at + 1)) {
+                const size_t from = at + std::string(field).size(), to = text.find('"', from);
+                const std::string value = text.substr(from, to - from);
+                if (!value.empty() && isKey(value)) ADD_FAILURE() << f.path().filename() << " shows the key " << value;
+            }
+        }
+    }
+    EXPECT_GT(files, 10);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "engine/nodes/RenderTexture.h"
 #include "engine/window/InputEvent.h"
 #include "qelCore/action/TavoActionDataManager.h"
+#include "qelCore/object/GameObjectManager.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -357,6 +358,24 @@ TEST_F(UIManagerTest, PopUpStackAndBlur) {
     runFor(0.2f);
     EXPECT_FALSE(holder()->isVisible());
     ui().removePopUpForm();  // empty: nothing
+}
+
+// Where the game objects have their node, the blur behind pop-ups fades it out, and the end of the blur
+// fades it in again.
+TEST_F(UIManagerTest, BlurFadesTheGameObjectsNode) {
+    fw::GameObjectManager& objects = fw::GameObjectManager::getInstance();
+    objects.init(scene);
+    engine::Node* node = objects.getObjectsNode();
+    ASSERT_NE(node, nullptr);
+    ui().popUpFormByName("pop", true);
+    tick();
+    runFor(0.5f);
+    EXPECT_EQ(node->getOpacity(), 0);
+    ui().removePopUpForm();
+    tick();
+    runFor(0.5f);
+    EXPECT_EQ(node->getOpacity(), 255);
+    objects.clear();
 }
 
 TEST_F(UIManagerTest, RemoveAllTurnsTheBlurOffAndHoldsContainers) {

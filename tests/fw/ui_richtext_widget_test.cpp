@@ -21,6 +21,7 @@
 #include "qelCore/online/ServerFunction.h"
 #include "qelCore/ui/richtext/RichText.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
+#include "qelCore/ui/widgets/UILabel.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 
@@ -155,6 +156,19 @@ TEST_F(RichTextWidgetTest, StringsAndTheOwnTags) {
     }
 }
 
+// Forms set and read the text of every text widget through the label base; the rich text is one.
+TEST_F(RichTextWidgetTest, TheRichTextIsALabel) {
+    UIRichTextSimple* w = UIRichTextSimple::create("x", Rect(0, 0, 200, 100), false, 0);
+    ASSERT_NE(w, nullptr);
+    fw::UILabelBase* label = dynamic_cast<fw::UILabelBase*>(static_cast<fw::UIBase*>(w));
+    ASSERT_NE(label, nullptr);
+    label->setString("through the base");
+    EXPECT_EQ(label->getString(), "through the base");
+    EXPECT_EQ(static_cast<fw::RichElementText*>(w->getRichText()->getElements()[0])->text, "through the base");
+    label->setString(42);
+    EXPECT_EQ(w->getString(), "42");
+}
+
 TEST_F(RichTextWidgetTest, NetImageAllowList) {
     auto& s = UIRichTextSimple::netImageSettings();
     EXPECT_TRUE(s.allowedPrefixes.empty());
@@ -179,6 +193,17 @@ TEST_F(RichTextWidgetTest, NetImageAllowList) {
         {"file:///etc/passwd", false},
         {"", false},
         {"https://cdn.example.com/pics/a b.png", false},
+        // The path as the server resolves it is tested, not its spelling.
+        {"https://cdn.example.com/pics/../../x", false},
+        {"https://cdn.example.com/pics/../other/a.png", false},
+        {"https://cdn.example.com/pics/%2e%2e/other/a.png", false},
+        {"https://cdn.example.com/pics/%2E%2e/%2e%2E/x", false},
+        {"https://cdn.example.com/pics/.%2e/x", false},
+        {"https://cdn.example.com/pics/%2f../x", false},
+        {"https://cdn.example.com/pics/sub/../a.png", true},
+        {"https://cdn.example.com/pics/./a.png", true},
+        {"https://cdn.example.com/other/../pics/a.png", true},
+        {"https://cdn.example.com/pics/a.png?x=../../y", true},  // a query is not a path
     };
     for (const Case& c : cases) EXPECT_EQ(UIRichTextSimple::isNetImageAllowed(c.url), c.allowed) << c.url;
 }

@@ -114,6 +114,29 @@ TEST_F(ButtonTest, OnlyTheFirstFingerPressesASingleTouchButton) {
     EXPECT_FALSE(b->isUpdateScheduled());  // no touching, double or hold callback: no ticks
 }
 
+// A widget takes a touch only when the manager's mask has every bit of the widget's own mask (copied
+// when it was built); one with a bit the manager lacks is refused, also when they share another bit.
+TEST_F(ButtonTest, TheTouchGroupMaskRefusesWidgetsWithABitTheManagerLacks) {
+    struct Case {
+        int built, now;
+        bool takes;
+    };
+    for (const Case& c : {Case{1, 1, true}, Case{1, 3, true}, Case{3, 1, false}, Case{2, 1, false}, Case{3, 3, true}}) {
+        SCOPED_TRACE(std::to_string(c.built) + " under " + std::to_string(c.now));
+        ui().setTouchGroupMask(c.built);
+        fw::UIButton* b = build(buttonFields());
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->getTouchGroupMask(), c.built);
+        ui().setTouchGroupMask(c.now);
+        touch(InputEvent::Kind::TouchBegan, 0, centre);
+        EXPECT_EQ(b->isPressed(), c.takes);
+        touch(InputEvent::Kind::TouchEnded, 0, centre);
+        ui().setTouchGroupMask(1);
+        ui().resetSceneState();
+        ui().initUISystem(scene);
+    }
+}
+
 TEST_F(ButtonTest, PressFeedbackByRecordLength) {
     fakePlayers({"ani_a", "ani_b"});
     const std::vector<std::pair<int, int>> anims = {{2, 0}, {3, 0}, {19, 1}, {20, 0}};

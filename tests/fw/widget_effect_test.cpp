@@ -5,9 +5,14 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
 #include "engine/nodes/ClippingNode.h"
+#include "engine/particle/ParticleSystem.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/VideoPlayer.h"
 #include "qelCore/ui/widgets/UIEffectBoxes.h"
 #include "qelCore/ui/widgets/UIProgressBar.h"
+#include "particle_fixture.h"
+#include "qelCore/particle/ParticleNodes.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -75,10 +80,106 @@ TEST_F(EffectTest, ParticleBoxWithAnUnknownEffectIsEmpty) {
     EXPECT_EQ(p->getParticleGroup(), nullptr);
 }
 
+// Both effects remove themselves from the box when they finish: a box shown again after that, or whose
+// start delay outlasts the effect, must neither touch the effect that went nor lose the effect.
+TEST_F(EffectTest, ParticleBoxOutlivesItsEffect) {
+    // A group "fx" of one emitter that plays 0.25 s, removed when it ends or kept.
+    auto groupFile = [](bool autoRemove) {
+        fw::ParticleFileContent c;
+        c.groups.push_back(ptest::group("fx", {"e"}));
+        auto d = ptest::description("fx\\l\\e", 4);
+        d.loopForever = false;
+        d.duration = 0.25f;
+        d.autoRemoveOnFinish = autoRemove;
+        d.timeLines[ptest::TL::Life] = ptest::constant(0.25f);
+        c.descriptions.push_back(d);
+        return ptest::bytesOf(c);
+    };
+    // An engine particle file: 0.2 s of emission, particles living 0.2 s.
+    ASSERT_TRUE(engine::FileUtils::getInstance().writeStringToFile(
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>maxParticles</key><integer>10</integer>"
+        "<key>particleLifespan</key><real>0.2</real><key>duration</key><real>0.2</real>"
+        "<key>emitterType</key><integer>0</integer><key>startParticleSize</key><real>8</real>"
+        "<key>startColorAlpha</key><real>1</real><key>finishColorAlpha</key><real>1</real></dict></plist>",
+        tmp.file("burst.plist")));
+    engine::FileUtils::getInstance().addSearchPath(tmp.path());
+    struct Case {
+        const char* effect;
+        float delay;
+        bool autoRemove;
+    };
+    const Case cases[] = {
+        {"fx", 0, true}, {"fx", 0, false}, {"fx", 1, true}, {"fx", 1, false},
+        {"burst.plist", 0, true}, {"burst.plist", 0, false}, {"burst.plist", 1, true}, {"burst.plist", 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.effect) + " delay " + std::to_string(c.delay) + " auto-remove " +
+                     std::to_string(c.autoRemove));
+        const bool group = std::string(c.effect) == "fx";
+        auto bytes = groupFile(c.autoRemove);
+        fw::ExtendParticleDataManager::getInstance().reset();
+        ASSERT_TRUE(fw::ExtendParticleDataManager::getInstance().initWithData(bytes.data(), bytes.size(), "particle.bin"));
+        ASSERT_TRUE(loadForms({{"f", {root("f"), El("pb", "f", 17, rect(100, 100, 50, 50),
+                                                   {I(-1), I(-1), F(c.delay), S(c.effect), I(c.autoRemove), I(0)})}}}));
+        auto* box = find<fw::UIParticleBox>(run("f"), "f", "pb");
+        ASSERT_NE(box, nullptr);
+        engine::RefPtr<fw::UIParticleBox> keep(box);
+        if (c.delay > 0) {
+            tick(30);  // half the delay: nothing shows, nothing has finished
+            if (group) {
+                ASSERT_NE(box->getParticleGroup(), nullptr);
+                EXPECT_FALSE(box->getParticleGroup()->isVisible());
+            } else {
+                ASSERT_NE(box->getParticleSystem(), nullptr);
+                EXPECT_EQ(box->getParticleSystem()->getParticleCount(), 0);
+            }
+            tick(31);  // the delay has run out: the effect starts from its beginning
+            if (group) {
+                ASSERT_NE(box->getParticleGroup(), nullptr);
+                EXPECT_TRUE(box->getParticleGroup()->isVisible());
+                EXPECT_TRUE(box->getParticleGroup()->isRunning());
+            } else {
+                ASSERT_NE(box->getParticleSystem(), nullptr);
+                EXPECT_TRUE(box->getParticleSystem()->isActive());
+            }
+        }
+        tick(90);  // the effect is over (and has gone, where it goes by itself)
+        // Position (0, 0) of the box.
+        if (group && box->getParticleGroup()) {
+            EXPECT_EQ(box->getParticleGroup()->getPosition(), Vec2::ZERO);
+        }
+        if (!group && box->getParticleSystem()) {
+            EXPECT_EQ(box->getParticleSystem()->getPosition(), Vec2::ZERO);
+        }
+        box->setVisible(false);
+        box->setVisible(true);
+        box->reset();
+        tick();
+        if (group) {
+            // Shown again: the effect plays again.
+            ASSERT_NE(box->getParticleGroup(), nullptr);
+            EXPECT_TRUE(box->getParticleGroup()->isVisible());
+            EXPECT_TRUE(box->getParticleGroup()->isRunning());
+        } else if (!c.autoRemove) {
+            ASSERT_NE(box->getParticleSystem(), nullptr);
+            EXPECT_TRUE(box->getParticleSystem()->isActive());  // reset restarts a kept system
+        } else {
+            EXPECT_EQ(box->getParticleSystem(), nullptr);  // gone by itself; reset leaves it
+        }
+        tick(90);
+        ui().resetSceneState();
+        ui().initUISystem(scene);
+    }
+    fw::ExtendParticleDataManager::getInstance().reset();
+}
+
 TEST_F(EffectTest, VideoCompletionActionOnceAndTheCache) {
     ASSERT_TRUE(loadForms({{"f", {root("f"), El("vb", "f", 19, rect(0, 0, 320, 180), {I(0), S("demo/clip.mp4"), I(1), I(-1), I(-1), I(0)})}}}));
     auto* v = find<fw::UIVideoPlayBox>(run("f"), "f", "vb");
     ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->getPlayer(), nullptr);
+    EXPECT_EQ(v->getPlayer()->getPosition(), Vec2::ZERO);  // at (0, 0) of the box, centred on it
+    EXPECT_EQ(v->getPlayer()->getAnchorPoint(), Vec2(0.5f, 0.5f));
     auto& cache = fw::UIVideoPlayBoxCache::getInstance();
     EXPECT_EQ(cache.markOf(v), 0);
     int completions = 0;

@@ -16,7 +16,7 @@
 #include "data/analytics/AnalyticsPlatform.h"
 #include "data/analytics/AnalyticsServices.h"
 #include "data/analytics/DcUtil.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
@@ -148,7 +148,7 @@ protected:
     }
     void TearDown() override {
         qel::UserBehaviorAnalyze::getInstance().releaseBehaviorData();
-        PlayerServices::reset();
+        GameData::resetNeighboursForTests();
         engine::HttpClient::destroyInstance();
         engine::MainThreadQueue::getInstance().clear();
         engine::AutoreleasePool::current().clear();

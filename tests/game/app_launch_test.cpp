@@ -17,6 +17,7 @@
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/file/FileEncryptManager.h"
 #include "qelCore/sound/SoundManager.h"
+#include "qelCore/ui/widgets/UILabel.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -158,6 +159,29 @@ TEST_F(Launch, BackgroundStopsTheFrameLoopAndForegroundCatchesTheEnergyUpFirst) 
     engine::MainThreadQueue::getInstance().post([&] { energyWhenResumed = gd->towerPower == 4; });
     frames(1);
     EXPECT_TRUE(energyWhenResumed);
+}
+
+// Without a saved language, or with one the language list lacks, the game starts in its first language
+// with its own fonts, whatever the system-font switch was before.
+TEST_F(Launch, TheFirstLanguageSwitchesTheSystemFontOff) {
+    struct Case {
+        int savedKey, language;
+    };
+    for (const Case& c : {Case{-1, 0}, Case{-1, 99}, Case{99, 0}, Case{99, 99}}) {
+        SCOPED_TRACE(std::to_string(c.savedKey) + "/" + std::to_string(c.language));
+        auto& ud = engine::UserDefault::getInstance();
+        if (c.savedKey < 0) ud.deleteValueForKey("CurrGameLanguage");
+        else ud.setIntegerForKey("CurrGameLanguage", c.savedKey);
+        GameData::getInstance()->currGameLanguage = c.language;
+        fw::UILabelTTF::globalUseSystemFont = true;
+        engine::RefPtr<qel::PreloadScene> scene(qel::PreloadScene::create());
+        ASSERT_TRUE(scene);
+        scene->initLanguage();
+        EXPECT_FALSE(fw::UILabelTTF::globalUseSystemFont);
+        EXPECT_EQ(GameData::getInstance()->currGameLanguage, 0);
+        EXPECT_EQ(ud.getIntegerForKey("CurrGameLanguage", -1), 0);
+    }
+    fw::UILabelTTF::globalUseSystemFont = false;
 }
 
 }  // namespace

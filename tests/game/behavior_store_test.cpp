@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "data/analytics/RDBehaviorData.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "game/analytics_test_support.h"
 
@@ -372,11 +372,11 @@ TEST_F(BehaviorStoreTest, InitTracksAppStartAndFeedsThePlayerData) {
     start();
     EXPECT_EQ(sdk.trackedNames(), std::vector<std::string>{"AppStartEach"});
     EXPECT_EQ(sdk.tracked[0], "AppStartEach|default,default");
-    EXPECT_EQ(PlayerServices::get().startDayCount(), 1);
-    PlayerServices::get().setInterstitialsToday(3);
+    EXPECT_EQ(GameData::behaviorStore().startDayCount(), 1);
+    GameData::behaviorStore().setInterstitialsToday(3);
     EXPECT_EQ(value(readTable(db(), "EveryDayBehavior"), 0, 13), "3");
     restart();
-    EXPECT_EQ(PlayerServices::get().interstitialsToday(), 3);
+    EXPECT_EQ(GameData::behaviorStore().interstitialsToday(), 3);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // trace exactly. GD_UPDATE_GOLDEN=1 rewrites the golden files.
 #include <cstdio>
 #include <fstream>
+#include <map>
 
 #include "board_fixture.h"
 
@@ -200,6 +201,127 @@ TEST_P(BoardBotLevels, PlaysToTheEndAndMatchesItsGoldenTraceAndItsReplay) {
 INSTANTIATE_TEST_SUITE_P(PlainDemoLevels, BoardBotLevels, ::testing::Values(1, 2, 3, 4, 5));
 // Levels with special pieces and pairs of them to swap: every combination goes off.
 INSTANTIATE_TEST_SUITE_P(SpecialDemoLevels, BoardBotLevels, ::testing::Values(13, 21, 22, 23));
+
+// The board's invariants at every rest of a bot's game: every existing cell holds exactly one piece,
+// which stands on its cell centre in its board's piece layer; every piece node of a layer is in that
+// layer's array (no stray node left behind by a removal), and every node of an array stands in its
+// layer; the game ends won or out of moves.
+struct InvariantRun {
+    int level;
+    uint32_t seed;
+};
+
+class BoardInvariants : public BoardBotTest, public ::testing::WithParamInterface<InvariantRun> {
+protected:
+    // The first broken invariant of a board at rest, or "".
+    std::string brokenInvariant(Board& b) {
+        std::map<BoxSprite*, int> seen;
+        int onCell[81] = {};
+        for (BoxSprite* p : b.candies) {
+            if (++seen[p] > 1) return "piece listed twice on " + cellName(p);
+            if (!Board::inBoard(p->row, p->col)) return "piece outside the board";
+            if (b.cell(p->row, p->col).isHole) return "piece on a hole at " + cellName(p);
+            if (++onCell[p->row * 9 + p->col] > 1) return "two pieces on " + cellName(p);
+            if (p->getParent() != b.candyLayer) return "piece outside its layer on " + cellName(p);
+            // A landing bounce or a ripple may still run at rest; such a piece is checked when it ends.
+            if (p->getNumberOfRunningActions() > 0) moving.emplace_back(p);
+            else if (p->getPosition() != cellCenter(p->row, p->col)) return offCentre(p);
+            if (p->state != PIECE_IDLE) return "busy piece at rest on " + cellName(p);
+        }
+        // An empty cell is left only below a piece that cannot fall (a block, a covered piece) or a
+        // closed edge: the cells that feed it, walked upstream, reach such a piece or edge before a
+        // piece that falls or a spawn cell.
+        for (int i = 0; i < 81; ++i) {
+            const CellInfo* c = &b.cells[static_cast<size_t>(i)];
+            if (c->isHole || onCell[i] != 0) continue;
+            const std::string empty = "empty cell " + std::to_string(i / 9) + "," + std::to_string(i % 9);
+            for (int steps = 0; c && steps < 81; ++steps) {
+                if (BoxSprite* p = b.getCandy(c->row, c->col)) {
+                    if (p->isMovable() && c->isMovable()) return empty + " under a piece that falls";
+                    break;
+                }
+                if (c->isSignpostStart) return empty + " below an empty spawn cell";
+                if (!c->pathPrev || c->pathPrev == c || c->pathPrev->isHole) break;
+                // A no-exchange stick on the edge between them: nothing falls across it.
+                if (!level->c1CanToC2(c->pathPrev, c)) break;
+                c = c->pathPrev;
+            }
+        }
+        const struct {
+            engine::Node* layer;
+            const engine::RefVector<BoxSprite>* array;
+            const char* name;
+        } layers[3] = {{b.candyLayer, &b.candies, "piece"}, {b.bottomLayer, &b.bottoms, "floor"}, {b.topLayer, &b.tops, "cover"}};
+        for (const auto& l : layers) {
+            for (engine::Node* n : l.layer->getChildren()) {
+                auto* p = dynamic_cast<BoxSprite*>(n);
+                if (p && !l.array->contains(p)) return std::string("stray ") + l.name + " node on " + cellName(p);
+            }
+            for (BoxSprite* p : *l.array)
+                if (p->getParent() != l.layer) return std::string(l.name) + " node outside its layer on " + cellName(p);
+        }
+        return "";
+    }
+    // The pieces that were moving at a rest, once their moves are over: each stands on its centre.
+    std::string movedOffCentre() {
+        for (size_t i = 0; i < moving.size();) {
+            BoxSprite* p = moving[i].get();
+            if (p->getNumberOfRunningActions() > 0 && p->state == PIECE_IDLE) {
+                ++i;
+                continue;
+            }
+            if (p->state == PIECE_IDLE && !p->destroyed && p->getPosition() != cellCenter(p->row, p->col))
+                return offCentre(p);
+            moving.erase(moving.begin() + long(i));
+        }
+        return "";
+    }
+    static std::string offCentre(const BoxSprite* p) {
+        return "piece off its centre on " + cellName(p) + " at " + std::to_string(p->getPosition().x) + "," +
+               std::to_string(p->getPosition().y);
+    }
+    static std::string cellName(const BoxSprite* p) {
+        return std::to_string(p->row) + "," + std::to_string(p->col) + " (kind " + std::to_string(p->type) + ")";
+    }
+
+    std::vector<engine::RefPtr<BoxSprite>> moving;
+};
+
+TEST_P(BoardInvariants, HoldAtEveryRestUntilTheLevelEnds) {
+    const InvariantRun run = GetParam();
+    startDemo(run.level, run.seed);
+    int rests = 0;
+    while (frame < kMaxFrames && level->result() == LevelController::Result::Playing) {
+        step();
+        const std::string moved = movedOffCentre();
+        ASSERT_EQ(moved, "") << "level " << run.level << " seed " << run.seed << " frame " << frame;
+        if (!ready()) continue;
+        ++rests;
+        const std::string broken = brokenInvariant(board());
+        ASSERT_EQ(broken, "") << "level " << run.level << " seed " << run.seed << " frame " << frame << "\n"
+                              << boardText(board());
+        BoxSprite *a = nullptr, *b = nullptr;
+        if (!chooseMove(board(), a, b)) continue;
+        drag(a->row, a->col, b->row, b->col);
+        frame += 2;
+    }
+    EXPECT_GT(rests, 0);
+    const LevelController::Result r = level->result();
+    EXPECT_TRUE(r == LevelController::Result::Won || r == LevelController::Result::OutOfMoves)
+        << "level " << run.level << " seed " << run.seed << ": " << resultName(r);
+}
+
+std::vector<InvariantRun> everyDemoLevel() {
+    std::vector<InvariantRun> runs;
+    for (int n = 1; n <= 23; ++n)
+        for (uint32_t seed : {1u, 77u, 4242u}) runs.push_back({n, seed});
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDemoLevel, BoardInvariants, ::testing::ValuesIn(everyDemoLevel()),
+                         [](const ::testing::TestParamInfo<InvariantRun>& i) {
+                             return "level" + std::to_string(i.param.level) + "_seed" + std::to_string(i.param.seed);
+                         });
 
 }  // namespace
 }  // namespace boardtest

@@ -23,7 +23,7 @@
 #include "common/GameRandom.h"
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
-#include "data/player/PlayerServices.h"
+#include "player_doubles.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
@@ -163,8 +163,9 @@ protected:
         fu.setWritablePath(tmp.path() + "w");
         fu.addSearchPath(GD_ASSETS_DIR);
         engine::UserDefault::getInstance().setFilePath(tmp.path() + "w/UserDefault.txt");
-        PlayerServices::reset();
-        PlayerServices::get().getConfig = [](int) { return std::string(); };
+        GameData::resetNeighboursForTests();
+        noConfig = gdtest::FakePlatform();
+        GameData::setPlatform(&noConfig);
         LevelRuntime::install(nullptr);
         GameData::resetInstanceForTests();
         LevelManager::resetInstanceForTests();
@@ -185,7 +186,7 @@ protected:
         level.reset();
         engine::Director::getInstance().reset();
         LevelRuntime::install(nullptr);
-        PlayerServices::reset();
+        GameData::resetNeighboursForTests();
         engine::FileUtils::getInstance().reset();
     }
 
@@ -271,6 +272,7 @@ protected:
     gdtest::TempDir tmp;
     engine::Scene* scene = nullptr;
     RecordingPresenter presenter;
+    gdtest::FakePlatform noConfig;  // no SDK configuration
     std::unique_ptr<LevelController> level;
 };
 

@@ -2,6 +2,7 @@
 // goals counted in the logic when a piece goes; the piece nodes' own removal rules.
 #include "board/pieces/PieceKinds.h"
 #include "board_fixture.h"
+#include "engine/nodes/Label.h"
 
 namespace boardtest {
 namespace {
@@ -22,12 +23,13 @@ TEST_F(BoardRemovalTest, WhichLayerTakesTheHit) {
     EXPECT_EQ(covered->state, PIECE_IDLE);
     EXPECT_EQ(at(0, 0), covered);
     EXPECT_EQ(b.tops.size(), tops - 1);
-    // A mask takes every hit.
+    // A mask takes the hit and goes; the piece under it stays, free (the next hit removes it).
     BoxSprite* masked = at(0, 1);
-    b.deleteBoxSprite(masked, -1, true, -1, true, true, false);
     b.deleteBoxSprite(masked, -1, true, -1, true, true, false);
     EXPECT_EQ(at(0, 1), masked);
     EXPECT_EQ(masked->state, PIECE_IDLE);
+    EXPECT_EQ(b.getTop(0, 1), nullptr);
+    EXPECT_EQ(b.cell(0, 1).topType, 0);
     // Without destroying the piece only the floor under it breaks: ice here, nothing on a bare cell.
     BoxSprite* onIce = at(0, 2);
     const size_t bottoms = b.bottoms.size();
@@ -139,6 +141,99 @@ TEST_F(BoardRemovalTest, TreasureOnItsExitIsCollectedByItsOwnRemoval) {
     EXPECT_EQ(level->targets[0].collected, 1);
     EXPECT_EQ(at(0, 1), red);
     EXPECT_EQ(red->state, PIECE_IDLE);
+}
+
+}  // namespace
+}  // namespace boardtest
+
+namespace boardtest {
+namespace {
+
+// A presenter with a level screen's form and a goal icon on it, as the battle layer gives them.
+class FormPresenter : public RecordingPresenter {
+public:
+    engine::Node* levelForm() const override { return form; }
+    engine::Node* getTargetItemImage(int i) const override { return i == 0 ? icon : nullptr; }
+    void updateTargetInfo(LevelController& l) override {
+        ++targetUpdates;
+        RecordingPresenter::updateTargetInfo(l);
+    }
+    engine::Node* form = nullptr;
+    engine::Node* icon = nullptr;
+    int targetUpdates = 0;
+};
+
+class BoardFlightTest : public BoardTest {
+protected:
+    void makeForm() {
+        fp.form = engine::Node::create();
+        scene->addChild(fp.form, 50);
+        fp.icon = engine::Node::create();
+        fp.icon->setContentSize(engine::Size(40, 40));
+        fp.icon->setPosition(300, 900);
+        fp.form->addChild(fp.icon);
+        level->context().setPresenter(&fp);
+    }
+    std::vector<engine::Node*> childrenOf(const char* what) const {
+        std::vector<engine::Node*> out;
+        for (engine::Node* n : fp.form->getChildren()) {
+            const bool piece = dynamic_cast<BoxSprite*>(n) != nullptr, label = dynamic_cast<engine::Label*>(n) != nullptr;
+            if ((std::string(what) == "piece" && piece) || (std::string(what) == "label" && label)) out.push_back(n);
+        }
+        return out;
+    }
+    FormPresenter fp;
+};
+
+// A removed piece whose goal still needs pieces sends a copy from its place to the goal icon; the
+// icon bounces and the goal display refreshes when the copy arrives, and the copy goes.
+TEST_F(BoardFlightTest, CopyFliesToTheGoalIconAndTheIconBounces) {
+    build(levelSource(grid({"RRO"}, true), header(20, "target red 5")));
+    makeForm();
+    BoxSprite* red = at(0, 0);
+    const engine::Vec2 start = fp.form->convertToNodeSpace(red->getParent()->convertToWorldSpace(red->getPosition()));
+    board().deleteBoxSprite(red, 0, false, -1, true, true, false);
+    EXPECT_EQ(level->targets[0].collected, 1);
+    auto copies = childrenOf("piece");
+    ASSERT_EQ(copies.size(), 1u);
+    auto* copy = dynamic_cast<BoxSprite*>(copies[0]);
+    EXPECT_EQ(copy->type, 1);
+    EXPECT_FLOAT_EQ(copy->getScale(), 0.64f);
+    EXPECT_TRUE(copy->isVisible());
+    EXPECT_EQ(copy->getPosition(), start);
+    EXPECT_EQ(fp.targetUpdates, 1);
+    // The flight takes 1.2 to 1.5 s and ends on the icon's centre.
+    tick(60);
+    EXPECT_NE(copy->getPosition(), start);
+    EXPECT_EQ(childrenOf("piece").size(), 1u);
+    tick(40);
+    EXPECT_TRUE(childrenOf("piece").empty());
+    EXPECT_NE(fp.icon->getScale(), 1.f);
+    EXPECT_EQ(fp.targetUpdates, 1);
+    tick(15);
+    EXPECT_FLOAT_EQ(fp.icon->getScale(), 1.f);
+    EXPECT_EQ(fp.targetUpdates, 2);
+}
+
+// The popup: the capped score in the piece's colour with a white outline on the form at z 10000; it
+// grows, rises, fades and goes. A score of 0 shows none.
+TEST_F(BoardFlightTest, ScorePopupOnTheLevelForm) {
+    build(levelSource(grid({"RRO"}, true), header()));
+    makeForm();
+    board().deleteBoxSprite(at(0, 2), 1500, false, -1, true, true, false);
+    auto labels = childrenOf("label");
+    ASSERT_EQ(labels.size(), 1u);
+    auto* label = dynamic_cast<engine::Label*>(labels[0]);
+    EXPECT_EQ(label->getString(), "900");
+    EXPECT_EQ(label->getLocalZOrder(), ColorBoxSprite::kScorePopupZ);
+    EXPECT_EQ(label->getTextColor(), ColorBoxSprite::getColortype(2));
+    EXPECT_FLOAT_EQ(label->getScale(), 0.f);
+    tick(13);
+    EXPECT_FLOAT_EQ(label->getScale(), 1.f);
+    tick(50);
+    EXPECT_TRUE(childrenOf("label").empty());
+    board().deleteBoxSprite(at(0, 1), 0, false, -1, true, true, false);
+    EXPECT_TRUE(childrenOf("label").empty());
 }
 
 }  // namespace

@@ -327,6 +327,26 @@ TEST_F(SpecialsTest, AHighlightOnAFlaggedCellAddsNoSecondTile) {
         for (bool f : r) EXPECT_FALSE(f);
 }
 
+// The line effect starts at its first point facing the second, arrives there and goes when its
+// animation ends; without a player nothing is shown.
+TEST_F(SpecialsTest, FiveLineEffectTravelsAlongItsLineAndRemovesItself) {
+    StandInFx fx;
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    Node* line = PlayEffectLogic::showFiveLineEffect(fx, parent, fw::AnimationID(1, 0), Vec2(38, 38), Vec2(38, 342));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->getParent(), parent);
+    EXPECT_EQ(line->getPosition(), Vec2(38, 38));
+    EXPECT_FLOAT_EQ(line->getRotation(), -90.f);
+    tick(13);
+    EXPECT_EQ(line->getPosition(), Vec2(38, 342));
+    tick(30);
+    EXPECT_TRUE(parent->getChildren().empty());
+    fx.missingAnimations = true;
+    EXPECT_EQ(PlayEffectLogic::showFiveLineEffect(fx, parent, fw::AnimationID(1, 0), Vec2(), Vec2(76, 0)), nullptr);
+    EXPECT_TRUE(parent->getChildren().empty());
+}
+
 TEST_F(SpecialsTest, ShakesPutTheNodeBackAndJoinWhileOneRuns) {
     build(levelSource(grid({"RRR"}, true), head()));
     Node* n = Node::create();

@@ -82,9 +82,10 @@ public:
         qel::UserBehaviorAnalyze::getInstance().releaseBehaviorData();
         fw::SQLInstance::getInstance().release();
         qel::AnalyticsServices::reset();
-        PlayerServices::reset();
-        PlayerServices::get().getConfig = [](int) { return std::string(); };
-        PlayerServices::get().fireUIEvent = [this](const std::string& e, bool d) { events.push_back({e, d}); };
+        GameData::resetNeighboursForTests();
+        platform = FakePlatform();
+        GameData::setPlatform(&platform);
+        GameData::setUIEvents(&uiEvents);
         restart();
         // Fresh managers only after the hooks are back to their defaults.
         MailSystem::resetInstanceForTests();

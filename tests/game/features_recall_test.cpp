@@ -7,7 +7,6 @@
 #include <string>
 
 #include "data/player/GameData.h"
-#include "data/player/PlayerServices.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/UserDefault.h"
@@ -15,6 +14,7 @@
 #include "platform/QelSDK.h"
 #include "support/platform/TestJvm.h"
 #include "support/TempDir.h"
+#include "player_doubles.h"
 
 namespace {
 
@@ -116,11 +116,13 @@ TEST_F(RecallTest, DeeplyNestedLaunchExtrasAreRefusedWithALogLine) {
     r.readNotificationSound();
     EXPECT_FALSE(r.notificationSound);
     deep.replace(1, 24, "\"openGift\":1");
-    PlayerServices::get().getExtraData = [&deep] { return deep; };
+    gdtest::FakePlatform launch;
+    launch.extraData = deep;
+    GameData::setPlatform(&launch);
     GameData::getInstance()->openGift = true;
     GameData::getInstance()->readFormGiftConfig();
     EXPECT_FALSE(GameData::getInstance()->openGift);
-    PlayerServices::reset();
+    GameData::resetNeighboursForTests();
     engine::setLogSink(nullptr);
     ASSERT_EQ(logged.size(), 3u);
     EXPECT_NE(logged[0].find("nest deeper"), std::string::npos) << logged[0];

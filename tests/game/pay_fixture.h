@@ -19,7 +19,7 @@
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
-#include "data/player/PlayerServices.h"
+#include "player_doubles.h"
 #include "data/rundata/EditorTables.h"
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
@@ -64,7 +64,7 @@ protected:
         fw::SQLInstance::getInstance().release();
         engine::Director::getInstance().reset();
         ShopServices::reset();
-        PlayerServices::reset();
+        GameData::resetNeighboursForTests();
         EditorTables::setCurrent(nullptr);
         LevelManager::setLevelCountSource({});
         engine::WallClock::setOverride({});
@@ -83,8 +83,9 @@ protected:
         engine::Director::getInstance().reset();
         QelSDK::resetForTesting();
         DcUtil::reset();  // the analytics address and identity are read again
-        PlayerServices::reset();
-        PlayerServices::get().getConfig = [](int) { return std::string(); };
+        GameData::resetNeighboursForTests();
+        noConfig = gdtest::FakePlatform();
+        GameData::setPlatform(&noConfig);
         ShopServices::reset();
         shopUI = TestShopServices();
         ShopServices::install(&shopUI);
@@ -150,6 +151,7 @@ protected:
     double now = kPayMarch5;
     std::shared_ptr<MemoryEditorTables> tables;
     TestShopServices shopUI;
+    gdtest::FakePlatform noConfig;  // no SDK configuration
     engine::Node owner_;  // the owner of the test's event registrations (never in a scene)
 };
 

@@ -6,10 +6,20 @@ namespace {
 class BeginnerGiftTest : public PlayerStoreTest {
 public:
     BeginnerGiftConfig& gift() { return BeginnerGiftConfig::getInstance(); }
+    // The behaviour store's days played (3 until a test moves the day).
+    class Days : public FakeBehaviorStore {
+    public:
+        explicit Days(BeginnerGiftTest& t) : t_(t) {}
+        int startDayCount() override { return t_.days; }
+
+    private:
+        BeginnerGiftTest& t_;
+    };
     int days = 3;
+    Days behavior{*this};
     void SetUp() override {
         PlayerStoreTest::SetUp();
-        PlayerServices::get().startDayCount = [this] { return days; };
+        GameData::setBehaviorStore(&behavior);
     }
 };
 
@@ -52,14 +62,12 @@ TEST_F(BeginnerGiftTest, CycleRestartsAfterTwoWeeks) {
 TEST_F(BeginnerGiftTest, ShownAgainWithinTheFirstWeek) {
     gift().setBeginnerGiftVaild();
     ASSERT_TRUE(gift().isPopInMainMenu());
-    PlayerServices::get().interstitialsToday = [] { return 0; };
-    int stored = 0;
-    PlayerServices::get().setInterstitialsToday = [&](int v) { stored = v; };
+    behavior.interstitials = 0;
     gift().loadBeginnerGift();
     days = 5;
     EXPECT_FALSE(gift().isCanPopBeginnerGift());  // no interstitial yet today
     gift().addFullAdTimes();
-    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(behavior.stored, 1);
     EXPECT_TRUE(gift().isCanPopBeginnerGift());
     gift().setLastPopBeginnerGiftDays();
     EXPECT_FALSE(gift().isCanPopBeginnerGift());  // shown today

@@ -21,22 +21,17 @@
 #include "common/GameRandom.h"
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
-#include "data/player/PlayerServices.h"
 #include "engine/base/Clock.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "support/TempDir.h"
+#include "player_doubles.h"
 
 namespace gdtest {
 
 // 5 March 2024 10:00:00 UTC: per-day keys begin with "124Y_2M_5D_".
 constexpr double kMarch5 = 1709632800.0;
 constexpr int kDay = 86400;
-
-struct FiredEvent {
-    std::string name;
-    bool deferred;
-};
 
 // A settings-store file as it is on disk: key -> "type:value".
 inline std::map<std::string, std::string> storeOnDisk(const std::string& path) {
@@ -87,9 +82,10 @@ public:
         fu.setWritablePath(tmp.path() + "w");
         fu.addSearchPath(tmp.path() + "assets");
         engine::UserDefault::getInstance().setFilePath(tmp.path() + "w/UserDefault.txt");
-        PlayerServices::reset();
-        PlayerServices::get().getConfig = [](int) { return std::string(); };  // no SDK configuration
-        PlayerServices::get().fireUIEvent = [this](const std::string& e, bool d) { events.push_back({e, d}); };
+        GameData::resetNeighboursForTests();
+        platform = FakePlatform();  // no SDK configuration
+        GameData::setPlatform(&platform);
+        GameData::setUIEvents(&uiEvents);
         tables = std::make_shared<MemoryEditorTables>();
         EditorTables::setCurrent(tables);
         LevelManager::setLevelCountSource([this] { return levelCount; });
@@ -107,7 +103,7 @@ public:
         EditorTables::setCurrent(nullptr);
         LevelManager::setLevelCountSource({});
         LevelRuntime::install(nullptr);
-        PlayerServices::reset();
+        GameData::resetNeighboursForTests();
         gamerand::setOverride({});
         engine::FileUtils::getInstance().reset();
     }
@@ -145,6 +141,8 @@ public:
     double now = kMarch5;
     int levelCount = 20;
     std::vector<FiredEvent> events;
+    RecordingUIEvents uiEvents{events};
+    FakePlatform platform;
     std::shared_ptr<MemoryEditorTables> tables;
 };
 

@@ -94,7 +94,7 @@ TEST_F(GameDataTest, MalformedStoredListsAreSkipped) {
 
 TEST_F(GameDataTest, NewVersionGainsAnUntakenGift) {
     store().setStringForKey("NewVerGiftGet", "2.0.0-1-,");
-    PlayerServices::get().getConfig = [](int n) { return n == 9 ? std::string("2.0.5") : std::string(); };
+    platform.config[9] = "2.0.5";
     GameData* gd = GameData::getInstance();
     gd->load();
     EXPECT_EQ(gd->appVersion, "2.0.5");
@@ -104,6 +104,7 @@ TEST_F(GameDataTest, NewVersionGainsAnUntakenGift) {
 }
 
 TEST_F(GameDataTest, EachSaveGroupWritesExactlyItsKeys) {
+    FakeRoadGift roadGift;  // the road-gift manager's save writes one marker key
     const std::string d = "124Y_2M_5D_";
     const std::vector<std::pair<GameDataSaveType, std::set<std::string>>> groups = {
         {GAME_DATA_SAVE_GOLD, {"Gold"}},
@@ -136,7 +137,8 @@ TEST_F(GameDataTest, EachSaveGroupWritesExactlyItsKeys) {
         store().setFilePath(fresh.path() + "UserDefault.txt");
         store().setIntegerForKey("Unrelated", 1);
         ASSERT_TRUE(store().flush());
-        PlayerServices::get().saveRoadGift = [this] { store().setIntegerForKey("RoadGiftSaved", 1); };
+        roadGift.onSave = [this] { store().setIntegerForKey("RoadGiftSaved", 1); };
+        GameData::setRoadGift(&roadGift);
         GameData::resetInstanceForTests();
         GameData::getInstance()->save(group);
         std::set<std::string> want = keys;
@@ -160,6 +162,7 @@ TEST_F(GameDataTest, EachSaveGroupWritesExactlyItsKeys) {
     auto v = disk();
     EXPECT_EQ(v["HasUpdateCompensat"], "b:0");  // a slot never set is written as false
     EXPECT_EQ(v["SecondaryGold"], "i:0");
+    GameData::setRoadGift(nullptr);
 }
 
 // The effect of one setHaving call, checked on a loaded player with 100 coins and 4 energy.
@@ -423,13 +426,13 @@ TEST_F(GameDataTest, LaunchGiftAndFreeVideoButton) {
         {"{\"openGift\":1}", true}, {"{\"openGift\":2}", false}, {"{\"openGift\":\"1\"}", false},
         {"[1]", false},            {"not json", false},          {"{}", false}};
     for (const auto& [text, want] : extra) {
-        PlayerServices::get().getExtraData = [t = text] { return t; };
+        platform.extraData = text;
         GameData::getInstance()->readFormGiftConfig();
         EXPECT_EQ(GameData::getInstance()->openGift, want) << text;
     }
 
     GameData* gd = GameData::getInstance();
-    PlayerServices::get().hasRewardAd = [](const std::string& name) { return name == "freevideo"; };
+    platform.readyAds = std::set<std::string>{"freevideo"};
     LevelManager::getInstance()->currentLevel = 6;
     gd->lastClickFreeBtnTime = static_cast<int>(kMarch5) - 601;
     EXPECT_TRUE(gd->getFreeAdDisplayEnable());

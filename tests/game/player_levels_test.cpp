@@ -55,9 +55,9 @@ TEST_F(LevelManagerTest, DailyResetOncePerDay) {
     store().setBoolForKey("isCompleteTaskoday", true);
     store().setIntegerForKey("EveryDayPlayGameTimes", 4);
     store().setIntegerForKey("hasCompleteTaskNum", 2);
-    bool firstShowFull = true;
-    PlayerServices::get().getIsFirstShowFull = [&] { return firstShowFull; };
-    PlayerServices::get().setIsFirstShowFull = [&](bool v) { firstShowFull = v; };
+    FakeAdFlags ads;
+    ads.firstShowFull = true;
+    GameData::setAdFlags(&ads);
     GameData::getInstance()->hasCompleteTaskNum = 2;
 
     LevelManager::getInstance()->load();
@@ -69,7 +69,7 @@ TEST_F(LevelManagerTest, DailyResetOncePerDay) {
     EXPECT_EQ(d["hasCompleteTaskNum"], "i:0");
     EXPECT_EQ(d["EveryDayFirstFullGift"], "b:1");
     EXPECT_EQ(GameData::getInstance()->hasCompleteTaskNum, 0);
-    EXPECT_FALSE(firstShowFull);
+    EXPECT_FALSE(ads.firstShowFull);
 
     // Same day: the mark is found and the daily keys are left alone.
     LevelManager::getInstance()->setPassTimes(3);
@@ -88,6 +88,7 @@ TEST_F(LevelManagerTest, DailyResetOncePerDay) {
     EXPECT_EQ(LevelManager::getInstance()->passLvTimes, 0);
     EXPECT_EQ(disk()["124Y_2M_6D_everyDay"], "b:1");
     EXPECT_EQ(disk()["EveryDayFirstFullGift"], "b:0");
+    GameData::setAdFlags(nullptr);  // the flags above end with this test
 }
 
 TEST_F(LevelManagerTest, LevelCountIsReadWhenFirstNeeded) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "board/play/LevelController.h"
 #include "engine/base/Clock.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/FileUtils.h"
+#include "fw/action_fixture.h"
 #include "qelCore/teach/TeachManager.h"
 #include "qelCore/ui/UIManager.h"
 #include "shop/ShopServices.h"
@@ -74,6 +77,7 @@ protected:
             form.name = n;
             std::vector<std::string> elements{n};
             if (n == "flyform") elements = {n, "from", "to"};
+            if (n == "panel") elements = {n, "w1", "w2"};
             tools::UIControlSection sec;
             sec.form = n;
             for (size_t i = 0; i < elements.size(); ++i) {
@@ -275,6 +279,21 @@ TEST_F(CommonToolsTest, PopFormFileTable) {
     EXPECT_EQ(tools().secondLevelForms.at("B"), (std::vector<std::string>{"D"}));
 }
 
+// The product reads the demo's "popform.json" at start-up: without it the back key closes no pop-up.
+TEST_F(CommonToolsTest, TheDemoPopFormListsNameDemoForms) {
+    engine::FileUtils::getInstance().addSearchPath(std::string(GD_ASSETS_DIR) + "/");
+    tools().initPopFormName();
+    engine::FileUtils::getInstance().reset();
+    EXPECT_FALSE(tools().topLevelForms.empty());
+    EXPECT_FALSE(tools().firstLevelForms.empty());
+    EXPECT_FALSE(tools().secondLevelForms.empty());
+    std::vector<std::string> names = tools().topLevelForms;
+    names.insert(names.end(), tools().firstLevelForms.begin(), tools().firstLevelForms.end());
+    for (const auto& [first, list] : tools().secondLevelForms) names.insert(names.end(), list.begin(), list.end());
+    for (const std::string& n : names)
+        EXPECT_TRUE(std::ifstream(std::string(GD_SOURCE_DIR) + "/content/ui/forms/" + n + ".json").good()) << n;
+}
+
 class BackKeyTest : public CommonToolsTest {
 protected:
     void SetUp() override {
@@ -339,6 +358,73 @@ TEST_F(BackKeyTest, DecisionTable) {
     // No pop-up outside a level: not consumed (the map asks to quit).
     ui().removeAllPopUpForm();
     EXPECT_FALSE(tools().funcForBack());
+}
+
+// Every way a pop-up's out action can go ends with the pop-up removed and touches back on: an out action
+// that names no editor action, or an element in the skip-out list, used to leave the form open under a
+// layer that swallowed every touch; and a form without a form class used to play only its first
+// element's out action.
+TEST_F(BackKeyTest, EveryOutActionEndsWithThePopUpRemoved) {
+    loadForms({"panel", "A"});
+    tools().resetForTests();
+    ASSERT_TRUE(tools().loadPopFormText(R"({"TopestLevel":[],"FirstLevel":["panel","A"],"HasSecondLevel":{}})"));
+    // Action 0 moves for half a second; action 1 is listed but empty; 40 is past the end.
+    const std::vector<uint8_t> actions =
+        actiontest::compileWithDemoTypes(R"({"number": 0, "action": {"type": "MoveTo", "slots": [0.5, [10, 20]]}})", 2);
+    fw::TavoActionCreater::getInstance().init();
+    ASSERT_TRUE(fw::TavoActionDataManager::getInstance().initWithData(actions.data(), actions.size()));
+    struct Case {
+        const char* name;
+        int outAction;
+        bool skipRoot;
+        int ticksOpen;  // still open after this many ticks
+    };
+    const Case cases[] = {
+        {"none", -1, false, 0},
+        {"valid", 0, false, 20},
+        {"names no action", 1, false, 0},
+        {"past the last action", 40, false, 0},
+        {"skip-registered", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        now += 2;
+        fw::UIBase* form = ui().popUpFormByName("panel", false);
+        ASSERT_NE(form, nullptr);
+        engine::RefPtr<fw::UIBase> keep(form);
+        tick();
+        std::vector<fw::UIBase*> widgets{form};
+        for (size_t i = 0; i < widgets.size(); ++i)
+            for (fw::UIBase* e : widgets[i]->getElements()) widgets.push_back(e);
+        ASSERT_EQ(widgets.size(), 3u);  // the form (container and root) and the two elements under it
+        for (fw::UIBase* w : widgets) w->setOutActionId(c.outAction);
+        // The skip list holds the form's own name: the container and its root skip their out actions.
+        if (c.skipRoot) ui().registerSkipOutActionElement("panel", "panel");
+        EXPECT_TRUE(tools().funcForBack());
+        EXPECT_NE(form->getTouchHideLayer(), nullptr);
+        if (c.outAction == 0 && !c.skipRoot) {
+            tick(2);
+            int playing = 0;
+            for (fw::UIBase* w : widgets) playing += w->getActionByTag(fw::UIBase::kOutActionTag) != nullptr;
+            EXPECT_EQ(playing, int(widgets.size())) << "every element plays its out action";
+        }
+        if (c.ticksOpen) {
+            tick(c.ticksOpen);
+            EXPECT_EQ(openNames(), std::vector<std::string>{"panel"}) << "open while the out action plays";
+        }
+        tick(40);
+        EXPECT_TRUE(openNames().empty());
+        EXPECT_EQ(form->getTouchHideLayer(), nullptr);
+        EXPECT_EQ(form->getParent(), nullptr);
+        if (c.skipRoot) ui().unRegisterSkipOutActionElement("panel", "panel");
+    }
+    // The back key still works afterwards.
+    now += 2;
+    ui().popUpFormByName("A", false);
+    EXPECT_TRUE(tools().funcForBack());
+    settle();
+    EXPECT_TRUE(openNames().empty());
+    fw::TavoActionDataManager::getInstance().clear();
 }
 
 TEST_F(BackKeyTest, TheLuckyOfferIsClosedByItsRealNameWithItsEvent) {

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "UIFormWriter.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "ui/CommonTools.h"
 #include "qelCore/action/TavoActionCreater.h"
+#include "qelCore/teach/TeachManager.h"
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/richtext/RichText.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
@@ -31,7 +32,7 @@ protected:
     void TearDown() override {
         fw::TavoActionCreater::getInstance().setUIHost(nullptr);
         ui().resetForTests();
-        PlayerServices::reset();
+        GameData::resetNeighboursForTests();
         qel::CommonTools::get().setSharedUI(nullptr);
         ShopServices::reset();
         engine::FileUtils::getInstance().reset();
@@ -93,8 +94,8 @@ TEST_F(UISystemTest, RefreshEventsAndTheRewardPopUp) {
     fw::UIBase* owner = fw::UIBase::create();
     scene->addChild(owner);
     ui().registerUIRefreshFunctionWithName("updateCoinUI", owner, [&] { ++calls; });
-    PlayerServices::fire("updateCoinUI");
-    PlayerServices::fire("updateCoinUI");
+    GameData::uiEvents().fire("updateCoinUI");
+    GameData::uiEvents().fire("updateCoinUI");
     engine::Director::getInstance().tick(1.f / 60);
     EXPECT_EQ(calls, 1);
 
@@ -197,6 +198,21 @@ TEST_F(UISystemTest, ShopButtonsAndCheckBoxesAreTheFrameworkWidgets) {
     box->setChecked(false);
     EXPECT_FALSE(box->isChecked());
     EXPECT_EQ(changes, 1);
+}
+
+// A tutorial bubble's size value is the vertical space of its rich text: the bubble grows by it per row.
+TEST_F(UISystemTest, TheBubbleSizeValueReachesTheRichText) {
+    qel::UISystem::connectHooks();
+    const auto& services = fw::TeachManager::getInstance().uiServices();
+    ASSERT_TRUE(services.richText);
+    engine::Size flat, spaced;
+    engine::RefPtr<engine::Node> a(services.richText("one<br/>two", engine::Rect(0, 0, 300, 200), 0.f, flat));
+    engine::RefPtr<engine::Node> b(services.richText("one<br/>two", engine::Rect(0, 0, 300, 200), 12.f, spaced));
+    ASSERT_TRUE(a);
+    ASSERT_TRUE(b);
+    const int rows = static_cast<fw::UIRichTextSimple*>(b.get())->getRenderElementsRowCount();
+    EXPECT_EQ(rows, 2);
+    EXPECT_GE(spaced.height, flat.height + 12.f * float(rows));
 }
 
 }  // namespace

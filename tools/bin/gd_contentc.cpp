@@ -1,7 +1,7 @@
 // gd_contentc: compiles an editor-data source (JSON) into the file the game reads.
 //   gd_contentc <source.json> <output>
 // The source's "format" ("gamedata", "questvar", "scene.config", "gameaction", "clip", "particle",
-// "flyer", "sp", "teach") chooses the output format. The output is written only when the whole source
+// "flyer", "sp", "teach", "map", "mapitem", "builditem", "ai") chooses the output format. The output is written only when the whole source
 // compiles; errors name the file and where in it.
 #include <cstdio>
 #include <fstream>

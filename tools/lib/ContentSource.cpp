@@ -1,11 +1,10 @@
-#include "RapidJson.h"
-
 #include "ContentSource.h"
 #include "ParticleSource.h"
 
 #include "ClipSource.h"
 #include "SourceJson.h"
 #include "SpSource.h"
+#include "MapSource.h"
 #include "TeachSource.h"
 
 #include <set>
@@ -235,6 +234,10 @@ const char* contentFormatName(ContentFormat format) {
         case ContentFormat::Flyer: return "flyer";
         case ContentFormat::Sp: return "sp";
         case ContentFormat::Teach: return "teach";
+        case ContentFormat::Map: return "map";
+        case ContentFormat::MapItem: return "mapitem";
+        case ContentFormat::BuildItem: return "builditem";
+        case ContentFormat::AI: return "ai";
     }
     return "";
 }
@@ -242,7 +245,8 @@ const char* contentFormatName(ContentFormat format) {
 bool contentFormatFromName(const std::string& name, ContentFormat& format) {
     for (ContentFormat f : {ContentFormat::GameData, ContentFormat::QuestVar, ContentFormat::SceneConfig,
                             ContentFormat::GameAction, ContentFormat::Clip, ContentFormat::Particle,
-                            ContentFormat::Flyer, ContentFormat::Sp, ContentFormat::Teach})
+                            ContentFormat::Flyer, ContentFormat::Sp, ContentFormat::Teach, ContentFormat::Map,
+                            ContentFormat::MapItem, ContentFormat::BuildItem, ContentFormat::AI})
         if (name == contentFormatName(f)) {
             format = f;
             return true;
@@ -262,6 +266,10 @@ bool contentFormatFromFileName(const std::string& path, ContentFormat& format) {
     else if (base == "teachData.bin") format = ContentFormat::Teach;
     else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".actor") == 0) format = ContentFormat::Clip;
     else if (base.size() > 3 && base.compare(base.size() - 3, 3, ".sp") == 0) format = ContentFormat::Sp;
+    else if (base.size() > 4 && base.compare(base.size() - 4, 4, ".map") == 0) format = ContentFormat::Map;
+    else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".mitem") == 0) format = ContentFormat::MapItem;
+    else if (base.size() > 6 && base.compare(base.size() - 6, 6, ".bitem") == 0) format = ContentFormat::BuildItem;
+    else if (base.size() > 3 && base.compare(base.size() - 3, 3, ".ai") == 0) format = ContentFormat::AI;
     else return false;
     return true;
 }
@@ -593,7 +601,7 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
     if (f == doc.MemberEnd() || !f->value.IsString() || !contentFormatFromName(text(f->value), format))
         return error = sourceName +
                        ": \"format\" must be \"gamedata\", \"questvar\", \"scene.config\", \"gameaction\", \"clip\", "
-                       "\"particle\", \"flyer\", \"sp\" or \"teach\"",
+                       "\"particle\", \"flyer\", \"sp\", \"teach\", \"map\", \"mapitem\", \"builditem\" or \"ai\"",
                false;
     if (formatOut) *formatOut = format;
     OutputStream stream;
@@ -641,6 +649,30 @@ bool compileContent(const std::string& json, const std::string& sourceName, std:
             if (!parseTrailing(doc, sourceName, file.trailing, error)) return false;
             if (!writeTeachFile(file, stream, &writeError)) return error = sourceName + ": " + writeError, false;
             break;
+        }
+        case ContentFormat::Map: {
+            MapFileSpec file;
+            if (!parseMapSource(json, sourceName, file, error)) return false;
+            if (!writeMapFile(file, out, &writeError)) return error = sourceName + ": " + writeError, false;
+            return true;
+        }
+        case ContentFormat::MapItem: {
+            MapItemFileSpec file;
+            if (!parseMapItemSource(json, sourceName, file, error)) return false;
+            if (!writeMapItemFile(file, out, &writeError)) return error = sourceName + ": " + writeError, false;
+            return true;
+        }
+        case ContentFormat::BuildItem: {
+            BuildItemFileSpec file;
+            if (!parseBuildItemSource(json, sourceName, file, error)) return false;
+            if (!writeBuildItemFile(file, out, &writeError)) return error = sourceName + ": " + writeError, false;
+            return true;
+        }
+        case ContentFormat::AI: {
+            AIFileSpec file;
+            if (!parseAISource(json, sourceName, file, error)) return false;
+            if (!writeAIFile(file, out, &writeError)) return error = sourceName + ": " + writeError, false;
+            return true;
         }
     }
     out = stream.bytes();
@@ -690,6 +722,12 @@ bool dumpContent(const std::vector<uint8_t>& bytes, ContentFormat format, std::s
             json = teachSourceToJson(file, trailingJson(file.trailing));
             return true;
         }
+        case ContentFormat::Map:
+        case ContentFormat::MapItem:
+        case ContentFormat::BuildItem:
+        case ContentFormat::AI:
+            error = std::string("the \"") + contentFormatName(format) + "\" files have no readable dump";
+            return false;
     }
     return false;
 }

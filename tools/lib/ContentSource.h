@@ -34,6 +34,8 @@
 // "clip" -> "ANIMATION/<name>.actor": see ClipSource.h.
 // "sp" -> "ANIMATION/<name>.sp": see SpSource.h.
 // "teach" -> "teachData.bin": the tutorials, see TeachSource.h.
+// "map", "mapitem", "builditem" -> a map file, "MAP/<name>.mitem", "MAP/<name>.bitem"; "ai" -> an AI file:
+//   see MapSource.h. These four compile only (the dump refuses them).
 //
 // Every source may end in "trailingBytes": "<hex>": bytes after the last record, which the game does not
 // read; the dump keeps them so that a file with them compiles back the same.
@@ -54,13 +56,15 @@
 
 namespace tools {
 
-enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip, Particle, Flyer, Sp, Teach };
+enum class ContentFormat { GameData, QuestVar, SceneConfig, GameAction, Clip, Particle, Flyer, Sp, Teach, Map, MapItem,
+                           BuildItem, AI };
 
-// "gamedata", "questvar", "scene.config", "gameaction", "clip", "particle", "flyer", "sp", "teach".
+// "gamedata", "questvar", "scene.config", "gameaction", "clip", "particle", "flyer", "sp", "teach", "map",
+// "mapitem", "builditem", "ai".
 const char* contentFormatName(ContentFormat format);
 bool contentFormatFromName(const std::string& name, ContentFormat& format);
 // By the output file's name: "gamedata.bin", "questvar.bin", "scene.config", "gameaction.bin", "*.actor",
-// "particle.bin", "flyer.bin", "*.sp", "teachData.bin" (any folder).
+// "particle.bin", "flyer.bin", "*.sp", "teachData.bin", "*.map", "*.mitem", "*.bitem", "*.ai" (any folder).
 bool contentFormatFromFileName(const std::string& path, ContentFormat& format);
 
 // Name of the table that keeps the column names.

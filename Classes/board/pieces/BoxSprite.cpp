@@ -1,5 +1,6 @@
 #include "board/pieces/BoxSprite.h"
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "qelCore/sound/SoundManager.h"
 
 namespace {
@@ -146,6 +148,10 @@ void BoxSprite::upspring() {
         default: return;
     }
     const Vec2 c = cellCenter(row, col);
+    // The bounce wins over a ripple still pushing the piece: the ripple's relative moves would shift
+    // the bounce off the centre.
+    stopActionByTag(BoxSpriteFluctuationAbstract::kTag);
+    stopActionByTag(kBounceTag);
     Action* a = runAction(Sequence::create({MoveTo::create(0.08f, c + first), MoveTo::create(0.08f, c),
                                             MoveTo::create(0.02f, c + second), MoveTo::create(0.02f, c)}));
     if (a) a->setTag(kBounceTag);
@@ -218,7 +224,7 @@ void BoxSprite::showChangeEffect(CandyAndTargetID kind) {
 
 void BoxSprite::showDeadSound() {
     if (!playDeadSound || candy::isNormalColor(type) || !element || element->deadSound.empty()) return;
-    const bool floor = candy::inRange(type, 20, 22);
+    const bool floor = candy::isBoardFloor(type);
     if (floor && g_floorSoundPlaying) return;
     const int id = fw::SoundManager::getInstance().playSound(element->deadSound);
     // Only a sound that really started can clear the flag again.
@@ -250,7 +256,7 @@ void BoxSprite::showDeadEffect(std::function<void()> done) {
         LevelContext* ctx = context();
         BoardFx& fx = ctx ? ctx->fx() : LevelContext::nullFx();
         if (Node* p = fx.createParticle(element->deadParticle)) {
-            const bool line = candy::inRange(type, 50, 55) || candy::inRange(type, 60, 65);
+            const bool line = candy::isVerticalLine(type) || candy::isHorizontalLine(type);
             Scene* scene = Director::getInstance().getRunningScene();
             if (line && scene) {
                 p->setPosition(scene->convertToNodeSpace(getParent() ? getParent()->convertToWorldSpace(getPosition())
@@ -267,7 +273,10 @@ void BoxSprite::showDeadEffect(std::function<void()> done) {
 
 void BoxSprite::destroy() {
     if (board && Board::inBoard(row, col) && board->cell(row, col).topType == candy::kChargeBox) {
-        if (BoxSprite* box = board->getTop(row, col)) box->destroy();
+        // The charge box takes the hit; the box itself (or a cover node on its cell) is never handed
+        // its own hit again.
+        BoxSprite* box = board->getTop(row, col);
+        if (box && box != this && box->type == candy::kChargeBox) box->destroy();
         state = PIECE_IDLE;
         return;
     }
@@ -283,7 +292,7 @@ void BoxSprite::removeAndCount() {
     }
     if (lc) {
         for (const LevelTarget& t : lc->targets) {
-            const bool same = t.type == type || (t.type == candy::kAnyElfTarget && candy::inRange(type, 300, 305));
+            const bool same = t.type == type || (t.type == candy::kAnyElfTarget && candy::isElf(type));
             if (!same || t.collected >= t.required) continue;
             if (candy::isNormalColor(type) && !countsForGoal) break;
             // The piece flies to its goal: no dead animation, the clean-up at once.
@@ -321,6 +330,8 @@ void BoxSprite::_clean() {
     if (board) {
         RefPtr<BoxSprite> self(this);
         if (!board->removingPieces.contains(this)) board->removingPieces.pushBack(this);
+        board->clearLayerKind(this);
+        board->forgetPiece(this);
         board->tops.eraseObject(this, true);
         board->candies.eraseObject(this, true);
         board->bottoms.eraseObject(this, true);
@@ -338,31 +349,112 @@ void BoxSprite::_clean() {
             continue;
         }
         if (candy::isNormalColor(t) && candy::isColoredKind(k) && candy::colorOf(k) == t) k = t;
-        const bool match = t == k || (t == candy::kAnyElfTarget && candy::inRange(k, 300, 305)) ||
-                           (t == candy::kVerticalTarget && candy::inRange(k, 50, 55)) ||
-                           (t == candy::kHorizontalTarget && candy::inRange(k, 60, 65)) ||
-                           (t == candy::kBombTarget && candy::inRange(k, 70, 75));
+        const bool match = t == k || (t == candy::kAnyElfTarget && candy::isElf(k)) ||
+                           (t == candy::kVerticalTarget && candy::isVerticalLine(k)) ||
+                           (t == candy::kHorizontalTarget && candy::isHorizontalLine(k)) ||
+                           (t == candy::kBombTarget && candy::isBomb(k));
         if (!match) continue;
         if (lc->targets[i].collected >= lc->targets[i].required) break;
         // The goal counts now, in the logic; the flight of a copy to the goal icon only shows it.
         lc->onCandyAcquired(k);
         ctx.presenter().updateTargetInfo(*lc);
         ctx.presenter().flyToGoal(*this, k, static_cast<int>(i));
+        startGoalFlight(k, static_cast<int>(i));
     }
+}
+
+void BoxSprite::startGoalFlight(CandyAndTargetID kind, int targetIndex) {
+    LevelContext* ctx = context();
+    Node* form = ctx ? ctx->presenter().levelForm() : nullptr;
+    if (!form || !board) return;
+    BoxSprite* copy = board->createAllTargetCopySprite(kind);
+    if (!copy) return;
+    if (kind == candy::kCrown)
+        if (Node* ani = copy->getAnimation())
+            if (copy->element) ctx->fx().resetAnimation(ani, fw::AnimationID(copy->element->animation.aniID, 0));
+    form->addChild(copy);
+    copy->setVisible(false);
+    if (hideDelay > 1.f / 60.f) {
+        // The flight starts from where the piece stood when it was hidden: the piece may be gone by then.
+        const Vec2 start = getParent() ? getParent()->convertToWorldSpace(getPosition()) : getPosition();
+        RefPtr<BoxSprite> self(this);
+        copy->runAction(Sequence::create({DelayTime::create(hideDelay), CallFunc::create([self, copy, kind, targetIndex, start] {
+                                              if (Node* f = copy->getParent()) self->flyFrom(f, copy, kind, targetIndex, start);
+                                          })}));
+    } else {
+        _fly(form, copy, kind, targetIndex);
+    }
+}
+
+void BoxSprite::_fly(Node* form, BoxSprite* copy, CandyAndTargetID kind, int targetIndex) {
+    flyFrom(form, copy, kind, targetIndex, getParent() ? getParent()->convertToWorldSpace(getPosition()) : getPosition());
+}
+
+void BoxSprite::flyFrom(Node* form, BoxSprite* copy, CandyAndTargetID kind, int targetIndex, const Vec2& worldStart) {
+    if (!form || !copy) return;
+    LevelContext* ctx = context();
+    const Vec2 s = form->convertToNodeSpace(worldStart);
+    Node* icon = ctx ? ctx->presenter().getTargetItemImage(targetIndex) : nullptr;
+    Vec2 e;
+    if (icon) {
+        const Size is = icon->getContentSize();
+        e = form->convertToNodeSpace(icon->convertToWorldSpace(Vec2(is.width / 2, is.height / 2)));
+    }
+    copy->setPosition(s);
+    copy->setScale(0.64f);
+    const float seconds = 1.2f + 0.1f * float(ctx ? ctx->looks().random(4) : 0);
+    const Vec2 control((s.x + e.x) / 2, s.y - 100);
+    // The shadow under the copy, when the kind has one.
+    char shadowFile[32];
+    std::snprintf(shadowFile, sizeof shadowFile, "img/yy_%d.png", kind);
+    if (FileUtils::getInstance().isFileExist(shadowFile))
+        if (Sprite* shadow = Sprite::create(shadowFile)) {
+            shadow->setAnchorPoint(Vec2(0, 0));
+            shadow->setPosition(Vec2(-15, -15));
+            copy->addChild(shadow, -1);
+            shadow->runAction(ScaleTo::create(0.8f, 0.8f));
+        }
+    const bool crown = kind == candy::kCrown;
+    copy->setVisible(!crown);
+    RefPtr<Node> iconHold(icon);
+    const std::weak_ptr<void> alive = ctx ? ctx->lifeToken() : std::weak_ptr<void>();
+    copy->runAction(Sequence::create(
+        {DelayTime::create(crown ? 0.3f : 0.f), Show::create(),
+         EaseSineOut::create(BezierTo::create(seconds, BezierConfig{control, control, e})),
+         CallFunc::create([copy, iconHold, ctx, alive] {
+             fw::SoundManager::getInstance().playSound("sounds/battle_goal_get.mp3");
+             if (Node* ic = iconHold.get()) {
+                 RefPtr<Node> formHold(copy->getParent());
+                 ic->runAction(Sequence::create(
+                     {ScaleTo::create(0.1f, 1.1f), ScaleTo::create(0.05f, 0.8f), ScaleTo::create(0.05f, 1.f),
+                      CallFunc::create([ic, formHold, ctx, alive] {
+                          // The level may be over by now: its context is then gone.
+                          if (alive.expired() || !formHold) return;
+                          if (Node* p = ctx->fx().createParticle("get_target")) {
+                              const Size is = ic->getContentSize();
+                              p->setPosition(formHold->convertToNodeSpace(
+                                  ic->convertToWorldSpace(Vec2(is.width / 2, is.height / 2))));
+                              formHold->addChild(p, 1000);
+                          }
+                          if (ctx->controller) ctx->presenter().updateTargetInfo(*ctx->controller);
+                      })}));
+             }
+             copy->removeFromParent();
+         })}));
 }
 
 void BoxSprite::setFloorCollectWithCandyType(CandyAndTargetID kind) {
     if (!board || board->collectFloors.empty()) return;
     if (!candy::isNormalColor(type)) return;
-    if (candy::inRange(kind, 420, 425)) {
+    if (candy::isButterfly(kind)) {
         floorCollectMark = true;
         return;
     }
     int c = 0;
-    if (candy::inRange(kind, 1, 6)) c = kind;
-    else if (candy::inRange(kind, 50, 55)) c = kind - 49;
-    else if (candy::inRange(kind, 60, 65)) c = kind - 59;
-    else if (candy::inRange(kind, 70, 75)) c = kind - 69;
+    if (candy::isNormalColor(kind)) c = kind;
+    else if (candy::isVerticalLine(kind)) c = kind - 49;
+    else if (candy::isHorizontalLine(kind)) c = kind - 59;
+    else if (candy::isBomb(kind)) c = kind - 69;
     if (c == type) floorCollectMark = true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <list>
+#include <memory>
 
 #include "level/CandyAndTargetID.h"
 #include "engine/nodes/Sprite.h"
@@ -93,11 +94,17 @@ public:
     void showDeadSound();
     void showDeadEffect(std::function<void()> done);
     void _clean();
+    // The flight of `copy` (a child of the level screen's form) from this piece to the icon of target
+    // `targetIndex`; the target was counted when the piece went.
+    void _fly(engine::Node* form, BoxSprite* copy, CandyAndTargetID kind, int targetIndex);
     void setFloorCollectWithCandyType(CandyAndTargetID kind);
     // The idle animation node ("element_ani"), or null.
     engine::Node* getAnimation() const;
     // The element record of `kind`, or of the piece's own kind for 0.
     const qel::Element* getAnimationElement(CandyAndTargetID kind) const;
+
+    // Expires when the node is deleted: what keeps a piece without owning it holds this.
+    std::weak_ptr<void> lifeToken() const { return life_; }
 
     Board* getBoard() const { return board; }
     void setBoard(Board* b) { board = b; }
@@ -138,6 +145,34 @@ protected:
     // The base removal without the charge-box test (kinds that did that test themselves).
     void removeAndCount();
     void finalRemoval();
+    // A copy of `kind` flies to the icon of target i on the level screen's form (when there is one).
+    void startGoalFlight(CandyAndTargetID kind, int targetIndex);
+    void flyFrom(engine::Node* form, BoxSprite* copy, CandyAndTargetID kind, int targetIndex,
+                 const engine::Vec2& worldStart);
+
+private:
+    std::shared_ptr<void> life_ = std::make_shared<char>(0);
+};
+
+// A piece kept by a board without owning it (the pieces of the player's last swap): it reads null once
+// the piece is deleted, so no build type ever reaches a freed node or a new one made at its address.
+// The board also clears it when the piece is removed from play (Board::forgetPiece).
+class PieceRef {
+public:
+    PieceRef() = default;
+    PieceRef(BoxSprite* p) { *this = p; }  // NOLINT: implicit by design
+    PieceRef& operator=(BoxSprite* p) {
+        piece_ = p;
+        token_ = p ? p->lifeToken() : std::weak_ptr<void>();
+        return *this;
+    }
+    BoxSprite* get() const { return piece_ && !token_.expired() ? piece_ : nullptr; }
+    operator BoxSprite*() const { return get(); }  // NOLINT: implicit by design
+    BoxSprite* operator->() const { return get(); }
+
+private:
+    BoxSprite* piece_ = nullptr;
+    std::weak_ptr<void> token_;
 };
 
 // A new node of a piece class, autoreleased (its initWithType is called by the board's factories).

@@ -12,8 +12,12 @@ using namespace engine;
 void BoxSpriteFluctuationAbstract::push(float ox, float oy, float outSeconds, float bx, float by, float backSeconds) {
     for (BoxSprite* p : pieces) {
         if (p->getActionByTag(kTag)) return;
+        // The push is relative; an idle piece is put back on its cell centre at the end, so rounding
+        // never adds up over many ripples.
         Action* a = Sequence::create({DelayTime::create(delay), MoveBy::create(outSeconds, Vec2(ox, oy)),
-                                      MoveBy::create(backSeconds, Vec2(bx, by)), CallFunc::create([] {})});
+                                      MoveBy::create(backSeconds, Vec2(bx, by)), CallFunc::create([p] {
+                                          if (p->state == PIECE_IDLE) p->setPosition(cellCenter(p->row, p->col));
+                                      })});
         a->setTag(kTag);
         p->stopActionByTag(kTag);
         p->runAction(a);
@@ -54,6 +58,9 @@ bool BoxSpritesFluctuationManager::take(int row, int col, BoxSpriteFluctuationAb
     if (!b || !Board::inBoard(row, col)) return false;
     BoxSprite* p = b->getCandy(row, col);
     if (!p || isWillActon(p) || p->state != PIECE_IDLE || !p->isMovable()) return false;
+    // A piece still bouncing from its landing keeps its bounce (both move it; together they would
+    // leave it off its cell).
+    if (p->getActionByTag(BoxSprite::kBounceTag)) return false;
     if (b->cell(row, col).topType != 0) return false;
     if (refuseInfection && p->type == candy::kInfectionBlock) return false;
     collected.push_back(p);

@@ -1,6 +1,7 @@
 #include "board/pieces/PieceKinds.h"
 
 #include <memory>
+#include <string>
 
 #include "board/play/Board.h"
 #include "board/pieces/BoxSpritesFluctuationManager.h"
@@ -11,12 +12,12 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/nodes/Label.h"
 #include "qelCore/sound/SoundManager.h"
 
 namespace {
 
 using namespace engine;
-using candy::inRange;
 
 // The gold sound never overlaps itself: set while it plays, cleared by its finish callback.
 bool g_goldSoundPlaying = false;
@@ -60,7 +61,23 @@ void ColorBoxSprite::colorDestroy() {
 }
 
 void ColorBoxSprite::showScoreEffect() {
-    if (LevelContext* ctx = context()) ctx->presenter().showScorePopup(*this, score);
+    LevelContext* ctx = context();
+    if (!ctx) return;
+    ctx->presenter().showScorePopup(*this, score);
+    Node* form = ctx->presenter().levelForm();
+    if (!form) return;
+    Label* label = Label::createWithTTF(std::to_string(score), "fonts/san.ttf", 45.f);
+    if (!label) return;
+    label->enableOutline(Color4B(255, 255, 255, 255), 2);
+    label->setTextColor(getColortype(type));
+    label->setScale(0.f);
+    label->setAnchorPoint(Vec2(0.5f, 0.5f));
+    const Vec2 world = getParent() ? getParent()->convertToWorldSpace(getPosition()) : getPosition();
+    label->setPosition(form->convertToNodeSpace(world));
+    form->addChild(label, kScorePopupZ);
+    label->runAction(Sequence::create({ScaleTo::create(0.2f, 1.f), DelayTime::create(0.3f),
+                                       Spawn::create({MoveBy::create(0.4f, Vec2(0, 30)), FadeOut::create(0.4f)}),
+                                       RemoveSelf::create()}));
 }
 
 Color4B ColorBoxSprite::getColortype(CandyAndTargetID kind) {
@@ -74,7 +91,7 @@ Color4B ColorBoxSprite::getColortype(CandyAndTargetID kind) {
 void ColorBoxSprite::deleteBottom() {
     if (!board || !Board::inBoard(row, col)) return;
     CellInfo& cell = board->cell(row, col);
-    if (inRange(cell.bottomType, 20, 22))
+    if (candy::isBoardFloor(cell.bottomType))
         if (BoxSprite* floor = board->getBottom(row, col)) floor->destroy();
     if (cell.bottomType == candy::kGoldenSpread) {
         if (BoxSprite* gold = board->createBottomSprite(candy::kGoldenFloor)) {
@@ -108,7 +125,7 @@ void ColorBoxSprite::deleteBlock() {
         BoxSprite* p = board->getCandy(r, c);
         if (!p || board->cell(r, c).topType == candy::kChargeBox) continue;
         const int k = p->type;
-        if (inRange(k, 10, 13) || k == candy::kRock || k == candy::kAddMoves || k == candy::kHoneyPot ||
+        if (candy::isBlock(k) || k == candy::kRock || k == candy::kAddMoves || k == candy::kHoneyPot ||
             k == candy::kShell)
             board->deleteBoxSprite(p, -1, true, -1, true, true, false);
     }
@@ -121,7 +138,7 @@ void ColorBoxSprite::deleteTop() {
         const int r = row + dr[i], c = col + dc[i];
         if (!Board::inBoard(r, c)) continue;
         const int top = board->cell(r, c).topType;
-        const bool cover = inRange(top, 110, 113);
+        const bool cover = candy::isCover(top);
         if (!cover && !(top == candy::kChargeBox && removedByMatch)) continue;
         if (BoxSprite* t = board->getTop(r, c)) t->destroy();
     }
@@ -226,6 +243,87 @@ void AddMovesSprite::destroy() {
     BoxSprite::destroy();
 }
 
+void IceBoxSprite::destroy() {
+    if (destroyed) return;
+    // The cell's floor kind is cleared by the clean-up; no ice spreads in this turn.
+    if (board) board->isIceDestroyed = true;
+    BoxSprite::destroy();
+}
+
+void MaskBoxSprite::destroy() {
+    if (destroyed) return;
+    // The piece under the mask can be swapped again at once.
+    if (board && Board::inBoard(row, col)) board->cell(row, col).topType = 0;
+    BoxSprite::destroy();
+}
+
+void ChargeBoxSprite::destroy() {
+    // A hit never removes the box and never reaches another piece.
+    state = PIECE_IDLE;
+    LevelController* lc = levelController();
+    if (hitBusy || (lc && lc->isLevelEnding)) return;
+    hitBusy = true;
+    runAction(Sequence::create({DelayTime::create(kHitBusySeconds), CallFunc::create([this] { hitBusy = false; })}));
+    ++energy;
+    changeStatus();
+}
+
+int ChargeBoxSprite::initWithCopyType(CandyAndTargetID kind) {
+    copyType = kind;
+    LevelController* lc = levelController();
+    releaseCount = lc ? lc->getChargeReleaseItemCount() : 3;
+    return releaseCount;
+}
+
+void ChargeBoxSprite::playAction(int action, int thenLoop) {
+    Node* ani = getAnimation();
+    LevelContext* ctx = context();
+    if (!ani || !ctx || !element) return;
+    BoardFx& fx = ctx->fx();
+    fw::AnimationID id = element->animation;
+    id.actionID = action;
+    fx.resetAnimation(ani, id);
+    if (thenLoop < 0) {
+        fx.setPlayState(ani, fw::ANI_PLAY_LOOP);
+        return;
+    }
+    fx.setPlayState(ani, fw::ANI_PLAY_ONCE);
+    id.actionID = thenLoop;
+    // The animation is this node's child: it calls back only while the box holds it.
+    fx.setPlayOverFunction(ani, [this, id] {
+        Node* a = getAnimation();
+        LevelContext* c = context();
+        if (!a || !c) return;
+        c->fx().resetAnimation(a, id);
+        c->fx().setPlayState(a, fw::ANI_PLAY_LOOP);
+    });
+}
+
+void ChargeBoxSprite::changeStatus() {
+    LevelContext* ctx = context();
+    BoardFx& fx = ctx ? ctx->fx() : LevelContext::nullFx();
+    auto bubbles = [this, &fx](const char* group, const char* name) {
+        if (Node* p = fx.createParticle(group)) {
+            p->setName(name);
+            p->setPosition(Vec2(50, 50));
+            addChild(p, 100);
+        }
+    };
+    switch (energy) {
+        case 0: playAction(0, -1); break;
+        case 1:
+            playAction(3, 1);
+            bubbles("chongneng_xiaoqipao", "xiaoPaoPao");
+            break;
+        case 2:
+            playAction(4, 2);
+            removeChildByName("xiaoPaoPao");
+            bubbles("chongneng_qipao", "daPaoPao");
+            break;
+        default: playAction(5, -1); break;
+    }
+}
+
 bool CollectFloorSprite::initWithType(CandyAndTargetID kind) {
     if (!BoxSprite::initWithType(kind)) return false;
     playDeadEffect = false;
@@ -243,31 +341,31 @@ bool IConvoyer::initWithType(CandyAndTargetID kind, bool flag) {
 
 BoxSprite* createPieceOfKind(CandyAndTargetID k, int layer) {
     if (layer == 0) {
-        if (inRange(k, 1, 6)) return createPiece<ColorBoxSprite>();
-        if (inRange(k, 10, 13)) return createPiece<BlockBoxSprite>();
-        if (k == 30) return createPiece<TreasureBoxSprite>();
-        if (inRange(k, 50, 55)) return createPiece<VerticalBoxSprite>();
-        if (inRange(k, 60, 65)) return createPiece<HorizontalBoxSprite>();
-        if (inRange(k, 70, 75)) return createPiece<BombBoxSprite>();
-        if (k == 80) return createPiece<FiveBoxSprite>();
-        if (k == 90) return createPiece<RockBoxSprite>();
-        if (k == 92) return createPiece<AddMovesSprite>();
-        if (k == 100) return createPiece<CrownBoxSprite>();
-        if (k == 150) return createPiece<HoneyPotSprite>();
-        if (inRange(k, 190, 195)) return createPiece<ChanegColorBallSprite>();
-        if (k == 280) return createPiece<InfectionBlockBoxSprite>();
-        if (inRange(k, 300, 305)) return createPiece<ElfBoxSprite>();
-        if (k == 410) return createPiece<ShellObstacleSprite>();
-        if (inRange(k, 420, 425)) return createPiece<ButterflyBoxSprite>();
+        if (candy::isNormalColor(k)) return createPiece<ColorBoxSprite>();
+        if (candy::isBlock(k)) return createPiece<BlockBoxSprite>();
+        if (k == candy::kTreasure) return createPiece<TreasureBoxSprite>();
+        if (candy::isVerticalLine(k)) return createPiece<VerticalBoxSprite>();
+        if (candy::isHorizontalLine(k)) return createPiece<HorizontalBoxSprite>();
+        if (candy::isBomb(k)) return createPiece<BombBoxSprite>();
+        if (k == candy::kColorBomb) return createPiece<FiveBoxSprite>();
+        if (k == candy::kRock) return createPiece<RockBoxSprite>();
+        if (k == candy::kAddMoves) return createPiece<AddMovesSprite>();
+        if (k == candy::kCrown) return createPiece<CrownBoxSprite>();
+        if (k == candy::kHoneyPot) return createPiece<HoneyPotSprite>();
+        if (candy::isColorBall(k)) return createPiece<ChanegColorBallSprite>();
+        if (k == candy::kInfectionBlock) return createPiece<InfectionBlockBoxSprite>();
+        if (candy::isElf(k)) return createPiece<ElfBoxSprite>();
+        if (k == candy::kShell) return createPiece<ShellObstacleSprite>();
+        if (candy::isButterfly(k)) return createPiece<ButterflyBoxSprite>();
         return nullptr;
     }
     if (layer == 1) {
-        if (inRange(k, 20, 22)) return createPiece<BoardBoxSprite>();
-        if (k == 40) return createPiece<IceBoxSprite>();
-        if (k == 130) return createPiece<GoldenFloorBoxSprite>();
-        if (k == 151) return createPiece<HoneyFloorSprite>();
-        if (inRange(k, 160, 165)) return createPiece<DyeingFloorSprite>();
-        if (inRange(k, 170, 175)) return createPiece<CollectFloorSprite>();
+        if (candy::isBoardFloor(k)) return createPiece<BoardBoxSprite>();
+        if (k == candy::kIce) return createPiece<IceBoxSprite>();
+        if (k == candy::kGoldenFloor) return createPiece<GoldenFloorBoxSprite>();
+        if (k == candy::kHoneyFloor) return createPiece<HoneyFloorSprite>();
+        if (candy::isDyeingFloor(k)) return createPiece<DyeingFloorSprite>();
+        if (candy::isCollectFloor(k)) return createPiece<CollectFloorSprite>();
         switch (k) {
             case 290: return createPiece<ConvoyerBoxSpriteCR>();
             case 291: return createPiece<ConvoyerBoxSpriteR>();
@@ -285,20 +383,20 @@ BoxSprite* createPieceOfKind(CandyAndTargetID k, int layer) {
         }
     }
     if (layer == 2) {
-        if (inRange(k, 110, 113)) return createPiece<TBoxBoxSprite>();
-        if (k == 120) return createPiece<MaskBoxSprite>();
-        if (inRange(k, 200, 214)) return createPiece<NoExchangeStickSprite>();
-        if (k == 430) return createPiece<ChargeBoxSprite>();
+        if (candy::isCover(k)) return createPiece<TBoxBoxSprite>();
+        if (k == candy::kMask) return createPiece<MaskBoxSprite>();
+        if (candy::isStick(k)) return createPiece<NoExchangeStickSprite>();
+        if (k == candy::kChargeBox) return createPiece<ChargeBoxSprite>();
         return nullptr;
     }
     // Display copies: coloured kinds (and the unused 56..59, 66..69) as a normal piece, the others that a
     // copy may show by the class of their layer.
-    if (inRange(k, 1, 6) || inRange(k, 56, 59) || inRange(k, 66, 69) || inRange(k, 190, 195) ||
-        inRange(k, 300, 305) || inRange(k, 420, 425))
+    if (candy::isNormalColor(k) || candy::isSpareLineKind(k) || candy::isColorBall(k) ||
+        candy::isElf(k) || candy::isButterfly(k))
         return createPiece<ColorBoxSprite>();
-    const bool copyable = inRange(k, 10, 13) || inRange(k, 20, 22) || k == 30 || k == 40 || inRange(k, 50, 55) ||
-                          inRange(k, 60, 65) || inRange(k, 70, 75) || k == 80 || k == 90 || k == 92 || k == 100 ||
-                          inRange(k, 110, 113) || k == 120 || k == 130 || k == 151 || k == 410;
+    const bool copyable = candy::isBlock(k) || candy::isBoardFloor(k) || k == candy::kTreasure || k == candy::kIce || candy::isVerticalLine(k) ||
+                          candy::isHorizontalLine(k) || candy::isBomb(k) || k == candy::kColorBomb || k == candy::kRock || k == candy::kAddMoves || k == candy::kCrown ||
+                          candy::isCover(k) || k == candy::kMask || k == candy::kGoldenFloor || k == candy::kHoneyFloor || k == candy::kShell;
     if (!copyable) return nullptr;
     for (int l = 0; l < 3; ++l)
         if (BoxSprite* p = createPieceOfKind(k, l)) return p;

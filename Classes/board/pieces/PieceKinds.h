@@ -12,12 +12,12 @@
 // BlockBoxSprite             10..13       -       true      -         -           base
 // BoardBoxSprite             20..22       -       -         -         -           base
 // TreasureBoxSprite          30           true    -         -         -           own
-// IceBoxSprite               40           -       -         -         -           base
+// IceBoxSprite               40           -       -         -         -           own
 // RockBoxSprite              90           false   true      -         -           base
 // AddMovesSprite             92           -       true      -         -           own
 // CrownBoxSprite             100          -       true      -         -           base
 // TBoxBoxSprite              110..113     -       -         -         -           base
-// MaskBoxSprite              120          -       -         -         -           base
+// MaskBoxSprite              120          -       -         -         -           own
 // GoldenFloorBoxSprite       130          -       -         -         -           base
 // HoneyPotSprite             150          true    true      -         -           base
 // HoneyFloorSprite           151          -       -         -         -           base
@@ -56,6 +56,8 @@ public:
 
     // The score a popup and the level show at most.
     static constexpr int kMaxPieceScore = 900;
+    // The popup's z on the level screen's form.
+    static constexpr int kScorePopupZ = 10000;
 
 protected:
     void colorDestroy();
@@ -101,7 +103,10 @@ public:
     bool isMovable() override { return true; }
     void destroy() override;
 };
-class IceBoxSprite : public BoxSprite {};
+class IceBoxSprite : public BoxSprite {
+public:
+    void destroy() override;
+};
 class RockBoxSprite : public BoxSprite {
 public:
     bool isMovable() override { return false; }
@@ -117,7 +122,10 @@ public:
     bool isBreakable() override { return true; }
 };
 class TBoxBoxSprite : public BoxSprite {};
-class MaskBoxSprite : public BoxSprite {};
+class MaskBoxSprite : public BoxSprite {
+public:
+    void destroy() override;
+};
 class GoldenFloorBoxSprite : public BoxSprite {};
 class HoneyPotSprite : public BoxSprite {
 public:
@@ -157,9 +165,28 @@ public:
     bool isBreakable() override { return true; }
     bool isDestroyable() override { return true; }
 };
+// A cover that collects energy from hits: a hit is absorbed (the box is never removed by one), adds one
+// energy at most every 0.1 s and shows the charge level. The release onto other pieces belongs to the
+// obstacles' turn.
 class ChargeBoxSprite : public BoxSprite {
 public:
     bool isMovable() override { return false; }
+    void destroy() override;
+    // Shows the charge level of `energy` (animation action and bubbles).
+    void changeStatus();
+    // The kind the box copies; the number of pieces a release converts.
+    int initWithCopyType(CandyAndTargetID kind);
+
+    int32_t releaseCount = 3;
+    int32_t energy = 0;
+    CandyAndTargetID copyType = 0;
+    bool hitBusy = false;
+
+    static constexpr float kHitBusySeconds = 0.1f;
+
+private:
+    // Plays action `action` (looping, or once and then `thenLoop` looping when that is not -1).
+    void playAction(int action, int thenLoop);
 };
 // Conveyor cells: one class per belt direction.
 class IConvoyer : public BoxSprite {

@@ -21,7 +21,6 @@
 #include "qelCore/tools/Tools.h"
 
 using namespace engine;
-using candy::inRange;
 
 Board* Board::create() { return createNode<Board>(); }
 
@@ -42,16 +41,31 @@ Board* Board::createFromRecord(const LevelBoard& record) {
 bool Board::init() {
     if (!Layer::init()) return false;
     // The field covers 0..684 on both axes and scales about its lower-left corner.
-    setContentSize(Size(9 * kCellPitch, 9 * kCellPitch));
+    setContentSize(Size(kBoardSize * kCellPitch, kBoardSize * kCellPitch));
     setAnchorPoint(Vec2(0.f, 0.f));
-    for (int r = 0; r < 9; ++r)
-        for (int c = 0; c < 9; ++c) cell(r, c).initCellInfo(1, r, c, false, 0, 0, 0, 0);
+    for (int r = 0; r < kBoardSize; ++r)
+        for (int c = 0; c < kBoardSize; ++c) cell(r, c).initCellInfo(1, r, c, false, 0, 0, 0, 0);
     return true;
 }
 
 Board::~Board() {
     if (touchListener_ && touchListener_->isRegistered() && getEventDispatcher())
         getEventDispatcher()->removeEventListener(touchListener_.get());
+}
+
+void Board::forgetPiece(const BoxSprite* piece) {
+    if (!piece) return;
+    if (swapFirst.get() == piece) swapFirst = nullptr;
+    if (swapSecond.get() == piece) swapSecond = nullptr;
+}
+
+void Board::clearLayerKind(const BoxSprite* node) {
+    if (!node || !inBoard(node->row, node->col)) return;
+    CellInfo& c = cell(node->row, node->col);
+    // Only the node that stands for the cell's kind clears it (a floor that already changed into
+    // another kind keeps the new one).
+    if (tops.contains(node) && c.topType == node->type) c.topType = 0;
+    if (bottoms.contains(node) && c.bottomType == node->type) c.bottomType = 0;
 }
 
 void Board::buildLayers() {
@@ -79,7 +93,7 @@ void Board::initBoard(LevelController* controller, InteractionController* intera
 
     int holes = 0;
     bool light = true;
-    for (int i = 0; i < 81; ++i) {
+    for (int i = 0; i < kBoardCells; ++i) {
         CellInfo& c = cells[static_cast<size_t>(i)];
         const Vec2 centre = cellCenter(c.row, c.col);
         if (!c.isHole) {
@@ -105,10 +119,10 @@ void Board::initBoard(LevelController* controller, InteractionController* intera
             }
         light = !light;
     }
-    hasEnoughCells = (81 - holes) > 2;
+    hasEnoughCells = (kBoardCells - holes) > 2;
 
     // The upstream cell of every cell: a later cell in index order overwrites an earlier write.
-    for (int i = 0; i < 81; ++i) {
+    for (int i = 0; i < kBoardCells; ++i) {
         CellInfo& c = cells[static_cast<size_t>(i)];
         int r = c.row, col = c.col;
         switch (c.pathCode) {
@@ -128,6 +142,7 @@ void Board::initBoard(LevelController* controller, InteractionController* intera
     preloadEffectPictures();
 
     swapFirst = nullptr;
+    swapSecond = nullptr;
     if (!touchListener_) {
         touchListener_ = EventListenerTouchOneByOne::create();
         touchListener_->setSwallowTouches(true);
@@ -140,7 +155,7 @@ void Board::initBoard(LevelController* controller, InteractionController* intera
         touchListener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchEnded(convertTouchToNodeSpace(t)); };
         if (getEventDispatcher()) getEventDispatcher()->addEventListenerWithSceneGraphPriority(touchListener_.get(), this);
     }
-    backgroundFlags.assign(9, std::vector<bool>(9, false));
+    backgroundFlags.assign(kBoardSize, std::vector<bool>(kBoardSize, false));
 }
 
 // ---- Factories ----
@@ -155,11 +170,11 @@ BoxSprite* Board::createBoxSprite(CandyAndTargetID kind) {
     p->setBoard(this);
     const bool flagged = kind == candy::kRock || kind == candy::kAddMoves || kind == candy::kInfectionBlock;
     if (!(flagged ? p->initWithType(kind, true) : p->initWithType(kind))) return nullptr;
-    if (inRange(kind, 190, 195)) changeColorBallFlag = true;
+    if (candy::isColorBall(kind)) changeColorBallFlag = true;
     if (kind == candy::kInfectionBlock) infectionBlocks.push_back(p);
-    if (inRange(kind, 420, 425)) isDesignButterflyLevel = true;
+    if (candy::isButterfly(kind)) isDesignButterflyLevel = true;
     candies.pushBack(p);
-    if (candyLayer) candyLayer->addChild(p, inRange(kind, 300, 305) ? 9999 : 0);
+    if (candyLayer) candyLayer->addChild(p, candy::isElf(kind) ? 9999 : 0);
     return p;
 }
 
@@ -172,8 +187,8 @@ BoxSprite* Board::createBottomSprite(CandyAndTargetID kind) {
         if (context_) context_->presenter().updateTargetInfo(*levelController);
     }
     if (!(candy::isConveyorKind(kind) ? p->initWithType(kind, true) : p->initWithType(kind))) return nullptr;
-    if (inRange(kind, 160, 165)) dyeingFloors.push_back(p);
-    if (inRange(kind, 170, 175)) collectFloors.push_back(p);
+    if (candy::isDyeingFloor(kind)) dyeingFloors.push_back(p);
+    if (candy::isCollectFloor(kind)) collectFloors.push_back(p);
     if (candy::isConveyorKind(kind)) conveyors.push_back(p);
     bottoms.pushBack(p);
     if (bottomLayer) bottomLayer->addChild(p);
@@ -235,10 +250,10 @@ BoxSprite* Board::getTouchBoxSprite(const RefVector<BoxSprite>& array, const Vec
 
 int Board::getBoardState() const {
     int highest = 0;
-    bool seen[81] = {};
+    bool seen[kBoardCells] = {};
     for (BoxSprite* p : candies) {
         if (!inBoard(p->row, p->col)) continue;
-        const int i = p->row * 9 + p->col;
+        const int i = cellIndex(p->row, p->col);
         if (seen[i]) continue;  // the first piece of a cell is the one a lookup finds
         seen[i] = true;
         highest = std::max(highest, int(p->state));
@@ -373,8 +388,8 @@ void Board::drawNewRim() {
         rimLayer->addChild(s, 1);
     };
     auto size = [&](int n) { return tex[n] ? Size(tex[n]->getContentWidth(), tex[n]->getContentHeight()) : Size(); };
-    for (int i = 0; i < 81; ++i) {
-        const int r = i / 9, c = i % 9;
+    for (int i = 0; i < kBoardCells; ++i) {
+        const int r = cellIndexRow(i), c = cellIndexCol(i);
         const Vec2 p = cellCenter(r, c);
         const float x = p.x, y = p.y;
         const bool E = !cell(r, c).isHole;
@@ -451,13 +466,13 @@ void Board::drawBGCoverImage() {
         piece->setPosition(cellCenter(r, c));
         coverLayer->addChild(piece);
     };
-    for (int c = 0; c < 9; ++c) {
+    for (int c = 0; c < kBoardSize; ++c) {
         lay(-1, c);
-        lay(9, c);
+        lay(kBoardSize, c);
     }
-    for (int r = 0; r < 9; ++r) {
+    for (int r = 0; r < kBoardSize; ++r) {
         lay(r, -1);
-        lay(r, 9);
+        lay(r, kBoardSize);
     }
     for (const CellInfo& c : cells)
         if (c.isHole) lay(c.row, c.col);

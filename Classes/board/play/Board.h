@@ -48,9 +48,9 @@ public:
     BoxSprite* getTop(int row, int col) const;
     BoxSprite* getBottom(int row, int col) const;
     BoxSprite* getTouchBoxSprite(const engine::RefVector<BoxSprite>& array, const engine::Vec2& point) const;
-    static bool inBoard(int row, int col) { return row >= 0 && row < 9 && col >= 0 && col < 9; }
-    CellInfo& cell(int row, int col) { return cells[static_cast<size_t>(row * 9 + col)]; }
-    const CellInfo& cell(int row, int col) const { return cells[static_cast<size_t>(row * 9 + col)]; }
+    static bool inBoard(int row, int col) { return row >= 0 && row < kBoardSize && col >= 0 && col < kBoardSize; }
+    CellInfo& cell(int row, int col) { return cells[static_cast<size_t>(cellIndex(row, col))]; }
+    const CellInfo& cell(int row, int col) const { return cells[static_cast<size_t>(cellIndex(row, col))]; }
     CellInfo* cellAt(int row, int col) { return inBoard(row, col) ? &cell(row, col) : nullptr; }
 
     // ---- Busy flag (a counter) ----
@@ -77,6 +77,11 @@ public:
     void deleteBoxSprite(BoxSprite* piece, int score, bool trigger, int flyToIndex, bool playDeadEffect,
                          bool destroyPiece, bool playDieSound);
     void changeIsCanBeTrigger(int row, int col, bool on) { (void)row, (void)col, (void)on; }
+    // The board stops referring to a piece that leaves play (its swap pointers).
+    void forgetPiece(const BoxSprite* piece);
+    // A floor or cover node leaves its cell: the cell's kind of that layer is cleared, so the piece
+    // under it swaps, matches and is removed again.
+    void clearLayerKind(const BoxSprite* node);
 
     // ---- Swaps ----
     int canBeSwaped(BoxSprite* a, BoxSprite* b) const;
@@ -164,10 +169,10 @@ public:
     engine::Layer* coverLayer = nullptr;
     engine::Layer* rimLayer = nullptr;
     engine::Layer* effectLayer = nullptr;
-    BoxSprite* swapFirst = nullptr;
-    BoxSprite* swapSecond = nullptr;
+    PieceRef swapFirst;
+    PieceRef swapSecond;
     bool isShuffleDelayed = false;
-    std::array<CellInfo, 81> cells;
+    std::array<CellInfo, kBoardCells> cells;
     InteractionController* interactionController = nullptr;
     std::vector<std::vector<bool>> backgroundFlags;
     bool isDesignButterflyLevel = false;

@@ -16,13 +16,12 @@
 #include "qelCore/tools/Tools.h"
 
 using namespace engine;
-using candy::inRange;
 
 namespace {
 
 // The most passes of one cascade step (each pass resolves at least one group, so a board needs far
 // fewer; the bound only stops a cell whose cover keeps taking the hits).
-constexpr int kMaxCascadePasses = 81;
+constexpr int kMaxCascadePasses = kBoardCells;
 
 struct Group {
     std::vector<RefPtr<BoxSprite>> members;
@@ -111,8 +110,8 @@ bool Board::processBoard() {
     for (int pass = 0; pass < kMaxCascadePasses; ++pass) {
         std::vector<Group> groups;
         std::vector<RefPtr<BoxSprite>> treasures;
-        for (int i = 0; i < 81; ++i) {
-            BoxSprite* piece = getCandy(i / 9, i % 9);
+        for (int i = 0; i < kBoardCells; ++i) {
+            BoxSprite* piece = getCandy(cellIndexRow(i), cellIndexCol(i));
             if (!piece) continue;
             if (piece->type == candy::kTreasure) {
                 treasures.emplace_back(piece);
@@ -163,10 +162,10 @@ bool Board::processBoard() {
             const int h = g.code % 10, v = g.code / 10;
             const int k = candy::colorOf(target->type);
             CandyAndTargetID special = 0;
-            if (h == 3) special = 49 + k;
-            if (v == 3) special = 59 + k;
+            if (h == 3) special = candy::kVerticalFirst - 1 + k;
+            if (v == 3) special = candy::kHorizontalFirst - 1 + k;
             if (h >= 2 && v >= 2) {
-                special = 69 + k;
+                special = candy::kBombFirst - 1 + k;
                 if (lc) lc->reduceCombo();
             }
             if (h >= 4 || v >= 4) special = candy::kColorBomb;
@@ -184,7 +183,7 @@ bool Board::processBoard() {
                     if (inBoard(m->row, m->col)) cell(m->row, m->col).setBottomTypeAsGoldenFloor(candy::kGoldenSpread);
             for (const auto& t : treasures) t->destroy();
 
-            const int targetIndex = target->row * 9 + target->col;
+            const int targetIndex = cellIndex(target->row, target->col);
             if (special != 0) {
                 for (size_t i = g.members.size(); i-- > 0;) {
                     RefPtr<BoxSprite> m = g.members[i];
@@ -215,7 +214,7 @@ bool Board::processBoard() {
                         deleteBoxSprite(m.get(), -1, true, targetIndex, true, true, false);
                     } else {
                         m->state = PIECE_REMOVED;
-                        const float wait = inRange(m->type, 70, 75) ? 0.3f : 0.1f;
+                        const float wait = candy::isBomb(m->type) ? 0.3f : 0.1f;
                         RefPtr<Board> self(this);
                         m->runAction(Sequence::create({DelayTime::create(wait), CallFunc::create([self, m] {
                                                            self->deleteBoxSprite(m.get(), 0, true, -1, true, true, false);
@@ -247,12 +246,13 @@ void Board::disposeChangeColorBalls() {
     LevelController* lc = levelController;
     for (int roll = 0; roll < kMaxBallRerolls; ++roll) {
         bool anyBall = false;
-        for (int i = 0; i < 81; ++i) {
-            BoxSprite* ball = getCandy(i / 9, i % 9);
-            if (!ball || !inRange(ball->type, 190, 195)) continue;
+        for (int i = 0; i < kBoardCells; ++i) {
+            BoxSprite* ball = getCandy(cellIndexRow(i), cellIndexCol(i));
+            if (!ball || !candy::isColorBall(ball->type)) continue;
             anyBall = true;
             const int r = ball->row, c = ball->col;
             RefPtr<BoxSprite> old(ball);
+            forgetPiece(ball);
             candies.eraseObject(ball);
             ball->removeFromParent();
             const int colour = lc && lc->level ? lc->level->getRandNormalColorId() : 1;
@@ -261,9 +261,9 @@ void Board::disposeChangeColorBalls() {
         // A board whose match does not involve a ball never gets rid of it by re-rolling: stop here.
         if (!anyBall || !hasMatch()) break;
     }
-    for (int i = 0; i < 81; ++i) {
-        BoxSprite* ball = getCandy(i / 9, i % 9);
-        if (ball && inRange(ball->type, 190, 195)) showChangeColorSpriteAnimation(ball, ball->type);
+    for (int i = 0; i < kBoardCells; ++i) {
+        BoxSprite* ball = getCandy(cellIndexRow(i), cellIndexCol(i));
+        if (ball && candy::isColorBall(ball->type)) showChangeColorSpriteAnimation(ball, ball->type);
     }
 }
 
@@ -291,7 +291,7 @@ void Board::deleteBoxSprite(BoxSprite* piece, int score, bool trigger, int flyTo
     const bool inside = inBoard(piece->row, piece->col);
     if (inside) {
         const int top = cell(piece->row, piece->col).topType;
-        if (top == candy::kMask || inRange(top, 110, 113) || top == candy::kChargeBox) {
+        if (top == candy::kMask || candy::isCover(top) || top == candy::kChargeBox) {
             if (BoxSprite* cover = getTop(piece->row, piece->col)) cover->destroy();
             piece->state = PIECE_IDLE;
             return;
@@ -300,7 +300,7 @@ void Board::deleteBoxSprite(BoxSprite* piece, int score, bool trigger, int flyTo
     if (!destroyPiece) {
         if (inside) {
             const int bottom = cell(piece->row, piece->col).bottomType;
-            if (inRange(bottom, 20, 22) || bottom == candy::kIce)
+            if (candy::isBoardFloor(bottom) || bottom == candy::kIce)
                 if (BoxSprite* floor = getBottom(piece->row, piece->col)) floor->destroy();
         }
         piece->state = PIECE_IDLE;
@@ -322,7 +322,7 @@ void Board::deleteBoxSprite(BoxSprite* piece, int score, bool trigger, int flyTo
     if (flyToIndex == -1) {
         piece->destroy();
     } else {
-        const Vec2 to(float(flyToIndex % 9) * kCellPitch + kCellHalf, float(flyToIndex / 9) * kCellPitch + kCellHalf);
+        const Vec2 to(float(cellIndexCol(flyToIndex)) * kCellPitch + kCellHalf, float(cellIndexRow(flyToIndex)) * kCellPitch + kCellHalf);
         piece->runAction(Sequence::create({MoveTo::create(0.2f, to), CallFunc::create([hold] { hold->destroy(); })}));
     }
 }

@@ -17,16 +17,13 @@ namespace {
 constexpr int kDr[4] = {1, -1, 0, 0};
 constexpr int kDc[4] = {0, 0, 1, -1};
 
-bool takesPartInShuffle(int k) {
-    using candy::inRange;
-    return inRange(k, 1, 6) || inRange(k, 50, 75) || inRange(k, 190, 195) || inRange(k, 300, 305) ||
-           inRange(k, 420, 425);
-}
+// The coloured kinds (the unused numbers 56..59 and 66..69 between them never stand on a board).
+bool takesPartInShuffle(int k) { return candy::isColoredKind(k); }
 }  // namespace
 
 bool Board::findHintPair(BoxSprite*& p, BoxSprite*& q) {
-    for (int i = 0; i < 81; ++i) {
-        BoxSprite* a = getCandy(i / 9, i % 9);
+    for (int i = 0; i < kBoardCells; ++i) {
+        BoxSprite* a = getCandy(cellIndexRow(i), cellIndexCol(i));
         if (!a) continue;
         for (int d = 0; d < 4; ++d) {
             const int r = a->row + kDr[d], c = a->col + kDc[d];
@@ -67,12 +64,12 @@ void Board::processNoMatch() {
     std::vector<int> indices;
     for (BoxSprite* p : candies)
         if (takesPartInShuffle(p->type) && inBoard(p->row, p->col) && cell(p->row, p->col).isMovable())
-            indices.push_back(p->row * 9 + p->col);
+            indices.push_back(cellIndex(p->row, p->col));
     if (context_) context_->random().shuffle(indices);
     auto travel = [](BoxSprite* p, int index) {
         p->endBounce();
         p->state = PIECE_MOVING;
-        p->runAction(Sequence::create({ScaleTo::create(0.3f, 0.f), CallFunc::create([p, index] { p->setPos(index / 9, index % 9); }),
+        p->runAction(Sequence::create({ScaleTo::create(0.3f, 0.f), CallFunc::create([p, index] { p->setPos(cellIndexRow(index), cellIndexCol(index)); }),
                                        ScaleTo::create(0.3f, 0.8f), CallFunc::create([p] { p->state = PIECE_IDLE; })}));
     };
     while (indices.size() >= 2) {
@@ -80,8 +77,8 @@ void Board::processNoMatch() {
         indices.pop_back();
         const int u = indices.back();
         indices.pop_back();
-        BoxSprite* a = getCandy(v / 9, v % 9);
-        BoxSprite* b = getCandy(u / 9, u % 9);
+        BoxSprite* a = getCandy(cellIndexRow(v), cellIndexCol(v));
+        BoxSprite* b = getCandy(cellIndexRow(u), cellIndexCol(u));
         if (!a || !b) continue;
         travel(a, u);
         travel(b, v);

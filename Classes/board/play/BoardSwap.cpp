@@ -12,13 +12,12 @@
 #include "qelCore/sound/SoundManager.h"
 
 using namespace engine;
-using candy::inRange;
 
 namespace {
 
-bool isLine(int k) { return inRange(k, 50, 55) || inRange(k, 60, 65); }
-bool isBomb(int k) { return inRange(k, 70, 75); }
-bool isButterfly(int k) { return inRange(k, 420, 425); }
+using candy::isBomb;
+using candy::isButterfly;
+using candy::isLine;
 
 bool neighbours(const BoxSprite* a, const BoxSprite* b) {
     return std::abs(a->row - b->row) + std::abs(a->col - b->col) == 1;
@@ -72,8 +71,8 @@ int Board::canSwapCandy(BoxSprite* a, BoxSprite* b) {
     if (isBomb(ka) && isBomb(kb)) return 7;
     if (ka == candy::kColorBomb && kb == candy::kColorBomb) return 8;
     if (isButterfly(ka) && isButterfly(kb)) return 9;
-    if ((inRange(ka, 50, 55) && isButterfly(kb)) || (isButterfly(ka) && inRange(kb, 50, 55))) return 10;
-    if ((inRange(ka, 60, 65) && isButterfly(kb)) || (isButterfly(ka) && inRange(kb, 60, 65))) return 11;
+    if ((candy::isVerticalLine(ka) && isButterfly(kb)) || (isButterfly(ka) && candy::isVerticalLine(kb))) return 10;
+    if ((candy::isHorizontalLine(ka) && isButterfly(kb)) || (isButterfly(ka) && candy::isHorizontalLine(kb))) return 11;
     if ((isBomb(ka) && isButterfly(kb)) || (isButterfly(ka) && isBomb(kb))) return 12;
     // An ordinary exchange: try the pieces on each other's cells.
     std::swap(a->row, b->row);
@@ -175,8 +174,8 @@ void Board::resolveSwap(BoxSprite* a, BoxSprite* b, int kind) {
             break;
         case 5: {
             const int ka = a->type, kb = b->type;
-            const int h = inRange(ka, 60, 65) ? ka : inRange(ka, 50, 55) ? ka + 10 : inRange(ka, 70, 75) ? ka - 10 : 59;
-            const int idx = inRange(kb, 60, 65) ? kb - 60 : inRange(kb, 50, 55) ? kb - 50 : inRange(kb, 70, 75) ? kb - 70 : 0;
+            const int h = candy::isHorizontalLine(ka) ? ka : candy::isVerticalLine(ka) ? ka + 10 : candy::isBomb(ka) ? ka - 10 : 59;
+            const int idx = candy::isHorizontalLine(kb) ? kb - 60 : candy::isVerticalLine(kb) ? kb - 50 : candy::isBomb(kb) ? kb - 70 : 0;
             quiet(b);
             quiet(a);
             fx.doLineAndLineLogicWithEffect(*this, row, col, h, 50 + idx);

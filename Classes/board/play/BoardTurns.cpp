@@ -5,7 +5,6 @@
 #include "board/play/LevelContext.h"
 #include "board/play/LevelController.h"
 
-using candy::inRange;
 
 void Board::doSpecilBoxSpriteLogic() {
     ObstacleTurns& turns = context_ ? context_->obstacles() : LevelContext::nullObstacles();
@@ -63,7 +62,7 @@ bool Board::isNoTarget() const {
             continue;
         }
         for (const CellInfo& c : cells) {
-            if (inRange(c.bottomType, 20, 22) && inRange(t, 20, 22)) return false;
+            if (candy::isBoardFloor(c.bottomType) && candy::isBoardFloor(t)) return false;
             if (c.bottomType == candy::kIce && t == candy::kIce) return false;
             if (c.topType == candy::kRock && t == candy::kRock) return false;
         }
@@ -74,15 +73,15 @@ bool Board::isNoTarget() const {
 }
 
 bool Board::processNoTarget() {
-    for (int i = 0; i < 81; ++i) {
-        const int r = i / 9, c = i % 9;
+    for (int i = 0; i < kBoardCells; ++i) {
+        const int r = cellIndexRow(i), c = cellIndexCol(i);
         if (BoxSprite* top = getTop(r, c))
-            if (!inRange(top->type, 200, 214)) {
+            if (!candy::isStick(top->type)) {
                 top->destroy();
                 return true;
             }
         if (BoxSprite* p = getCandy(r, c))
-            if (inRange(p->type, 10, 13)) {
+            if (candy::isBlock(p->type)) {
                 deleteBoxSprite(p, -1, true, -1, true, true, false);
                 return true;
             }
@@ -91,11 +90,11 @@ bool Board::processNoTarget() {
 }
 
 void Board::processAfterWin() {
-    for (int i = 0; i < 81; ++i) {
-        BoxSprite* p = getCandy(i / 9, i % 9);
+    for (int i = 0; i < kBoardCells; ++i) {
+        BoxSprite* p = getCandy(cellIndexRow(i), cellIndexCol(i));
         if (!p) continue;
         const int k = p->type;
-        if (inRange(k, 50, 55) || inRange(k, 60, 65) || inRange(k, 70, 75) || k == candy::kColorBomb)
+        if (candy::isVerticalLine(k) || candy::isHorizontalLine(k) || candy::isBomb(k) || k == candy::kColorBomb)
             deleteBoxSprite(p, -1, true, -1, true, true, false);
     }
 }
@@ -103,7 +102,7 @@ void Board::processAfterWin() {
 void Board::doSpecialItemLogic(CandyAndTargetID kind, int row, int col) {
     SpecialEffects& fx = context_ ? context_->specials() : LevelContext::nullSpecials();
     if (kind == candy::kColorBomb) fx.doFiveItemLogicWithCloud(*this, row, col, 0);
-    else if (inRange(kind, 50, 55)) fx.doVerticalLineLogic(*this, row, col, kind);
-    else if (inRange(kind, 60, 65)) fx.doHorizontalLineLogic(*this, row, col, kind);
-    else if (inRange(kind, 70, 75)) fx.doBombLogic(*this, row, col, 1, kind);
+    else if (candy::isVerticalLine(kind)) fx.doVerticalLineLogic(*this, row, col, kind);
+    else if (candy::isHorizontalLine(kind)) fx.doHorizontalLineLogic(*this, row, col, kind);
+    else if (candy::isBomb(kind)) fx.doBombLogic(*this, row, col, 1, kind);
 }

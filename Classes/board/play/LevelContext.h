@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "board/play/BoardSeams.h"
 #include "board/play/LevelPresenter.h"
@@ -41,6 +42,10 @@ public:
         looks_.setSeed(runSeed ^ 0x9e3779b9u);
     }
 
+    // Expires with the context: steps that may run after the level (a flight on a form that outlives
+    // it) hold this and check it first.
+    std::weak_ptr<void> lifeToken() const { return life_; }
+
     static LevelPresenter& nullPresenter();
     static BoardFx& nullFx();
     static SpecialEffects& nullSpecials();
@@ -53,4 +58,5 @@ private:
     ObstacleTurns* obstacles_ = nullptr;
     PlayRandom play_;
     PlayRandom looks_;
+    std::shared_ptr<void> life_ = std::make_shared<char>(0);
 };

@@ -332,8 +332,8 @@ bool LevelController::checkHasFilling() const {
     Board* b = currentBoard();
     if (!b) return false;
     auto* self = const_cast<LevelController*>(this);
-    for (int i = 0; i < 81; ++i) {
-        const int r = i / 9, c = i % 9;
+    for (int i = 0; i < kBoardCells; ++i) {
+        const int r = cellIndexRow(i), c = cellIndexCol(i);
         if (b->cell(r, c).isHole || b->getCandy(r, c)) continue;
         for (BoxSprite* p : b->candies)
             if (p->state == PIECE_FALLING && self->c1CanToC2(&b->cell(p->row, p->col), &b->cell(r, c))) return true;

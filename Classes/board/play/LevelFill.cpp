@@ -40,8 +40,8 @@ CellInfo* LevelController::upstreamCell(Board& board, const CellInfo& cell) cons
 void LevelController::fillRandBoard(int routePos) {
     Board* board = boardInSlot(routeSlot(routePos));
     if (!board || !level) return;
-    for (int i = 0; i < 81; ++i) {
-        const int r = i / 9, c = i % 9;
+    for (int i = 0; i < kBoardCells; ++i) {
+        const int r = cellIndexRow(i), c = cellIndexCol(i);
         const CellInfo& cell = board->cell(r, c);
         if (cell.isHole || cell.candyType == candy::kEmpty || board->getCandy(r, c)) continue;
         if (BoxSprite* p = board->createBoxSprite(level->getRandNormalColorId())) {
@@ -64,6 +64,7 @@ void LevelController::checkBoard() {
                 BoxSprite* p = initialPieces.back();
                 initialPieces.pop_back();
                 RefPtr<BoxSprite> hold(p);
+                board->forgetPiece(p);
                 board->candies.eraseObject(p);
                 p->removeFromParent();
             }
@@ -78,6 +79,7 @@ void LevelController::checkBoard() {
                 if (!board->hasMatch(p->row, p->col)) continue;
                 const int r = p->row, c = p->col;
                 RefPtr<BoxSprite> hold(p);
+                board->forgetPiece(p);
                 board->candies.eraseObject(p);
                 p->removeFromParent();
                 p = board->createBoxSprite(level->getRandNormalColorId());
@@ -105,8 +107,8 @@ bool LevelController::fillBoard() {
     for (int sweep = 0; sweep < kMaxFillSweeps; ++sweep) {
         bool started = false;
         for (Board* board : order) {
-            for (int i = 0; i < 81; ++i) {
-                const int r = i / 9, c = i % 9;
+            for (int i = 0; i < kBoardCells; ++i) {
+                const int r = cellIndexRow(i), c = cellIndexCol(i);
                 if (board->cell(r, c).isHole || board->getCandy(r, c)) continue;
                 BoxSprite* p = getCanFillCandy(board->slot(), r, c);
                 if (!p || p->state != PIECE_IDLE) continue;
@@ -210,7 +212,7 @@ bool LevelController::checkDropButterfly() {
     Board* board = currentBoard();
     if (!board || !level || !board->isDesignButterflyLevel) return false;
     int b = 0;
-    for (BoxSprite* p : board->candies) b += candy::inRange(p->type, 420, 425) ? 1 : 0;
+    for (BoxSprite* p : board->candies) b += candy::isButterfly(p->type) ? 1 : 0;
     if (b >= level->maxButterflyCount) return false;
     if (board->isEnableCreateButterflyByRound) {
         board->setEnableCreateButterflyByRound(false);
@@ -274,6 +276,7 @@ BoxSprite* LevelController::getCanFillCandy(int slot, int row, int col) {
         q->addNextPt(step);
         if (there != board) {
             RefPtr<BoxSprite> hold(q);
+            there->forgetPiece(q);
             there->candies.eraseObject(q);
             board->candies.pushBack(q);
         }

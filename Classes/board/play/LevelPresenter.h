@@ -7,6 +7,9 @@
 
 #include "level/CandyAndTargetID.h"
 
+namespace engine {
+class Node;
+}
 class BoxSprite;
 class LevelController;
 
@@ -40,10 +43,18 @@ public:
     virtual void showFailFormByShuffle(LevelController& level) { (void)level; }
 
     // Presentation of one removed piece: its score popup, and the flight of a copy of `kind` to the
-    // icon of target i (the target was already counted).
+    // icon of target i (the target was already counted). The pieces draw both on levelForm().
     virtual void showScorePopup(BoxSprite& piece, int score) { (void)piece, (void)score; }
     virtual void flyToGoal(BoxSprite& piece, CandyAndTargetID kind, int targetIndex) {
         (void)piece, (void)kind, (void)targetIndex;
+    }
+    // The level screen's form that score popups and goal flights are drawn on, or null (then nothing
+    // is drawn). The default is the form the start-up configuration names, found through the UI manager.
+    virtual engine::Node* levelForm() const;
+    // The icon of target i on that form, or null.
+    virtual engine::Node* getTargetItemImage(int targetIndex) const {
+        (void)targetIndex;
+        return nullptr;
     }
 
     // The idle hint waits while a tutorial runs or a pop-up form is open.

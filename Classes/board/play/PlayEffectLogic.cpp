@@ -41,6 +41,24 @@ void PlayEffectLogic::showAnimatonEffect(BoardFx& fx, Node* parent, const fw::An
     });
 }
 
+Node* PlayEffectLogic::showFiveLineEffect(BoardFx& fx, Node* parent, const fw::AnimationID& animation, const Vec2& from,
+                                          const Vec2& to) {
+    Node* player = parent ? fx.createAnimation(animation) : nullptr;
+    if (!player) return nullptr;
+    fx.setPlayState(player, fw::ANI_PLAY_ONCE);
+    player->setPosition(from);
+    // Node rotation turns clockwise; the animation is drawn facing along +x.
+    const Vec2 d = to - from;
+    if (d.x != 0.f || d.y != 0.f) player->setRotation(-std::atan2(d.y, d.x) * 180.f / 3.14159265f);
+    parent->addChild(player);
+    player->runAction(MoveTo::create(kFiveLineSeconds, to));
+    fx.setPlayOverFunction(player, [player] {
+        RefPtr<Node> hold(player);
+        fw::Tools::pushFunctionToTavoThread([hold] { hold->removeFromParent(); });
+    });
+    return player;
+}
+
 void PlayEffectLogic::showAnimatonEffectWithParticle(BoardFx& fx, Node* parent, const fw::AnimationID& animation,
                                                      const Vec2& position, int z, std::function<void()> done,
                                                      const std::string& particleName) {
@@ -124,10 +142,10 @@ std::vector<BackgroundTile> PlayEffectLogic::backgroundTiles(int row, int col, L
                 out.push_back({p.row, p.col, std::fabs(1.f - 0.2f * float(dist(p.row, p.col))), false});
             break;
         case LOGIC_ROW:
-            for (int c = 0; c < 9; ++c) out.push_back({row, c, float(std::abs(c - col) + 2) * 0.2f, true});
+            for (int c = 0; c < kBoardSize; ++c) out.push_back({row, c, float(std::abs(c - col) + 2) * 0.2f, true});
             break;
         case LOGIC_COLUMN:
-            for (int r = 0; r < 9; ++r) out.push_back({r, col, float(std::abs(r - row) + 2) * 0.2f, true});
+            for (int r = 0; r < kBoardSize; ++r) out.push_back({r, col, float(std::abs(r - row) + 2) * 0.2f, true});
             break;
         case LOGIC_SQUARE:
             for (int r = row - radius; r <= row + radius; ++r)
@@ -135,8 +153,8 @@ std::vector<BackgroundTile> PlayEffectLogic::backgroundTiles(int row, int col, L
                     if (Board::inBoard(r, c)) out.push_back({r, c, float(dist(r, c) + 2) * 0.2f, true});
             break;
         case LOGIC_WHOLE_BOARD:
-            for (int r = 0; r < 9; ++r)
-                for (int c = 0; c < 9; ++c) out.push_back({r, c, float(dist(r, c) + 1) * 0.2f, true});
+            for (int r = 0; r < kBoardSize; ++r)
+                for (int c = 0; c < kBoardSize; ++c) out.push_back({r, c, float(dist(r, c) + 1) * 0.2f, true});
             break;
         default: break;
     }
@@ -146,7 +164,7 @@ std::vector<BackgroundTile> PlayEffectLogic::backgroundTiles(int row, int col, L
 void PlayEffectLogic::showBackgroundEffect(Board* board, int row, int col, LogicType shape, int radius,
                                            std::vector<BackgroundPos> cells) {
     if (!board) return;
-    if (board->backgroundFlags.size() != 9) board->backgroundFlags.assign(9, std::vector<bool>(9, false));
+    if (board->backgroundFlags.size() != size_t(kBoardSize)) board->backgroundFlags.assign(kBoardSize, std::vector<bool>(kBoardSize, false));
     auto flag = [board](int r, int c) -> std::vector<bool>::reference {
         return board->backgroundFlags[size_t(r)][size_t(c)];
     };
@@ -166,7 +184,7 @@ void PlayEffectLogic::showBackgroundEffect(Board* board, int row, int col, Logic
         const int r = t.row, c = t.col;
         // The tile is the board's child: its action runs only while the board lives.
         tile->runAction(Sequence::create({FadeOut::create(t.seconds), CallFunc::create([board, r, c, inside] {
-                                              if (inside && board->backgroundFlags.size() == 9)
+                                              if (inside && board->backgroundFlags.size() == size_t(kBoardSize))
                                                   board->backgroundFlags[size_t(r)][size_t(c)] = false;
                                           }),
                                           RemoveSelf::create()}));

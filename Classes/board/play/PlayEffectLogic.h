@@ -66,6 +66,12 @@ public:
                                                      const std::string& particleName, const engine::Vec2& position,
                                                      int z, std::function<void()> onComplete,
                                                      std::function<void()> onExit);
+    // Plays the animation once along a line: it starts at `from` turned towards `to`, travels there in
+    // kFiveLineSeconds and removes itself when the animation ends. Returns the player, or null when
+    // none can be built. No rule of the game uses it.
+    static engine::Node* showFiveLineEffect(BoardFx& fx, engine::Node* parent, const fw::AnimationID& animation,
+                                            const engine::Vec2& from, const engine::Vec2& to);
+    static constexpr float kFiveLineSeconds = 0.2f;
     static void showParticleEffect(BoardFx& fx, engine::Node* parent, const char* particleName,
                                    const engine::Vec2& position, int z);
     // Fading highlight tiles from a cell (see backgroundTiles); they clear their cells' flags when done.

@@ -20,7 +20,6 @@
 #include "qelCore/tools/Tools.h"
 
 using namespace engine;
-using candy::inRange;
 
 bool SpecialItemLogic::forceFloorCollect = false;
 
@@ -30,8 +29,8 @@ constexpr float kLineStep = 0.06f;
 constexpr float kBombStep = 0.03f;
 constexpr float kPi = 3.14159265358979f;
 
-bool isLine(int k) { return inRange(k, 50, 55) || inRange(k, 60, 65); }
-bool isBomb(int k) { return inRange(k, 70, 75); }
+bool isLine(int k) { return candy::isVerticalLine(k) || candy::isHorizontalLine(k); }
+bool isBomb(int k) { return candy::isBomb(k); }
 
 BoardFx& fxOf(Board* board) {
     LevelContext* ctx = board ? board->context() : nullptr;
@@ -181,8 +180,8 @@ void lowerBoard(Board* board) {
 
 // Every piece of the board back to the piece layer's drawing order.
 void restorePieceOrder(Board* board) {
-    for (int i = 0; i < 81; ++i)
-        if (BoxSprite* p = board->getCandy(i / 9, i % 9))
+    for (int i = 0; i < kBoardCells; ++i)
+        if (BoxSprite* p = board->getCandy(cellIndexRow(i), cellIndexCol(i)))
             if (p->getLocalZOrder() != 6) p->setLocalZOrder(6);
 }
 
@@ -272,8 +271,8 @@ std::vector<SpecialHit> SpecialItemLogic::bombCells(int row, int col, int radius
 
 std::vector<SpecialHit> SpecialItemLogic::wholeBoardCells(int row, int col) {
     std::vector<SpecialHit> out;
-    for (int r = 0; r < 9; ++r)
-        for (int c = 0; c < 9; ++c)
+    for (int r = 0; r < kBoardSize; ++r)
+        for (int c = 0; c < kBoardSize; ++c)
             out.push_back({r, c, float(std::abs(r - row) + std::abs(c - col) + 1) * kLineStep, 0});
     return out;
 }
@@ -293,10 +292,10 @@ std::vector<float> SpecialItemLogic::colourBombStrikeDelays(int n) {
 bool SpecialItemLogic::colourBombNeedsCoin(CandyAndTargetID partner) { return isLine(partner); }
 
 CandyAndTargetID SpecialItemLogic::colourBombNewKind(CandyAndTargetID partner, CandyAndTargetID piece, int coin) {
-    if (inRange(partner, 60, 65)) return partner - 10 * coin;
-    if (inRange(partner, 50, 55)) return partner + 10 * coin;
+    if (candy::isHorizontalLine(partner)) return partner - 10 * coin;
+    if (candy::isVerticalLine(partner)) return partner + 10 * coin;
     if (isBomb(partner)) return partner;
-    if (inRange(partner, 420, 425) && (candy::isNormalColor(piece) || inRange(piece, 190, 195))) return partner;
+    if (candy::isButterfly(partner) && (candy::isNormalColor(piece) || candy::isColorBall(piece))) return partner;
     return 0;
 }
 
@@ -350,7 +349,7 @@ void SpecialItemLogic::doLineAndBombLogicWithEffect(Board* board, int row, int c
     if (!board) return;
     const CandyAndTargetID line = isLine(kindA) ? kindA : isLine(kindB) ? kindB : 0;
     if (line == 0) return;
-    const bool horizontal = inRange(line, 60, 65);
+    const bool horizontal = candy::isHorizontalLine(line);
     pauseBoard(board);
     SpineParticleEffect* effect = SpineParticleEffect::create(line, SpineParticleEffect::SP_LINE_AND_BOMB, fxOf(board));
     if (effect) {
@@ -397,9 +396,9 @@ void SpecialItemLogic::doBombAndBombLogicWithEffect(Board* board, int row, int c
                                                     CandyAndTargetID kindB) {
     if (!board) return;
     int colour = -1;
-    if (inRange(kindA, 60, 65)) colour = kindA - 60;
-    else if (inRange(kindA, 50, 55)) colour = kindA - 50;
-    else if (inRange(kindA, 70, 75)) colour = kindA - 70;
+    if (candy::isHorizontalLine(kindA)) colour = kindA - 60;
+    else if (candy::isVerticalLine(kindA)) colour = kindA - 50;
+    else if (candy::isBomb(kindA)) colour = kindA - 70;
     if (colour < 0) return;
     pauseBoard(board);
     playEffectSound(3);
@@ -496,8 +495,8 @@ void SpecialItemLogic::doFiveItemLogicWithCloud(Board* board, int row, int col, 
 
     auto lifted = std::make_shared<bool>(false);
     auto lift = [board, colour, lifted] {
-        for (int i = 0; i < 81; ++i) {
-            const int r = i / 9, c = i % 9;
+        for (int i = 0; i < kBoardCells; ++i) {
+            const int r = cellIndexRow(i), c = cellIndexCol(i);
             if (!isColourTarget(board, r, c, colour)) continue;
             BoxSprite* p = board->getCandy(r, c);
             if (!*lifted) liftBoard(board);
@@ -516,8 +515,8 @@ void SpecialItemLogic::doFiveItemLogicWithCloud(Board* board, int row, int col, 
     };
     auto strikeAll = [board, colour, kind, gold, finish] {
         std::vector<BoxSprite*> targets;
-        for (int i = 0; i < 81; ++i) {
-            const int r = i / 9, c = i % 9;
+        for (int i = 0; i < kBoardCells; ++i) {
+            const int r = cellIndexRow(i), c = cellIndexCol(i);
             if (!isColourTarget(board, r, c, colour)) continue;
             BoxSprite* p = board->getCandy(r, c);
             p->setFloorCollectWithCandyType(kind);

@@ -6,7 +6,6 @@
 #include "qelCore/tools/Tools.h"
 
 using namespace engine;
-using candy::inRange;
 
 SpineParticleEffect* SpineParticleEffect::create(CandyAndTargetID id, SPEffectType type, BoardFx& fx) {
     return createInit(new SpineParticleEffect(), [&](SpineParticleEffect& e) { return e.init(id, type, fx); });
@@ -21,7 +20,7 @@ void SpineParticleEffect::initMember(CandyAndTargetID id) {
         const qel::Effect* e = table->getEffectByType(row);
         return e ? e->effectName : std::string();
     };
-    const int colour = inRange(id, 50, 55) ? id - 50 : inRange(id, 60, 65) ? id - 60 : 0;
+    const int colour = candy::isVerticalLine(id) ? id - 50 : candy::isHorizontalLine(id) ? id - 60 : 0;
     int kind = 0, index = 0;
     switch (effectType) {
         case SP_FIVE_AND_FIVE:
@@ -30,12 +29,12 @@ void SpineParticleEffect::initMember(CandyAndTargetID id) {
             break;
         case SP_LINE_AND_BOMB:
             particleName = particleOfRow(0);
-            kind = inRange(id, 60, 65) ? 1 : 0;
-            index = inRange(id, 50, 55) || inRange(id, 60, 65) ? colour : 0;
+            kind = candy::isHorizontalLine(id) ? 1 : 0;
+            index = candy::isVerticalLine(id) || candy::isHorizontalLine(id) ? colour : 0;
             break;
         case SP_LINE:
-            if (inRange(id, 60, 65)) kind = 4, index = colour;
-            else if (inRange(id, 50, 55)) kind = 5, index = colour;
+            if (candy::isHorizontalLine(id)) kind = 4, index = colour;
+            else if (candy::isVerticalLine(id)) kind = 5, index = colour;
             break;
         default: break;
     }

@@ -1,7 +1,7 @@
 #include "data/analytics/UserBehaviorAnalyze.h"
 
 #include "data/analytics/AnalyticsPlatform.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 
 namespace qel {
 
@@ -65,19 +65,21 @@ bool UserBehaviorAnalyze::init() {
     return true;
 }
 
-void UserBehaviorAnalyze::installPlayerHooks() {
-    // The player's saved progress reads the days played and today's interstitials from the store;
-    // the hooks find the store through the singleton, so they stay valid when init() runs again.
-    PlayerServices& s = PlayerServices::get();
-    s.startDayCount = [] {
+namespace {
+
+// The player's saved progress reads the days played and today's interstitials from the store; it
+// finds the store through the singleton, so it stays valid when init() runs again.
+class BehaviorStoreForPlayer : public PlayerBehaviorStore {
+public:
+    int startDayCount() override {
         RDBehaviorData* d = UserBehaviorAnalyze::getInstance().getBehaviorData();
         return d ? d->trait(T::EnterDays) : 1;
-    };
-    s.interstitialsToday = [] {
+    }
+    int interstitialsToday() override {
         RDBehaviorData* d = UserBehaviorAnalyze::getInstance().getBehaviorData();
         return d ? d->trait(T::InterstitialsToday) : -1;
-    };
-    s.setInterstitialsToday = [](int n) {
+    }
+    void setInterstitialsToday(int n) override {
         RDBehaviorData* d = UserBehaviorAnalyze::getInstance().getBehaviorData();
         if (!d) return;
         d->setTrait(T::InterstitialsToday, n);
@@ -85,7 +87,14 @@ void UserBehaviorAnalyze::installPlayerHooks() {
         // when nothing else saves the day.
         d->save(SaveType::Behavior);
         d->save(SaveType::EveryDay);
-    };
+    }
+};
+
+}  // namespace
+
+void UserBehaviorAnalyze::installPlayerHooks() {
+    static BehaviorStoreForPlayer store;
+    GameData::setBehaviorStore(&store);
 }
 
 void UserBehaviorAnalyze::checkUserType() {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Clock.h"
 #include "engine/platform/UserDefault.h"
@@ -20,8 +20,7 @@ BeginnerGiftConfig& BeginnerGiftConfig::getInstance() { return *instance(); }
 void BeginnerGiftConfig::resetInstanceForTests() { instance() = std::make_unique<BeginnerGiftConfig>(); }
 
 int BeginnerGiftConfig::startDayCount() {
-    auto& f = PlayerServices::get().startDayCount;
-    return f ? f() : 1;
+    return GameData::behaviorStore().startDayCount();
 }
 
 bool BeginnerGiftConfig::isPopInMainMenu() {
@@ -51,8 +50,7 @@ void BeginnerGiftConfig::loadBeginnerGift() {
     startDay = ud.getIntegerForKey("BeginnerGiftStartDays", 0);
     startTime = ud.getIntegerForKey("BeginnerGiftTimestamp", 0);
     lastShownDay = ud.getIntegerForKey("BeginnerGiftLastPopDays", 0);
-    auto& f = PlayerServices::get().interstitialsToday;
-    const int ads = f ? f() : -1;
+    const int ads = GameData::behaviorStore().interstitialsToday();
     interstitialsToday = ads < 0 ? 0 : ads;
     const int days = startDayCount();
     if (!bought && startDay != 0 && days - startDay > 13) {
@@ -95,8 +93,7 @@ bool BeginnerGiftConfig::isCanPopBeginnerGift() const {
 
 void BeginnerGiftConfig::addFullAdTimes() {
     ++interstitialsToday;
-    auto& f = PlayerServices::get().setInterstitialsToday;
-    if (f) f(interstitialsToday);
+    GameData::behaviorStore().setInterstitialsToday(interstitialsToday);
 }
 
 bool BeginnerGiftConfig::isBeginnerGiftBtnEnable() const {

@@ -4,7 +4,6 @@
 
 #include "common/TimeSystem.h"
 #include "data/player/GameData.h"
-#include "data/player/PlayerServices.h"
 #include "engine/base/Clock.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -90,7 +89,7 @@ void EnergyTimerManager::runCheckEnergyRecover() {
         if (gd->towerPower <= kFullEnergy - 1) {
             const int64_t q = d / kRecoverSeconds;
             gd->setTowerPower(static_cast<int>(std::min<int64_t>(gd->towerPower + q, kFullEnergy)));
-            PlayerServices::fire("UpdateEnergyUI");
+            GameData::uiEvents().fire("UpdateEnergyUI");
             if (d <= kCatchUpCap)
                 gd->lastTowerPowerTime = toStamp(gd->lastTowerPowerTime + q * kRecoverSeconds);
             else
@@ -114,7 +113,7 @@ void EnergyTimerManager::cutdownTimer() {
         countdownText.clear();
         gd->isBoundlessPower = false;
         gd->freePowerAllTime = 0;
-        PlayerServices::fire("UpdateEnergyUI");
+        GameData::uiEvents().fire("UpdateEnergyUI");
         save();
         return;
     }
@@ -130,13 +129,13 @@ void EnergyTimerManager::cutdownTimer() {
     countdownText.clear();
     gd->setTowerPower(gd->towerPower + 1);
     gd->lastTowerPowerTime = toStamp(t);
-    PlayerServices::fire("UpdateEnergyUI");
+    GameData::uiEvents().fire("UpdateEnergyUI");
     save();
 }
 
 void EnergyTimerManager::tick(float dt) {
     cutdownTimer();
-    PlayerServices::fire("RefreshEnergyTTF");
+    GameData::uiEvents().fire("RefreshEnergyTTF");
     tickAccumulator += dt;
     if (tickAccumulator >= kSavePeriod) {
         tickAccumulator = 0.f;

@@ -7,7 +7,6 @@
 #include "common/Tools.h"
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
-#include "data/player/PlayerServices.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -82,10 +81,9 @@ std::string GameData::doubleCountKey() {
 
 void GameData::load() {
     auto& ud = store();
-    PlayerServices& svc = PlayerServices::get();
 
     // 1. The application's version name.
-    std::string version = svc.getConfig ? svc.getConfig(9) : std::string();
+    std::string version = platform().getConfig(9);
     if (!version.empty()) appVersion = version;
 
     // 2. Booster stock.
@@ -111,13 +109,13 @@ void GameData::load() {
     // 6 - 9.
     gold = clampGold(ud.getIntegerForKey("Gold", 0));
     pointStarNum = static_cast<int8_t>(ud.getIntegerForKey("PointStarNum", 0));
-    if (svc.setAdsDisplay) svc.setAdsDisplay(ud.getBoolForKey("IsDisplayAD_Full_banner", true));
+    adFlags().setAdsDisplay(ud.getBoolForKey("IsDisplayAD_Full_banner", true));
     currentGuideType = ud.getIntegerForKey("CurrentGuideType", 0);
     lastClickFreeBtnTime = ud.getIntegerForKey("LastClickFreeBtnTime", 0);
     isNewPlayer = ud.getBoolForKey("IsNewPlayer", true);
     isDisplayRateForm = ud.getBoolForKey("IsDisplayRateForm", true);
-    if (svc.setMusicCanPlay) svc.setMusicCanPlay(ud.getBoolForKey("Music", true));
-    if (svc.setSoundCanPlay) svc.setSoundCanPlay(ud.getBoolForKey("Sound", true));
+    soundSwitches().setMusicCanPlay(ud.getBoolForKey("Music", true));
+    soundSwitches().setSoundCanPlay(ud.getBoolForKey("Sound", true));
 
     // 10, 11. New-version gifts.
     newVerGiftGet.clear();
@@ -209,7 +207,6 @@ void GameData::storeEnergyGroup() {
 
 void GameData::storeGroup(GameDataSaveType group) {
     auto& ud = store();
-    PlayerServices& svc = PlayerServices::get();
     switch (group) {
         case GAME_DATA_SAVE_ALL: saveAll(); return;
         case GAME_DATA_SAVE_GOLD: ud.setIntegerForKey("Gold", gold); break;
@@ -219,17 +216,17 @@ void GameData::storeGroup(GameDataSaveType group) {
             ud.setBoolForKey("IsDisplayRateForm", isDisplayRateForm);
             break;
         case GAME_DATA_SAVE_AD_BANNER:
-            ud.setBoolForKey("IsDisplayAD_Full_banner", svc.getAdsDisplay ? svc.getAdsDisplay() : true);
+            ud.setBoolForKey("IsDisplayAD_Full_banner", adFlags().getAdsDisplay());
             break;
         case GAME_DATA_SAVE_GUIDE_TYPE: ud.setIntegerForKey("CurrentGuideType", currentGuideType); break;
         case GAME_DATA_SAVE_FREE_BTN_TIME: ud.setIntegerForKey("LastClickFreeBtnTime", lastClickFreeBtnTime); break;
         case GAME_DATA_SAVE_ROAD_GIFT:
-            if (svc.saveRoadGift) svc.saveRoadGift();
+            roadGift().saveRoadGift();
             break;
         case GAME_DATA_SAVE_NEW_PLAYER: ud.setBoolForKey("IsNewPlayer", isNewPlayer); break;
         case GAME_DATA_SAVE_MUSIC:
-            ud.setBoolForKey("Music", svc.getMusicCanPlay ? svc.getMusicCanPlay() : true);
-            ud.setBoolForKey("Sound", svc.getSoundCanPlay ? svc.getSoundCanPlay() : true);
+            ud.setBoolForKey("Music", soundSwitches().getMusicCanPlay());
+            ud.setBoolForKey("Sound", soundSwitches().getSoundCanPlay());
             break;
         case GAME_DATA_SAVE_LANGUAGE: ud.setIntegerForKey("CurrGameLanguage", currGameLanguage); break;
         case GAME_DATA_SAVE_NEW_VER_GIFT: ud.setStringForKey("NewVerGiftGet", newVerGiftText()); break;
@@ -308,14 +305,14 @@ void GameData::setNewSaveData(GameNewSaveData slot, int value) {
             if (real < 0) real = 0;
             int32_t& shown = newSaveData[NEW_SAVE_SHOW_SECONDARY_GOLD];
             if (shown >= 0) shown = saturatingAdd(shown, value);
-            PlayerServices::fire("UpdateSecondaryGoldUI");
+            GameData::uiEvents().fire("UpdateSecondaryGoldUI");
             ud.setIntegerForKey("SecondaryGold", real);
             savetext::commit();
             break;
         }
         case NEW_SAVE_SHOW_SECONDARY_GOLD:
             newSaveData[slot] = value;
-            PlayerServices::fire("UpdateSecondaryGoldUI");
+            GameData::uiEvents().fire("UpdateSecondaryGoldUI");
             break;
         default: break;
     }
@@ -356,8 +353,7 @@ bool GameData::hasDoubleReward() {
 
 bool GameData::getFreeAdDisplayEnable() {
     const int count = store().getIntegerForKey(todayKey("FreeAdTimes"), 0);
-    auto& has = PlayerServices::get().hasRewardAd;
-    const bool ready = has ? has("freevideo") : false;
+    const bool ready = platform().hasRewardAd("freevideo");
     const bool waited = static_cast<int64_t>(nowSeconds()) - lastClickFreeBtnTime > 600;
     return count <= 4 && ready && waited && LevelManager::getInstance()->currentLevel > 5;
 }
@@ -397,8 +393,7 @@ bool GameData::isReturnDay() const { return returnGameDays != 0 && returnGameDay
 bool GameData::isNeedPopReturnGift() const { return isReturnDay() && returnGiftPending; }
 
 void GameData::readFormGiftConfig() {
-    auto& extra = PlayerServices::get().getExtraData;
-    const std::string text = extra ? extra() : std::string("{}");
+    const std::string text = platform().getExtraData();
     openGift = false;
     if (!Tools::jsonNestingWithin(text, kMaxExtrasDepth)) {
         engine::logError("GameData: the launch extras nest deeper than %d levels; no gift is opened", kMaxExtrasDepth);
@@ -418,7 +413,7 @@ void GameData::setGold(int value) {
     if (next < gold) MissionSystem::getInstance().changeMissionTypeFinish(MissionSystem::MISSION_SPEND_GOLD,
                                                                           MissionSystem::MISSION_INDEX_GOLD, gold - next);
     gold = next;
-    PlayerServices::fire("updateCoinUI");
+    GameData::uiEvents().fire("updateCoinUI");
     save(GAME_DATA_SAVE_GOLD);
 }
 
@@ -430,7 +425,7 @@ int GameData::getProp(GamePropsType kind) const {
 void GameData::setProp(GamePropsType kind, int count) {
     if (!isStockedProp(kind)) return;
     boosterStock[static_cast<size_t>(kind)] = count;
-    PlayerServices::fire("updatePropsUI");
+    GameData::uiEvents().fire("updatePropsUI");
     save(GAME_DATA_SAVE_PROPS);
 }
 
@@ -452,13 +447,13 @@ void GameData::buyGift(int addGold, int hammer, int cross, int colour, int refre
 
 void GameData::setTurntableTicket(int count, bool refresh) {
     turntableTicket = count;
-    if (refresh) PlayerServices::fire("UpdateTurntableUI");
+    if (refresh) GameData::uiEvents().fire("UpdateTurntableUI");
     save(GAME_DATA_SAVE_TURNTABLE);
 }
 
 void GameData::setTowerPower(int value) {
     towerPower = std::max(0, value);
-    PlayerServices::fire("UpdateEnergyUI");
+    GameData::uiEvents().fire("UpdateEnergyUI");
 }
 
 void GameData::openFreePower(int seconds) {
@@ -468,22 +463,22 @@ void GameData::openFreePower(int seconds) {
     }
     freePowerAllTime = saturatingAdd(freePowerAllTime, seconds);
     save(GAME_DATA_SAVE_ENERGY);
-    PlayerServices::fire("CheckTower");
-    PlayerServices::fire("UpdateEnergyUI");
+    GameData::uiEvents().fire("CheckTower");
+    GameData::uiEvents().fire("UpdateEnergyUI");
 }
 
 std::vector<int>& GameData::getTimeLimitPropByType(GamePropsType kind) { return timeLimitBoosters[kind]; }
 
 void GameData::setTimeLimitPropByType(GamePropsType kind, int startTime) {
     timeLimitBoosters[kind].push_back(startTime);
-    PlayerServices::fire("updatePropsUI");
+    GameData::uiEvents().fire("updatePropsUI");
 }
 
 bool GameData::useTimeLimitPropByType(GamePropsType kind) {
     auto it = timeLimitBoosters.find(kind);
     if (it == timeLimitBoosters.end() || it->second.empty()) return false;
     it->second.erase(it->second.begin());
-    PlayerServices::fire("updatePropsUI");
+    GameData::uiEvents().fire("updatePropsUI");
     save(GAME_DATA_SAVE_TIME_LIMIT_PROPS);
     return true;
 }
@@ -496,7 +491,7 @@ void GameData::refreshTimeLimitProp() {
             if (now - t > kTimeLimitSeconds - 1) {
                 auto& live = timeLimitBoosters[kind];
                 if (!live.empty()) live.erase(live.begin());
-                PlayerServices::fire("updatePropsUI", false);
+                GameData::uiEvents().fire("updatePropsUI", false);
             }
         }
     }
@@ -541,9 +536,8 @@ void GameData::setHaving(ItemType type, int count, bool timeLimited) {
     switch (type) {
         case ITEM_GOLD: setGold(clampGold(static_cast<int64_t>(gold) + count)); break;
         case ITEM_FILL_CHECK_CARD: {
-            auto& svc = PlayerServices::get();
-            const int cards = svc.getFillCheckCard ? svc.getFillCheckCard() : 0;
-            if (svc.setFillCheckCard) svc.setFillCheckCard(saturatingAdd(cards, count));
+            PlayerSignInCards& cards = signInCards();
+            cards.setFillCheckCard(saturatingAdd(cards.getFillCheckCard(), count));
             savetext::commit();
             break;
         }

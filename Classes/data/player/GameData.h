@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/player/PlayerNeighbours.h"
 #include "data/types/RewardTypes.h"
 
 // Argument of GameData::save: which key group to write.
@@ -60,6 +61,25 @@ public:
     static GameData* getInstance();
     // Replaces the instance by a fresh one (tests; the game never destroys it).
     static void resetInstanceForTests();
+
+    // The neighbours the saved state asks (PlayerNeighbours.h): the installed one, or the default.
+    // set...: not owned, null restores the default; they outlive resetInstanceForTests.
+    static PlayerUIEvents& uiEvents();
+    static PlayerPlatform& platform();
+    static PlayerAdFlags& adFlags();
+    static PlayerSoundSwitches& soundSwitches();
+    static PlayerSignInCards& signInCards();
+    static PlayerRoadGift& roadGift();
+    static PlayerBehaviorStore& behaviorStore();
+    static void setUIEvents(PlayerUIEvents* events);
+    static void setPlatform(PlayerPlatform* platform);
+    static void setAdFlags(PlayerAdFlags* flags);
+    static void setSoundSwitches(PlayerSoundSwitches* sound);
+    static void setSignInCards(PlayerSignInCards* cards);
+    static void setRoadGift(PlayerRoadGift* roadGift);
+    static void setBehaviorStore(PlayerBehaviorStore* store);
+    // Every neighbour back to its default, the defaults' own state fresh (tests).
+    static void resetNeighboursForTests();
 
     void load();
     void save(GameDataSaveType group);

@@ -5,7 +5,6 @@
 #include "level/Level.h"
 #include "data/rundata/EditorTables.h"
 #include "data/player/GameData.h"
-#include "data/player/PlayerServices.h"
 #include "data/rundata/RDGeneralData.h"
 #include "data/rundata/RunDataManager.h"
 #include "data/player/SaveText.h"
@@ -119,8 +118,8 @@ void LevelManager::load() {
         ud.setIntegerForKey("hasCompleteTaskNum", 0);
         if (!(ud.getBoolForKey("firstAdTips", true) && ud.getBoolForKey("IsNewPlayerT", false)))
             ud.setBoolForKey("EveryDayFirstFullGift", true);
-        PlayerServices& svc = PlayerServices::get();
-        if (svc.getIsFirstShowFull && svc.getIsFirstShowFull() && svc.setIsFirstShowFull) svc.setIsFirstShowFull(false);
+        PlayerAdFlags& ads = GameData::adFlags();
+        if (ads.getIsFirstShowFull()) ads.setIsFirstShowFull(false);
     }
 
     hardModeLevels.clear();

@@ -4,7 +4,7 @@
 
 #include "data/rundata/EditorTables.h"
 #include "common/GameRandom.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/GameData.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
@@ -135,7 +135,7 @@ void MissionSystem::loadTodayMissionData() {
         }
         if (allTaken) return;
         missionsOpen = true;
-        PlayerServices::fire("UpdateMapSaleProducts");
+        GameData::uiEvents().fire("UpdateMapSaleProducts");
     }
 }
 

@@ -186,7 +186,6 @@ std::vector<BaseAniPlayer::Polygon> SpineAniPlayer::getCollisionPolygons(const s
     engine::Skeleton* sk = skeleton_->getSkeleton();
     const engine::Bone* root = sk->getRootBone();
     if (!root) return out;
-    const float flip = flippedX_ ? -1.f : 1.f;
     std::vector<float> world;
     for (const engine::Slot& slot : sk->getSlots()) {
         const engine::Attachment* a = slot.getAttachment();
@@ -195,11 +194,12 @@ std::vector<BaseAniPlayer::Polygon> SpineAniPlayer::getCollisionPolygons(const s
         const auto* box = static_cast<const engine::BoundingBoxAttachment*>(a);
         Polygon polygon;
         if (box->bones.empty()) {
-            // Unweighted: the box's own x, y pairs about the root's position and scale.
+            // Unweighted: the box's own x, y pairs about the root bone's local position and scale (the
+            // skeleton's flip is not applied: the root bone carries what the game set on it).
             for (size_t i = 0; i + 1 < box->vertices.size(); i += 2) {
                 const float x = root->x + root->scaleX * (box->vertices[i] - root->x);
                 const float y = root->y + root->scaleY * (box->vertices[i + 1] - root->y);
-                polygon.emplace_back(flip * x, y);
+                polygon.emplace_back(x, y);
             }
         } else {
             // Weighted vertices have no x, y pairs of their own: where the bones put them (the skeleton

@@ -6,6 +6,14 @@
 
 using CandyAndTargetID = int32_t;
 
+// A board is 9 x 9 cells; a cell's index is row x 9 + col (row 0 at the bottom), and every full-board
+// loop visits the indices in order.
+constexpr int kBoardSize = 9;
+constexpr int kBoardCells = kBoardSize * kBoardSize;
+constexpr int cellIndex(int row, int col) { return row * kBoardSize + col; }
+constexpr int cellIndexRow(int index) { return index / kBoardSize; }
+constexpr int cellIndexCol(int index) { return index % kBoardSize; }
+
 namespace candy {
 
 // Piece layer.
@@ -69,36 +77,55 @@ constexpr CandyAndTargetID kAnyElfTarget = 306;
 
 inline bool inRange(int k, int a, int b) { return k >= a && k <= b; }
 
+// The kinds by family.
+inline bool isNormalColor(int k) { return inRange(k, kColorFirst, kColorLast); }
+inline bool isBlock(int k) { return inRange(k, kBlockFirst, kBlockLast); }
+inline bool isVerticalLine(int k) { return inRange(k, kVerticalFirst, kVerticalLast); }
+inline bool isHorizontalLine(int k) { return inRange(k, kHorizontalFirst, kHorizontalLast); }
+inline bool isLine(int k) { return isVerticalLine(k) || isHorizontalLine(k); }
+inline bool isBomb(int k) { return inRange(k, kBombFirst, kBombLast); }
+// Line and bomb pieces (50..55, 60..65, 70..75).
+inline bool isLineOrBomb(int k) { return isLine(k) || isBomb(k); }
+// The unused numbers after each line colour (56..59, 66..69): a display copy shows them as a plain piece.
+inline bool isSpareLineKind(int k) { return inRange(k, kVerticalLast + 1, kHorizontalFirst - 1) ||
+                                            inRange(k, kHorizontalLast + 1, kBombFirst - 1); }
+inline bool isColorBall(int k) { return inRange(k, kColorBallFirst, kColorBallLast); }
+inline bool isElf(int k) { return inRange(k, kElfFirst, kElfLast); }
+inline bool isButterfly(int k) { return inRange(k, kButterflyFirst, kButterflyLast); }
+inline bool isBoardFloor(int k) { return inRange(k, kBoardFloorFirst, kBoardFloorLast); }
+inline bool isDyeingFloor(int k) { return inRange(k, kDyeingFloorFirst, kDyeingFloorLast); }
+inline bool isCollectFloor(int k) { return inRange(k, kCollectFloorFirst, kCollectFloorLast); }
+inline bool isConveyorKind(int k) {
+    return inRange(k, kConveyorFirst, kConveyorLast) || inRange(k, kConveyorAgainstFirst, kConveyorAgainstLast);
+}
+inline bool isCover(int k) { return inRange(k, kCoverFirst, kCoverLast); }
+inline bool isStick(int k) { return inRange(k, kStickFirst, kStickLast); }
+
 // The coloured kinds: 1..6, 50..55, 60..65, 70..75, 190..195, 300..305, 420..425.
 inline bool isColoredKind(int k) {
-    return inRange(k, 1, 6) || inRange(k, 50, 55) || inRange(k, 60, 65) || inRange(k, 70, 75) ||
-           inRange(k, 190, 195) || inRange(k, 300, 305) || inRange(k, 420, 425);
+    return isNormalColor(k) || isLineOrBomb(k) || isColorBall(k) || isElf(k) || isButterfly(k);
 }
 
 // Colour 1..6 of a coloured kind, 0 for every other kind.
 inline int colorOf(int k) {
     if (!isColoredKind(k)) return 0;
-    return k <= 6 ? k : k % 10 + 1;
+    return k <= kColorLast ? k : k % 10 + 1;
 }
-
-inline bool isNormalColor(int k) { return inRange(k, kColorFirst, kColorLast); }
 
 // Kinds the piece-layer factory accepts (0 included: a random colour).
 inline bool isPieceKind(int k) {
-    return inRange(k, 0, 6) || inRange(k, 10, 13) || k == 30 || inRange(k, 50, 55) || inRange(k, 60, 65) ||
-           inRange(k, 70, 75) || k == 80 || k == 90 || k == 92 || k == 100 || k == 150 || inRange(k, 190, 195) ||
-           k == 280 || inRange(k, 300, 305) || k == 410 || inRange(k, 420, 425);
+    return k == kRandomColor || isNormalColor(k) || isBlock(k) || k == kTreasure || isLineOrBomb(k) ||
+           k == kColorBomb || k == kRock || k == kAddMoves || k == kCrown || k == kHoneyPot || isColorBall(k) ||
+           k == kInfectionBlock || isElf(k) || k == kShell || isButterfly(k);
 }
 
 // Kinds of the floor layer (131 included: a cell value without an object).
 inline bool isBottomKind(int k) {
-    return inRange(k, 20, 22) || k == 40 || k == 130 || k == 131 || k == 151 || inRange(k, 160, 165) ||
-           inRange(k, 170, 175) || inRange(k, 290, 297) || inRange(k, 2900, 2903);
+    return isBoardFloor(k) || k == kIce || k == kGoldenFloor || k == kGoldenSpread || k == kHoneyFloor ||
+           isDyeingFloor(k) || isCollectFloor(k) || isConveyorKind(k);
 }
 
-inline bool isTopKind(int k) { return inRange(k, 110, 113) || k == 120 || inRange(k, 200, 214) || k == 430; }
-
-inline bool isConveyorKind(int k) { return inRange(k, 290, 297) || inRange(k, 2900, 2903); }
+inline bool isTopKind(int k) { return isCover(k) || k == kMask || isStick(k) || k == kChargeBox; }
 
 // The target kind a level file code stands for (10 -> 131, 50 -> 132, 51 -> 133, 52 -> 134, 53 -> 80).
 inline CandyAndTargetID remapTargetCode(int code) {
@@ -114,8 +141,9 @@ inline CandyAndTargetID remapTargetCode(int code) {
 
 // Target types that can ever count something (after the remap).
 inline bool isKnownTargetType(int t) {
-    return inRange(t, 1, 6) || t == 20 || t == 30 || t == 40 || t == 80 || t == 90 || t == 100 || t == 130 ||
-           t == 151 || t == 131 || t == 132 || t == 133 || t == 134 || t == 306 || t == 410;
+    return isNormalColor(t) || t == kBoardFloorFirst || t == kTreasure || t == kIce || t == kColorBomb ||
+           t == kRock || t == kCrown || t == kGoldenFloor || t == kHoneyFloor || t == kScoreTarget ||
+           t == kVerticalTarget || t == kHorizontalTarget || t == kBombTarget || t == kAnyElfTarget || t == kShell;
 }
 
 }  // namespace candy

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
+#include "engine/render/Texture2D.h"
 #include "engine/platform/FileUtils.h"
 #include "qelCore/base/InputStream.h"
 
@@ -96,8 +97,13 @@ engine::ParticleSystemQuad* Particle::create(const char* fileName) {
     const engine::PlistValue* map = ParticleDataManager::getInstance().getParticleValueMapBy(name);
     if (!map) return nullptr;
     size_t slash = name.rfind('/');
-    return engine::ParticleSystemQuad::createWithDictionary(*map,
-                                                            slash == std::string::npos ? std::string() : name.substr(0, slash + 1));
+    const std::string directory = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+    // The description's own answer is not asked: one that cannot be read leaves a system that shows
+    // nothing (no particles to emit).
+    return engine::createInit(new engine::ParticleSystemQuad(), [&](engine::ParticleSystemQuad& p) {
+        p.initWithDictionary(*map, directory);
+        return true;
+    });
 }
 
 }  // namespace fw

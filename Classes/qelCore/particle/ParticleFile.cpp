@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "qelCore/base/InputStream.h"
 
@@ -17,9 +18,9 @@ public:
 
     bool ok() const { return error_.empty() && !in_.failed(); }
     const std::string& error() const { return error_; }
-    void fail(const std::string& why) {
-        if (error_.empty()) error_ = why + " at byte " + std::to_string(in_.tell());
-    }
+    // Where a failure keeps its reason: only the first one is kept.
+    std::string* keep() { return error_.empty() ? &error_ : nullptr; }
+    unsigned long tell() const { return in_.tell(); }
 
     int32_t i32() { return in_.ReadJInt32(); }
     int16_t i16() { return in_.ReadJInt16(); }
@@ -40,11 +41,12 @@ public:
         int32_t n = small ? int32_t(i16()) : i32();
         if (!ok()) return -1;
         if (n < 0) {
-            fail(std::string("negative ") + what + " count " + std::to_string(n));
+            GD_FAIL_KEEP("particle file", keep(), "negative %s count %d at byte %lu", what, n, in_.tell());
             return -1;
         }
         if (minBytes && static_cast<uint64_t>(n) * minBytes > in_.remaining()) {
-            fail(std::string(what) + " count " + std::to_string(n) + " is more than the file holds");
+            GD_FAIL_KEEP("particle file", keep(), "%s count %d is more than the file holds at byte %lu", what,
+                         n, in_.tell());
             return -1;
         }
         return n;
@@ -77,12 +79,37 @@ bool readEvents(Reader& r, std::vector<EventData>& out) {
     return r.ok();
 }
 
-bool readEmitters(Reader& r, int version, int depth, std::vector<ParticleEmitterFileRecord>& out) {
-    int32_t n = r.count(false, kStr + kF + kF + 4 + (version >= 103 ? kStr : 0) + 4, "emitter");
+size_t emitterMinBytes(int version) { return kStr + kF + kF + 4 + (version >= 103 ? kStr : 0) + 4; }
+
+// Reads past n emitter records and all their children without keeping them, with a stack of its own in
+// place of recursion, so that a tree of any depth costs no call stack.
+bool skipEmitters(Reader& r, int version, int32_t n) {
+    std::vector<int32_t> left{n};
+    while (!left.empty() && r.ok()) {
+        if (left.back() == 0) {
+            left.pop_back();
+            continue;
+        }
+        --left.back();
+        r.s();
+        r.f();
+        r.f();
+        r.i32();
+        if (version >= 103) r.s();
+        const int32_t k = r.count(false, emitterMinBytes(version), "emitter");
+        if (k < 0) return false;
+        left.push_back(k);
+    }
+    return r.ok();
+}
+
+// Emitters below kMaxEmitterDepth are read past and tooDeep is set: their effect is left out.
+bool readEmitters(Reader& r, int version, int depth, std::vector<ParticleEmitterFileRecord>& out, bool& tooDeep) {
+    int32_t n = r.count(false, emitterMinBytes(version), "emitter");
     if (n < 0) return false;
     if (n > 0 && depth >= ParticleFileLimits::kMaxEmitterDepth) {
-        r.fail("emitters nested deeper than " + std::to_string(ParticleFileLimits::kMaxEmitterDepth) + " levels");
-        return false;
+        tooDeep = true;
+        return skipEmitters(r, version, n);
     }
     out.reserve(size_t(n));
     for (int32_t i = 0; i < n && r.ok(); ++i) {
@@ -92,7 +119,7 @@ bool readEmitters(Reader& r, int version, int depth, std::vector<ParticleEmitter
         e.y = r.f();
         e.zOrder = r.i32();
         if (version >= 103) e.pathName = r.s();
-        if (!readEmitters(r, version, depth + 1, e.children)) return false;
+        if (!readEmitters(r, version, depth + 1, e.children, tooDeep)) return false;
         out.push_back(std::move(e));
     }
     return r.ok();
@@ -225,7 +252,7 @@ bool readAll(Reader& r, ParticleFileContent& out) {
     int v = r.i16();
     if (!r.ok()) return false;
     if (v < ParticleFileLimits::kMinVersion || v > ParticleFileLimits::kMaxVersion) {
-        r.fail("unknown version " + std::to_string(v));
+        GD_FAIL_KEEP("particle file", r.keep(), "unknown version %d at byte %lu", v, r.tell());
         return false;
     }
     out.version = v;
@@ -268,6 +295,7 @@ bool readAll(Reader& r, ParticleFileContent& out) {
         if (v >= 103) g.pathName = r.s();
         int32_t layers = r.count(false, kStr + kStr + kF + kF + 4 + 4, "layer");
         if (layers < 0) return false;
+        bool tooDeep = false;
         for (int32_t k = 0; k < layers && r.ok(); ++k) {
             ParticleLayerFileRecord l;
             l.name = r.s();
@@ -276,8 +304,13 @@ bool readAll(Reader& r, ParticleFileContent& out) {
             l.y = r.f();
             l.zOrder = r.i32();
             if (v >= 103) l.pathName = r.s();
-            if (!readEmitters(r, v, 0, l.emitters)) return false;
+            if (!readEmitters(r, v, 0, l.emitters, tooDeep)) return false;
             g.layers.push_back(std::move(l));
+        }
+        if (tooDeep) {
+            engine::logError("particle.bin: effect \"%s\" nests its emitters deeper than %d levels; it is left out",
+                             g.name.c_str(), ParticleFileLimits::kMaxEmitterDepth);
+            continue;
         }
         out.groups.push_back(std::move(g));
     }

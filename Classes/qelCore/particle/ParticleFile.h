@@ -86,9 +86,9 @@ struct ParticleFileLimits {
     static constexpr int32_t kMaxParticlesPerEmitter = 10000;  // larger capacities are capped on load
 };
 
-// Parses the bytes. False (with the reason in error) for a version outside 100..106, a truncated file, a
-// negative or impossible count, or an emitter tree nested deeper than kMaxEmitterDepth. Nothing partial:
-// out is left empty on failure.
+// Parses the bytes. False (with the reason in error) for a version outside 100..106, a truncated file or a
+// negative or impossible count. Nothing partial: out is left empty on failure. An effect whose emitter tree
+// is nested deeper than kMaxEmitterDepth is left out with a logged error; the others are kept.
 bool readParticleFile(const uint8_t* data, size_t size, ParticleFileContent& out, std::string& error);
 
 }  // namespace fw

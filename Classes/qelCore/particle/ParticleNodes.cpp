@@ -171,8 +171,11 @@ void ParticleGroup::doCheckAliveParticleLayerLogic() {
     Node::setVisible(false);
     if (!remove) return;
     std::weak_ptr<char> alive = lifeToken_;
-    engine::runOnMainThread([alive, this]() {
+    const uint32_t restarts = restarts_;
+    engine::runOnMainThread([alive, restarts, this]() {
         if (alive.expired()) return;
+        // Restarted in between (reset or shown again) with emitters left: it runs on.
+        if (restarts != restarts_ && aliveLayers_ > 0) return;
         if (getParent()) removeFromParentAndCleanup(true);
     });
 }
@@ -180,6 +183,7 @@ void ParticleGroup::doCheckAliveParticleLayerLogic() {
 bool ParticleGroup::isRunning() const { return layerCount_ >= 1 && unfinishedLayers_ > 0; }
 
 void ParticleGroup::reset() {
+    ++restarts_;
     stopActionByTag(ExtendParticleDataManager::kPathActionTag);
     if (!pathName.empty()) ExtendParticleDataManager::getInstance().runPathToNode(pathName, this);
     int32_t withEmitters = 0, alive = 0;

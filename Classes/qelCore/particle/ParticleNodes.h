@@ -110,6 +110,7 @@ private:
     int32_t unfinishedLayers_ = 0;
     std::unordered_map<std::string, ParticleLayer*> layers_;
     bool paused_ = false;
+    uint32_t restarts_ = 0;  // counts resets, so that a removal posted before one is called off
     std::shared_ptr<char> lifeToken_ = std::make_shared<char>(0);
 };
 

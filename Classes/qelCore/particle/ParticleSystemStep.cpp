@@ -62,11 +62,9 @@ void ParticleSystemExtend::resetSystem() {
     particleCount_ = 0;
     finished_ = false;
     cycleStart_ = true;
+    // The children restart too, which also clears their pause.
     for (auto& e : childEmitters_)
         for (auto* c : e.second) c->resetSystem();
-    // Children wait for their particle.
-    for (auto& e : childEmitters_)
-        for (auto* c : e.second) c->pauseEmissions();
 }
 
 void ParticleSystemExtend::stopSystem() {

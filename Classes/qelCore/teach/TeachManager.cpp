@@ -166,21 +166,28 @@ void TeachManager::setTeachEnd() {
     currentLayer_ = nullptr;
     ++stepSerial_;
     const uint64_t started = startSerial_;
+    // The end callback set while this teach ran belongs to it and runs when its layer is removed, also
+    // when a new teach has started in between (that one keeps the callback it sets itself).
+    EndCallback own = std::move(teachEndCallBack_);
+    teachEndCallBack_ = nullptr;
     auto alive = layer->lifeToken();
-    engine::runOnMainThread([this, layer, alive, started] {
+    engine::runOnMainThread([this, layer, alive, started, own] {
+        const bool newer = started != startSerial_;
         if (alive.expired()) {
-            if (started == startSerial_ && teachEndCallBack_) {
+            if (own || (!newer && teachEndCallBack_)) {
                 engine::logWarning(
                     "teach: the ended teach's layer went away first; its end callback is dropped");
-                teachEndCallBack_ = nullptr;
+                if (!newer) teachEndCallBack_ = nullptr;
             }
             return;
         }
         layer->removeFromParent();
-        if (started != startSerial_) return;  // a newer teach owns the end callback now
-        EndCallback done = std::move(teachEndCallBack_);
-        teachEndCallBack_ = nullptr;
-        if (done) done();
+        // One set after the end and before the removal, with no newer teach, is this teach's too.
+        EndCallback late;
+        if (!newer) late = std::move(teachEndCallBack_);
+        if (!newer) teachEndCallBack_ = nullptr;
+        if (own) own();
+        if (late) late();
     });
 }
 

@@ -332,6 +332,11 @@ bool UILayoutData::loadControls(const unsigned char* data, size_t size, const st
     return true;
 }
 
+bool UILayoutData::hasElement(int formIndex, int elementIndex) const {
+    return formIndex >= 0 && elementIndex >= 0 && size_t(formIndex) < layoutValues_.size() &&
+           size_t(elementIndex) < layoutValues_[size_t(formIndex)].size();
+}
+
 int UILayoutData::getBlockDataByType(int formIndex, int elementIndex, FormDataType k) const {
     if (formIndex < 0 || elementIndex < 0 || k < 0 || k >= kLayoutValueCount) return 0;
     if (static_cast<size_t>(formIndex) >= layoutValues_.size()) return 0;

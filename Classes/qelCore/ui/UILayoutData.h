@@ -54,6 +54,8 @@ public:
 
     // ---- layout ----
     int getBlockDataByType(int formIndex, int elementIndex, FormDataType k) const;
+    // Whether the layout has element elementIndex of form formIndex.
+    bool hasElement(int formIndex, int elementIndex) const;
     int getBlockDataByType(const std::string& form, const std::string& element, FormDataType k) const;
     engine::Rect getBlockRect(const std::string& form, const std::string& element) const;
     const std::string& getAniFileNameByUIAniID(int id) const;

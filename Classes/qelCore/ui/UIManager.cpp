@@ -11,6 +11,7 @@
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/UIActionHost.h"
 #include "qelCore/base/SingletonT.h"
+#include "qelCore/object/GameObjectManager.h"
 #include "qelCore/shader/SpriteBlur.h"
 #include "qelCore/tools/Tools.h"
 
@@ -499,6 +500,12 @@ void UIManager::takeBlurShot() {
 }
 
 void UIManager::showBlurEffect(bool on) {
+    // The game objects (when they have their node) fade out behind the blur and back when it goes.
+    if (engine::Node* objects = GameObjectManager::getInstance().getObjectsNode()) {
+        objects->stopAllActions();
+        objects->runAction(on ? static_cast<engine::Action*>(engine::FadeOut::create(0.3f))
+                              : static_cast<engine::Action*>(engine::FadeIn::create(0.2f)));
+    }
     if (!on) {
         if (blurHolder_ && blurHolder_->isVisible()) {
             blurHolder_->stopAllActions();

@@ -50,13 +50,17 @@ public:
     // Parses bytes; `where` names them in the log. Empty when corrupt.
     static std::shared_ptr<AnimationData> createWithData(const unsigned char* data, size_t size,
                                                         const std::string& where);
-    // Reads the layout above from the stream's cursor; false (with the reason) when the data is corrupt,
-    // the description then holds nothing usable.
-    bool initWithStream(InputStream& in, std::string& reason);
+    // Reads the layout above from the stream's cursor; false (with the reason, logged under `where`) when
+    // the data is corrupt, the description then holds nothing usable.
+    bool initWithStream(InputStream& in, std::string& reason, const std::string& where = "<stream>");
 
     // ---- lookups (the sequence index is the action's first sequence plus sequence) -------------------
-    // Global sequence index of (action, sequence), or -1 when either is outside its table.
+    // Global sequence index of (action, sequence), or -1 when either is outside its table (the
+    // players' play position: the sequence is one of the action's own).
     int sequenceIndex(int action, int sequence) const;
+    // The index the key-frame and box lookups read: the action's first sequence plus sequence, which may
+    // reach into the following actions' sequences; -1 outside the first-sequence or sequence table.
+    int lookupIndex(int action, int sequence) const;
     int getSequenceCount(int action) const;
     int16_t getKeyFrameBaseData(int action, int sequence, KeyFrameBaseType type) const;
     int16_t getKeyFrameCustomData(int action, int sequence, int id) const;

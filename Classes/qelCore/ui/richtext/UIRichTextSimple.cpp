@@ -1,5 +1,7 @@
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 
@@ -75,6 +77,52 @@ std::string hostOf(const std::string& url) {
     return authority;
 }
 
+// The address with its path resolved as a server would: percent-encoded dots decoded, "." segments dropped
+// and ".." taking the segment before it away. Empty when the path climbs above the root or hides a
+// separator behind a percent code.
+std::string normalisedUrl(const std::string& url) {
+    const auto p = url.find("://");
+    if (p == std::string::npos) return "";
+    const size_t pathStart = url.find_first_of("/?#", p + 3);
+    if (pathStart == std::string::npos || url[pathStart] != '/') return url;
+    const size_t pathEnd = std::min(url.find_first_of("?#", pathStart), url.size());
+    std::string path;
+    for (size_t i = pathStart + 1; i < pathEnd; ++i) {
+        if (url[i] == '%' && i + 2 < pathEnd) {
+            const char a = char(std::tolower(static_cast<unsigned char>(url[i + 1])));
+            const char b = char(std::tolower(static_cast<unsigned char>(url[i + 2])));
+            if (a == '2' && b == 'e') {
+                path += '.';
+                i += 2;
+                continue;
+            }
+            if ((a == '2' && b == 'f') || (a == '5' && b == 'c')) return "";
+        }
+        path += url[i];
+    }
+    std::vector<std::string> kept;
+    size_t start = 0;
+    while (true) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string seg = path.substr(start, end - start);
+        const bool last = end == path.size();
+        if (seg == "..") {
+            if (kept.empty()) return "";
+            kept.pop_back();
+            if (last) kept.emplace_back();
+        } else if (seg == ".") {
+            if (last) kept.emplace_back();
+        } else {
+            kept.push_back(seg);
+        }
+        if (last) break;
+        start = end + 1;
+    }
+    std::string out = url.substr(0, pathStart);
+    for (const std::string& seg : kept) out += "/" + seg;
+    return out + url.substr(pathEnd);
+}
+
 RichText::StyleResult newLine() {
     return RichText::StyleResult(engine::ValueMap(), RichElementNewLine::create(0, engine::Color3B::WHITE, 255));
 }
@@ -99,10 +147,13 @@ bool UIRichTextSimple::isNetImageAllowed(const std::string& url) {
         const std::vector<std::string> more = netImageSettings().prefixSource();
         prefixes.insert(prefixes.end(), more.begin(), more.end());
     }
+    // "https://host/pics/../x" is "https://host/x" to the server: the prefix is tested on the resolved path.
+    const std::string resolved = normalisedUrl(url);
+    if (resolved.empty()) return false;
     for (const std::string& prefix : prefixes) {
         // A prefix must name at least scheme and host, so "https://" alone allows nothing.
         if (prefix.empty() || hostOf(prefix).empty()) continue;
-        if (startsWith(url, prefix) && hostOf(prefix) == host) return true;
+        if (startsWith(resolved, prefix) && hostOf(prefix) == host) return true;
     }
     return false;
 }
@@ -116,9 +167,7 @@ UIRichTextSimple* UIRichTextSimple::create(const std::string& text, const Rect& 
 
 UIRichTextSimple::UIRichTextSimple(const std::string& form, const std::string& element,
                                    const UISourceControlData& data)
-    : data_(data), fromData_(true) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data), fromData_(true) {}
 
 UIRichTextSimple::~UIRichTextSimple() {
     if (parsingWidget() == this) parsingWidget() = nullptr;

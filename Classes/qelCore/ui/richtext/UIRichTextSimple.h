@@ -21,6 +21,7 @@
 #include "qelCore/ui/UIBase.h"
 #include "qelCore/ui/UIData.h"
 #include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/widgets/UILabel.h"
 
 namespace engine::ui {
 class ListView;
@@ -31,7 +32,8 @@ namespace fw {
 
 class RichText;
 
-class UIRichTextSimple : public UIBase {
+// A text widget: forms reach its text through UILabelBase like any label's.
+class UIRichTextSimple : public CreateT<UIRichTextSimple, UILabelBase> {
 public:
     static constexpr int kSourceControlType = 12;
 
@@ -56,10 +58,10 @@ public:
     bool initWith(const std::string& text, const engine::Rect& rect, bool singleLine, float verticalSpace);
 
     void setAnchorType(UIAnchorType type) override;
-    virtual void setString(const std::string& text);
+    void setString(const std::string& text) override;
     void setString(const std::string& text, bool translate);
-    virtual void setString(int n);
-    virtual const std::string& getString() const { return text_; }
+    void setString(int n) override;
+    const std::string& getString() const override { return text_; }
 
     engine::Size getRealSize();
     int getRenderElementsRowCount() const;

@@ -10,6 +10,9 @@
 #include "engine/events/Event.h"
 #include "engine/events/EventListener.h"
 #include "engine/events/Touch.h"
+#include "engine/base/Log.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
@@ -30,13 +33,9 @@ using namespace widget;
 // ---------------------------------------------------------------- check box
 
 UICheckBox::UICheckBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UICheckBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UICheckBox::initFromForm() {
     const UISourceControlData& d = data_;
     const int z = layoutValue(this, kLayoutZOrder);
     setUIZOrder(z);
@@ -197,11 +196,9 @@ void UICheckBox::onTouchEnded(engine::Touch* t, engine::Event*) {
 
 // ---------------------------------------------------------------- radio group
 
-UICheckBoxGroup::UICheckBoxGroup(const std::string& form, const std::string& element, const UISourceControlData& data) {
-    data_ = data;
-    fromData_ = true;
-    setUIElementName(form, element);
-}
+UICheckBoxGroup::UICheckBoxGroup(const std::string& form, const std::string& element,
+                                 const UISourceControlData& data)
+    : CreateSimpleT(form, element, data) {}
 
 bool UICheckBoxGroup::init() {
     if (!UIBase::init()) return false;
@@ -231,11 +228,8 @@ bool UICheckBoxGroup::init() {
 // ---------------------------------------------------------------- tab group
 
 UIMultiLayerCheckBoxGroup::UIMultiLayerCheckBoxGroup(const std::string& form, const std::string& element,
-                                                     const UISourceControlData& data) {
-    data_ = data;
-    fromData_ = true;
-    setUIElementName(form, element);
-}
+                                                     const UISourceControlData& data)
+    : CreateSimpleT(form, element, data) {}
 
 bool UIMultiLayerCheckBoxGroup::init() {
     if (!UIBase::init()) return false;
@@ -359,8 +353,49 @@ void UIMultiLayerCheckBoxGroup::onExit() {
 
 UIDynamicCheckBoxGroup::UIDynamicCheckBoxGroup(const std::string& form, const std::string& element,
                                                const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
+    : CreateSimpleT(form, element), data_(data) {}
+
+UIDynamicCheckBoxGroup::UIDynamicCheckBoxGroup(int relayoutMode) : codeBuilt_(true), codeRelayout_(relayoutMode) {}
+
+bool UIDynamicCheckBoxGroup::initWith(const std::string& normalPicture, const std::string& selectedPicture, int count) {
+    if (count < 2) {
+        engine::logError("UIDynamicCheckBoxGroup: %d items; a bar needs at least 2", count);
+        return false;
+    }
+    if (!items_.empty()) return false;  // built once
+    codeBuilt_ = true;
+    count_ = count;
+    selected_ = 0;
+    selectedPercent_ = 100 / count;  // every item as wide as the others
+    const float dh = GlobleConfig::getInstance().designSize.height;
+    layoutRect_ = Rect(kCodeX, kCodeY, kCodeWidth, kCodeHeight);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setPosition(Vec2(kCodeX + kCodeWidth / 2, dh - (kCodeY + kCodeHeight / 2)));
+    homePosition_ = getPosition();
+    setContentSize(Size(kCodeWidth, kCodeHeight));
+    computeWidths();
+    selectedWidth_ = itemWidth_ = kCodeWidth / float(count);
+    bar_ = engine::Node::create();
+    addChild(bar_);
+    for (int i = 0; i < count_; ++i) {
+        DynamicControlNode n;
+        n.normalSlice = engine::Scale9Sprite::create(normalPicture);
+        n.selectedSlice = engine::Scale9Sprite::create(selectedPicture);
+        if (!n.normalSlice || !n.selectedSlice) {
+            engine::logError("UIDynamicCheckBoxGroup: item picture \"%s\" or \"%s\" is missing", normalPicture.c_str(),
+                             selectedPicture.c_str());
+            return false;
+        }
+        bar_->addChild(n.normalSlice, 0);
+        bar_->addChild(n.selectedSlice, 0);
+        n.label = engine::Label::createWithTTF(std::to_string(i + 1), kCodeLabelFont, 36);
+        if (n.label) bar_->addChild(n.label, 2);
+        items_.push_back(n);
+    }
+    placeItems(false);
+    installTouches();
+    scheduleUpdate();
+    return true;
 }
 
 engine::Texture2D* UIDynamicCheckBoxGroup::textureFor(int i) const {
@@ -381,9 +416,7 @@ float UIDynamicCheckBoxGroup::getItemCentreX(int i) const {
     return S + (i - 1) * w + w / 2;
 }
 
-bool UIDynamicCheckBoxGroup::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIDynamicCheckBoxGroup::initFromForm() {
     const UISourceControlData& d = data_;
     count_ = fieldInt(d, 2);
     if (count_ < 2) {
@@ -473,6 +506,13 @@ bool UIDynamicCheckBoxGroup::init() {
         items_.push_back(n);
     }
     placeItems(false);
+    installTouches();
+    scheduleUpdate();
+    if (layoutValue(this, kLayoutHidden) == 1) setVisible(false);
+    return true;
+}
+
+void UIDynamicCheckBoxGroup::installTouches() {
     auto* l = addOneByOne(this, true);
     l->onTouchBegan = [this](engine::Touch* t, engine::Event* e) {
         if (!getEnableUserTouch() || !visibleInTree(this)) return false;
@@ -490,9 +530,6 @@ bool UIDynamicCheckBoxGroup::init() {
     };
     listen(this, l);
     setTouchListener(l);
-    scheduleUpdate();
-    if (layoutValue(this, kLayoutHidden) == 1) setVisible(false);
-    return true;
 }
 
 bool UIDynamicCheckBoxGroup::selectItem(int i) {
@@ -511,6 +548,27 @@ void UIDynamicCheckBoxGroup::placeItems(bool animate) {
         const float cx = getItemCentreX(i);
         n.hitRect = engine::Rect(cx - width / 2, 0, width, H);
         placeCaptionAndIcon(i, cx, animate);
+        if (n.normalSlice && n.selectedSlice) {
+            for (engine::Scale9Sprite* slice : {n.normalSlice, n.selectedSlice}) {
+                slice->setContentSize(Size(width, H));
+                slice->stopActionByTag(kMoveTag);
+                if (!animate) {
+                    slice->setPosition(Vec2(cx, H / 2));
+                    continue;
+                }
+                engine::Action* move = createUIEaseAction(itemEase_, engine::MoveTo::create(itemSeconds_, Vec2(cx, H / 2)));
+                move->setTag(kMoveTag);
+                slice->runAction(move);
+            }
+            n.normalSlice->setVisible(i != selected_);
+            n.selectedSlice->setVisible(i == selected_);
+            if (i == selected_ && animate && !allSelectable_) {
+                std::weak_ptr<NullClass> alive = lifeToken();
+                runAction(engine::Sequence::create({engine::DelayTime::create(itemSeconds_), engine::CallFunc::create([this, alive] {
+                                                        if (!alive.expired()) setEnableUserTouch(true);
+                                                    })}));
+            }
+        }
         if (!n.item) continue;
         engine::Texture2D* tex = textureFor(i);
         if (tex && n.item->getTexture() != tex) n.item->setTexture(tex);
@@ -616,13 +674,21 @@ void UIDynamicCheckBoxGroup::setCurrentLayerByIndex(int index, bool skipEnterAct
 }
 
 void UIDynamicCheckBoxGroup::onFormReadyLogic() {
-    const int mode = layoutValue(this, kLayoutRelayout);
-    UIBase::onFormReadyLogic();
-    if (mode == 2 || mode == 3) {
+    int mode = 0;
+    Size scaled;
+    if (codeBuilt_) {
+        // No layout values: the mode given at construction over the fixed rectangle.
+        mode = relayoutFromRect(this, codeRelayout_, Rect(kCodeX, kCodeY, kCodeWidth, kCodeHeight), scaled);
+    } else {
+        mode = layoutValue(this, kLayoutRelayout);
+        UIBase::onFormReadyLogic();
         UIManager& m = ui();
-        const float sx = m.getLayoutScaleX(), sy = m.getLayoutScaleY();
-        setContentSize(Size(layoutValue(this, kLayoutWidth) * sx, layoutValue(this, kLayoutHeight) * sy));
+        scaled = Size(layoutValue(this, kLayoutWidth) * m.getLayoutScaleX(), layoutValue(this, kLayoutHeight) * m.getLayoutScaleY());
+    }
+    if (mode == 2 || mode == 3) {
+        setContentSize(scaled);
         computeWidths();
+        if (codeBuilt_) selectedWidth_ = itemWidth_ = scaled.width / float(count_);
         placeItems(false);
     }
 }

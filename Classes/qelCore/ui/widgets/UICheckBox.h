@@ -12,6 +12,7 @@
 #include "qelCore/ui/widgets/UIAniBox.h"
 
 namespace engine {
+class Scale9Sprite;
 class Sprite;
 class Texture2D;
 class Touch;
@@ -28,7 +29,7 @@ public:
 
     UICheckBox() = default;
     UICheckBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
 
     void setChecked(bool checked);
     void setChecked(bool checked, bool unused, bool silent);
@@ -125,11 +126,24 @@ public:
         AniPlayer* icon = nullptr;
         float scaleNormal = 1, scaleSelected = 1, scaleDisabled = 1;
         engine::Rect hitRect;
+        // A bar built in code: nine-slice pictures of the unselected and the selected look.
+        engine::Scale9Sprite* normalSlice = nullptr;
+        engine::Scale9Sprite* selectedSlice = nullptr;
     };
+    // The editor rectangle of a bar built in code.
+    static constexpr float kCodeX = 22, kCodeY = 622, kCodeWidth = 1300, kCodeHeight = 128;
+    static constexpr const char* kCodeLabelFont = "fonts/arial.ttf";
 
     UIDynamicCheckBoxGroup() = default;
     UIDynamicCheckBoxGroup(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    // A bar built in code; relayoutMode is what layout value 17 gives an editor-made bar (0 none, 1 move
+    // with the layout scale, 2 and 3 also resize).
+    explicit UIDynamicCheckBoxGroup(int relayoutMode);
+    bool initFromForm() override;
+    // Builds the code-made bar: count items of equal width over the fixed rectangle, nine-slice pictures
+    // normalPicture and selectedPicture, the item number as each item's label. False for fewer than two
+    // items or a missing picture.
+    bool initWith(const std::string& normalPicture, const std::string& selectedPicture, int count);
 
     void setCurrentLayerByIndex(int index, bool skipEnterAction);
     void update(float dt) override;
@@ -146,6 +160,7 @@ public:
 
 private:
     void computeWidths();
+    void installTouches();
     void placeItems(bool animate);
     engine::Texture2D* textureFor(int i) const;
     // 0 normal, 1 selected, 2 disabled.
@@ -180,6 +195,8 @@ private:
     int labelEase_ = 0;
     int labelVisibility_ = 0;
     std::function<void(int)> selectCallback_;
+    bool codeBuilt_ = false;
+    int codeRelayout_ = 0;
     UISourceControlData data_;
 };
 

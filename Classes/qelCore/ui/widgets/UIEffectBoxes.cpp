@@ -51,75 +51,96 @@ std::string trimmed(const std::string& s) {
 
 // ---------------------------------------------------------------- particle box
 
-UIParticleBox::UIParticleBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIParticleBox::UIParticleBox(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIParticleBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+UIParticleBox::~UIParticleBox() = default;
+
+bool UIParticleBox::initFromForm() {
     const UISourceControlData& d = data_;
     commonBuild(this, fieldInt(d, 0, -1), fieldInt(d, 1, -1));
     const float delay = fieldFloat(d, 2);
-    const std::string name = fieldString(d, 3);
+    effectName_ = fieldString(d, 3);
     autoRemove_ = fieldInt(d, 4) != 0;
-    const Size cs = getContentSize();
-    const Vec2 centre(cs.width / 2, cs.height / 2);
     ExtendParticleDataManager& pm = ExtendParticleDataManager::getInstance();
-    if (!name.empty() && pm.hasParticleGroup(name)) {
-        group_ = pm.createParticleGroupByName(name);
+    if (!effectName_.empty() && pm.hasParticleGroup(effectName_)) {
+        group_ = pm.createParticleGroupByName(effectName_);
         if (group_) {
-            group_->setPosition(centre);
-            addChild(group_);
+            group_->setPosition(Vec2::ZERO);
+            addChild(group_.get());
             if (delay > 0) {
+                // Hidden and held still until the delay runs out, so that it then starts from its beginning.
                 group_->setVisible(false);
-                ParticleGroup* g = group_;
-                runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::CallFunc::create([g] {
-                                                        g->setVisible(true);
-                                                        g->reset();
+                group_->setPauseEmissions(true);
+                delayPending_ = true;
+                runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::CallFunc::create([this] {
+                                                        delayPending_ = false;
+                                                        showGroup();
                                                     })}));
             }
         }
-    } else if (!name.empty() && engine::FileUtils::getInstance().isFileExist(name)) {
-        system_ = engine::ParticleSystemQuad::create(name);
+    } else if (!effectName_.empty() && engine::FileUtils::getInstance().isFileExist(effectName_)) {
+        system_ = engine::ParticleSystemQuad::create(effectName_);
         if (system_) {
             const int pos = std::max(0, std::min(2, fieldInt(d, 5)));
             system_->setPositionType(static_cast<engine::ParticleSystemQuad::PositionType>(pos));
-            system_->setPosition(centre);
-            addChild(system_);
+            system_->setPosition(Vec2::ZERO);
+            addChild(system_.get());
             if (delay > 0) {
+                // A stopped, empty system with auto-remove goes at its next step: the flag waits for the start.
                 system_->stopSystem();
-                engine::ParticleSystemQuad* s = system_;
-                runAction(engine::Sequence::create(
-                    {engine::DelayTime::create(delay), engine::CallFunc::create([s] { s->resetSystem(); })}));
+                runAction(engine::Sequence::create({engine::DelayTime::create(delay), engine::CallFunc::create([this] {
+                                                        if (system_->getParent() != this) return;
+                                                        system_->resetSystem();
+                                                        system_->setAutoRemoveOnFinish(autoRemove_);
+                                                    })}));
+            } else {
+                system_->setAutoRemoveOnFinish(autoRemove_);
             }
-            system_->setAutoRemoveOnFinish(autoRemove_);
         }
     }
     hideByLayout(this);
     return true;
 }
 
+engine::ParticleSystemQuad* UIParticleBox::getParticleSystem() const {
+    return system_ && system_->getParent() == this ? system_.get() : nullptr;
+}
+
+ParticleGroup* UIParticleBox::getParticleGroup() const {
+    return group_ && group_->getParent() == this ? group_.get() : nullptr;
+}
+
+void UIParticleBox::showGroup() {
+    if (!group_) return;
+    if (group_->getParent() != this) {
+        ParticleGroup* fresh = ExtendParticleDataManager::getInstance().createParticleGroupByName(effectName_);
+        if (!fresh) return;
+        group_ = fresh;
+        group_->setPosition(Vec2::ZERO);
+        addChild(group_.get());
+    }
+    group_->setPauseEmissions(false);
+    group_->setVisible(true);  // also restarts it
+}
+
 void UIParticleBox::reset() {
-    if (system_ && !autoRemove_) system_->resetSystem();
+    if (!autoRemove_ && getParticleSystem()) system_->resetSystem();
 }
 
 void UIParticleBox::setVisible(bool v) {
     UIBase::setVisible(v);
-    if (v && group_) group_->reset();
+    if (v && group_ && !delayPending_) showGroup();
 }
 
 // ---------------------------------------------------------------- nine-slice box
 
-UIScale9SpriteBox::UIScale9SpriteBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIScale9SpriteBox::UIScale9SpriteBox(const std::string& form, const std::string& element,
+                                     const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIScale9SpriteBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIScale9SpriteBox::initFromForm() {
     const UISourceControlData& d = data_;
     placeFromLayout();
     const uint32_t backdrop = fieldUInt(d, 7);
@@ -214,16 +235,13 @@ void UIVideoPlayBoxCache::resumeAllVideoBoxStatus() {
     }
 }
 
-UIVideoPlayBox::UIVideoPlayBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIVideoPlayBox::UIVideoPlayBox(const std::string& form, const std::string& element,
+                               const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 UIVideoPlayBox::~UIVideoPlayBox() { UIVideoPlayBoxCache::getInstance().remove(this); }
 
-bool UIVideoPlayBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIVideoPlayBox::initFromForm() {
     const UISourceControlData& d = data_;
     commonBuild(this, fieldInt(d, 3, -1), fieldInt(d, 4, -1));
     sourceType_ = fieldInt(d, 0) == 1 ? URL : FileName;
@@ -235,7 +253,7 @@ bool UIVideoPlayBox::init() {
         const Size cs = getContentSize();
         player_->setAnchorPoint(Vec2(0.5f, 0.5f));
         player_->setContentSize(cs);
-        player_->setPosition(Vec2(cs.width / 2, cs.height / 2));
+        player_->setPosition(Vec2::ZERO);
         addChild(player_);
         if (sourceType_ == URL) player_->setURL(source_);
         else player_->setFileName(source_);
@@ -283,13 +301,10 @@ void UIVideoPlayBox::playVideo(SourceType type, const std::string& source, std::
 
 // ---------------------------------------------------------------- clip box
 
-UIClipBox::UIClipBox(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIClipBox::UIClipBox(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIClipBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIClipBox::initFromForm() {
     const UISourceControlData& d = data_;
     commonBuild(this, fieldInt(d, 2, -1), fieldInt(d, 3, -1));
     alphaThreshold_ = fieldFloat(d, 0, 1);
@@ -334,9 +349,8 @@ void UIClipBox::onChildCreateComplete() {
 
 // ---------------------------------------------------------------- background sprite
 
-UIBGSprite::UIBGSprite(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIBGSprite::UIBGSprite(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 int UIBGSprite::validWrapMode(int mode, int side) {
     using T = engine::Texture2D;
@@ -345,9 +359,7 @@ int UIBGSprite::validWrapMode(int mode, int side) {
     return T::kClampToEdge;
 }
 
-bool UIBGSprite::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIBGSprite::initFromForm() {
     const UISourceControlData& d = data_;
     setUIElementName(getFormName(), getElementName());
     const int z = layoutValue(this, kLayoutZOrder);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/base/Color.h"
+#include "engine/base/Ref.h"
 #include "qelCore/ui/UIBase.h"
 #include "qelCore/ui/UIData.h"
 #include "qelCore/ui/UIManager.h"
@@ -32,16 +33,23 @@ class UIParticleBox : public CreateSimpleT<UIParticleBox, UIBase> {
 public:
     UIParticleBox() = default;
     UIParticleBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    ~UIParticleBox() override;
+    bool initFromForm() override;
     void reset();
     void setVisible(bool v) override;
-    engine::ParticleSystemQuad* getParticleSystem() const { return system_; }
-    ParticleGroup* getParticleGroup() const { return group_; }
+    // The effect on the box, null once it has removed itself (a finished effect with auto-remove).
+    engine::ParticleSystemQuad* getParticleSystem() const;
+    ParticleGroup* getParticleGroup() const;
 
 private:
-    engine::ParticleSystemQuad* system_ = nullptr;
-    ParticleGroup* group_ = nullptr;
+    // A group that removed itself has lost its emitters: it is built again by name before it is shown.
+    void showGroup();
+    // Both effects remove themselves from the box when they finish, so they are held here.
+    engine::RefPtr<engine::ParticleSystemQuad> system_;
+    engine::RefPtr<ParticleGroup> group_;
+    std::string effectName_;
     bool autoRemove_ = false;
+    bool delayPending_ = false;  // a start delay has not yet run out
     UISourceControlData data_;
 };
 
@@ -51,7 +59,7 @@ public:
     static constexpr const char* kDissolveShader = "shader/dissolve.fsh";
     UIScale9SpriteBox() = default;
     UIScale9SpriteBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     engine::GLProgramState* getBaseGLProgramState() const override;
     void onFormReadyLogic() override;
     engine::Scale9Sprite* getSprite() const { return sprite_; }
@@ -72,7 +80,7 @@ public:
     UIVideoPlayBox() = default;
     UIVideoPlayBox(const std::string& form, const std::string& element, const UISourceControlData& data);
     ~UIVideoPlayBox() override;
-    bool init() override;
+    bool initFromForm() override;
     void playVideo(SourceType type, const std::string& source, std::function<void()> onComplete);
     engine::ui::VideoPlayer* getPlayer() const { return player_; }
     bool isCompleteActionRun() const { return completeActionRun_; }
@@ -113,7 +121,7 @@ class UIClipBox : public CreateSimpleT<UIClipBox, UIBase> {
 public:
     UIClipBox() = default;
     UIClipBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void onChildCreateComplete() override;
     engine::ClippingNode* getClippingNode() const { return clip_; }
 
@@ -131,7 +139,7 @@ class UIBGSprite : public CreateSimpleT<UIBGSprite, UIBase> {
 public:
     UIBGSprite() = default;
     UIBGSprite(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     engine::Sprite* getSprite() const { return sprite_; }
     int getWrapS() const { return wrapS_; }
     int getWrapT() const { return wrapT_; }

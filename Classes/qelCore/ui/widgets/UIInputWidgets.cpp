@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
@@ -28,13 +29,10 @@ constexpr float kPi = 3.14159265358979323846f;
 
 // ---------------------------------------------------------------- edit box
 
-UIEditBox::UIEditBox(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIEditBox::UIEditBox(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIEditBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIEditBox::initFromForm() {
     const UISourceControlData& d = data_;
     const std::string background = fieldString(d, 3);
     if (!background.empty() && !edit_) {
@@ -73,9 +71,8 @@ void UIEditBox::setAnchorType(UIAnchorType type) {
 
 // ---------------------------------------------------------------- joystick
 
-UIJoyStick::UIJoyStick(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIJoyStick::UIJoyStick(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 void UIJoyStick::buildCommon(const UISourceControlData& d) {
     setCascadeColorAndOpacityEnabled(true);
@@ -95,9 +92,24 @@ void UIJoyStick::buildCommon(const UISourceControlData& d) {
     controlIndex_ = fieldInt(d, 3, -1);
 }
 
-bool UIJoyStick::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIJoyStick::initFromForm() {
+    buildFromLayout();
+    return true;
+}
+
+bool UIJoyStick::initWith(int formIndex, int elementIndex, TouchMode mode) {
+    if (!ui().hasElement(formIndex, elementIndex)) {
+        engine::logError("UIJoyStick: no layout element %d of form %d", elementIndex, formIndex);
+        return false;
+    }
+    formIndex_ = formIndex;
+    elementIndex_ = elementIndex;
+    touchMode_ = int32_t(mode);
+    buildFromLayout();
+    return true;
+}
+
+void UIJoyStick::buildFromLayout() {
     buildCommon(data_);
     backgroundNode_ = playerOf(layoutValue(this, 2), layoutValue(this, 3), layoutValue(this, 4), false);
     thumbNode_ = playerOf(layoutValue(this, 19), layoutValue(this, 20), layoutValue(this, 21), false);
@@ -109,7 +121,6 @@ bool UIJoyStick::init() {
     scheduleUpdate();
     installReports();
     if (layoutValue(this, kLayoutHidden) == 1) setVisible(false);
-    return true;
 }
 
 bool UIJoyStick::initWith(engine::Node* background, engine::Node* thumb, const Vec2& centre, const Size& size,
@@ -290,14 +301,10 @@ void UIJoyStick::update(float) {
 // ---------------------------------------------------------------- four-pad joystick
 
 UIJoyStickWithFourButton::UIJoyStickWithFourButton(const std::string& form, const std::string& element,
-                                                   const UISourceControlData& data) {
-    data_ = data;
-    setUIElementName(form, element);
-}
+                                                   const UISourceControlData& data)
+    : CreateSimpleT(form, element, data) {}
 
-bool UIJoyStickWithFourButton::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIJoyStickWithFourButton::initFromForm() {
     const UISourceControlData& d = data_;
     buildCommon(d);
     const int ani = layoutValue(this, 2), base = std::max(0, layoutValue(this, 3));
@@ -349,43 +356,75 @@ void UIJoyStickWithFourButton::update(float dt) {
 
 // ---------------------------------------------------------------- skill button
 
-UISkillButton::UISkillButton(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UISkillButton::UISkillButton(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UISkillButton::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UISkillButton::initFromForm() {
     const UISourceControlData& d = data_;
-    setCascadeColorAndOpacityEnabled(true);
     button_ = UIButton::create();
     if (!button_) return false;
     button_->initWith(getFormName(), getElementName(), d, false);
-    button_->setPosition(Vec2());
-    overlay_ = playerOf(layoutValue(this, 19), layoutValue(this, 20), layoutValue(this, 21), false);
-    if (overlay_) {
-        overlay_->setVisible(false);
-        button_->addChild(overlay_, 1);
-    }
-    countdown_ = engine::Label::createWithBMFont(fieldString(d, 9), "");
-    if (countdown_) {
-        const uint32_t c = fieldUInt(d, 11, 0xFFFFFFFFu);
-        countdown_->setColor(rgbOf(c));
-        countdown_->setOpacity(alphaOf(c));
-        countdown_->setVisible(false);
-        button_->addChild(countdown_, 1);
-    }
-    skillId_ = fieldInt(d, 12);
     placeFromLayout();
-    engine::Node::addChild(button_);
-    button_->setPosition(Vec2(getContentSize().width / 2, getContentSize().height / 2));
-    scheduleUpdate();
+    assemble(playerOf(layoutValue(this, 19), layoutValue(this, 20), layoutValue(this, 21), false), fieldString(d, 9),
+             fieldUInt(d, 11, 0xFFFFFFFFu), fieldInt(d, 12));
     setAnchorType(static_cast<UIAnchorType>(fieldInt(d, 0)));
     setEnterActionId(fieldInt(d, 1, -1));
     setOutActionId(fieldInt(d, 2, -1));
     if (layoutValue(this, kLayoutHidden) == 1) setVisible(false);
     return true;
+}
+
+bool UISkillButton::initWith(const std::string& aniName, int action, const AnimationID& overlay, const Size& size,
+                             const std::string& countdownFont, int skillId) {
+    if (button_) return false;  // built once
+    button_ = UIButton::create();
+    if (!button_) return false;
+    button_->initWith(aniName, action, ANI_PLAY_LOOP, UIButton::kSingleTouch);
+    AniPlayer* o = overlay.isValid() ? AniPlayer::create(overlay) : nullptr;
+    assemble(o, countdownFont, 0xFFFFFFFFu, skillId);
+    setContentSize(size);
+    button_->setPosition(Vec2(size.width / 2, size.height / 2));
+    return true;
+}
+
+bool UISkillButton::initWith(int formIndex, int elementIndex, const std::string& countdownFont, int skillId) {
+    if (button_) return false;
+    if (!ui().hasElement(formIndex, elementIndex)) {
+        engine::logError("UISkillButton: no layout element %d of form %d", elementIndex, formIndex);
+        return false;
+    }
+    formIndex_ = formIndex;
+    elementIndex_ = elementIndex;
+    button_ = UIButton::create();
+    if (!button_) return false;
+    button_->initWith(formIndex, elementIndex, UIButton::kSingleTouch);
+    placeFromLayout();
+    assemble(playerOf(layoutValue(this, 19), layoutValue(this, 20), layoutValue(this, 21), false), countdownFont,
+             0xFFFFFFFFu, skillId);
+    if (layoutValue(this, kLayoutHidden) == 1) setVisible(false);
+    return true;
+}
+
+void UISkillButton::assemble(AniPlayer* overlay, const std::string& countdownFont, uint32_t countdownColour, int skillId) {
+    setCascadeColorAndOpacityEnabled(true);
+    button_->setPosition(Vec2());
+    overlay_ = overlay;
+    if (overlay_) {
+        overlay_->setVisible(false);
+        button_->addChild(overlay_, 1);
+    }
+    countdown_ = countdownFont.empty() ? nullptr : engine::Label::createWithBMFont(countdownFont, "");
+    if (countdown_) {
+        countdown_->setColor(rgbOf(countdownColour));
+        countdown_->setOpacity(alphaOf(countdownColour));
+        countdown_->setVisible(false);
+        button_->addChild(countdown_, 1);
+    }
+    skillId_ = skillId;
+    engine::Node::addChild(button_);
+    button_->setPosition(Vec2(getContentSize().width / 2, getContentSize().height / 2));
+    scheduleUpdate();
 }
 
 void UISkillButton::update(float) {

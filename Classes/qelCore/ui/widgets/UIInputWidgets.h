@@ -28,7 +28,7 @@ class UIEditBox : public CreateSimpleT<UIEditBox, UIBase> {
 public:
     UIEditBox() = default;
     UIEditBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void setAnchorType(UIAnchorType type) override;
     engine::ui::EditBox* getEditBox() const { return edit_; }
 
@@ -43,11 +43,18 @@ public:
     static constexpr int kOneByOneDoubleTapFrames = 19;
     static constexpr int kAllAtOnceDoubleTapFrames = 15;
 
+    // How the stick takes touches: one finger claimed at a time, or all touches at once.
+    enum class TouchMode : int32_t { OneByOne = 0, AllAtOnce = 1 };
+
     UIJoyStick() = default;
     UIJoyStick(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     bool initWith(engine::Node* background, engine::Node* thumb, const engine::Vec2& centre, const engine::Size& size,
                   int controlIndex);
+    // Built in code from the layout values of an element found by index (rectangle, background and thumb
+    // animations), with no enter or out action and no control report. False when the layout has no such
+    // element.
+    bool initWith(int formIndex, int elementIndex, TouchMode mode);
 
     void Active();
     void InActive();
@@ -76,6 +83,8 @@ public:
 
 protected:
     void buildCommon(const UISourceControlData& d);
+    // The parts every stick built from layout values has: placement, background and thumb, touches.
+    void buildFromLayout();
     void installReports();
     void doubleTapRule(int window);
     engine::Vec2 clampToRadius(const engine::Vec2& p) const;
@@ -108,7 +117,7 @@ public:
     };
     UIJoyStickWithFourButton() = default;
     UIJoyStickWithFourButton(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void update(float dt) override;
     const Pad& getPad(int i) const { return pads_[i]; }
     // Whether pad i lights up for degree d and strength s.
@@ -129,7 +138,15 @@ public:
 
     UISkillButton() = default;
     UISkillButton(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
+    // Built in code: the inner button plays action `action` of the clip animation aniName, the cool-down
+    // overlay is `overlay` (none when invalid), the countdown is drawn in the bitmap font countdownFont
+    // (none when empty); the widget has the given size and asks the state source for skillId.
+    bool initWith(const std::string& aniName, int action, const AnimationID& overlay, const engine::Size& size,
+                  const std::string& countdownFont, int skillId);
+    // Built in code from the layout values of an element found by index (rectangle, button animation,
+    // overlay animation 19-21). False when the layout has no such element.
+    bool initWith(int formIndex, int elementIndex, const std::string& countdownFont, int skillId);
     void update(float dt) override;
 
     void setTouchEnterCallback(TouchCallback fn) override;
@@ -149,6 +166,9 @@ public:
     int getSkillId() const { return skillId_; }
 
 private:
+    // Puts the parts around the inner button: overlay, countdown label, skill id, the per-frame check.
+    void assemble(AniPlayer* overlay, const std::string& countdownFont, uint32_t countdownColour, int skillId);
+
     UIButton* button_ = nullptr;
     AniPlayer* icon_ = nullptr;
     AniPlayer* overlay_ = nullptr;

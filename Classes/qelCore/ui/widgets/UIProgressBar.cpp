@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Log.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
 #include "qelCore/animation/BaseAniPlayer.h"
@@ -109,10 +110,9 @@ void LoadingBarExtend::updateProgressBar() {
 
 // ---------------------------------------------------------------- UIProgressBar
 
-UIProgressBar::UIProgressBar(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIProgressBar::UIProgressBar(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UIProgressBar::parseCapInsets(const std::string& text, Rect& out) {
     if (text.size() < 8) return false;
@@ -124,14 +124,54 @@ bool UIProgressBar::parseCapInsets(const std::string& text, Rect& out) {
     return true;
 }
 
-bool UIProgressBar::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
-    const UISourceControlData& d = data_;
-    if (layoutValue(this, 2) >= 0) {
-        player_ = playerOf(layoutValue(this, 2), layoutValue(this, 3), layoutValue(this, 4), true);
-        if (player_) addChild(player_);
+UIProgressBar::UIProgressBar(const std::string& texture, float percent, const engine::Color4B& colour,
+                             LoadingBarExtend::Direction direction)
+    : codeTexture_(texture), codePercent_(percent), codeColour_(colour), codeDirection_(direction) {}
+
+void UIProgressBar::addAnimationPart() {
+    if (layoutValue(this, 2) < 0) return;
+    player_ = playerOf(layoutValue(this, 2), layoutValue(this, 3), layoutValue(this, 4), true);
+    if (player_) addChild(player_);
+}
+
+LoadingBarExtend* UIProgressBar::addBar(const std::string& texture, const engine::Color4B& colour, int z) {
+    LoadingBarExtend* b = LoadingBarExtend::create(texture, engine::ui::Widget::TextureResType::LOCAL, 0);
+    if (!b) return nullptr;
+    const Size cs = getContentSize();
+    b->setColor(engine::Color3B(colour.r, colour.g, colour.b));
+    b->setOpacity(colour.a);
+    b->ignoreContentAdaptWithSize(false);
+    b->setContentSize(cs);
+    b->setPosition(Vec2(cs.width / 2, cs.height / 2));
+    addChild(b, z);
+    return b;
+}
+
+bool UIProgressBar::initWith(int formIndex, int elementIndex) {
+    if (!ui().hasElement(formIndex, elementIndex)) {
+        engine::logError("UIProgressBar: no layout element %d of form %d", elementIndex, formIndex);
+        return false;
     }
+    formIndex_ = formIndex;
+    elementIndex_ = elementIndex;
+    addAnimationPart();
+    placeFromLayout();
+    baseColour_ = engine::Color3B(codeColour_.r, codeColour_.g, codeColour_.b);
+    baseBar_ = addBar(codeTexture_, codeColour_, 0);
+    if (player_) {
+        player_->setLocalZOrder(1);
+        player_->setPosition(Vec2(getContentSize().width / 2, getContentSize().height / 2));
+    }
+    direction_ = int32_t(codeDirection_);
+    setDirection(codeDirection_);
+    setPercent(codePercent_, true);
+    if (layoutValue(this, kLayoutHidden) == 1) setVisible(false);
+    return true;
+}
+
+bool UIProgressBar::initFromForm() {
+    const UISourceControlData& d = data_;
+    addAnimationPart();
     placeFromLayout();
     setAnchorType(static_cast<UIAnchorType>(fieldInt(d, 0)));
     setEnterActionId(fieldInt(d, 1, -1));
@@ -168,16 +208,8 @@ bool UIProgressBar::init() {
             scheduleUpdate();
         }
     } else if (!timerMode_) {
-        auto bar = [&](const std::string& tex, uint32_t colour, int z) -> LoadingBarExtend* {
-            LoadingBarExtend* b = LoadingBarExtend::create(tex, engine::ui::Widget::TextureResType::LOCAL, 0);
-            if (!b) return nullptr;
-            b->setColor(rgbOf(colour));
-            b->setOpacity(alphaOf(colour));
-            b->ignoreContentAdaptWithSize(false);
-            b->setContentSize(cs);
-            b->setPosition(Vec2(cs.width / 2, cs.height / 2));
-            addChild(b, z);
-            return b;
+        auto bar = [&](const std::string& tex, uint32_t colour, int z) {
+            return addBar(tex, engine::Color4B(rgbOf(colour), alphaOf(colour)), z);
         };
         baseBar_ = bar(baseTex, baseColour, 0);
         if (track) {
@@ -312,13 +344,10 @@ void UIProgressBar::updateDisplayedOpacity(uint8_t parentOpacity) {
 
 // ---------------------------------------------------------------- UISlider
 
-UISlider::UISlider(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UISlider::UISlider(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UISlider::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UISlider::initFromForm() {
     const UISourceControlData& d = data_;
     placeFromLayout();
     setAnchorType(static_cast<UIAnchorType>(fieldInt(d, 0)));

@@ -50,7 +50,13 @@ class UIProgressBar : public CreateSimpleT<UIProgressBar, UIBase> {
 public:
     UIProgressBar() = default;
     UIProgressBar(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    // A bar built in code: a bar of the picture texture tinted by colour (its alpha the opacity) in the
+    // direction given, at percent; initWith places it from the layout values of an element found by index.
+    UIProgressBar(const std::string& texture, float percent, const engine::Color4B& colour,
+                  LoadingBarExtend::Direction direction);
+    bool initFromForm() override;
+    // False when the layout has no such element.
+    bool initWith(int formIndex, int elementIndex);
 
     void setPercent(float percent, bool jump);
     void setPercent(float value, float max, bool jump);
@@ -75,6 +81,9 @@ public:
     static bool parseCapInsets(const std::string& text, engine::Rect& out);
 
 private:
+    LoadingBarExtend* addBar(const std::string& texture, const engine::Color4B& colour, int z);
+    void addAnimationPart();
+
     bool nineSlice_ = false;
     LoadingBarExtend* baseBar_ = nullptr;
     LoadingBarExtend* trackBar_ = nullptr;
@@ -89,6 +98,11 @@ private:
     std::function<void(UIProgressBar*)> updateCallback_;
     bool timerMode_ = false;
     AniPlayer* player_ = nullptr;
+    // A bar built in code.
+    std::string codeTexture_;
+    float codePercent_ = 0;
+    engine::Color4B codeColour_ = engine::Color4B(255, 255, 255, 255);
+    LoadingBarExtend::Direction codeDirection_ = LoadingBarExtend::Direction(0);
     UISourceControlData data_;
 };
 
@@ -96,7 +110,7 @@ class UISlider : public CreateSimpleT<UISlider, UIBase> {
 public:
     UISlider() = default;
     UISlider(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void setEnableUserTouch(bool on) override;
     engine::ui::Slider* getSlider() const { return slider_; }
 

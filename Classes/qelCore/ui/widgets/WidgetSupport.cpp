@@ -24,12 +24,15 @@ int layoutValue(const UIBase* w, int k) {
     return ui().getBlockDataByType(w->getFormIndex(), w->getElementIndex(), k);
 }
 int relayoutFromLayout(UIBase* w, engine::Size& scaledSize) {
-    const int mode = layoutValue(w, kLayoutRelayout);
+    const engine::Rect r(float(layoutValue(w, kLayoutX)), float(layoutValue(w, kLayoutY)),
+                         float(layoutValue(w, kLayoutWidth)), float(layoutValue(w, kLayoutHeight)));
+    return relayoutFromRect(w, layoutValue(w, kLayoutRelayout), r, scaledSize);
+}
+int relayoutFromRect(UIBase* w, int mode, const engine::Rect& rect, engine::Size& scaledSize) {
     if (mode < 1 || mode > 3) return 0;
     UIManager& m = ui();
     const float sx = m.getLayoutScaleX(), sy = m.getLayoutScaleY();
-    const int x = layoutValue(w, kLayoutX), y = layoutValue(w, kLayoutY);
-    const int width = layoutValue(w, kLayoutWidth), height = layoutValue(w, kLayoutHeight);
+    const float x = rect.origin.x, y = rect.origin.y, width = rect.size.width, height = rect.size.height;
     w->setLayoutRect(engine::Rect(x * sx, y * sy, width * sx, height * sy));
     const float dh = GlobleConfig::getInstance().designSize.height;
     engine::Vec2 c(x * sx + width * sx / 2, dh - (y * sy + height * sy / 2));
@@ -111,7 +114,8 @@ engine::EventListenerTouchOneByOne* listenBoxTouches(UIBase* box, int mode, int 
     return l;
 }
 
-bool touchMaskAllowed(const UIBase* w) { return (w->getTouchGroupMask() & ui().getTouchGroupMask()) != 0; }
+// A widget whose mask has a bit that the manager's mask lacks takes no touch.
+bool touchMaskAllowed(const UIBase* w) { return (w->getTouchGroupMask() & ~ui().getTouchGroupMask()) == 0; }
 
 bool visibleInTree(const engine::Node* n) {
     for (; n; n = n->getParent())

@@ -36,6 +36,8 @@ int layoutValue(const UIBase* w, int k);
 // the centre of its scaled layout rectangle (also its home position and layout rectangle) and gives the
 // scaled size. The mode, or 0 when the element is not re-laid out.
 int relayoutFromLayout(UIBase* w, engine::Size& scaledSize);
+// The same for a widget built in code: relayout mode `mode` over its editor rectangle `rect`.
+int relayoutFromRect(UIBase* w, int mode, const engine::Rect& rect, engine::Size& scaledSize);
 int fieldInt(const UISourceControlData& d, size_t k, int def = 0);
 unsigned fieldUInt(const UISourceControlData& d, size_t k, unsigned def = 0);
 float fieldFloat(const UISourceControlData& d, size_t k, float def = 0.f);
