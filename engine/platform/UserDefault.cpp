@@ -101,6 +101,18 @@ public:
         idle_.wait(l, [this] { return !hasJob_ && !busy_; });
         return takeFailedLocked();
     }
+    // Drops a text not yet started (the caller writes a newer one itself) and waits for the write in
+    // progress; false when a write failed since the last call or a text was dropped (its changes are not
+    // on disk: the caller writes them).
+    bool dropAndWait() {
+        std::unique_lock<std::mutex> l(m_);
+        const bool dropped = hasJob_;
+        hasJob_ = false;
+        path_.clear();
+        text_.clear();
+        idle_.wait(l, [this] { return !busy_; });
+        return takeFailedLocked() && !dropped;
+    }
     // False (once) when a write failed since the last call; does not wait.
     bool poll() {
         std::lock_guard<std::mutex> l(m_);
@@ -514,26 +526,33 @@ bool UserDefault::flushIfDirty() {
 }
 
 bool UserDefault::endBatch() {
-    if (batchDepth_ <= 0) return writeNow();
-    if (--batchDepth_ > 0) return true;
-    return writeNow();
+    if (batchDepth_ > 0 && --batchDepth_ > 0) return true;
+    // A batch's changes are on disk when it closes, write-behind or not: callers tell others (a store,
+    // a server) that they are saved right after.
+    return writeNow(true);
 }
 
 bool UserDefault::flush() {
     if (batchDepth_ > 0) return true;  // the batch writes when it closes
-    return writeNow();
+    return writeNow(false);
 }
 
-bool UserDefault::writeNow() {
-    // With write-behind the text goes to the writer thread; false when the write before it failed (its
-    // changes are in this text again).
+bool UserDefault::flushDurable() {
+    if (batchDepth_ > 0) return true;  // the batch writes, durably, when it closes
+    return writeNow(true);
+}
+
+bool UserDefault::writeNow(bool durable) {
+    // With write-behind a plain flush hands the text to the writer thread; false when the write before it
+    // failed (its changes are in this text again).
     bool lastWriteOk = true;
-    if (writeBehind_) {
+    if (writeBehind_ && !durable) {
         lastWriteOk = !writer_ || writer_->poll();
         if (!lastWriteOk && loaded_) dirty_ = true;
-    } else {
-        // What the writer thread holds goes first, so this write is the newest.
-        waitForWrites();
+    } else if (writer_ && !writer_->dropAndWait() && loaded_) {
+        // The write here is the newest: a text the thread has not started is dropped (this one holds its
+        // changes), the one in progress finishes first. A failed or dropped one's changes are written here.
+        dirty_ = true;
     }
     // A store never loaded has nothing to write (and is not read just to find that out).
     if (!loaded_ || !dirty_) return lastWriteOk;
@@ -544,7 +563,7 @@ bool UserDefault::writeNow() {
                  text.size(), sizeLimit_, path_.c_str());
         return false;
     }
-    if (writeBehind_) {
+    if (writeBehind_ && !durable) {
         writer_->hand(path_, std::move(text));
         dirty_ = false;
         return lastWriteOk;

@@ -45,11 +45,15 @@ public:
     // every tick and the application when it goes to the background, so callers need not flush.
     bool flushIfDirty();
     bool isDirty() const { return dirty_; }
+    // flush() that writes on the caller's thread also with write-behind on: when it answers true the
+    // changes are on disk. For saves that something outside the process is told about right after.
+    bool flushDurable();
 
     // Write-behind: flush() and flushIfDirty() hand the store's text to a writer thread instead of
     // writing it on the caller's thread, so no frame waits on the disk. The thread writes the newest text
     // it was handed, by the same atomic replace (saves of several steps coalesce into one write); flush()
-    // then returns false only when the write before failed. A failed write makes its changes pending
+    // then returns false only when the write before failed. Batches and flushDurable() still write on the
+    // caller's thread, after the write in progress. A failed write makes its changes pending
     // again (the next flush hands them on). reload(), setFilePath(), detach() and switching write-behind
     // off wait for the thread. Off by default; the game switches it on at launch.
     void setWriteBehind(bool on);
@@ -60,7 +64,8 @@ public:
 
     // Groups changes into one write: while a batch is open, flush() and flushIfDirty() write nothing
     // (and answer true); closing the outermost batch writes once, so the changes made inside it reach
-    // the file together or not at all. endBatch() answers that write (true when nested or unchanged).
+    // the file together or not at all. endBatch() answers that write (true when nested or unchanged);
+    // it is durable when it returns, with write-behind on too.
     void beginBatch() { ++batchDepth_; }
     bool endBatch();
     bool inBatch() const { return batchDepth_ > 0; }
@@ -121,7 +126,7 @@ private:
     void put(const std::string& key, Value v);
     const Value* find(const std::string& key) const;
 
-    bool writeNow();
+    bool writeNow(bool durable);
 
     mutable bool loaded_ = false;
     bool dirty_ = false;

@@ -16,6 +16,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -224,6 +226,51 @@ TEST(UserDefaultDurability, WritesBehindTheTickTakeTheSameStepsAndAFailedOneStay
     ud.setWriteBehind(false);
     ud.reload();
     EXPECT_EQ(ud.getIntegerForKey("generation"), 5);
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
+// With write-behind on, a batch's close and flushDurable() are on disk when they return (callers tell
+// others the changes are saved right after), even while the writer thread is slow; what was handed to
+// the thread and not yet written is written by them too, and no older text lands after them.
+TEST(UserDefaultDurability, UnderWriteBehindBatchesAndDurableFlushesAreOnDiskWhenTheyReturn) {
+    // The writer thread's writes take a while; the caller's do not.
+    struct SlowWriterOps : engine::FileOps {
+        std::thread::id caller = std::this_thread::get_id();
+        int fsync(int fd) override {
+            if (std::this_thread::get_id() != caller) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return engine::FileOps::fsync(fd);
+        }
+    } ops;
+    gdtest::TempDir tmp;
+    const std::string path = tmp.file("UserDefault.txt");
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(path);
+    OpsScope scope(&ops);
+    ud.setWriteBehind(true);
+    auto onDisk = [&](const std::string& line) { return readFile(path).find(line) != std::string::npos; };
+
+    // A plain flush goes behind; then a batch closes: the plain change and the batch's are both there.
+    ud.setIntegerForKey("plain", 1);
+    EXPECT_TRUE(ud.flush());
+    ud.setIntegerForKey("second", 2);
+    EXPECT_TRUE(ud.flush());  // waits in the slot while the first is written
+    {
+        engine::UserDefault::Batch batch;
+        ud.setIntegerForKey("goods", 100);
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_TRUE(onDisk("plain\t1") && onDisk("second\t2") && onDisk("goods\t100"));
+
+    // A text still with the thread and nothing changed since: a durable flush writes it all the same.
+    ud.setIntegerForKey("third", 3);
+    EXPECT_TRUE(ud.flush());
+    EXPECT_FALSE(ud.isDirty());
+    EXPECT_TRUE(ud.flushDurable());
+    EXPECT_TRUE(onDisk("third\t3"));
+    EXPECT_TRUE(ud.waitForWrites());
+    EXPECT_TRUE(onDisk("third\t3") && onDisk("goods\t100"));  // nothing older landed after it
+
+    ud.setWriteBehind(false);
     ud.setFilePath(tmp.file("other.txt"));
 }
 
