@@ -149,52 +149,65 @@ TEST_F(GameBoot, AReturningPlayerKeepsTheFirstRunMarkAsItWas) {
 
 TEST_F(GameBoot, EachDataFileMissingOrDamagedIsReportedAndTheTitleStillComes) {
     const std::string assets = copyAssets();
-    // The error line each case gives ("": the reader says nothing, as the scene, particle and resource
-    // list readers do for a missing file).
+    // The error line each case gives ("": none). The files marked `once` also say so for an empty file,
+    // each time in exactly one line naming the file.
     const struct {
         const char* name;
         const char* missing;
         const char* damaged;
+        bool once;
     } files[] = {
-        {"gamedata.bin", "LoadFile :gamedata.bin Failed!", "LoadFile :gamedata.bin Failed!"},
-        {"Scene/questvar.bin", "LoadFile :Scene/questvar.bin Failed!",
-         "LoadFile :Scene/questvar.bin Failed!"},
-        {"Scene/flyer.bin", "", "Scene/flyer.bin: damaged"},
-        {"Scene/scene.config", "", "LoadFile :Scene/scene.config Failed!"},
-        {"Scene/music.bin", "Scene/music.bin cannot be read", "Scene/music.bin is truncated or corrupt"},
-        {"ParticleEx/particle.bin", "", "ParticleEx/particle.bin: damaged"},
-        {"gameaction.bin", "LoadFile :gameaction.bin Failed!", "LoadFile :gameaction.bin Failed!"},
-        {"bubbles.plist", "cannot read \"bubbles.plist\"", "\"bubbles.plist\" is not a sprite sheet"},
-        {"resourceConfig.json", "", ""},
-        {"img/loading_cover.jpg", "cannot read \"img/loading_cover.jpg\"", ""},
-        {"UI/uiform.bin", "LoadFile :UI/uiform.bin Failed!", "[E] UI/uiform.bin: "},
-        {"UI/uicontrol.bin", "LoadFile :UI/uicontrol.bin Failed!", "[E] UI/uicontrol.bin: "},
-        {"teachData.bin", "LoadFile :teachData.bin Failed!", "LoadFile :teachData.bin Failed!"},
+        {"gamedata.bin", "LoadFile :gamedata.bin Failed!", "LoadFile :gamedata.bin Failed!", false},
+        {"Scene/questvar.bin", "LoadFile :Scene/questvar.bin Failed!", "LoadFile :Scene/questvar.bin Failed!", false},
+        {"Scene/flyer.bin", "LoadFile :Scene/flyer.bin Failed!", "Scene/flyer.bin: damaged", true},
+        {"Scene/scene.config", "LoadFile :Scene/scene.config Failed!", "LoadFile :Scene/scene.config Failed!", true},
+        {"Scene/music.bin", "Scene/music.bin cannot be read", "Scene/music.bin is truncated or corrupt", false},
+        {"ParticleEx/particle.bin", "LoadFile :ParticleEx/particle.bin Failed!", "ParticleEx/particle.bin: damaged",
+         true},
+        {"gameaction.bin", "LoadFile :gameaction.bin Failed!", "LoadFile :gameaction.bin Failed!", false},
+        {"bubbles.plist", "cannot read \"bubbles.plist\"", "\"bubbles.plist\" is not a sprite sheet", false},
+        {"resourceConfig.json", "LoadFile :resourceConfig.json Failed!", "LoadFile :resourceConfig.json Failed!", true},
+        {"ANIMATION/title.actor", "LoadFile :ANIMATION/title.actor Failed!", "LoadFile :ANIMATION/title.actor Failed!",
+         true},
+        {"img/loading_cover.jpg", "cannot read \"img/loading_cover.jpg\"", "", false},
+        {"UI/uiform.bin", "LoadFile :UI/uiform.bin Failed!", "[E] UI/uiform.bin: ", false},
+        {"UI/uicontrol.bin", "LoadFile :UI/uicontrol.bin Failed!", "[E] UI/uicontrol.bin: ", false},
+        {"teachData.bin", "LoadFile :teachData.bin Failed!", "LoadFile :teachData.bin Failed!", false},
     };
+    enum Case { Missing, Damaged, Empty };
     for (const auto& f : files) {
         const std::string path = assets + "/" + f.name;
         const std::string keep = path + ".keep";
         fs::rename(path, keep);
-        for (const bool damaged : {false, true}) {
-            SCOPED_TRACE(std::string(f.name) + (damaged ? " damaged" : " missing"));
-            if (damaged) {
+        for (const Case c : {Missing, Damaged, Empty}) {
+            if (c == Empty && !f.once) continue;
+            SCOPED_TRACE(std::string(f.name) + (c == Damaged ? " damaged" : c == Empty ? " empty" : " missing"));
+            if (c == Damaged) {
                 // The first half of the file, then garbage.
                 std::ifstream in(keep, std::ios::binary);
                 std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 bytes.resize(bytes.size() / 2);
                 bytes += std::string(7, '\xff');
                 std::ofstream(path, std::ios::binary) << bytes;
+            } else if (c == Empty) {
+                std::ofstream(path, std::ios::binary).flush();
             }
             fs::remove_all(writable());
             const HostRun r = boot("--assets " + assets);
             EXPECT_EQ(r.code, 0) << r.out;
             expectBoot(r.out);
-            const std::string message = damaged ? f.damaged : f.missing;
+            const std::string message = c == Damaged ? f.damaged : f.missing;
             if (message.empty())
                 EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
             else
                 EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
-            if (damaged) fs::remove(path);
+            if (f.once) {
+                size_t lines = 0;
+                for (size_t at = r.out.find(f.name); at != std::string::npos; at = r.out.find(f.name, at + 1))
+                    lines += r.out.compare(r.out.rfind('\n', at) + 1, 3, "[E]") == 0;
+                EXPECT_EQ(lines, 1u) << r.out;
+            }
+            if (c != Missing) fs::remove(path);
         }
         fs::rename(keep, path);
     }
