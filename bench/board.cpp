@@ -18,10 +18,10 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "board/Board.h"
-#include "board/InteractionController.h"
-#include "board/Level.h"
-#include "board/LevelController.h"
+#include "board/play/Board.h"
+#include "board/play/InteractionController.h"
+#include "level/Level.h"
+#include "board/play/LevelController.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "LevelWriter.h"
-#include "board/Level.h"
+#include "level/Level.h"
 #include "data/rundata/EditorTables.h"
 #include "data/player/GameData.h"
 #include "data/player/MissionSystem.h"

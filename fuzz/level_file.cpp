@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "board/Level.h"
+#include "level/Level.h"
 #include "engine/base/Log.h"
 #include "qelCore/base/InputStream.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/FrameLoader.h"
-#include "app/ResourceManager.h"
+#include "ui/FrameLoader.h"
+#include "ui/ResourceManager.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 

@@ -8,8 +8,8 @@
 
 #include "Host.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
-#include "board/LevelController.h"
-#include "board/LevelPresenter.h"
+#include "board/play/LevelController.h"
+#include "board/play/LevelPresenter.h"
 #include "data/player/LevelManager.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/core/Director.h"

@@ -14,9 +14,9 @@
 
 #include "Host.h"
 #include "ViewerScene.h"
-#include "board/CandyAndTargetID.h"
-#include "board/CellInfo.h"
-#include "board/Level.h"
+#include "level/CandyAndTargetID.h"
+#include "level/CellInfo.h"
+#include "level/Level.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "data/player/LevelManager.h"
 #include "data/rundata/RunDataManager.h"

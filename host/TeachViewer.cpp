@@ -19,7 +19,7 @@
 #include "qelCore/teach/TeachManager.h"
 #include "qelCore/tools/Tools.h"
 #include "qelCore/ui/UIManager.h"
-#include "tutorial/TeachSetup.h"
+#include "app/TeachSetup.h"
 
 namespace gdhost {
 namespace {

@@ -2,7 +2,7 @@
 // runs before any of them sets up, so the layout data, the creators and the editor actions' UI host are in
 // place. The game itself brings the UI up in its preload.
 #include "Host.h"
-#include "ui/UISystem.h"
+#include "app/UISystem.h"
 
 namespace gdhost {
 namespace {

@@ -2,12 +2,54 @@
 
 #include "data/player/PlayerServices.h"
 #include "qelCore/sound/SoundManager.h"
+#include "online/Network.h"
 #include "shop/ADs.h"
-#include "ui/UISystem.h"
+#include "shop/PaymentLogic.h"
+#include "app/RuntimeConfigManager.h"
+#include "app/UISystem.h"
+#include "ui/CommonTools.h"
 
 namespace qel {
 
+namespace {
+
+// The common UI tools' view of the screens: the ad bridge shows its back ad after a back-key close.
+class GameUIHost : public UIHost {
+public:
+    void afterBackClose(const std::string& form, bool byKey, float delay) override {
+        ADs::getInstance().popBackAD(ADs::EnterFormType(ADs::isNeendPopBackADForBackBtn(form)), byKey, delay);
+    }
+    bool enterToNextScene(std::function<void()> next) override {
+        return RuntimeConfigManager::enterToNextScene(std::move(next));
+    }
+};
+
+// The payments' gift packs come from the game server's client.
+class GamePackServer : public PackServer {
+public:
+    void loadPaymentData(int lid, Callback callback, LifeToken token) override {
+        Network::getInstance().loadPaymentData(lid, std::move(callback), std::move(token));
+    }
+    void downloadImage(const std::string& url, Callback callback, LifeToken token) override {
+        Network::getInstance().downloadImage(url, std::move(callback), std::move(token));
+    }
+};
+
+}  // namespace
+
+void installUIHost() {
+    static GameUIHost uiHost;
+    CommonTools::get().setHost(&uiHost);
+}
+
+void installPackServer() {
+    static GamePackServer packServer;
+    PaymentLogic::getInstance().setPackServer(&packServer);
+}
+
 void connectAppServices() {
+    installUIHost();
+    installPackServer();
     PlayerServices& s = PlayerServices::get();
     // The saved music and sound switches are the sound manager's.
     s.getMusicCanPlay = [] { return fw::SoundManager::getInstance().isMusicCanPlay(); };

@@ -4,5 +4,10 @@
 namespace qel {
 
 void connectAppServices();
+// Gives the common UI tools the game's view of the screens and scenes (connectAppServices and the
+// scene registration call it).
+void installUIHost();
+// Gives the payments the game server's client for the gift packs (connectAppServices calls it).
+void installPackServer();
 
 }  // namespace qel

@@ -1,7 +1,7 @@
 #include "app/GameScenes.h"
 
 #include "app/SceneUI.h"
-#include "app/StartupConfig.h"
+#include "common/StartupConfig.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"

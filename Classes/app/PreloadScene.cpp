@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "app/ResourceManager.h"
+#include "ui/ResourceManager.h"
 #include "app/RuntimeConfigManager.h"
 #include "data/analytics/GameInfoStats.h"
 #include "data/analytics/PlayerClassify.h"
@@ -40,7 +40,7 @@
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
 #include "tutorial/GuideManager.h"
-#include "tutorial/TeachSetup.h"
+#include "app/TeachSetup.h"
 #include "ui/CommonTools.h"
 
 namespace qel {

@@ -1,5 +1,6 @@
 #include "app/RuntimeConfigManager.h"
 
+#include "app/AppServices.h"
 #include "app/GameScenes.h"
 #include "map/UIFormCover.h"
 #include "qelCore/scene/GameStateManager.h"
@@ -16,6 +17,7 @@ void RuntimeConfigManager::registerScenes() {
     g.regiterGameState(3, [] { return static_cast<engine::Scene*>(MainScene::create()); });
     g.regiterGameState(5, [] { return static_cast<engine::Scene*>(LoadingScene::create()); });
     g.regiterGameState(6, [] { return static_cast<engine::Scene*>(TowerScene::create()); });
+    installUIHost();
 }
 
 bool RuntimeConfigManager::enterToNextScene(std::function<void()> next) {

@@ -1,12 +1,12 @@
 #include "features/ClothesManager.h"
 
 #include "data/analytics/GameInfoStats.h"
-#include "data/player/GameRandom.h"
+#include "common/GameRandom.h"
 #include "data/player/SaveText.h"
 #include "data/rundata/EditorTables.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
-#include "features/FeatureServices.h"
+#include "ui/FeatureServices.h"
 
 std::unique_ptr<ClothesManager>& ClothesManager::instance() {
     static std::unique_ptr<ClothesManager> p;

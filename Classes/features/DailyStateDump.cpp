@@ -8,7 +8,7 @@
 #include "features/MailSystem.h"
 #include "features/RoadGiftManager.h"
 #include "features/SignInManager.h"
-#include "level_screens/EnergyTimerManager.h"
+#include "data/player/EnergyTimerManager.h"
 #include "qelCore/storage/SQLite.h"
 
 namespace dailydump {

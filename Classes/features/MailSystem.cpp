@@ -12,7 +12,7 @@
 #include "data/rundata/EditorTables.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
-#include "features/FeatureServices.h"
+#include "ui/FeatureServices.h"
 
 namespace {
 

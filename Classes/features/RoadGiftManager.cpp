@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "data/player/GameRandom.h"
+#include "common/GameRandom.h"
 #include "data/player/LevelManager.h"
 #include "data/player/PlayerServices.h"
 #include "data/player/SaveText.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/TimeSystem.h"
+#include "common/TimeSystem.h"
 #include "data/analytics/GameInfoStats.h"
 #include "data/analytics/PlayerClassify.h"
 #include "data/analytics/UserBehaviorAnalyze.h"

@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "app/LoadResourceProcessor.h"
-#include "app/RuntimeConfigManager.h"
-#include "app/TimeSystem.h"
+#include "ui/CommonTools.h"
+#include "ui/LoadResourceProcessor.h"
+#include "common/TimeSystem.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "data/player/GameData.h"
 #include "engine/actions/Actions.h"
@@ -12,7 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/platform/UserDefault.h"
-#include "level_screens/EnergyTimerManager.h"
+#include "data/player/EnergyTimerManager.h"
 #include "platform/QelSDK.h"
 #include "qelCore/scene/GameStateManager.h"
 #include "qelCore/animation/BaseAniPlayer.h"
@@ -147,7 +147,7 @@ void UIFormCover::startGame() {
         }
         states.setGameState(3, false);
     };
-    RuntimeConfigManager::enterToNextScene(next);
+    CommonTools::get().host().enterToNextScene(next);
 }
 
 }  // namespace qel

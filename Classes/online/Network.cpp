@@ -4,7 +4,8 @@
 #include "data/analytics/ServerSettings.h"
 #include "data/analytics/UrlEncode.h"
 #include "engine/base/Log.h"
-#include "engine/base/MainThreadQueue.h"
+#include "online/OnlineRequest.h"
+#include "qelCore/base/SingletonT.h"
 #include "qelCore/tools/MD5.h"
 
 namespace {
@@ -19,10 +20,7 @@ void readConfig(int key, std::string& field) {
 }
 }  // namespace
 
-Network& Network::getInstance() {
-    static Network instance;
-    return instance;
-}
+Network& Network::getInstance() { return fw::SingletonT<Network>::getInstance(); }
 
 // Replies that arrive after this object has gone are dropped by the callbacks themselves (see post), so
 // the destructor needs nothing of the HTTP client, which may be gone already at exit.
@@ -40,37 +38,18 @@ void Network::initConfig() {
 }
 
 void Network::post(const std::string& url, const std::string& body, Callback callback, LifeToken token) {
+    qel::OnlineRequest r;
+    r.url = url;
+    r.body = body;
+    r.tag = kRequestTag;
     // A token given by the caller has an owner (even once expired); the default one has none.
-    const bool hasToken = token.owner_before(LifeToken{}) || LifeToken{}.owner_before(token);
-    auto* request = new engine::HttpRequest();
-    request->setUrl(url);
-    request->setRequestType(engine::HttpRequest::Type::Post);
-    if (!body.empty()) request->setRequestData(body);
-    request->setTag(kRequestTag);
-    if (hasToken) request->setLifeToken(token);
+    r.hasToken = qel::hasOwner(token);
+    r.token = std::move(token);
     // Nothing reaches the caller once this Network has gone.
-    callback = [self = std::weak_ptr<int>(alive_), cb = std::move(callback)](engine::HttpClient* c,
-                                                                            engine::HttpResponse* r) {
-        if (!self.expired() && cb) cb(c, r);
-    };
-    if (url.empty()) {
-        // No address to send to: answer like a connection that failed, on the next tick.
-        engine::RefPtr<engine::HttpRequest> keep(request);
-        request->release();
-        engine::runOnMainThread([keep, callback = std::move(callback)]() {
-            if (!keep->isLifeTokenAlive()) return;
-            auto response = engine::RefPtr<engine::HttpResponse>::adopt(new engine::HttpResponse(keep.get()));
-            response->setSucceed(false);
-            response->setResponseCode(0);
-            response->setErrorKind(engine::HttpResponse::ErrorKind::CannotConnect);
-            response->setErrorBuffer("no server address is configured");
-            callback(engine::HttpClient::getInstance(), response.get());
-        });
-        return;
-    }
-    request->setResponseCallback(std::move(callback));
-    engine::HttpClient::getInstance()->send(request);
-    request->release();
+    qel::sendOnlineRequest(r, [self = std::weak_ptr<int>(alive_), cb = std::move(callback)](engine::HttpClient* c,
+                                                                                          engine::HttpResponse* resp) {
+        if (!self.expired() && cb) cb(c, resp);
+    });
 }
 
 void Network::sumbitCDkey(const std::string& code, Callback callback, LifeToken token) {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "app/StartupConfig.h"
-#include "app/TimeSystem.h"
+#include "common/StartupConfig.h"
+#include "common/TimeSystem.h"
 #include "data/analytics/GameInfoStats.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "data/player/BeginnerGiftConfig.h"

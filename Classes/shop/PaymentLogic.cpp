@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "app/TimeSystem.h"
+#include "common/TimeSystem.h"
 #include "data/analytics/GameInfoStats.h"
 #include "data/analytics/PlayerClassify.h"
 #include "data/analytics/UserBehaviorAnalyze.h"

@@ -30,6 +30,7 @@
 #include "data/types/RewardTypes.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpResponse.h"
+#include "shop/PackServer.h"
 
 namespace engine {
 class Node;
@@ -138,8 +139,10 @@ public:
     // Where a pack's picture is saved (writable path, named by the gift id) and its texture cache key.
     static std::string packPicturePath(const PayInfo& info);
     static std::string packTextureKey(const PayInfo& info);
-    // Replaces how pictures are fetched (tests); empty restores Network::downloadImage.
+    // Replaces how pictures are fetched (tests); empty restores the pack server's.
     void setPictureFetcher(PictureFetcher fetcher) { pictureFetcher_ = std::move(fetcher); }
+    // The game server's client for the packs (not owned; app/ installs it); null sends nothing.
+    void setPackServer(PackServer* server) { packServer_ = server; }
 
     // ---- store prices and the shop listing ----
     void readLocalPrice();
@@ -191,5 +194,6 @@ private:
     std::set<std::string> takenNotifications_;
     std::vector<std::string> pendingNotificationDigests_;
     PictureFetcher pictureFetcher_;
+    PackServer* packServer_ = nullptr;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

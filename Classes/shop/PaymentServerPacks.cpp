@@ -10,7 +10,7 @@
 
 #include <rapidjson/document.h>
 
-#include "app/TimeSystem.h"
+#include "common/TimeSystem.h"
 #include "data/player/GameData.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Fail.h"
@@ -20,7 +20,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/TextureCache.h"
-#include "online/Network.h"
 #include "qelCore/tools/MD5.h"
 #include "shop/PaymentLogic.h"
 
@@ -76,8 +75,9 @@ std::vector<std::string> grantedNotificationDigests() {
 // ---- the server's reply ----------------------------------------------------------------------------
 
 void PaymentLogic::loadPaymentData() {
+    if (!packServer_) return;
     std::weak_ptr<int> alive = alive_;
-    Network::getInstance().loadPaymentData(
+    packServer_->loadPaymentData(
         4,
         [this, alive](engine::HttpClient*, engine::HttpResponse* r) {
             if (alive.expired() || !r || r->getResponseCode() != 200) return;
@@ -265,8 +265,8 @@ void PaymentLogic::startPicturePass() {
         };
         if (pictureFetcher_) {
             pictureFetcher_(info.imageUrl, std::move(done));
-        } else {
-            Network::getInstance().downloadImage(info.imageUrl, std::move(done), alive_);
+        } else if (packServer_) {
+            packServer_->downloadImage(info.imageUrl, std::move(done), alive_);
         }
     }
 }

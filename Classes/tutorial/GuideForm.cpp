@@ -4,7 +4,7 @@
 #include "engine/actions/ActionCompose.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/base/Log.h"
-#include "features/FeatureServices.h"
+#include "ui/FeatureServices.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/ui/UIManager.h"

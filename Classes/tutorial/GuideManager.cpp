@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/Tools.h"
+#include "common/Tools.h"
 #include "data/player/LevelManager.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"

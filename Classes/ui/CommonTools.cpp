@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "board/LevelController.h"
+#include "board/play/LevelController.h"
 #include "data/rundata/RDItemData.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/actions/Actions.h"
@@ -28,8 +28,7 @@
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/widgets/UIButton.h"
 #include "rapidjson/document.h"
-#include "shop/ADs.h"
-#include "app/TimeSystem.h"
+#include "common/TimeSystem.h"
 
 namespace qel {
 
@@ -455,7 +454,7 @@ bool CommonTools::runBackFunction(const std::string& name) {
         closeWardrobe();
     } else {
         leave(nullptr);
-        ADs::getInstance().popBackAD(ADs::EnterFormType(ADs::isNeendPopBackADForBackBtn(name)), true, 0.42f);
+        host().afterBackClose(name, true, 0.42f);
     }
     lastBackTime = int32_t(nowSeconds());
     return true;
@@ -471,7 +470,7 @@ void CommonTools::closeWardrobe() {
     auto closeForms = [] {
         fw::UIManager::getInstance().removePopUpFormByName("wardrobe");
         fw::UIManager::getInstance().removePopUpFormByName("war_option");
-        ADs::getInstance().popBackAD(ADs::EnterFormType(ADs::isNeendPopBackADForBackBtn("wardrobe")), false, 0.41f);
+        CommonTools::get().host().afterBackClose("wardrobe", false, 0.41f);
     };
     if (!curtain || !curtain->getPlayer()) {
         // Without the curtain the forms close at once and the key is not left blocked.

@@ -24,6 +24,7 @@
 #include "engine/base/Geometry.h"
 #include "qelCore/base/SingletonT.h"
 #include "qelCore/component/editorData/AnimationID.h"
+#include "ui/UIHost.h"
 
 namespace engine {
 class Node;
@@ -87,6 +88,9 @@ public:
     std::function<const LevelController*()> currentLevel = [] { return nullptr; };
     std::function<int64_t()> monotonicSeconds;
     std::string levelFormName = "battleui_b";
+    // What the tools ask of the screens (not owned; null restores the defaults).
+    void setHost(UIHost* h) { host_ = h; }
+    UIHost& host() { static UIHost none; return host_ ? *host_ : none; }
 
     // ---- animation switching, digits and form tools ----
     static fw::AniPlayer* getAnimation(fw::UIBase* node);
@@ -128,6 +132,7 @@ private:
     void closeWardrobe();
     // The pop-up container named name, newest first; null when it is not open.
     static fw::UIBase* newestPopUp(const std::string& name);
+    UIHost* host_ = nullptr;
 };
 
 }  // namespace qel

@@ -383,7 +383,8 @@ void HttpClient::send(HttpRequest* request) {
     job->type = request->getRequestType();
     job->headers = request->getHeaders();
     job->connectMs = connectMs_;
-    job->totalMs = totalMs_;
+    // A request's own transfer time-out, when it has one, is the tighter of the two.
+    job->totalMs = request->getTimeoutMs() > 0 ? std::min(totalMs_, request->getTimeoutMs()) : totalMs_;
     job->maxResponse = maxResponse_;
     impl_->pending.emplace(job->id, RefPtr<HttpRequest>(request));
 

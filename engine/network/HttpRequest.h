@@ -49,6 +49,10 @@ public:
     // Life token: when set, the callback runs only while the object behind the token still lives.
     // Typical use: an owner keeps a std::shared_ptr<int> member and passes it here; when the owner is
     // destroyed the token expires and a late reply is dropped without touching the owner.
+    // The whole transfer's time-out of this request alone, in milliseconds (0: the client's).
+    void setTimeoutMs(long ms) { timeoutMs_ = ms > 0 ? ms : 0; }
+    long getTimeoutMs() const { return timeoutMs_; }
+
     void setLifeToken(std::weak_ptr<void> token) {
         lifeToken_ = std::move(token);
         hasLifeToken_ = true;
@@ -65,6 +69,7 @@ private:
     HttpResponseCallback callback_;
     std::weak_ptr<void> lifeToken_;
     bool hasLifeToken_ = false;
+    long timeoutMs_ = 0;
 };
 
 }  // namespace engine

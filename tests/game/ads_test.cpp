@@ -3,7 +3,7 @@
 // callbacks, the back ads; and the rewarded-video button nodes with their polling schedule.
 #include <gtest/gtest.h>
 
-#include "app/StartupConfig.h"
+#include "common/StartupConfig.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Scheduler.h"
 #include "pay_fixture.h"

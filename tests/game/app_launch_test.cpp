@@ -5,7 +5,7 @@
 
 #include "app/GameApplication.h"
 #include "app/PreloadScene.h"
-#include "app/StartupConfig.h"
+#include "common/StartupConfig.h"
 #include "data/player/GameData.h"
 #include "engine/base/Clock.h"
 #include "engine/base/MainThreadQueue.h"
@@ -13,7 +13,7 @@
 #include "engine/core/GLView.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "level_screens/EnergyTimerManager.h"
+#include "data/player/EnergyTimerManager.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/file/FileEncryptManager.h"
 #include "qelCore/sound/SoundManager.h"

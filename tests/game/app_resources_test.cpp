@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "PictureWriter.h"
-#include "app/FrameLoader.h"
-#include "app/LoadResourceProcessor.h"
-#include "app/ResourceManager.h"
 #include "engine/base/Log.h"
+#include "ui/FrameLoader.h"
+#include "ui/LoadResourceProcessor.h"
+#include "ui/ResourceManager.h"
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"

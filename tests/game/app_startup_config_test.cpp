@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/StartupConfig.h"
+#include "common/StartupConfig.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TimeSystem.h"
+#include "common/TimeSystem.h"
 #include "engine/base/Clock.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Tools.h"
+#include "common/Tools.h"
 #include "engine/base/Clock.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // to the board's rule questions, and the kinds no factory makes.
 #include <typeinfo>
 
-#include "board/PieceKinds.h"
+#include "board/pieces/PieceKinds.h"
 #include "board_fixture.h"
 
 namespace boardtest {

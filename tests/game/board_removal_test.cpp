@@ -1,6 +1,6 @@
 // The single removal entry: which layer takes the hit, score, the delayed trigger, the flight to a cell;
 // goals counted in the logic when a piece goes; the piece nodes' own removal rules.
-#include "board/PieceKinds.h"
+#include "board/pieces/PieceKinds.h"
 #include "board_fixture.h"
 
 namespace boardtest {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <set>
 
-#include "board/BoxSpritesFluctuationManager.h"
-#include "board/FwBoardFx.h"
-#include "board/PlayEffectLogic.h"
-#include "board/SpecialItemLogic.h"
-#include "board/SpineParticleEffect.h"
+#include "board/pieces/BoxSpritesFluctuationManager.h"
+#include "board/play/FwBoardFx.h"
+#include "board/play/PlayEffectLogic.h"
+#include "board/play/SpecialItemLogic.h"
+#include "board/play/SpineParticleEffect.h"
 #include "board_fixture.h"
 #include "engine/actions/Actions.h"
 

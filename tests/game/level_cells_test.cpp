@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "board/CandyAndTargetID.h"
-#include "board/CellInfo.h"
-#include "board/LevelRuntime.h"
-#include "board/LevelTarget.h"
+#include "level/CandyAndTargetID.h"
+#include "level/CellInfo.h"
+#include "level/LevelRuntime.h"
+#include "level/LevelTarget.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <memory>
 
 #include "LevelWriter.h"
-#include "board/Level.h"
-#include "board/LevelRuntime.h"
-#include "board/RandomObject.h"
+#include "level/Level.h"
+#include "level/LevelRuntime.h"
+#include "level/RandomObject.h"
 #include "engine/base/Log.h"
 #include "player_fixture.h"
 #include "qelCore/base/InputStream.h"

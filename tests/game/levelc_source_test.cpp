@@ -8,7 +8,7 @@
 
 #include "LevelSource.h"
 #include "LevelWriter.h"
-#include "board/Level.h"
+#include "level/Level.h"
 #include "engine/platform/FileUtils.h"
 #include "qelCore/base/InputStream.h"
 #include "support/TempDir.h"

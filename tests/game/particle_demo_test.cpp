@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "board/FwBoardFx.h"
+#include "board/play/FwBoardFx.h"
 #include "data/rundata/RDEffectData.h"
 #include "data/rundata/RDElementData.h"
 #include "data/rundata/RDGeneralData.h"

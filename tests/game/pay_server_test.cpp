@@ -7,9 +7,10 @@
 #include <set>
 
 #include "PictureWriter.h"
-#include "app/TimeSystem.h"
+#include "common/TimeSystem.h"
 #include "data/analytics/ServerSettings.h"
 #include "engine/render/TextureCache.h"
+#include "app/AppServices.h"
 #include "online/Network.h"
 #include "pay_fixture.h"
 #include "support/HttpTestServer.h"
@@ -80,6 +81,7 @@ protected:
                                                      ++answered;
                                                  });
         });
+        qel::installPackServer();  // the game server's client, as the launch installs it
         pl().init();
         GameData::getInstance()->load();
         LevelManager::getInstance()->load();

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/TimeSystem.h"
-#include "board/LevelRuntime.h"
+#include "common/TimeSystem.h"
+#include "level/LevelRuntime.h"
 #include "data/player/BeginnerGiftConfig.h"
 #include "data/rundata/EditorTables.h"
 #include "data/player/GameData.h"
-#include "data/player/GameRandom.h"
+#include "common/GameRandom.h"
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
 #include "data/player/PlayerServices.h"

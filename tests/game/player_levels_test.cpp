@@ -3,7 +3,7 @@
 #include "LevelWriter.h"
 #include "MetaWriter.h"
 #include "qelCore/file/FileEncryptManager.h"
-#include "board/Level.h"
+#include "level/Level.h"
 #include "player_fixture.h"
 
 namespace gdtest {

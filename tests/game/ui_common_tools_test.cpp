@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "UIFormWriter.h"
-#include "board/LevelController.h"
+#include "board/play/LevelController.h"
 #include "engine/base/Clock.h"
 #include "engine/core/Engine.h"
-#include "features/FeatureServices.h"
+#include "ui/FeatureServices.h"
 #include "qelCore/teach/TeachManager.h"
 #include "qelCore/ui/UIManager.h"
 #include "shop/ShopServices.h"
 #include "ui/CommonTools.h"
-#include "ui/UISystem.h"
+#include "app/UISystem.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "features/FeatureServices.h"
+#include "ui/FeatureServices.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/richtext/RichText.h"
@@ -15,7 +15,7 @@
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UICheckBox.h"
 #include "shop/ShopServices.h"
-#include "ui/UISystem.h"
+#include "app/UISystem.h"
 
 namespace {
 

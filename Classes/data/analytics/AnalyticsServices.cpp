@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/TimeSystem.h"
+#include "common/TimeSystem.h"
 #include "data/player/LevelManager.h"
 
 namespace qel {

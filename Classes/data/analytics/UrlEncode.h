@@ -1,17 +1,8 @@
 #pragma once
-// Percent-encoding of values that go into query strings and form bodies of the game's HTTP requests.
-// Every value the game puts after a "key=" is encoded here, so no value can add, end or change a field.
-#include <string>
+// The game's requests encode their values with the framework's percent-encoding (qelCore/tools/UrlEncode.h).
+#include "qelCore/tools/UrlEncode.h"
 
 namespace qel {
-
-// RFC 3986: the unreserved characters A-Z a-z 0-9 - . _ ~ stay as they are; every other byte
-// (UTF-8 bytes of non-ASCII text included) becomes %XX with upper-case hexadecimal digits.
-// "a b&c=d" -> "a%20b%26c%3Dd", "é" -> "%C3%A9".
-std::string urlEncode(const std::string& value);
-
-// The reverse, for tests and tools: %XX becomes its byte, '+' stays '+'. A '%' that is not followed
-// by two hexadecimal digits is kept as it is.
-std::string urlDecode(const std::string& value);
-
+using fw::urlDecode;
+using fw::urlEncode;
 }  // namespace qel

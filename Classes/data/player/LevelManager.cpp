@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "board/Level.h"
+#include "level/Level.h"
 #include "data/rundata/EditorTables.h"
 #include "data/player/GameData.h"
 #include "data/player/PlayerServices.h"

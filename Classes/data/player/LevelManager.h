@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "board/CandyAndTargetID.h"
+#include "level/CandyAndTargetID.h"
 
 class Level;
 

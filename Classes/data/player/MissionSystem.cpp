@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "data/rundata/EditorTables.h"
-#include "data/player/GameRandom.h"
+#include "common/GameRandom.h"
 #include "data/player/PlayerServices.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Log.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "board/CandyAndTargetID.h"
+#include "level/CandyAndTargetID.h"
 #include "data/types/RewardTypes.h"
 
 class MissionSystem {

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "app/TimeSystem.h"
+#include "common/TimeSystem.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"

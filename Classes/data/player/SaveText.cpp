@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/TimeSystem.h"
-#include "app/Tools.h"
+#include "common/TimeSystem.h"
+#include "common/Tools.h"
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"

@@ -1,0 +1,196 @@
+// One 9x9 playing field of a running level: the grid of cells, the three layers of piece nodes (floors,
+// pieces, covers), the drawing layers, the obstacle lists and the state of the player's last swap. It
+// is the only maker of piece nodes. Row 0 is the bottom row; the cell pitch is 76 board units; every
+// full-board loop visits the cells in index order (row x 9 + col), which decides every first-found tie.
+//
+// The busy flag `isTriggering` is a counter: every effect that holds the board adds one and releases
+// its own, so overlapping effects cannot release each other early.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "board/pieces/BoxSprite.h"
+#include "level/CellInfo.h"
+#include "level/Level.h"
+#include "qelCore/component/editorData/AnimationID.h"
+#include "engine/base/RefVector.h"
+#include "engine/events/EventListener.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+class EventListenerTouchOneByOne;
+}
+class InteractionController;
+class LevelContext;
+class LevelController;
+
+class Board : public engine::Layer {
+public:
+    static Board* create();
+    // A board of the cells of a level's board record (portal links are set by the level run).
+    static Board* createFromRecord(const LevelBoard& record);
+    bool init() override;
+    ~Board() override;
+
+    // Builds the board's layers and objects from its cells.
+    void initBoard(LevelController* controller, InteractionController* interaction);
+
+    // ---- Factories ----
+    BoxSprite* createBoxSprite(CandyAndTargetID kind);
+    BoxSprite* createBottomSprite(CandyAndTargetID kind);
+    BoxSprite* createTopSprite(CandyAndTargetID kind);
+    BoxSprite* createAllTargetCopySprite(CandyAndTargetID kind);
+
+    // ---- Lookups ----
+    BoxSprite* getCandy(int row, int col) const;
+    BoxSprite* getTop(int row, int col) const;
+    BoxSprite* getBottom(int row, int col) const;
+    BoxSprite* getTouchBoxSprite(const engine::RefVector<BoxSprite>& array, const engine::Vec2& point) const;
+    static bool inBoard(int row, int col) { return row >= 0 && row < 9 && col >= 0 && col < 9; }
+    CellInfo& cell(int row, int col) { return cells[static_cast<size_t>(row * 9 + col)]; }
+    const CellInfo& cell(int row, int col) const { return cells[static_cast<size_t>(row * 9 + col)]; }
+    CellInfo* cellAt(int row, int col) { return inBoard(row, col) ? &cell(row, col) : nullptr; }
+
+    // ---- Busy flag (a counter) ----
+    bool isTriggering() const { return triggeringCount_ > 0; }
+    void holdTriggering() { ++triggeringCount_; }
+    void releaseTriggering() {
+        if (triggeringCount_ > 0) --triggeringCount_;
+    }
+    int triggeringCount() const { return triggeringCount_; }
+
+    // ---- Match rules and special-piece creation ----
+    bool canMatching(BoxSprite* a, BoxSprite* b) const;
+    bool canMatching(int r1, int c1, int r2, int c2) const;
+    int getCanBeBrokenCandys(BoxSprite* piece);
+    bool hasMatch(int row, int col) const;
+    bool hasMatch() const;
+    bool processBoard();
+    void disposeChangeColorBalls();
+    void showChangeColorSpriteAnimation(BoxSprite* ball, CandyAndTargetID kind);
+    // The most re-rolls of the colour-change balls before the last roll is kept.
+    static constexpr int kMaxBallRerolls = 64;
+
+    // ---- Removal ----
+    void deleteBoxSprite(BoxSprite* piece, int score, bool trigger, int flyToIndex, bool playDeadEffect,
+                         bool destroyPiece, bool playDieSound);
+    void changeIsCanBeTrigger(int row, int col, bool on) { (void)row, (void)col, (void)on; }
+
+    // ---- Swaps ----
+    int canBeSwaped(BoxSprite* a, BoxSprite* b) const;
+    bool isHaveNoExchangeStick(BoxSprite* a, BoxSprite* b) const;
+    int canSwapCandy(BoxSprite* a, BoxSprite* b);
+    void trySwapItem(BoxSprite* a, BoxSprite* b);
+    void swap(BoxSprite* a, BoxSprite* b);
+    void swapAndSwap(BoxSprite* a, BoxSprite* b);
+    static int slideDirection(const BoxSprite* a, const BoxSprite* b);
+
+    // ---- Shuffle, hint and no-match ----
+    bool isNoMatch();
+    void processNoMatch();
+    void delayShuffle();
+    void showHint();
+    void resetPos();
+    // The first playable pair in cell order (neighbours above, below, right, left); false when none.
+    bool findHintPair(BoxSprite*& p, BoxSprite*& q);
+
+    // ---- Obstacle turn and the level run's questions ----
+    void doSpecilBoxSpriteLogic();
+    bool hasChargerBoxsRun() const;
+    bool hasCollectFloorRunning() const { return isCollectFloorRunning; }
+    bool hasDyeFloorRunning() const { return isDyeFloorRunning; }
+    bool isNoTarget() const;
+    bool processNoTarget();
+    void processAfterWin();
+    void doSpecialItemLogic(CandyAndTargetID kind, int row, int col);
+    // The highest piece state on cells 0..80 (0 when every piece is idle).
+    int getBoardState() const;
+    engine::Vec2 getBoardOffsetPos() const;
+
+    // ---- Drawing ----
+    void drawBGCoverImage();
+    void clearBGCoverImage();
+    void closePropUseRect();
+    void drawNewRim();
+    void createHolePartical(const CellInfo& exitCell);
+    static void setHoleParticalPosAndAngel(engine::Node* node, bool isExit, const CellInfo& cell);
+    // Plays a framework animation once on a parent; `done` runs at its end, or at once without one.
+    void showAnimationEffect(engine::Node* parent, const fw::AnimationID& id, const engine::Vec2& pos, int z,
+                             bool loop, std::function<void()> done);
+    void setEnableCreateButterflyByRound(bool on) { isEnableCreateButterflyByRound = on; }
+
+    // ---- Touches (forwarded to the current interaction) ----
+    bool onTouchBegan(const engine::Vec2& boardPoint);
+    void onTouchMoved(const engine::Vec2& boardPoint);
+    void onTouchEnded(const engine::Vec2& boardPoint);
+    void setTouchEnabled(bool on);
+    bool isTouchEnabled() const { return touchEnabled_; }
+
+    LevelContext* context() const { return context_; }
+    void setContext(LevelContext* c) { context_ = c; }
+    int slot() const { return slot_; }
+    int boardId() const { return boardId_; }
+
+    // The fields of the board.
+    engine::RefVector<BoxSprite> bottoms;
+    engine::RefVector<BoxSprite> candies;
+    engine::RefVector<BoxSprite> tops;
+    engine::RefVector<BoxSprite> matchList;
+    bool isMoveMade = false;
+    bool isCollectFloorRunning = false;
+    bool isDyeFloorRunning = false;
+    bool isConveyorPending = false;
+    bool isSwapTurn = false;
+    bool changeColorBallFlag = false;
+    bool isRockDestroyed = false;
+    bool isIceDestroyed = false;
+    bool hasEnoughCells = true;
+    std::vector<BoxSprite*> infectionBlocks;
+    std::vector<BoxSprite*> conveyors;
+    std::vector<BoxSprite*> dyeingFloors;
+    std::vector<BoxSprite*> collectFloors;
+    std::vector<std::vector<CellInfo*>> signpostPaths;
+    engine::RefVector<BoxSprite> removingPieces;
+    LevelController* levelController = nullptr;
+    engine::Layer* candyLayer = nullptr;
+    engine::Layer* bottomLayer = nullptr;
+    engine::Layer* topLayer = nullptr;
+    engine::Layer* exitMarkLayer = nullptr;
+    engine::Layer* aimLayer = nullptr;
+    engine::Layer* coverLayer = nullptr;
+    engine::Layer* rimLayer = nullptr;
+    engine::Layer* effectLayer = nullptr;
+    BoxSprite* swapFirst = nullptr;
+    BoxSprite* swapSecond = nullptr;
+    bool isShuffleDelayed = false;
+    std::array<CellInfo, 81> cells;
+    InteractionController* interactionController = nullptr;
+    std::vector<std::vector<bool>> backgroundFlags;
+    bool isDesignButterflyLevel = false;
+    bool isEnableCreateButterflyByRound = true;
+    std::vector<BoxSprite*> chargeBoxes;
+    engine::Node* hintArrow = nullptr;
+    bool hintShown = false;  // the hinted pieces may be wiggling (with or without the arrow)
+    std::vector<engine::Vec2> hintCells;  // (row, col) of the hinted pieces
+    // Colour bombs that hold the board raised above its neighbours, and its drawing order before the first.
+    int liftCount = 0;
+    int zOrderBeforeLift = 0;
+
+    // Action tags on the board.
+    static constexpr int kShuffleDelayTag = 0x5f1;
+
+private:
+    void buildLayers();
+    void resolveSwap(BoxSprite* a, BoxSprite* b, int kind);
+    bool anyPieceBusy() const;
+
+    LevelContext* context_ = nullptr;
+    int slot_ = 0;
+    int boardId_ = 0;
+    int triggeringCount_ = 0;
+    bool built_ = false;
+    bool touchEnabled_ = false;
+    engine::RefPtr<engine::EventListenerTouchOneByOne> touchListener_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// Loads a list of resources one per frame from the engine scheduler; deletes itself when the run ends.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/ResourceManager.h"
+
+class FrameLoader {
+public:
+    struct Resource {
+        std::string name;
+        kFrameLoaderType type;
+    };
+
+    FrameLoader() = default;
+    FrameLoader(const FrameLoader&) = delete;
+    FrameLoader& operator=(const FrameLoader&) = delete;
+
+    void add(const std::string& name, kFrameLoaderType kind);
+    // Starts the run: with no entries it completes at once (the loader is gone on return); otherwise
+    // one entry per frame from the next scheduler tick.
+    void load();
+    // One frame: loads the next entry, and completes after the last.
+    void update(float dt);
+    // Loads the entry at currentIndex by its kind, then reports progress.
+    void syncLoad();
+    // Runs the completion callback, then deletes the loader.
+    void onLoaderCompleted();
+
+    size_t size() const { return resources.size(); }
+    int getCurrentIndex() const { return currentIndex; }
+    bool isRunning() const { return isLoading; }
+
+    std::vector<Resource> resources;
+    bool isLoading = false;
+    int currentIndex = 0;
+    std::function<void()> completionCallback;
+    std::function<void()> progressCallback;
+
+private:
+    ~FrameLoader();
+};

@@ -1,0 +1,18 @@
+#include "ui/LoadResourceProcessor.h"
+
+#include "ui/FrameLoader.h"
+#include "ui/ResourceManager.h"
+
+void LoadResourceProcessor::start() {
+    auto* loader = new FrameLoader();
+    ResourceManager::getInstance().initFrameLoader(loader);
+    loader->completionCallback = [this] {
+        if (completionCallback) completionCallback();
+        delete this;
+    };
+    loader->progressCallback = [this, loader] {
+        if (progressCallback)
+            progressCallback(float(loader->currentIndex) * 100.0f / float(loader->resources.size()));
+    };
+    loader->load();
+}
