@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "PlayerState.h"
 #include "data/analytics/PlayerClassify.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
@@ -24,12 +25,7 @@
 namespace {
 
 void loadAll() {
-    GameData::resetInstanceForTests();
-    LevelManager::resetInstanceForTests();
-    MissionSystem::resetInstanceForTests();
-    GuideManager::resetInstanceForTests();
-    SignInManager::resetInstanceForTests();
-    PaymentLogic::resetInstanceForTests();
+    freshPlayerState();
     GameData* gd = GameData::getInstance();
     gd->load();
     LevelManager::getInstance()->load();

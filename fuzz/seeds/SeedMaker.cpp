@@ -18,6 +18,8 @@
 
 #include "SeedMaker.h"
 
+#include "../PlayerState.h"
+
 #include "LanguageFileWriter.h"
 #include "MetaWriter.h"
 #include "PackedImageWriter.h"
@@ -167,12 +169,7 @@ void savedStateSeeds() {
     store.setFilePath("/nonexistent-gd-fuzz-seeds/saved_state.txt");  // memory only
     PlayerServices::get().getConfig = [](int) { return std::string(); };
     LevelManager::setLevelCountSource([] { return 30; });
-    GameData::resetInstanceForTests();
-    LevelManager::resetInstanceForTests();
-    MissionSystem::resetInstanceForTests();
-    GuideManager::resetInstanceForTests();
-    SignInManager::resetInstanceForTests();
-    PaymentLogic::resetInstanceForTests();
+    freshPlayerState();
     GameData* gd = GameData::getInstance();
     gd->load();
     gd->gold = 1234;

@@ -7,6 +7,17 @@ namespace {
 
 class BoardFillTest : public BoardTest {
 protected:
+    // Board 0's bottom cell (0,4), a red, is a portal entrance into board 1's top cell (8,4), which has
+    // no spawn; the rest of board 1's column 4 is open, its other cells holes.
+    static std::string portalSource() {
+        std::ostringstream src;
+        src << header(20, "target red 99") << "board 0\n";
+        for (int r = 8; r >= 0; --r) src << (r == 0 ? "_ _ _ _ 1 _ _ _ _\n" : "_ _ _ _ _ _ _ _ _\n");
+        src << "board 1\n";
+        for (int r = 8; r >= 0; --r) src << (r == 8 ? "_ _ _ _ _ _ _ _ _\n" : "# # # # _ # # # #\n");
+        src << "portal 0 4,0 1 4,8\n";
+        return src.str();
+    }
     const std::map<char, std::string> kinds{{'K', "10"}, {'U', "_/t201"}, {'D', "_/t203"}, {'S', "_/t200"},
                                             {'A', "_/t202"}, {'N', "4/p0"}};
 };
@@ -98,15 +109,7 @@ TEST_F(BoardFillTest, InitialFillLeavesNoReadyMadeLine) {
 }
 
 TEST_F(BoardFillTest, RefillThroughAPortalFromAnotherBoard) {
-    // Board 0's bottom cell (0,4) is a portal entrance into board 1's top cell (8,4), which has no spawn.
-    std::ostringstream src;
-    src << header(20, "target red 99") << "board 0\n";
-    for (int r = 8; r >= 0; --r) src << (r == 0 ? "_ _ _ _ 1 _ _ _ _\n" : "_ _ _ _ _ _ _ _ _\n");
-    src << "board 1\n";
-    for (int r = 8; r >= 0; --r) src << (r == 8 ? "_ _ _ _ _ _ _ _ _\n" : "# # # # _ # # # #\n");
-    src << "portal 0 4,0 1 4,8\n";
-    auto lv = readLevel(src.str());
-    build(std::move(lv));
+    build(readLevel(portalSource()));
     Board* b0 = level->boardInSlot(0);
     Board* b1 = level->boardInSlot(1);
     ASSERT_TRUE(b0 && b1);
@@ -130,13 +133,7 @@ TEST_F(BoardFillTest, RefillThroughAPortalFromAnotherBoard) {
 // A piece pulled through a portal comes out on the exit's board one cell upstream of the exit cell
 // (above board 1's top row here), not at the entrance's place on its own board.
 TEST_F(BoardFillTest, APiecePulledThroughAPortalEntersUpstreamOfTheExit) {
-    std::ostringstream src;
-    src << header(20, "target red 99") << "board 0\n";
-    for (int r = 8; r >= 0; --r) src << (r == 0 ? "_ _ _ _ 1 _ _ _ _\n" : "_ _ _ _ _ _ _ _ _\n");
-    src << "board 1\n";
-    for (int r = 8; r >= 0; --r) src << (r == 8 ? "_ _ _ _ _ _ _ _ _\n" : "# # # # _ # # # #\n");
-    src << "portal 0 4,0 1 4,8\n";
-    build(readLevel(src.str()));
+    build(readLevel(portalSource()));
     Board* b0 = level->boardInSlot(0);
     BoxSprite* red = b0->getCandy(0, 4);
     ASSERT_NE(red, nullptr);
