@@ -38,3 +38,65 @@ void BM_ParseRankingReply(benchmark::State& state) {
 BENCHMARK(BM_ParseRankingReply)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Scrolling "ranking" (the demo layout) over N ranking rows: one frame of a list moving by about one
+// slot, refills and the director's tick included (the goal: at most 0.3 ms per frame, flat in N).
+#include "app/RuntimeConfigManager.h"
+#include "app/UISystem.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/ui/ListView.h"
+#include "online/RankManager.h"
+#include "online/RankingForms.h"
+#include "qelCore/config/GlobleConfig.h"
+#include "qelCore/ui/UIManager.h"
+
+namespace {
+
+void BM_ScrollRankingList(benchmark::State& state) {
+    engine::setLogSink([](engine::LogLevel, const std::string&) {});
+    engine::Director& d = engine::Director::getInstance();
+    d.reset();
+    fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
+    engine::FileUtils::getInstance().setSearchPaths({GD_ASSETS_DIR});
+    fw::UIManager& m = fw::UIManager::getInstance();
+    m.resetForTests();
+    if (!qel::UISystem::start()) {
+        state.SkipWithError("no demo forms");
+        return;
+    }
+    qel::RuntimeConfigManager::registerUI();
+    std::vector<qel::RankInfo> rows(static_cast<size_t>(state.range(0)));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i].userId = "u" + std::to_string(i);
+        rows[i].rankIdx = static_cast<int16_t>(i + 1);
+        rows[i].nickname = "P" + std::to_string(i);
+    }
+    qel::RankManager::getInstance().setRankList(std::move(rows));
+    engine::Scene* scene = engine::Scene::create();
+    m.initUISystem(scene);
+    d.runWithScene(scene);
+    d.tick(1.f / 60);
+    fw::UIBase* f = m.popUpFormByName("ranking", false);
+    auto* form = dynamic_cast<qel::UIFormRanking*>(f);
+    if (!form && f && !f->getChildren().empty()) form = dynamic_cast<qel::UIFormRanking*>(f->getChildren().front());
+    if (!form || !form->listView()) {
+        state.SkipWithError("no ranking form");
+        return;
+    }
+    float percent = 0, step = 1;
+    for (auto _ : state) {
+        percent += step;
+        if (percent >= 100 || percent <= 0) step = -step;
+        form->listView()->jumpToPercentVertical(percent);
+        d.tick(1.f / 60);
+    }
+    m.resetForTests();
+    qel::RankManager::getInstance().reset();
+    d.reset();
+}
+BENCHMARK(BM_ScrollRankingList)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

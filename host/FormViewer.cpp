@@ -3,7 +3,10 @@
 // --show-form NAME:popup opens it as a pop-up over a blurred picture; --show-form list prints the form
 // names. Widget types that have no class yet are drawn as outlines with their element names (a
 // stand-in of the viewer only), so the layout, alignment and enter and out actions show.
+#include <rapidjson/document.h>
+
 #include <string>
+#include <vector>
 
 #include "Host.h"
 #include "ViewerScene.h"
@@ -12,9 +15,12 @@
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/FileUtils.h"
+#include "online/RankManager.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/config/GlobleConfig.h"
+#include "qelCore/online/ServerFunction.h"
 #include "qelCore/ui/UIManager.h"
 
 namespace gdhost {
@@ -30,6 +36,33 @@ void actionFields(int type, int& enter, int& out) {
         case 22: enter = 0; out = -1; break;
         default: enter = 1; out = 2; break;
     }
+}
+
+// The ranking rows of the recorded leaderboard reply "rank/demo_ranking.json" (the server API's shape, with
+// level, stars and praises in each row's extra data), so "ranking" shows a page of players.
+void loadRecordedRanking(HostContext& ctx) {
+    const std::string text = FileUtils::getInstance().getStringFromFile("rank/demo_ranking.json");
+    std::vector<qel::RankInfo> rows;
+    for (const fw::LeaderBoardData& d : fw::serverjson::parseLeaderBoard(text)) {
+        qel::RankInfo r;
+        r.userId = d.uid;
+        r.rankIdx = static_cast<int16_t>(d.rank);
+        r.nickname = d.nick;
+        r.country = d.countryCode;
+        rapidjson::Document extra;
+        extra.Parse(d.extraData.c_str(), d.extraData.size());
+        auto field = [&extra](const char* key) {
+            if (extra.HasParseError() || !extra.IsObject()) return 0;
+            auto it = extra.FindMember(key);
+            return it != extra.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
+        };
+        r.unlockLevel = static_cast<uint16_t>(field("lv"));
+        r.stars = static_cast<uint16_t>(field("stars"));
+        r.lauds = field("lauds");
+        rows.push_back(r);
+    }
+    ctx.print("ranking: " + std::to_string(rows.size()) + " recorded rows");
+    qel::RankManager::getInstance().setRankList(std::move(rows));
 }
 
 // The viewer's stand-in for a widget type without a class: the element's rectangle and name.
@@ -124,6 +157,7 @@ public:
             }
         }
         showViewerScene(scene);
+        if (name_ == "ranking") loadRecordedRanking(ctx);
         fw::UIBase* form = nullptr;
         if (popup_) {
             form = m.popUpFormByName(name_, true);

@@ -3,6 +3,7 @@
 #include "app/AppServices.h"
 #include "app/GameScenes.h"
 #include "map/UIFormCover.h"
+#include "online/RankingForms.h"
 #include "qelCore/scene/GameStateManager.h"
 #include "qelCore/teach/TeachStepHelpers.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
@@ -34,6 +35,10 @@ void RuntimeConfigManager::registerUI() {
     fw::registerUIDefaultCreater();
     // The game form classes, in the order of the form table (each form's screen adds its line).
     registerUI<UIFormCover>("cover");
+    registerUI<UIFormRanking>("ranking");
+    registerUI<UIFormRankChange>("rk_change");
+    registerUI<UIFormRankPlayerInfo>("play_opt");
+    registerUI<UIFormRankPortraits>("portraits");
 }
 
 void RuntimeConfigManager::registerTeachType() {

@@ -70,6 +70,8 @@ public:
 
     RankInfo& getUserInfo() { return userInfo_; }
     const std::vector<RankInfo>& getRankList() const { return rankList_; }
+    // The ranking rows (the host's viewer and tests fill them from recorded replies).
+    void setRankList(std::vector<RankInfo> rows) { rankList_ = std::move(rows); }
     // Back to the initial values (tests).
     void reset();
 

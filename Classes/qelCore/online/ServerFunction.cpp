@@ -142,7 +142,7 @@ private:
 };
 
 std::string two(int n) {
-    char buf[12];  // any int, sign included
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", n);
     return buf;
 }

@@ -1,5 +1,7 @@
 #include "qelCore/tools/UrlEncode.h"
 
+#include <cctype>
+
 namespace fw {
 
 namespace {
@@ -49,6 +51,52 @@ std::string urlDecode(const std::string& value) {
         out.push_back(value[i]);
     }
     return out;
+}
+
+}  // namespace fw
+
+namespace fw {
+
+namespace {
+std::string lowerText(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+std::string trimmed(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::string();
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+}  // namespace
+
+bool isHttpsHostAllowed(const std::string& url, const std::string& allowedHostsCsv) {
+    static const std::string kScheme = "https://";
+    if (url.size() <= kScheme.size() || lowerText(url.substr(0, kScheme.size())) != kScheme) return false;
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7f || c == '\\') return false;
+    }
+    const size_t end = url.find_first_of("/?#", kScheme.size());
+    const std::string authority =
+        url.substr(kScheme.size(), end == std::string::npos ? std::string::npos : end - kScheme.size());
+    if (authority.empty() || authority.find('@') != std::string::npos) return false;
+    std::string host = authority;
+    const size_t colon = authority.rfind(':');
+    if (colon != std::string::npos && authority.find(']') == std::string::npos) {
+        const std::string port = authority.substr(colon + 1);
+        if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return false;
+        host = authority.substr(0, colon);
+    }
+    host = lowerText(host);
+    size_t start = 0;
+    while (start <= allowedHostsCsv.size()) {
+        const size_t comma = allowedHostsCsv.find(',', start);
+        const std::string item = trimmed(allowedHostsCsv.substr(start, comma == std::string::npos ? std::string::npos
+                                                                                                  : comma - start));
+        if (!item.empty() && lowerText(item) == host) return true;
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return false;
 }
 
 }  // namespace fw

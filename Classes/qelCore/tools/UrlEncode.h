@@ -15,3 +15,11 @@ std::string urlEncode(const std::string& value);
 std::string urlDecode(const std::string& value);
 
 }  // namespace fw
+
+namespace fw {
+
+// True when url is an https address ("https://host[:port]/...", no user part, no white space, control
+// characters or back slashes) whose host is one of the comma-separated hosts (compared without case).
+bool isHttpsHostAllowed(const std::string& url, const std::string& allowedHostsCsv);
+
+}  // namespace fw
