@@ -2,6 +2,7 @@
 
 #include "data/player/PlayerServices.h"
 #include "qelCore/sound/SoundManager.h"
+#include "qelCore/teach/TeachManager.h"
 #include "online/Network.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
@@ -13,9 +14,11 @@ namespace qel {
 
 namespace {
 
-// The common UI tools' view of the screens: the ad bridge shows its back ad after a back-key close.
+// The common UI tools' view of the game: the tutorial that runs, the ad bridge (its back ad after a
+// back-key close) and the loading transition.
 class GameUIHost : public UIHost {
 public:
+    int teachIndex() override { return fw::TeachManager::getInstance().getCurrentTeach(); }
     void afterBackClose(const std::string& form, bool byKey, float delay) override {
         ADs::getInstance().popBackAD(ADs::EnterFormType(ADs::isNeendPopBackADForBackBtn(form)), byKey, delay);
     }

@@ -6,7 +6,6 @@
 #include "data/player/PlayerServices.h"
 #include "data/player/SaveText.h"
 #include "engine/platform/UserDefault.h"
-#include "ui/FeatureServices.h"
 #include "platform/QelSDK.h"
 #include "shop/ShopServices.h"
 #include "ui/CommonTools.h"
@@ -21,26 +20,13 @@
 namespace qel {
 
 namespace {
-const char* const kRewardForm = "mail_get";
 const char* const kNetImagePrefixesKey = "UI.NetImagePrefixes";
 // The waiting form of the rewarded videos: its end callback runs this long after it opened.
 const float kWaitFormSeconds = 2.0f;
 
-// Runs an event in the UI manager and then in the shop's own registry. Its type marks the hooks as connected.
-struct ShopEventRun {
-    std::function<void(const std::string&)> plain;
-    void operator()(const std::string& event) const {
-        fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, false);
-        if (plain) plain(event);
-    }
-};
-RewardList& rewardsOfTheForm() {
-    static auto* rewards = new RewardList();
-    return *rewards;
-}
 }  // namespace
 
-const RewardList& UISystem::shownRewards() { return rewardsOfTheForm(); }
+const RewardList& UISystem::shownRewards() { return SharedUI::shownRewards(); }
 
 bool UISystem::start() {
     fw::UIManager& m = fw::UIManager::getInstance();
@@ -71,28 +57,30 @@ void UISystem::connectServices() {
 // Payments and ads reach the forms, their elements and the named refresh events through the UI manager.
 // Owners and widgets that are not UI elements keep the shop's own defaults (its small event registry, node
 // names, bounding boxes). Buttons and check boxes are the framework's widgets.
-void UISystem::connectShopHooks() {
-    ShopServices& s = ShopServices::get();
-    if (s.runEvent.target<ShopEventRun>()) return;  // connected already
-    auto registerPlain = s.registerEvent;
-    auto runPlain = s.runEvent;
-    auto forgetPlain = s.forgetOwner;
-    s.registerEvent = [registerPlain](const std::string& event, engine::Node* owner, std::function<void()> fn) {
+namespace {
+
+class UIShopServices : public ShopServices {
+public:
+    void registerEvent(const std::string& event, engine::Node* owner, std::function<void()> fn) override {
         if (auto* ui = dynamic_cast<fw::UIBase*>(owner)) {
             fw::UIManager::getInstance().registerUIRefreshFunctionWithName(event, ui, std::move(fn));
             return;
         }
-        registerPlain(event, owner, std::move(fn));
-    };
-    s.runEvent = ShopEventRun{runPlain};
-    s.forgetOwner = [forgetPlain](engine::Node* owner) {
+        ShopServices::registerEvent(event, owner, std::move(fn));
+    }
+    // Runs an event in the UI manager and then in the shop's own registry.
+    void runEvent(const std::string& event) override {
+        fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, false);
+        ShopServices::runEvent(event);
+    }
+    void forgetOwner(engine::Node* owner) override {
         if (auto* ui = dynamic_cast<fw::UIBase*>(owner)) fw::UIManager::getInstance().removeUIRefreshByNameFunction(ui);
-        forgetPlain(owner);
-    };
-    s.popUpForm = [](const std::string& name) -> engine::Node* {
+        ShopServices::forgetOwner(owner);
+    }
+    engine::Node* popUpForm(const std::string& name) override {
         return fw::UIManager::getInstance().popUpFormByName(name, false);
-    };
-    s.setWaitEndCallback = [](engine::Node* form, std::function<void()> fn) {
+    }
+    bool setWaitEndCallback(engine::Node* form, std::function<void()> fn) override {
         auto* ui = dynamic_cast<fw::UIBase*>(form);
         if (!ui || !ui->isForm()) return false;
         const std::string name = ui->getFormName();
@@ -103,54 +91,53 @@ void UISystem::connectShopHooks() {
             },
             kWaitFormSeconds, "waitend");
         return true;
-    };
-    auto rectPlain = s.layoutRect;
-    s.layoutRect = [rectPlain](engine::Node* widget) {
+    }
+    void coinEffect() override { CommonTools::get().getCoinEffect(); }
+    engine::Rect layoutRect(engine::Node* widget) override {
         if (auto* ui = dynamic_cast<fw::UIBase*>(widget)) return ui->getLayoutRect();
-        return rectPlain(widget);
-    };
-    s.createControl = [](const std::string& layout, const std::string& control) -> engine::Node* {
+        return ShopServices::layoutRect(widget);
+    }
+    engine::Node* createControl(const std::string& layout, const std::string& control) override {
         return fw::UIManager::getInstance().createUIControlByName(layout, control, true);
-    };
-    auto findPlain = s.findElement;
-    s.findElement = [findPlain](engine::Node* root, const std::string& layout, const std::string& element) {
+    }
+    engine::Node* findElement(engine::Node* root, const std::string& layout, const std::string& element) override {
         if (auto* ui = dynamic_cast<fw::UIBase*>(root)) {
             if (fw::UIBase* found = ui->findChildByName(layout, element)) return static_cast<engine::Node*>(found);
         }
-        return findPlain(root, layout, element);
-    };
-    auto touchPlain = s.setUserTouch;
-    s.setUserTouch = [touchPlain](engine::Node* widget, bool enabled) {
-        if (auto* ui = dynamic_cast<fw::UIBase*>(widget)) {
-            ui->setEnableUserTouch(enabled);
-            return;
-        }
-        touchPlain(widget, enabled);
-    };
-    s.isButton = [](engine::Node* widget) { return dynamic_cast<fw::UIButton*>(widget) != nullptr; };
-    s.setTapCallback = [](engine::Node* widget, std::function<void()> onTap) {
+        return ShopServices::findElement(root, layout, element);
+    }
+    void setUserTouch(engine::Node* widget, bool enabled) override {
+        if (auto* ui = dynamic_cast<fw::UIBase*>(widget)) ui->setEnableUserTouch(enabled);
+    }
+    bool isButton(engine::Node* widget) override { return dynamic_cast<fw::UIButton*>(widget) != nullptr; }
+    bool setTapCallback(engine::Node* widget, std::function<void()> onTap) override {
         auto* button = dynamic_cast<fw::UIButton*>(widget);
         if (!button) return false;
         button->setTouchEndCallback([onTap = std::move(onTap)](fw::UIBase*) {
             if (onTap) onTap();
         });
         return true;
-    };
-    s.bindCheckBox = [](engine::Node* widget, bool checked, std::function<void()> onChange) {
+    }
+    bool bindCheckBox(engine::Node* widget, bool checked, std::function<void()> onChange) override {
         auto* box = dynamic_cast<fw::UICheckBox*>(widget);
         if (!box) return false;
         box->setCheckedWithoutChangeCallFunc(checked);
         if (onChange) box->onCheckedChanged += [onChange = std::move(onChange)](fw::UIBase*) { onChange(); };
         return true;
-    };
-    auto enterPlain = s.runEnterAction;
-    s.runEnterAction = [enterPlain](engine::Node* widget) {
-        if (auto* ui = dynamic_cast<fw::UIBase*>(widget)) {
-            ui->runEnterAction();
-            return;
-        }
-        enterPlain(widget);
-    };
+    }
+    void runEnterAction(engine::Node* widget) override {
+        if (auto* ui = dynamic_cast<fw::UIBase*>(widget)) ui->runEnterAction();
+    }
+};
+
+}  // namespace
+
+// Payments and ads reach the forms, their elements and the named refresh events through the UI manager.
+// Owners and widgets that are not UI elements keep the shop's own defaults (its small event registry, node
+// names, bounding boxes). Buttons and check boxes are the framework's widgets.
+void UISystem::connectShopHooks() {
+    static UIShopServices services;
+    ShopServices::install(&services);
 }
 
 void UISystem::connectHooks() {
@@ -165,42 +152,13 @@ void UISystem::connectHooks() {
         return rich;
     };
     fw::TeachManager::getInstance().setUIServices(std::move(teach));
-    // The common UI tools: the back-key block, the animation switch of holders, the coin effect; a new
-    // scene clears a back-key block that a flow cut short by the scene change left set.
-    FeatureServices& f = FeatureServices::get();
-    f.setBackKeyBlocked = [](bool on) { CommonTools::get().backKeyBlocked = on; };
-    f.isBackKeyBlocked = [] { return CommonTools::get().backKeyBlocked; };
-    f.changeAnimation = [](engine::Node* holder, const fw::AnimationID& animation) {
-        CommonTools::changeAnimation(dynamic_cast<fw::UIBase*>(holder), animation);
-    };
-    ShopServices::get().coinEffect = [] { CommonTools::get().getCoinEffect(); };
+    // The common UI tools: the coin effect; a new scene clears a back-key block that a flow cut short by
+    // the scene change left set. (The game's view of the tutorial, the ad bridge and the scenes is the
+    // UIHost that app/ installs, installUIHost.)
     fw::UIManager::getInstance().addSceneStartHook([] { CommonTools::get().onSceneInit(); });
-    // The back key does nothing while a tutorial runs.
-    CommonTools::get().teachIndex = [] { return fw::TeachManager::getInstance().getCurrentTeach(); };
     GuideManager::getInstance()->setGuideFormPresenter(&presentGuideForm);
     PlayerServices::get().fireUIEvent = [](const std::string& event, bool deferred) {
         fw::UIManager::getInstance().callUIRefreshFunctionsWithName(event, deferred);
-    };
-    // The reward pop-up: onClosed runs once, when the pop-up leaves the screen.
-    FeatureServices::get().showRewards = [](const RewardList& rewards, std::function<void()> onClosed) {
-        // Set before the form is built, so that its form class finds them when it builds its list.
-        RewardList previous = rewardsOfTheForm();
-        rewardsOfTheForm() = rewards;
-        fw::UIBase* popUp = fw::UIManager::getInstance().popUpFormByName(kRewardForm, false);
-        if (!popUp) {
-            rewardsOfTheForm() = std::move(previous);
-            return false;
-        }
-        if (onClosed) {
-            auto once = std::make_shared<std::function<void()>>(std::move(onClosed));
-            popUp->onExitDelegate += [once](fw::UIBase*) {
-                if (!*once) return;
-                auto fn = std::move(*once);
-                *once = nullptr;
-                fn();
-            };
-        }
-        return true;
     };
 }
 

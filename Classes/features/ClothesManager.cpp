@@ -6,7 +6,7 @@
 #include "data/rundata/EditorTables.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
-#include "ui/FeatureServices.h"
+#include "ui/CommonTools.h"
 
 std::unique_ptr<ClothesManager>& ClothesManager::instance() {
     static std::unique_ptr<ClothesManager> p;
@@ -92,7 +92,7 @@ void ClothesManager::changeClothAnimation(ApplyClothSceneID scene, engine::Node*
         return;
     const fw::AnimationID a = getClothAniInfo(scene, id);
     if (!a.isValid()) return;  // a costume without an animation for this place leaves the holder as it is
-    FeatureServices::get().changeAnimation(holder, a);
+    qel::CommonTools::get().sharedUI().changeAnimation(holder, a);
 }
 
 int ClothesManager::getFrontItemByClothSkill() const {

@@ -12,7 +12,7 @@
 #include "data/rundata/EditorTables.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
-#include "ui/FeatureServices.h"
+#include "ui/CommonTools.h"
 
 namespace {
 
@@ -56,19 +56,25 @@ void MailSystem::resetInstanceForTests() {
     instance() = std::make_unique<MailSystem>();
 }
 
+// The behaviour store's view of the mail list: the mail system's, while there is one.
+class MailSystem::Mailbox : public qel::BehaviorMailbox {
+public:
+    qel::BehaviorMailList getMails() override {
+        auto& p = MailSystem::instance();
+        return p ? toBehavior(p->mails) : qel::BehaviorMailList();
+    }
+    void setMails(const qel::BehaviorMailList& list) override {
+        auto& p = MailSystem::instance();
+        if (p) p->mails = fromBehavior(list);
+    }
+};
+
 MailSystem::MailSystem() {
     // The behaviour store may have read the mailbox before this system existed (it loads first at
     // start-up): those mails are the list to start from.
-    qel::AnalyticsServices& s = qel::AnalyticsServices::get();
-    if (s.getMails) mails = fromBehavior(s.getMails());
-    s.getMails = [] {
-        auto& p = instance();
-        return p ? toBehavior(p->mails) : qel::BehaviorMailList();
-    };
-    s.setMails = [](const qel::BehaviorMailList& list) {
-        auto& p = instance();
-        if (p) p->mails = fromBehavior(list);
-    };
+    mails = fromBehavior(qel::AnalyticsServices::mailbox().getMails());
+    static Mailbox mailbox;
+    qel::AnalyticsServices::installMailbox(&mailbox);
 }
 
 void MailSystem::load() {
@@ -179,11 +185,11 @@ void MailSystem::pickupMail(int index) {
     GameData* gd = GameData::getInstance();
     for (const RewardInfo& r : rewards) gd->setHaving(r.type, r.count, r.flag);
 
-    FeatureServices& ui = FeatureServices::get();
-    ui.setBackKeyBlocked(true);
+    qel::CommonTools& ui = qel::CommonTools::get();
+    ui.backKeyBlocked = true;
     // The block lasts while the pop-up is up; a pop-up that cannot open must not leave the back key dead.
-    const bool shown = ui.showRewards(rewards, [] { FeatureServices::get().setBackKeyBlocked(false); });
-    if (!shown) ui.setBackKeyBlocked(false);
+    const bool shown = ui.sharedUI().showRewards(rewards, [] { qel::CommonTools::get().backKeyBlocked = false; });
+    if (!shown) ui.backKeyBlocked = false;
     save();
 }
 

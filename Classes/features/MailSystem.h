@@ -72,5 +72,6 @@ public:
     std::vector<UserMail> mails;
 
 private:
+    class Mailbox;
     static std::unique_ptr<MailSystem>& instance();
 };

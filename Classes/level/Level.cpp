@@ -14,15 +14,22 @@
 // read of the boards.
 #define LEVEL_FAIL(...) dropBoards(GD_FAIL_KEEP("Level " + std::to_string(levelNumber), &error, __VA_ARGS__))
 
-LevelRuntime& LevelRuntime::get() {
-    static LevelRuntime runtime;
+namespace {
+LevelRuntime*& installedRuntime() {
+    static LevelRuntime* runtime = nullptr;
     return runtime;
 }
+}  // namespace
 
-int LevelRuntime::processDraw() {
-    const auto& draw = get().playRand;
-    return draw ? draw() : gamerand::crand();
+LevelRuntime& LevelRuntime::get() {
+    static LevelRuntime defaults;
+    LevelRuntime* r = installedRuntime();
+    return r ? *r : defaults;
 }
+
+void LevelRuntime::install(LevelRuntime* runtime) { installedRuntime() = runtime; }
+
+int LevelRuntime::playRand() { return gamerand::crand(); }
 
 namespace {
 // A random colour draw gives up on the table after this many misses.
@@ -247,8 +254,7 @@ int Level::boardCount() const {
 }
 
 int Level::drawLevelRandom() {
-    const auto& hook = LevelRuntime::get().levelRandom;
-    RandomObject* r = hook ? hook() : nullptr;
+    RandomObject* r = LevelRuntime::get().levelRandom();
     return nonNegative(r ? r->rand() : LevelRuntime::processDraw());
 }
 
@@ -305,9 +311,8 @@ void Level::applyEasing(std::map<int32_t, int32_t>& weights, int b) {
 }
 
 void Level::changeProbility() {
-    const LevelRuntime& rt = LevelRuntime::get();
-    if (!rt.levelScreenRunning || !rt.levelScreenRunning()) return;
-    if (!rt.failedAttemptsSinceWin) return;
+    LevelRuntime& rt = LevelRuntime::get();
+    if (!rt.levelScreenRunning()) return;
     const int n = rt.failedAttemptsSinceWin();
     if (n < 0) return;
     applyEasing(colorWeights, easingBonus(n));

@@ -1,33 +1,36 @@
 // What the level model asks of the running level: its seeded generator, its score, whether a level
-// screen runs, and the player's failed attempts since the last win; the board's ripple asks for the
-// current board. The level run controller and the behaviour store install these when they exist; until
-// then the level model falls back to the process-wide generator and "no running level".
+// screen runs, the player's failed attempts since the last win and the seeded draw of the run; the
+// board's ripple asks for the current board. The level run controller installs its own while it runs
+// (install); until then, and after it, the defaults below answer: the process-wide generator and "no
+// running level".
 #pragma once
-
-#include <functional>
 
 class Board;
 class RandomObject;
 
-struct LevelRuntime {
+class LevelRuntime {
+public:
+    virtual ~LevelRuntime() = default;
     // The running level's generator, or null.
-    std::function<RandomObject*()> levelRandom;
+    virtual RandomObject* levelRandom() { return nullptr; }
     // True while a level screen runs.
-    std::function<bool()> levelScreenRunning;
+    virtual bool levelScreenRunning() { return false; }
     // The running level's current score.
-    std::function<int()> currentScore;
+    virtual int currentScore() { return 0; }
     // Failed attempts since the last win; -1 when there is no behaviour store.
-    std::function<int()> failedAttemptsSinceWin;
+    virtual int failedAttemptsSinceWin() { return -1; }
     // The running level's seeded draw for what would otherwise come from the process-wide generator
-    // (0..32767), or empty.
-    std::function<int()> playRand;
+    // (0..32767); the process-wide generator's draw without a running level.
+    virtual int playRand();
     // The board that is current in the running level, or null.
-    std::function<Board*()> currentBoard;
+    virtual Board* currentBoard() { return nullptr; }
 
     // A draw from playRand while a level runs, else from the process-wide generator.
-    static int processDraw();
+    static int processDraw() { return get().playRand(); }
 
+    // The installed runtime, or the defaults.
     static LevelRuntime& get();
-    // Drops every installed hook (tests).
-    void clear() { *this = LevelRuntime(); }
+    // Installs the running level's runtime (not owned; it must stay until it is replaced); null
+    // restores the defaults.
+    static void install(LevelRuntime* runtime);
 };

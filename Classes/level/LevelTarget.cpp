@@ -18,8 +18,7 @@ bool LevelTarget::counts(int32_t t, CandyAndTargetID k) {
 
 void LevelTarget::accept(CandyAndTargetID kind) {
     if (type == candy::kScoreTarget) {
-        const auto& score = LevelRuntime::get().currentScore;
-        collected = score ? score() : 0;
+        collected = LevelRuntime::get().currentScore();
         return;
     }
     if (counts(type, kind)) ++collected;

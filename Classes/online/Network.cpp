@@ -20,7 +20,10 @@ void readConfig(int key, std::string& field) {
 }
 }  // namespace
 
-Network& Network::getInstance() { return fw::SingletonT<Network>::getInstance(); }
+Network& Network::getInstance() {
+    static Network* instance = new Network();  // lives until exit; fw::SingletonT<Network> reaches it
+    return *instance;
+}
 
 // Replies that arrive after this object has gone are dropped by the callbacks themselves (see post), so
 // the destructor needs nothing of the HTTP client, which may be gone already at exit.

@@ -57,7 +57,10 @@ std::string deviceUid() { return DataServerTools::getDeviceUID(); }
 
 }  // namespace
 
-RankManager& RankManager::getInstance() { return fw::SingletonT<RankManager>::getInstance(); }
+RankManager& RankManager::getInstance() {
+    static RankManager* instance = new RankManager();  // lives until exit; fw::SingletonT<RankManager> reaches it
+    return *instance;
+}
 
 void RankManager::reset() {
     userInfo_ = RankInfo();

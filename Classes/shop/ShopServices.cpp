@@ -9,7 +9,7 @@
 
 namespace {
 
-// The registry used until the UI framework installs its own.
+// The registry of the defaults (the UI framework's services keep it for owners that are no UI element).
 struct Registry {
     std::map<std::string, std::vector<std::pair<engine::Node*, std::function<void()>>>> byEvent;
 };
@@ -25,58 +25,65 @@ engine::Node* findByName(engine::Node* root, const std::string& name) {
     return nullptr;
 }
 
-void install(ShopServices& s) {
-    s = ShopServices();
-    auto reg = std::make_shared<Registry>();
-    s.registerEvent = [reg](const std::string& event, engine::Node* owner, std::function<void()> fn) {
-        auto& list = reg->byEvent[event];
-        for (auto& entry : list) {
-            if (entry.first == owner) {
-                entry.second = std::move(fn);
-                return;
-            }
-        }
-        list.emplace_back(owner, std::move(fn));
-    };
-    s.runEvent = [reg](const std::string& event) {
-        auto it = reg->byEvent.find(event);
-        if (it == reg->byEvent.end()) return;
-        // A copy: a function may register, replace or forget while the event runs.
-        const auto list = it->second;
-        for (const auto& entry : list) {
-            if (entry.second) entry.second();
-        }
-    };
-    s.forgetOwner = [reg](engine::Node* owner) {
-        for (auto& [event, list] : reg->byEvent) {
-            for (auto it = list.begin(); it != list.end();) it = it->first == owner ? list.erase(it) : it + 1;
-        }
-    };
-    s.popUpForm = [](const std::string&) -> engine::Node* { return nullptr; };
-    s.setWaitEndCallback = [](engine::Node*, std::function<void()>) { return false; };
-    s.coinEffect = [] {};
-    s.layoutRect = [](engine::Node* n) { return n ? n->getBoundingBox() : engine::Rect(); };
-    s.createControl = [](const std::string&, const std::string&) -> engine::Node* { return nullptr; };
-    s.findElement = [](engine::Node* root, const std::string&, const std::string& name) { return findByName(root, name); };
-    s.isButton = [](engine::Node*) { return false; };
-    s.setTapCallback = [](engine::Node*, std::function<void()>) { return false; };
-    s.setUserTouch = [](engine::Node*, bool) {};
-    s.runEnterAction = [](engine::Node*) {};
-    s.bindCheckBox = [](engine::Node*, bool, std::function<void()>) { return false; };
+Registry& registry() {
+    static auto* r = new Registry();
+    return *r;
+}
+
+ShopServices*& installedServices() {
+    static ShopServices* s = nullptr;
+    return s;
 }
 
 }  // namespace
 
-ShopServices& ShopServices::get() {
-    static ShopServices* s = [] {
-        auto* p = new ShopServices();
-        install(*p);
-        return p;
-    }();
-    return *s;
+void ShopServices::registerEvent(const std::string& event, engine::Node* owner, std::function<void()> fn) {
+    auto& list = registry().byEvent[event];
+    for (auto& entry : list) {
+        if (entry.first == owner) {
+            entry.second = std::move(fn);
+            return;
+        }
+    }
+    list.emplace_back(owner, std::move(fn));
 }
 
-void ShopServices::reset() { install(get()); }
+void ShopServices::runEvent(const std::string& event) {
+    auto it = registry().byEvent.find(event);
+    if (it == registry().byEvent.end()) return;
+    // A copy: a function may register, replace or forget while the event runs.
+    const auto list = it->second;
+    for (const auto& entry : list) {
+        if (entry.second) entry.second();
+    }
+}
+
+void ShopServices::forgetOwner(engine::Node* owner) {
+    for (auto& [event, list] : registry().byEvent) {
+        for (auto it = list.begin(); it != list.end();) it = it->first == owner ? list.erase(it) : it + 1;
+    }
+}
+
+engine::Rect ShopServices::layoutRect(engine::Node* n) { return n ? n->getBoundingBox() : engine::Rect(); }
+
+engine::Node* ShopServices::findElement(engine::Node* root, const std::string&, const std::string& name) {
+    return findByName(root, name);
+}
+
+ShopServices& ShopServices::get() {
+    static ShopServices defaults;
+    ShopServices* s = installedServices();
+    return s ? *s : defaults;
+}
+
+void ShopServices::install(ShopServices* services) { installedServices() = services; }
+
+bool ShopServices::installed() { return installedServices() != nullptr; }
+
+void ShopServices::reset() {
+    install(nullptr);
+    registry().byEvent.clear();
+}
 
 namespace shopui {
 

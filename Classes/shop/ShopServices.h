@@ -4,7 +4,7 @@
 // widget's layout rectangle, and the controls of the button nodes (built from another layout, their
 // buttons, check boxes and enter actions).
 //
-// The UI framework installs its functions here when it starts. Until then:
+// The UI framework installs its implementation when it starts (install). Until then, the defaults:
 // - events go to a small registry of this file: one function per owner and event (a second
 //   registration replaces the first); forgetOwner drops an owner's functions (the UI framework drops
 //   them itself when the owner leaves the scene);
@@ -23,42 +23,47 @@ namespace engine {
 class Node;
 }
 
-struct ShopServices {
+class ShopServices {
+public:
+    virtual ~ShopServices() = default;
     // ---- named events ----
-    std::function<void(const std::string& event, engine::Node* owner, std::function<void()> fn)> registerEvent;
+    virtual void registerEvent(const std::string& event, engine::Node* owner, std::function<void()> fn);
     // Runs every function registered under the event, now (each call of a result runs them once).
-    std::function<void(const std::string& event)> runEvent;
-    std::function<void(engine::Node* owner)> forgetOwner;
-
+    virtual void runEvent(const std::string& event);
+    virtual void forgetOwner(engine::Node* owner);
     // ---- forms ----
     // Pops up the form of that layout name (no blur); the form, or the first child of its holder; null
     // when it cannot be built.
-    std::function<engine::Node*(const std::string& name)> popUpForm;
+    virtual engine::Node* popUpForm(const std::string& name) { return nullptr; }
     // The waiting form's tick-end callback (it runs about 2 s after the form opened, once, and the form
     // closes itself); false when the node is not the waiting form.
-    std::function<bool(engine::Node* form, std::function<void()> fn)> setWaitEndCallback;
+    virtual bool setWaitEndCallback(engine::Node* form, std::function<void()> fn) { return false; }
     // The purchase sound and particle burst.
-    std::function<void()> coinEffect;
+    virtual void coinEffect() {}
     // A widget's rectangle from its layout, in design coordinates.
-    std::function<engine::Rect(engine::Node* widget)> layoutRect;
-
+    virtual engine::Rect layoutRect(engine::Node* widget);
     // ---- controls of the button nodes ----
     // Builds control `control` of layout `layout` with its children, as a free widget; null when missing.
-    std::function<engine::Node*(const std::string& layout, const std::string& control)> createControl;
+    virtual engine::Node* createControl(const std::string& layout, const std::string& control) { return nullptr; }
     // The element of that name in the tree of root (any depth), looked up with the layout's name; null.
-    std::function<engine::Node*(engine::Node* root, const std::string& layout, const std::string& element)> findElement;
+    virtual engine::Node* findElement(engine::Node* root, const std::string& layout, const std::string& element);
     // Whether the widget is a button; makes onTap a button's touch-end callback (false when no button).
-    std::function<bool(engine::Node* widget)> isButton;
-    std::function<bool(engine::Node* button, std::function<void()> onTap)> setTapCallback;
+    virtual bool isButton(engine::Node* widget) { return false; }
+    virtual bool setTapCallback(engine::Node* button, std::function<void()> onTap) { return false; }
     // Whether one widget reacts to the player's touches.
-    std::function<void(engine::Node* widget, bool enabled)> setUserTouch;
+    virtual void setUserTouch(engine::Node* widget, bool enabled) {}
     // Plays the widget's enter action from its layout.
-    std::function<void(engine::Node* widget)> runEnterAction;
+    virtual void runEnterAction(engine::Node* widget) {}
     // Ticks or clears a check box and adds onChange to its change delegate; false when it is no check box.
-    std::function<bool(engine::Node* box, bool checked, std::function<void()> onChange)> bindCheckBox;
+    virtual bool bindCheckBox(engine::Node* box, bool checked, std::function<void()> onChange) { return false; }
 
+    // The installed services, or the defaults above.
     static ShopServices& get();
-    // Restores every default, the fallback registry emptied (tests).
+    // Not owned; null restores the defaults.
+    static void install(ShopServices* services);
+    // Whether services other than the defaults are installed.
+    static bool installed();
+    // Restores the defaults, the fallback registry emptied (tests).
     static void reset();
 };
 

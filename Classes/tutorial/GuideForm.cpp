@@ -4,7 +4,7 @@
 #include "engine/actions/ActionCompose.h"
 #include "engine/actions/ActionInstant.h"
 #include "engine/base/Log.h"
-#include "ui/FeatureServices.h"
+#include "ui/CommonTools.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/ui/UIManager.h"
@@ -31,7 +31,7 @@ void presentGuideForm(GuideManager& guide, int action) {
             if (tip) tip->setVisible(false);
             const RewardInfo gold(ITEM_GOLD, 50, false);
             GameData::getInstance()->setHaving(gold);
-            if (FeatureServices::get().showRewards) FeatureServices::get().showRewards({gold}, nullptr);
+            CommonTools::get().sharedUI().showRewards({gold}, nullptr);
             keep->runOutAction();
         });
     }

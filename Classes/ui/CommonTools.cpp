@@ -115,7 +115,7 @@ void CommonTools::flyItem(const RewardInfo& info, fw::UIBase* parent, fw::UIBase
 
     std::vector<engine::Node*> icons;
     for (int i = 0; i < n; ++i) {
-        engine::Node* icon = makeIcon ? makeIcon(info.type, info.flag) : nullptr;
+        engine::Node* icon = host().makeIcon(info.type, info.flag);
         if (icon) icons.push_back(icon);
     }
     if (icons.empty()) {
@@ -184,7 +184,7 @@ void CommonTools::flyItem(const RewardInfo& info, fw::UIBase* form, const std::s
 
 void CommonTools::flyItem(ItemType type, int count, fw::UIBase* form, const std::string& fromName,
                           const std::string& toName, Callback done, bool second, const Vec2& offset) {
-    engine::Node* icon = form && makeIcon ? makeIcon(type, second) : nullptr;
+    engine::Node* icon = form ? host().makeIcon(type, second) : nullptr;
     if (!icon) {
         engine::logWarning("flyItem: no icon for item type %d", int(type));
         return;
@@ -317,20 +317,13 @@ void CommonTools::resetForTests() {
     topLevelForms.clear();
     firstLevelForms.clear();
     secondLevelForms.clear();
-    teachIndex = [] { return -1; };
-    currentLevel = [] { return nullptr; };
-    monotonicSeconds = nullptr;
     levelFormName = "battleui_b";
-    makeIcon = defaultIcon;
 }
 
 engine::Node* CommonTools::defaultIcon(ItemType type, bool second) { return buildIcon(type, second); }
 
 int64_t CommonTools::nowSeconds() const {
-    if (monotonicSeconds) return monotonicSeconds();
-    // A clock that does not jump when the device's time is set.
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return host().monotonicSeconds();
 }
 
 void CommonTools::initPopFormName() {
@@ -392,7 +385,7 @@ std::string CommonTools::isSecondPopFormExist(const std::string& name) const {
 }
 
 bool CommonTools::funcForBack() {
-    if (teachIndex && teachIndex() >= 0) return true;
+    if (host().teachIndex() >= 0) return true;
     if (backKeyBlocked) return true;
     if (int64_t(lastBackTime) >= nowSeconds()) return true;
     if (isToppestFormExist()) return true;
@@ -498,7 +491,7 @@ void CommonTools::closeWardrobe() {
 }
 
 bool CommonTools::popOrClosePauseForm() {
-    if (teachIndex && teachIndex() >= 0) return false;
+    if (host().teachIndex() >= 0) return false;
     fw::UIManager& m = fw::UIManager::getInstance();
     if (!m.getFormContainerByName(levelFormName, -1)) return false;
     if (!m.popUpFormStack.empty()) {
@@ -506,7 +499,7 @@ bool CommonTools::popOrClosePauseForm() {
             runBackFunction(kPauseForm);
         return false;
     }
-    const LevelController* level = currentLevel ? currentLevel() : nullptr;
+    const LevelController* level = host().currentLevel();
     if (level && level->isSettled && !level->isLevelEnding && !level->isSuperTimeOver && !level->isSettleSkipped) {
         m.popUpFormByName(kPauseForm, false);
         lastBackTime = int32_t(nowSeconds());

@@ -24,6 +24,7 @@
 #include "engine/base/Geometry.h"
 #include "qelCore/base/SingletonT.h"
 #include "qelCore/component/editorData/AnimationID.h"
+#include "ui/SharedUI.h"
 #include "ui/UIHost.h"
 
 namespace engine {
@@ -83,14 +84,14 @@ public:
     // A scene starts: clears the back-key block (a flow cut short by the scene change cannot hold it).
     void onSceneInit() { backKeyBlocked = false; }
 
-    // What the back key reads from the rest of the game. Defaults: no tutorial, no level, the steady clock.
-    std::function<int()> teachIndex = [] { return -1; };
-    std::function<const LevelController*()> currentLevel = [] { return nullptr; };
-    std::function<int64_t()> monotonicSeconds;
     std::string levelFormName = "battleui_b";
-    // What the tools ask of the screens (not owned; null restores the defaults).
+    // What the tools ask of the rest of the game: the tutorial, the running level, the clock, the icons,
+    // the ad bridge, the scenes (not owned; null restores the defaults).
     void setHost(UIHost* h) { host_ = h; }
-    UIHost& host() { static UIHost none; return host_ ? *host_ : none; }
+    UIHost& host() const { static UIHost none; return host_ ? *host_ : none; }
+    // The reward pop-up and the animation switch the screens use (not owned; null: the real ones).
+    void setSharedUI(SharedUI* s) { shared_ = s; }
+    SharedUI& sharedUI() const { static SharedUI real; return shared_ ? *shared_ : real; }
 
     // ---- animation switching, digits and form tools ----
     static fw::AniPlayer* getAnimation(fw::UIBase* node);
@@ -109,7 +110,6 @@ public:
     static void blurBackground(fw::UIBase* form, int z);
     // Builds the icon of a flight (null when it cannot be built): the coin animation or the item's icon.
     static engine::Node* defaultIcon(ItemType type, bool second);
-    std::function<engine::Node*(ItemType, bool second)> makeIcon = defaultIcon;
 
     // Fields, in the game's declaration order.
     int32_t fadeState = 0;
@@ -133,6 +133,7 @@ private:
     // The pop-up container named name, newest first; null when it is not open.
     static fw::UIBase* newestPopUp(const std::string& name);
     UIHost* host_ = nullptr;
+    SharedUI* shared_ = nullptr;
 };
 
 }  // namespace qel

@@ -1,16 +1,33 @@
-// What the common UI tools ask of the screens above them. The tools hold one UIHost; app/ installs the
-// game's (CommonTools::setHost), and until then the defaults below answer: no ad after a pop-up
-// closes by the back key.
+// What the common UI tools ask of the rest of the game. The tools hold one UIHost; app/ installs the
+// game's (CommonTools::setHost), and until then the defaults below answer: no tutorial, no running
+// level, the steady clock, the real reward icons, no ad after a pop-up closes by the back key, no
+// loading transition.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+
+#include "data/types/RewardTypes.h"
+
+namespace engine {
+class Node;
+}
+class LevelController;
 
 namespace qel {
 
 class UIHost {
 public:
     virtual ~UIHost() = default;
+    // The tutorial step that runs, or -1 (the back key does nothing while one runs).
+    virtual int teachIndex() { return -1; }
+    // The level that runs, or null.
+    virtual const LevelController* currentLevel() { return nullptr; }
+    // Seconds of a clock that does not jump when the device's time is set.
+    virtual int64_t monotonicSeconds();
+    // The icon of a flight (null when it cannot be built): the coin animation or the item's icon.
+    virtual engine::Node* makeIcon(ItemType type, bool second);
     // A pop-up closed by the back button (byKey) or by the outfit curtain; the ad bridge may show its
     // back ad after `delay` seconds.
     virtual void afterBackClose(const std::string& form, bool byKey, float delay) {}

@@ -1,27 +1,20 @@
 #include "engine/actions/ActionTargets.h"
 
-#include "engine/nodes/Sprite.h"
-#include "engine/nodes/SpriteFrame.h"
+#include "engine/core/Node.h"
 
 namespace engine {
 namespace targets {
 
 bool showFrame(Node* node, Ref* frame) {
     if (!node || !frame) return false;
-    if (auto* d = dynamic_cast<FrameDisplay*>(node)) {
-        d->setDisplayFrame(frame);
-        return true;
-    }
-    auto* s = dynamic_cast<Sprite*>(node);
-    auto* f = dynamic_cast<SpriteFrame*>(frame);
-    if (!s || !f) return false;
-    s->setSpriteFrame(f);
+    auto* d = dynamic_cast<FrameDisplay*>(node);
+    if (!d || !d->acceptsFrame(frame)) return false;
+    d->setDisplayFrame(frame);
     return true;
 }
 
 RefPtr<Ref> currentFrame(Node* node) {
     if (auto* d = dynamic_cast<FrameDisplay*>(node)) return RefPtr<Ref>(d->getDisplayFrame());
-    if (auto* s = dynamic_cast<Sprite*>(node)) return RefPtr<Ref>(s->getSpriteFrame());
     return RefPtr<Ref>();
 }
 
@@ -31,13 +24,6 @@ bool setFlipped(Node* node, bool xAxis, bool on) {
             f->setFlippedX(on);
         else
             f->setFlippedY(on);
-        return true;
-    }
-    if (auto* s = dynamic_cast<Sprite*>(node)) {
-        if (xAxis)
-            s->setFlippedX(on);
-        else
-            s->setFlippedY(on);
         return true;
     }
     return false;

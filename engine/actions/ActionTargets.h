@@ -1,6 +1,6 @@
 #pragma once
 // Small interfaces that some actions need of their target, for node classes that have the feature
-// (sprites): frame animation shows frames, the flip actions mirror the picture.
+// (sprites; the actions know no node class above the core): frame animation shows frames, the flip actions mirror the picture.
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -10,6 +10,8 @@ namespace engine {
 class FrameDisplay {
 public:
     virtual ~FrameDisplay() = default;
+    // Whether the node can show that frame (a frame of its class).
+    virtual bool acceptsFrame(Ref* frame) const { return frame != nullptr; }
     virtual void setDisplayFrame(Ref* frame) = 0;
     // The frame shown now (for restoring after an animation), or null.
     virtual Ref* getDisplayFrame() const = 0;
@@ -26,8 +28,8 @@ public:
 
 class Node;
 
-// What the actions call: the interfaces above when the node has them, else the engine's Sprite with
-// SpriteFrame frames. False when the node can do neither.
+// What the actions call: the interfaces above (the engine's Sprite has both, with SpriteFrame frames).
+// False when the node has no such interface or does not take the frame.
 namespace targets {
 bool showFrame(Node* node, Ref* frame);
 // The frame shown now (null when unknown); the caller keeps the reference it is given.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/window/KeyCode.h"
 
 namespace engine {
 
@@ -42,27 +43,6 @@ public:
 private:
     Phase phase_ = Phase::Began;
     std::vector<Touch*> touches_;
-};
-
-// Key codes. kBack (6) is the Android back key and the desktop Escape key.
-enum class KeyCode : int {
-    None = 0,
-    Pause = 1,
-    ScrollLock = 2,
-    Print = 3,
-    SysReq = 4,
-    Break = 5,
-    Back = 6,
-    Escape = 6,
-    Backspace = 7,
-    Tab = 8,
-    Enter = 35,
-    Menu = 15,
-    Space = 59,
-    LeftArrow = 26,
-    RightArrow = 27,
-    UpArrow = 28,
-    DownArrow = 29,
 };
 
 class EventKeyboard : public Event {

@@ -6,7 +6,6 @@
 #include "engine/image/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/gles2/Gles2Renderer.h"
 
 namespace engine {
 
@@ -99,9 +98,8 @@ void RenderTexture::clear(float r, float g, float b, float a) {
 
 bool RenderTexture::newImage(Image& out) const {
     if (Director::getInstance().getRenderer() != owner_) return false;
-    auto* gl = dynamic_cast<Gles2Renderer*>(owner_);
-    if (!gl || !target_) return false;
-    return gl->readRenderTarget(target_, out);
+    if (!target_) return false;
+    return owner_->readRenderTarget(target_, out);
 }
 
 bool RenderTexture::saveToFile(const std::string& path, bool withAlpha,

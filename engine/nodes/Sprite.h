@@ -5,6 +5,7 @@
 // that are drawn one after another go into one draw call.
 #include <string>
 
+#include "engine/actions/ActionTargets.h"
 #include "engine/core/Node.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/render/GLProgram.h"
@@ -13,7 +14,8 @@
 
 namespace engine {
 
-class Sprite : public Node {
+// A sprite is the frame display and the flippable target of the frame-animation and flip actions.
+class Sprite : public Node, public FrameDisplay, public Flippable {
 public:
     // Each returns an autoreleased sprite or null.
     static Sprite* create();  // no texture: draws white over its (zero) content size
@@ -49,10 +51,16 @@ public:
     // The offset of the drawn (trimmed) rectangle inside the content box.
     const Vec2& getOffsetPosition() const { return offsetPosition_; }
 
-    void setFlippedX(bool f);
-    void setFlippedY(bool f);
-    bool isFlippedX() const { return flippedX_; }
-    bool isFlippedY() const { return flippedY_; }
+    void setFlippedX(bool f) override;
+    void setFlippedY(bool f) override;
+    bool isFlippedX() const override { return flippedX_; }
+    bool isFlippedY() const override { return flippedY_; }
+    // The frame animations: frames are SpriteFrames.
+    bool acceptsFrame(Ref* frame) const override { return dynamic_cast<SpriteFrame*>(frame) != nullptr; }
+    void setDisplayFrame(Ref* frame) override {
+        if (auto* f = dynamic_cast<SpriteFrame*>(frame)) setSpriteFrame(f);
+    }
+    Ref* getDisplayFrame() const override { return getSpriteFrame(); }
 
     void setBlendFunc(const BlendFunc& b) { blend_ = b; }
     const BlendFunc& getBlendFunc() const { return blend_; }

@@ -24,6 +24,7 @@
 namespace engine {
 
 class EventDispatcher;
+class Image;
 
 struct RenderStats {
     uint32_t commands = 0;
@@ -87,6 +88,8 @@ public:
     // Resources (backends override; the defaults hand out ids without any storage behind them).
     virtual RenderTargetInfo createRenderTarget(int width, int height);
     virtual void destroyRenderTarget(uint32_t target);
+    // Reads a render target's pixels back into out; false when the backend keeps no pixels (the null one).
+    virtual bool readRenderTarget(uint32_t target, Image& out) { return false; }
     // The name of the backend ("null", "gles2").
     virtual const char* backendName() const = 0;
 

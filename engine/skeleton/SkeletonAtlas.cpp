@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/base/Log.h"
-#include "engine/network/AssetUpdater.h"
+#include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 
@@ -79,7 +79,7 @@ bool parseSkeletonAtlas(const char* text, size_t size, AtlasData& out, std::stri
             if (out.pages.size() >= kMaxAtlasPages) return fail(error, lineNo, "too many pages");
             AtlasPage pg;
             pg.file = t[1];
-            if (pg.file.size() > kMaxAtlasNameLength || !isSafeAssetPath(pg.file))
+            if (pg.file.size() > kMaxAtlasNameLength || !isSafeDataPath(pg.file, DataPathRule::StrictRelative))
                 return fail(error, lineNo, "page path \"" + pg.file + "\" must stay inside the atlas folder");
             if (!toInt(t[2], 1, kMaxAtlasPageSide, pg.width) || !toInt(t[3], 1, kMaxAtlasPageSide, pg.height))
                 return fail(error, lineNo, "page size out of range");

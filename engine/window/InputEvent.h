@@ -3,7 +3,7 @@
 // space every node and listener uses. A backend that reads device pixels converts them once, with the
 // pixel-to-design mapping the director hands it when it polls (the view's screenToDesign).
 #include "engine/base/Geometry.h"
-#include "engine/events/Event.h"
+#include "engine/window/KeyCode.h"
 
 namespace engine {
 

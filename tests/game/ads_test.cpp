@@ -177,11 +177,11 @@ TEST_F(AdsTest, RemovedAdsRefuseBannersAndInterstitialsButNotRewardedVideos) {
     std::vector<std::string> popped;
     engine::Node waiting;
     std::function<void()> waitEnd;
-    ShopServices::get().popUpForm = [&](const std::string& name) -> engine::Node* {
+    shopUI.popUp = [&](const std::string& name) -> engine::Node* {
         popped.push_back(name);
         return name == "loading" ? &waiting : nullptr;
     };
-    ShopServices::get().setWaitEndCallback = [&](engine::Node* form, std::function<void()> fn) {
+    shopUI.waitEnd = [&](engine::Node* form, std::function<void()> fn) {
         waitEnd = std::move(fn);
         return form == &waiting;
     };
@@ -220,7 +220,7 @@ TEST_F(AdsTest, RemovedAdsRefuseBannersAndInterstitialsButNotRewardedVideos) {
     EXPECT_EQ(popped, (std::vector<std::string>{"loading", "loading", "tips_2"}));
     EXPECT_EQ(behaviour().trait(qel::RDGameTrait::RewardVideoRequests), 2);
     // Without a waiting form: no video.
-    ShopServices::get().popUpForm = [](const std::string&) -> engine::Node* { return nullptr; };
+    shopUI.popUp = [](const std::string&) -> engine::Node* { return nullptr; };
     ads().showRewardADWithLoading(ADs::kFreeVideoTag, 7);
     frames(3);
     EXPECT_EQ(sdkCalls(), "");
@@ -234,7 +234,7 @@ TEST_F(AdsTest, RemovedAdsRefuseBannersAndInterstitialsButNotRewardedVideos) {
 TEST_F(AdsTest, TheHouseBannerCoversTheFrameWidthAsHighAsItsHolder) {
     fw::GlobleConfig::getInstance().designSize = engine::Size(720, 1280);
     StartupConfig::getInstance().init(540, 960);
-    ShopServices::get().layoutRect = [](engine::Node*) { return engine::Rect(0, 0, 720, 100); };
+    shopUI.rect = [](engine::Node*) { return engine::Rect(0, 0, 720, 100); };
     engine::Node holder;
     ads().showPimbraBannerAd(&holder);
     EXPECT_EQ(sdkCalls(), "hasPimbraBannerAd()");
@@ -339,8 +339,8 @@ class ButtonNodeTest : public AdsTest {
 protected:
     void SetUp() override {
         AdsTest::SetUp();
-        ShopServices& ui = ShopServices::get();
-        ui.createControl = [this](const std::string& layout, const std::string& control) -> engine::Node* {
+        TestShopServices& ui = shopUI;
+        ui.control = [this](const std::string& layout, const std::string& control) -> engine::Node* {
             built.push_back(layout + "/" + control);
             if (!makeControl) return nullptr;
             auto* c = engine::Node::create();
@@ -354,17 +354,17 @@ protected:
             inner->addChild(look);
             return c;
         };
-        ui.isButton = [](engine::Node* n) { return dynamic_cast<FakeButton*>(n) != nullptr; };
-        ui.setTapCallback = [](engine::Node* n, std::function<void()> fn) {
+        ui.button = [](engine::Node* n) { return dynamic_cast<FakeButton*>(n) != nullptr; };
+        ui.tap = [](engine::Node* n, std::function<void()> fn) {
             auto* b = dynamic_cast<FakeButton*>(n);
             if (b) b->onTap = std::move(fn);
             return b != nullptr;
         };
-        ui.setUserTouch = [](engine::Node* n, bool on) {
+        ui.touch = [](engine::Node* n, bool on) {
             if (auto* b = dynamic_cast<FakeButton*>(n)) b->touchable = on;
         };
-        ui.runEnterAction = [this](engine::Node*) { ++enterActions; };
-        ui.bindCheckBox = [](engine::Node* n, bool ticked, std::function<void()> fn) {
+        ui.enter = [this](engine::Node*) { ++enterActions; };
+        ui.checkBox = [](engine::Node* n, bool ticked, std::function<void()> fn) {
             auto* b = dynamic_cast<FakeButton*>(n);
             if (!b) return false;
             b->ticked = ticked;

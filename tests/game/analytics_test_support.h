@@ -113,7 +113,21 @@ public:
     }
 };
 
+// The neighbours of the analytics as a test sets them: the fixture's day, time, level and mails.
+class AnalyticsFixture;
+struct FixtureServices : qel::AnalyticsServices, qel::BehaviorMailbox {
+    explicit FixtureServices(AnalyticsFixture& f) : f(f) {}
+    int highestUnlockedLevel() override;
+    int todayDayNumber() override;
+    std::tm localNow() override;
+    qel::BehaviorMailList getMails() override;
+    void setMails(const qel::BehaviorMailList& m) override;
+    AnalyticsFixture& f;
+};
+
 class AnalyticsFixture : public ::testing::Test {
+    friend struct FixtureServices;
+
 protected:
     void SetUp() override {
         engine::MainThreadQueue::getInstance().clear();
@@ -123,15 +137,8 @@ protected:
         fw::SQLInstance::getInstance().release();
         engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
         qel::setAnalyticsPlatform(&sdk);
-        qel::AnalyticsServices& s = qel::AnalyticsServices::get();
-        s.todayDayNumber = [this] { return today; };
-        s.localNow = [this] { return now; };
-        s.highestUnlockedLevel = [this] { return highestLevel; };
-        s.getMails = [this] { return mails; };
-        s.setMails = [this](const qel::BehaviorMailList& m) {
-            mails = m;
-            ++mailsReplaced;
-        };
+        qel::AnalyticsServices::install(&services);
+        qel::AnalyticsServices::installMailbox(&services);
         now = std::tm{};
         now.tm_year = 126;
         now.tm_mon = 11;
@@ -171,6 +178,16 @@ protected:
     int highestLevel = 1;
     qel::BehaviorMailList mails;
     int mailsReplaced = 0;
+    FixtureServices services{*this};
 };
+
+inline int FixtureServices::highestUnlockedLevel() { return f.highestLevel; }
+inline int FixtureServices::todayDayNumber() { return f.today; }
+inline std::tm FixtureServices::localNow() { return f.now; }
+inline qel::BehaviorMailList FixtureServices::getMails() { return f.mails; }
+inline void FixtureServices::setMails(const qel::BehaviorMailList& m) {
+    f.mails = m;
+    ++f.mailsReplaced;
+}
 
 }  // namespace gdtest

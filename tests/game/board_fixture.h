@@ -165,7 +165,7 @@ protected:
         engine::UserDefault::getInstance().setFilePath(tmp.path() + "w/UserDefault.txt");
         PlayerServices::reset();
         PlayerServices::get().getConfig = [](int) { return std::string(); };
-        LevelRuntime::get().clear();
+        LevelRuntime::install(nullptr);
         GameData::resetInstanceForTests();
         LevelManager::resetInstanceForTests();
         MissionSystem::resetInstanceForTests();
@@ -184,7 +184,7 @@ protected:
     void TearDown() override {
         level.reset();
         engine::Director::getInstance().reset();
-        LevelRuntime::get().clear();
+        LevelRuntime::install(nullptr);
         PlayerServices::reset();
         engine::FileUtils::getInstance().reset();
     }

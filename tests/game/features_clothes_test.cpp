@@ -72,7 +72,9 @@ TEST_F(ClothesTest, SwitchingAndUnlockingSave) {
 
 TEST_F(ClothesTest, TheHolderGetsTheAnimationOfTheCostumeWorn) {
     std::vector<std::pair<engine::Node*, fw::AnimationID>> changed;
-    FeatureServices::get().changeAnimation = [&](engine::Node* n, const fw::AnimationID& a) { changed.push_back({n, a}); };
+    FakeSharedUI shared;
+    shared.animation = [&](engine::Node* n, const fw::AnimationID& a) { changed.push_back({n, a}); };
+    qel::CommonTools::get().setSharedUI(&shared);
     auto* holder = reinterpret_cast<engine::Node*>(0x10);
     C& c = C::getInstance();
     c.changeClothAnimation(C::APPLY_CLOTH_OUT_OF_MOVES, nullptr, -1);

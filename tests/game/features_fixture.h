@@ -9,7 +9,6 @@
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "engine/base/MainThreadQueue.h"
 #include "features/ClothesManager.h"
-#include "ui/FeatureServices.h"
 #include "features/MailSystem.h"
 #include "features/RecallSystem.h"
 #include "features/RoadGiftManager.h"
@@ -18,6 +17,21 @@
 #include "data/player/EnergyTimerManager.h"
 #include "player_fixture.h"
 #include "qelCore/storage/SQLite.h"
+#include "ui/CommonTools.h"
+
+
+// The shared UI as a feature test sees it: each call goes to the function the test set (none: the
+// pop-up does not open, nothing switches).
+struct FakeSharedUI : qel::SharedUI {
+    std::function<bool(const RewardList&, std::function<void()>)> rewards;
+    std::function<void(engine::Node*, const fw::AnimationID&)> animation;
+    bool showRewards(const RewardList& r, std::function<void()> onClosed) override {
+        return rewards ? rewards(r, std::move(onClosed)) : false;
+    }
+    void changeAnimation(engine::Node* holder, const fw::AnimationID& a) override {
+        if (animation) animation(holder, a);
+    }
+};
 
 namespace gdtest {
 
@@ -30,7 +44,8 @@ public:
         fw::SQLInstance::getInstance().release();
         qel::setAnalyticsPlatform(&sdk);
         qel::AnalyticsServices::reset();
-        FeatureServices::reset();
+        qel::CommonTools::get().setSharedUI(nullptr);
+        qel::CommonTools::get().backKeyBlocked = false;
         resetManagers();
     }
 
@@ -39,7 +54,8 @@ public:
         fw::SQLInstance::getInstance().release();
         qel::setAnalyticsPlatform(nullptr);
         qel::AnalyticsServices::reset();
-        FeatureServices::reset();
+        qel::CommonTools::get().setSharedUI(nullptr);
+        qel::CommonTools::get().backKeyBlocked = false;
         engine::MainThreadQueue::getInstance().clear();
         PlayerStoreTest::TearDown();
     }

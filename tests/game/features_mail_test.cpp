@@ -127,9 +127,11 @@ TEST_F(MailTest, CollectingOneGrantsOnceAndShowsThePopUp) {
     ms.sendMail(M::MAIL_RETURN_GIFT);
     std::vector<RewardList> shown;
     std::function<void()> closed;
-    FeatureServices::get().showRewards = [&](const RewardList& r, std::function<void()> onClosed) {
+    FakeSharedUI shared;
+    qel::CommonTools::get().setSharedUI(&shared);
+    shared.rewards = [&](const RewardList& r, std::function<void()> onClosed) {
         shown.push_back(r);
-        EXPECT_TRUE(FeatureServices::get().isBackKeyBlocked());
+        EXPECT_TRUE(qel::CommonTools::get().backKeyBlocked);
         closed = std::move(onClosed);
         return true;
     };
@@ -144,10 +146,10 @@ TEST_F(MailTest, CollectingOneGrantsOnceAndShowsThePopUp) {
     EXPECT_EQ(shown[0], (RewardList{{ITEM_GOLD, 100, false}, {ITEM_PROP_HAMMER, 2, true}}));
     EXPECT_TRUE(box().empty());
     // The back key stays blocked while the pop-up is up, and works again when it leaves.
-    EXPECT_TRUE(FeatureServices::get().isBackKeyBlocked());
+    EXPECT_TRUE(qel::CommonTools::get().backKeyBlocked);
     ASSERT_TRUE(closed);
     closed();
-    EXPECT_FALSE(FeatureServices::get().isBackKeyBlocked());
+    EXPECT_FALSE(qel::CommonTools::get().backKeyBlocked);
 }
 
 TEST_F(MailTest, APopUpThatCannotOpenLeavesTheBackKeyWorking) {
@@ -156,7 +158,7 @@ TEST_F(MailTest, APopUpThatCannotOpenLeavesTheBackKeyWorking) {
     ms.load();
     ms.sendMail(M::MAIL_RETURN_GIFT);
     ms.pickupMail(0);  // the default: no UI framework, no pop-up
-    EXPECT_FALSE(FeatureServices::get().isBackKeyBlocked());
+    EXPECT_FALSE(qel::CommonTools::get().backKeyBlocked);
     EXPECT_EQ(GameData::getInstance()->gold, 100);
     EXPECT_TRUE(ms.mails.empty());
     EXPECT_TRUE(box().empty());

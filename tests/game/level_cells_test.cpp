@@ -3,6 +3,7 @@
 #include "level/CandyAndTargetID.h"
 #include "level/CellInfo.h"
 #include "level/LevelRuntime.h"
+#include "game/level_runtime_double.h"
 #include "level/LevelTarget.h"
 
 namespace {
@@ -79,10 +80,12 @@ TEST(LevelTarget, CountingTable) {
     EXPECT_TRUE(LevelTarget::counts(134, 70));
     EXPECT_FALSE(LevelTarget::counts(999, 999));
     LevelTarget score(Target{131, 5000});
-    LevelRuntime::get().currentScore = [] { return 4200; };
-    score.accept(3);
-    EXPECT_EQ(score.collected, 4200);
-    LevelRuntime::get().clear();
+    {
+        TestLevelRuntime rt;
+        rt.score = [] { return 4200; };
+        score.accept(3);
+        EXPECT_EQ(score.collected, 4200);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "LevelWriter.h"
 #include "level/Level.h"
 #include "level/LevelRuntime.h"
+#include "game/level_runtime_double.h"
 #include "level/RandomObject.h"
 #include "engine/base/Log.h"
 #include "player_fixture.h"
@@ -278,8 +279,9 @@ TEST_F(LevelReaderTest, EasingForAPlayerWhoKeepsFailing) {
     };
     int failed = 0;
     bool running = true;
-    LevelRuntime::get().levelScreenRunning = [&] { return running; };
-    LevelRuntime::get().failedAttemptsSinceWin = [&] { return failed; };
+    TestLevelRuntime rt;
+    rt.screenRunning = [&] { return running; };
+    rt.failed = [&] { return failed; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failed);
         failed = c.failed;
@@ -308,7 +310,8 @@ TEST_F(LevelReaderTest, DrawsFromTheLevelGenerator) {
     level = read(tools::levelBytes(d));
     std::unique_ptr<RandomObject> gen(RandomObject::create());
     gen->randSeed(5);
-    LevelRuntime::get().levelRandom = [&] { return gen.get(); };
+    TestLevelRuntime rt;
+    rt.random = [&] { return gen.get(); };
     EXPECT_EQ(level->getDropBoxSpriteId(), 4);
     EXPECT_EQ(level->getRandNormalColorId(), 4);
 

@@ -32,6 +32,7 @@
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
 #include "shop/ShopServices.h"
+#include "game/shop_services_double.h"
 #include "support/TempDir.h"
 #include "game/player_fixture.h"
 
@@ -85,6 +86,8 @@ protected:
         PlayerServices::reset();
         PlayerServices::get().getConfig = [](int) { return std::string(); };
         ShopServices::reset();
+        shopUI = TestShopServices();
+        ShopServices::install(&shopUI);
         GameData::resetInstanceForTests();
         LevelManager::resetInstanceForTests();
         MissionSystem::resetInstanceForTests();
@@ -160,6 +163,7 @@ protected:
     TempDir tmp;
     double now = kPayMarch5;
     std::shared_ptr<MemoryEditorTables> tables;
+    TestShopServices shopUI;
     engine::Node owner_;  // the owner of the test's event registrations (never in a scene)
 };
 

@@ -378,7 +378,7 @@ TEST_F(PriceTest, TheShopListsProductsInShopOrderAndTheFirstOfferComesFirst) {
     addProduct(63, "1", false, 0, "c", {});
     addProduct(64, "1", false, 3, "d", {});
     std::vector<std::string> popped;
-    ShopServices::get().popUpForm = [&popped](const std::string& name) -> engine::Node* {
+    shopUI.popUp = [&popped](const std::string& name) -> engine::Node* {
         popped.push_back(name);
         return nullptr;
     };

@@ -71,7 +71,7 @@ public:
         tables = std::make_shared<MemoryEditorTables>();
         EditorTables::setCurrent(tables);
         LevelManager::setLevelCountSource([this] { return levelCount; });
-        LevelRuntime::get().clear();
+        LevelRuntime::install(nullptr);
         GameData::resetInstanceForTests();
         LevelManager::resetInstanceForTests();
         MissionSystem::resetInstanceForTests();
@@ -84,7 +84,7 @@ public:
         engine::WallClock::setOverride({});
         EditorTables::setCurrent(nullptr);
         LevelManager::setLevelCountSource({});
-        LevelRuntime::get().clear();
+        LevelRuntime::install(nullptr);
         PlayerServices::reset();
         gamerand::setOverride({});
         engine::FileUtils::getInstance().reset();

@@ -11,11 +11,11 @@
 #include "board/play/LevelController.h"
 #include "engine/base/Clock.h"
 #include "engine/core/Engine.h"
-#include "ui/FeatureServices.h"
 #include "qelCore/teach/TeachManager.h"
 #include "qelCore/ui/UIManager.h"
 #include "shop/ShopServices.h"
 #include "ui/CommonTools.h"
+#include "app/AppServices.h"
 #include "app/UISystem.h"
 
 namespace {
@@ -24,6 +24,18 @@ using engine::Vec2;
 using qel::CommonTools;
 
 constexpr float kDt = 1.f / 60.f;
+
+// The rest of the game as the tools see it: each read goes to the function the test set.
+struct TestHost : qel::UIHost {
+    std::function<int()> teach = [] { return -1; };
+    std::function<const LevelController*()> level = [] { return nullptr; };
+    std::function<int64_t()> clock;  // empty: the real steady clock
+    std::function<engine::Node*(ItemType, bool)> icon = CommonTools::defaultIcon;
+    int teachIndex() override { return teach(); }
+    const LevelController* currentLevel() override { return level(); }
+    int64_t monotonicSeconds() override { return clock ? clock() : UIHost::monotonicSeconds(); }
+    engine::Node* makeIcon(ItemType type, bool second) override { return icon(type, second); }
+};
 
 class CommonToolsTest : public ::testing::Test {
 protected:
@@ -34,18 +46,21 @@ protected:
         tick();
         ui().resetForTests();
         tools().resetForTests();
-        tools().monotonicSeconds = [this] { return now; };
+        tools().setHost(&host);
+        host.clock = [this] { return now; };
     }
     void TearDown() override {
         engine::WallClock::setOverride(nullptr);
         tools().resetForTests();
+        tools().setHost(nullptr);
+        tools().backKeyBlocked = false;
         ui().resetForTests();
-        FeatureServices::reset();
         ShopServices::reset();
         engine::Director::getInstance().reset();
     }
     static fw::UIManager& ui() { return fw::UIManager::getInstance(); }
     static CommonTools& tools() { return CommonTools::get(); }
+    TestHost host;
     static void tick(int n = 1) {
         for (int i = 0; i < n; ++i) engine::Director::getInstance().tick(kDt);
     }
@@ -112,7 +127,7 @@ TEST_F(CommonToolsTest, FlightCallbackOrder) {
     fw::UIBase* form = ui().popUpFormByName("flyform", false);
     ASSERT_NE(form, nullptr);
     int built = 0;
-    tools().makeIcon = [&](ItemType, bool) -> engine::Node* {
+    host.icon = [&](ItemType, bool) -> engine::Node* {
         ++built;
         return engine::Node::create();
     };
@@ -145,7 +160,7 @@ TEST_F(CommonToolsTest, WhenNothingCanFlyTheRewardIsGrantedAndTheFormClosesAtOnc
     loadForms({"flyform"});
     fw::UIBase* form = ui().popUpFormByName("flyform", false);
     ASSERT_NE(form, nullptr);
-    tools().makeIcon = [](ItemType, bool) -> engine::Node* { return engine::Node::create(); };
+    host.icon = [](ItemType, bool) -> engine::Node* { return engine::Node::create(); };
     struct Case {
         const char* name;
         int count;
@@ -160,7 +175,7 @@ TEST_F(CommonToolsTest, WhenNothingCanFlyTheRewardIsGrantedAndTheFormClosesAtOnc
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!c.icons) tools().makeIcon = [](ItemType, bool) -> engine::Node* { return nullptr; };
+        if (!c.icons) host.icon = [](ItemType, bool) -> engine::Node* { return nullptr; };
         Recorder r;
         tools().flyItem(RewardInfo(ITEM_GOLD, c.count), form, "from", c.to, r.cb("A"), r.cb("B"), r.cb("C"), Vec2(),
                         false, r.cb("D"));
@@ -168,7 +183,7 @@ TEST_F(CommonToolsTest, WhenNothingCanFlyTheRewardIsGrantedAndTheFormClosesAtOnc
     }
     // Some icons cannot be built: the ones that can carry the grant and the close.
     int n = 0;
-    tools().makeIcon = [&n](ItemType, bool) -> engine::Node* { return n++ % 2 ? nullptr : engine::Node::create(); };
+    host.icon = [&n](ItemType, bool) -> engine::Node* { return n++ % 2 ? nullptr : engine::Node::create(); };
     Recorder r;
     tools().flyItem(RewardInfo(ITEM_GOLD, 4), form, "from", "to", r.cb("A"), r.cb("B"), nullptr, Vec2(), false,
                     nullptr);
@@ -180,7 +195,7 @@ TEST_F(CommonToolsTest, AFormClosedMidFlightStillGrantsOnceAndClosesOnce) {
     loadForms({"flyform"});
     fw::UIBase* form = ui().popUpFormByName("flyform", false);
     ASSERT_NE(form, nullptr);
-    tools().makeIcon = [](ItemType, bool) -> engine::Node* { return engine::Node::create(); };
+    host.icon = [](ItemType, bool) -> engine::Node* { return engine::Node::create(); };
     Recorder r;
     tools().flyItem(RewardInfo(ITEM_GOLD, 3), form, "from", "to", r.cb("A"), r.cb("B"), r.cb("C"), Vec2(), false,
                     nullptr);
@@ -312,9 +327,9 @@ TEST_F(BackKeyTest, DecisionTable) {
 
     // Tutorial and block: consumed, nothing closes.
     now += 1;
-    tools().teachIndex = [] { return 0; };
+    host.teach = [] { return 0; };
     EXPECT_TRUE(tools().funcForBack());
-    tools().teachIndex = [] { return -1; };
+    host.teach = [] { return -1; };
     tools().backKeyBlocked = true;
     EXPECT_TRUE(tools().funcForBack());
     settle();
@@ -341,7 +356,7 @@ TEST_F(BackKeyTest, TheLuckyOfferIsClosedByItsRealNameWithItsEvent) {
 TEST_F(BackKeyTest, PauseFormInALevel) {
     ui().runWithFormByName("battleui_b");
     LevelController level(std::unique_ptr<Level>(), nullptr);
-    tools().currentLevel = [&level] { return &level; };
+    host.level = [&level] { return &level; };
     struct Case {
         const char* name;
         bool settled, ending, superTime, skipped;
@@ -374,13 +389,13 @@ TEST_F(BackKeyTest, PauseFormInALevel) {
     now += 2;
     level.isSettled = true;
     level.isLevelEnding = level.isSuperTimeOver = level.isSettleSkipped = false;
-    tools().teachIndex = [] { return 3; };
+    host.teach = [] { return 3; };
     EXPECT_FALSE(tools().popOrClosePauseForm());
     EXPECT_TRUE(openNames().empty());
 }
 
 TEST_F(BackKeyTest, TheTimeTestIgnoresTheWallClock) {
-    tools().monotonicSeconds = nullptr;  // the real steady clock
+    host.clock = nullptr;  // the real steady clock
     ui().popUpFormByName("A", false);
     ui().popUpFormByName("B", false);
     engine::WallClock::setOverride([] { return 1.7e9; });
@@ -396,8 +411,8 @@ TEST_F(BackKeyTest, TheTimeTestIgnoresTheWallClock) {
 
 TEST_F(BackKeyTest, TheBlockIsClearedOnSceneStartAndWithoutTheCurtain) {
     qel::UISystem::connectHooks();
-    FeatureServices::get().setBackKeyBlocked(true);
-    EXPECT_TRUE(FeatureServices::get().isBackKeyBlocked());
+    tools().backKeyBlocked = true;
+    EXPECT_TRUE(tools().backKeyBlocked);
     ui().initUISystem(scene);
     EXPECT_FALSE(tools().backKeyBlocked);
 
@@ -468,13 +483,14 @@ TEST_F(CommonToolsTest, FadeEventsFollowThePopUpCount) {
 
 TEST_F(CommonToolsTest, HooksAreConnected) {
     qel::UISystem::connectHooks();
-    FeatureServices::get().setBackKeyBlocked(true);
+    qel::installUIHost();
+    tools().backKeyBlocked = true;
     EXPECT_TRUE(tools().backKeyBlocked);
-    FeatureServices::get().setBackKeyBlocked(false);
-    EXPECT_FALSE(FeatureServices::get().isBackKeyBlocked());
-    ASSERT_TRUE(ShopServices::get().coinEffect);
+    tools().backKeyBlocked = false;
+    EXPECT_FALSE(tools().backKeyBlocked);
+    ASSERT_TRUE(ShopServices::installed());
     ShopServices::get().coinEffect();  // no scene particles in tests; must not fail
-    EXPECT_EQ(tools().teachIndex(), fw::TeachManager::getInstance().getCurrentTeach());
+    EXPECT_EQ(tools().host().teachIndex(), fw::TeachManager::getInstance().getCurrentTeach());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "ui/FeatureServices.h"
+#include "ui/CommonTools.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/richtext/RichText.h"
@@ -32,7 +32,7 @@ protected:
         fw::TavoActionCreater::getInstance().setUIHost(nullptr);
         ui().resetForTests();
         PlayerServices::reset();
-        FeatureServices::reset();
+        qel::CommonTools::get().setSharedUI(nullptr);
         ShopServices::reset();
         engine::FileUtils::getInstance().reset();
         engine::Director::getInstance().reset();
@@ -70,7 +70,7 @@ TEST_F(UISystemTest, RefreshEventsAndTheRewardPopUp) {
     qel::UISystem::connectHooks();
     // Without the form the pop-up cannot open.
     bool closed = false;
-    EXPECT_FALSE(FeatureServices::get().showRewards(RewardList(), [&] { closed = true; }));
+    EXPECT_FALSE(qel::CommonTools::get().sharedUI().showRewards(RewardList(), [&] { closed = true; }));
 
     tools::UILayoutFile lf;
     tools::UIFormRecord form;
@@ -100,7 +100,7 @@ TEST_F(UISystemTest, RefreshEventsAndTheRewardPopUp) {
 
     int closedCount = 0;
     RewardList rewards(2);
-    EXPECT_TRUE(FeatureServices::get().showRewards(rewards, [&] { ++closedCount; }));
+    EXPECT_TRUE(qel::CommonTools::get().sharedUI().showRewards(rewards, [&] { ++closedCount; }));
     EXPECT_EQ(qel::UISystem::shownRewards().size(), 2u);
     ASSERT_TRUE(ui().isPopUpFormExit("mail_get"));
     engine::Director::getInstance().tick(1.f / 60);

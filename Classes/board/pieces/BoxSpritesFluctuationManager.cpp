@@ -41,8 +41,7 @@ BoxSpritesFluctuationManager::~BoxSpritesFluctuationManager() {
 }
 
 Board* BoxSpritesFluctuationManager::board() const {
-    const LevelRuntime& rt = LevelRuntime::get();
-    return rt.currentBoard ? rt.currentBoard() : nullptr;
+    return LevelRuntime::get().currentBoard();
 }
 
 bool BoxSpritesFluctuationManager::isWillActon(BoxSprite* piece) const {

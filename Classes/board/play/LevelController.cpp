@@ -62,20 +62,28 @@ void LevelController::construct(std::unique_ptr<Level> lv, Node* layer, LevelPre
     buildBoards();
 }
 
-void LevelController::installRuntime() {
-    LevelRuntime& rt = LevelRuntime::get();
-    rt.levelRandom = [this] { return random.get(); };
-    rt.levelScreenRunning = [] { return true; };
-    rt.currentScore = [this] { return score; };
-    rt.playRand = [this] { return context_.random().next(); };
-    rt.currentBoard = [this] { return currentBoard(); };
-    const int number = levelNumber_;
-    rt.failedAttemptsSinceWin = [number] {
+class LevelController::Runtime : public LevelRuntime {
+public:
+    explicit Runtime(LevelController& lc) : lc_(lc) {}
+    RandomObject* levelRandom() override { return lc_.random.get(); }
+    bool levelScreenRunning() override { return true; }
+    int currentScore() override { return lc_.score; }
+    int playRand() override { return lc_.context_.random().next(); }
+    Board* currentBoard() override { return lc_.currentBoard(); }
+    int failedAttemptsSinceWin() override {
         qel::RDBehaviorData* store = qel::UserBehaviorAnalyze::getInstance().getBehaviorData();
         if (!store) return -1;
-        store->loadEveryLevel<qel::RDGameTrait::LevelFailures>(number, qel::EVERY_LEVEL_FAIL);
+        store->loadEveryLevel<qel::RDGameTrait::LevelFailures>(lc_.levelNumber_, qel::EVERY_LEVEL_FAIL);
         return store->trait(qel::RDGameTrait::LevelFailures);
-    };
+    }
+
+private:
+    LevelController& lc_;
+};
+
+void LevelController::installRuntime() {
+    runtime_ = std::make_unique<Runtime>(*this);
+    LevelRuntime::install(runtime_.get());
 }
 
 LevelController::~LevelController() {
@@ -94,7 +102,7 @@ LevelController::~LevelController() {
     }
     boardBySlot_.clear();
     boards_.clear();
-    LevelRuntime::get().clear();
+    LevelRuntime::install(nullptr);
 }
 
 void LevelController::setRunSeed(uint32_t seed) {

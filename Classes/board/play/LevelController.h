@@ -149,6 +149,9 @@ private:
     void buildBoards();
     void drawBoards();
     void installRuntime();
+    // What the level model reads of this run (installed while the controller lives).
+    class Runtime;
+    std::unique_ptr<Runtime> runtime_;
     void endLevel(Result r);
     void moveOnIdle(bool noMatch);
     void idleTail();

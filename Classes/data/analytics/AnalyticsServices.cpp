@@ -1,34 +1,57 @@
 #include "data/analytics/AnalyticsServices.h"
 
-#include <memory>
-
 #include "common/TimeSystem.h"
 #include "data/player/LevelManager.h"
 
 namespace qel {
 
 namespace {
-void installDefaults(AnalyticsServices& s) {
-    s.highestUnlockedLevel = [] { return LevelManager::getInstance()->currentLevel; };
-    s.localNow = [] { return TimeSystem::getInstance()->getCurrentDate(); };
-    s.todayDayNumber = [] { return TimeSystem::getInstance()->getDays(); };
-    // Until a mail system installs its own hooks, the mails loaded from the store are kept as they
-    // are, so saving the store writes them back instead of clearing the mailbox.
-    auto kept = std::make_shared<BehaviorMailList>();
-    s.getMails = [kept] { return *kept; };
-    s.setMails = [kept](const BehaviorMailList& mails) { *kept = mails; };
+
+class KeptMailbox : public BehaviorMailbox {
+public:
+    BehaviorMailList getMails() override { return kept; }
+    void setMails(const BehaviorMailList& mails) override { kept = mails; }
+    BehaviorMailList kept;
+};
+
+KeptMailbox& keptMailbox() {
+    static auto* m = new KeptMailbox();
+    return *m;
 }
+AnalyticsServices*& installedServices() {
+    static AnalyticsServices* s = nullptr;
+    return s;
+}
+BehaviorMailbox*& installedMailbox() {
+    static BehaviorMailbox* m = nullptr;
+    return m;
+}
+
 }  // namespace
 
+int AnalyticsServices::highestUnlockedLevel() { return LevelManager::getInstance()->currentLevel; }
+int AnalyticsServices::todayDayNumber() { return TimeSystem::getInstance()->getDays(); }
+std::tm AnalyticsServices::localNow() { return TimeSystem::getInstance()->getCurrentDate(); }
+
 AnalyticsServices& AnalyticsServices::get() {
-    static AnalyticsServices services = [] {
-        AnalyticsServices s;
-        installDefaults(s);
-        return s;
-    }();
-    return services;
+    static AnalyticsServices defaults;
+    AnalyticsServices* s = installedServices();
+    return s ? *s : defaults;
 }
 
-void AnalyticsServices::reset() { installDefaults(get()); }
+void AnalyticsServices::install(AnalyticsServices* services) { installedServices() = services; }
+
+BehaviorMailbox& AnalyticsServices::mailbox() {
+    BehaviorMailbox* m = installedMailbox();
+    return m ? *m : keptMailbox();
+}
+
+void AnalyticsServices::installMailbox(BehaviorMailbox* mailbox) { installedMailbox() = mailbox; }
+
+void AnalyticsServices::reset() {
+    install(nullptr);
+    installMailbox(nullptr);
+    keptMailbox().kept.clear();
+}
 
 }  // namespace qel

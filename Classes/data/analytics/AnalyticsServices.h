@@ -1,10 +1,10 @@
 #pragma once
 // What the behaviour store, the analytics and the player classification read from their neighbours:
-// the highest unlocked level (LevelManager), the calendar (TimeSystem) and the mail list (MailSystem).
-// Each hook has a default; the owners of those services (or tests) install their own functions.
+// the highest unlocked level (LevelManager) and the calendar (TimeSystem), through AnalyticsServices,
+// and the mail list (the mail system, a floor above) through BehaviorMailbox. Each has a default; the
+// mail system installs its mailbox when it is made, tests install their own.
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <vector>
 
 #include "data/types/RewardTypes.h"
@@ -19,18 +19,34 @@ struct BehaviorMail {
 };
 using BehaviorMailList = std::vector<BehaviorMail>;
 
-struct AnalyticsServices {
-    // Highest unlocked level (default: LevelManager).
-    std::function<int()> highestUnlockedLevel;
-    // Today's day number and the local time of now (default: TimeSystem).
-    std::function<int()> todayDayNumber;
-    std::function<std::tm()> localNow;
-    // A copy of the mail list, and replacing it (default: no mail system, an empty list that stays empty).
-    std::function<BehaviorMailList()> getMails;
-    std::function<void(const BehaviorMailList&)> setMails;
+// The mail list as the behaviour store loads and saves it.
+class BehaviorMailbox {
+public:
+    virtual ~BehaviorMailbox() = default;
+    // A copy of the mail list.
+    virtual BehaviorMailList getMails() = 0;
+    // Replaces the mail list.
+    virtual void setMails(const BehaviorMailList& mails) = 0;
+};
 
+class AnalyticsServices {
+public:
+    virtual ~AnalyticsServices() = default;
+    // Highest unlocked level (default: LevelManager).
+    virtual int highestUnlockedLevel();
+    // Today's day number and the local time of now (default: TimeSystem).
+    virtual int todayDayNumber();
+    virtual std::tm localNow();
+
+    // The installed services, or the defaults.
     static AnalyticsServices& get();
-    // Restores every default (tests).
+    // Not owned; null restores the defaults.
+    static void install(AnalyticsServices* services);
+    // The installed mailbox, or the default: until a mail system installs its own, the mails loaded
+    // from the store are kept as they are, so saving the store writes them back.
+    static BehaviorMailbox& mailbox();
+    static void installMailbox(BehaviorMailbox* mailbox);
+    // Restores every default, the default mailbox emptied (tests).
     static void reset();
 };
 

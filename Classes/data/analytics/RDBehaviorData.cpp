@@ -232,7 +232,7 @@ BehaviorMail RDBehaviorData::mailFromRow(const std::string& kind, const std::str
 void RDBehaviorData::saveMailBox() {
     fw::KVStorage2D* box = storage(StorageType::MailBox);
     if (!box) return;
-    const BehaviorMailList mails = AnalyticsServices::get().getMails();
+    const BehaviorMailList mails = AnalyticsServices::mailbox().getMails();
     box->removeAll();
     uint32_t position = 0;
     for (const BehaviorMail& mail : mails) {
@@ -256,7 +256,7 @@ void RDBehaviorData::loadMailBox() {
         };
         mails.push_back(mailFromRow(field(0), field(1), field(2), field(3)));
     }
-    AnalyticsServices::get().setMails(mails);
+    AnalyticsServices::mailbox().setMails(mails);
 }
 
 void RDBehaviorData::countEnterDays() {

@@ -305,7 +305,10 @@ std::vector<std::pair<std::string, std::string>> parseChallenges(const std::stri
 
 }  // namespace serverjson
 
-ServerFunction& ServerFunction::getInstance() { return SingletonT<ServerFunction>::getInstance(); }
+ServerFunction& ServerFunction::getInstance() {
+    static ServerFunction* instance = new ServerFunction();  // lives until exit; SingletonT<ServerFunction> reaches it
+    return *instance;
+}
 
 // Sends nothing: the country look-up is its own call (getCountryCode), off unless a setting turns it on.
 ServerFunction::ServerFunction() = default;

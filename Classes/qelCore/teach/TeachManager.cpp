@@ -57,7 +57,8 @@ TeachUIServices defaultTeachUIServices() {
 }
 
 TeachManager& TeachManager::getInstance() {
-    return SingletonT<TeachManager>::getInstance();
+    static TeachManager* instance = new TeachManager();  // lives until exit; fw::SingletonT reaches it
+    return *instance;
 }
 
 TeachDataManager& TeachManager::data() {

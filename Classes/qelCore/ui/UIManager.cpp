@@ -122,7 +122,10 @@ void registerUIDefaultCreater() {
         if (type < 0 || type >= kUISourceControlTypeCount) m.registerUIControlCreateFunc(type, c.fn);
 }
 
-UIManager& UIManager::getInstance() { return SingletonT<UIManager>::getInstance(); }
+UIManager& UIManager::getInstance() {
+    static UIManager* instance = new UIManager();  // lives until exit; fw::SingletonT<UIManager> reaches it
+    return *instance;
+}
 
 UIManager::UIManager() = default;
 UIManager::~UIManager() = default;

@@ -45,7 +45,7 @@ public:
 
     // Reads the last frame (the surface) as premultiplied RGBA, rows top to bottom.
     bool readFrame(Image& out);
-    bool readRenderTarget(uint32_t target, Image& out);
+    bool readRenderTarget(uint32_t target, Image& out) override;
     // Writes the last frame as a PNG (straight alpha).
     bool saveFrame(const std::string& path, bool withAlpha = false);
     // Asks for the next frame to be read back at the end of render(), before a window swaps it away;
