@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "PlayerState.h"
+#include "seeds/PlayerState.h"
 #include "data/analytics/PlayerClassify.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"

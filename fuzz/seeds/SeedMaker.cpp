@@ -18,7 +18,7 @@
 
 #include "SeedMaker.h"
 
-#include "../PlayerState.h"
+#include "PlayerState.h"
 
 #include "LanguageFileWriter.h"
 #include "MetaWriter.h"
