@@ -7,25 +7,13 @@
 
 #include "data/analytics/RDBehaviorData.h"
 #include "data/analytics/UrlEncode.h"
-#include "engine/base/Log.h"
+#include "FuzzTexts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        engine::setLogSink([](engine::LogLevel, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
+    fuzztexts::quietLog();
     const std::string in(reinterpret_cast<const char*>(data), size);
-
     // Four fields separated by NUL bytes: kind, types, counts, flags.
-    std::string f[4];
-    size_t at = 0;
-    for (int i = 0; i < 4; ++i) {
-        const size_t end = in.find('\0', at);
-        f[i] = in.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
+    const auto f = fuzztexts::split<4>(data, size);
     const qel::BehaviorMail mail = qel::RDBehaviorData::mailFromRow(f[0], f[1], f[2], f[3]);
     if (mail.rewards.size() > f[1].size()) std::abort();
     // What is written is read back the same.

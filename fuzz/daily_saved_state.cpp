@@ -6,26 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/base/Log.h"
+#include "FuzzTexts.h"
 #include "features/MailSystem.h"
 #include "features/RecallSystem.h"
 #include "features/RoadGiftManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool quiet = [] {
-        engine::setLogSink([](engine::LogLevel, const std::string&) {});
-        return true;
-    }();
-    (void)quiet;
-    const std::string in(reinterpret_cast<const char*>(data), size);
-    std::string f[3];
-    size_t at = 0;
-    for (int i = 0; i < 3; ++i) {
-        const size_t end = in.find('\0', at);
-        f[i] = in.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (end == std::string::npos) break;
-        at = end + 1;
-    }
+    fuzztexts::quietLog();
+    const auto f = fuzztexts::split<3>(data, size);
 
     const std::map<int, RewardList> oldKinds = {{1, {{ITEM_GOLD, 100, false}}}, {3, {}}, {6, {{ITEM_PROP_HAMMER, 0, true}}}};
     const auto mails = MailSystem::convertOldMail(f[0], f[1], oldKinds);

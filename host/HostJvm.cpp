@@ -27,7 +27,7 @@ bool envSet(const char* name) {
 bool g_running = false;
 }  // namespace
 
-bool startPlatformSdk(const std::string& assetsDir) {
+bool startPlatformSdk(const std::string& assetsDir, const std::string& writableDir) {
     const char* const noSdk = "platform SDK: none; every SDK call uses its missing-method default";
     if (envSet("GLIMMERDEEP_NO_JVM")) {
         engine::log("%s (GLIMMERDEEP_NO_JVM)", noSdk);
@@ -38,6 +38,8 @@ bool startPlatformSdk(const std::string& assetsDir) {
     o.libjvmPath = GD_JVM_LIBRARY;
     o.checkJni = envSet("GLIMMERDEEP_CHECK_JNI");
     o.extraOptions = {"-Dglimmerdeep.sdk.config=" + assetsDir + "/sdk/desktop-sdk.properties"};
+    // The stand-in store keeps the purchases the game has not confirmed beside the player's save.
+    if (!writableDir.empty()) o.extraOptions.push_back("-Dglimmerdeep.sdk.orders=" + writableDir + "/sdk-orders.txt");
     if (!engine::jni::EmbeddedJvm::start(o)) {
         engine::log("%s (no JDK found)", noSdk);
         return false;

@@ -11,7 +11,7 @@ public:
     const char* name() const override { return "platform SDK"; }
     int order() const override { return -100; }  // before anything that may call the SDK
     bool setUp(HostContext& ctx) override {
-        host::startPlatformSdk(ctx.options.assets);
+        host::startPlatformSdk(ctx.options.assets, ctx.options.writable);
         return true;  // without a JDK every SDK call gets its default; the host still runs
     }
     void tearDown(HostContext&) override { host::stopPlatformSdk(); }

@@ -1,11 +1,13 @@
 // The shop from the host's script: "F buy PAYID" buys a product and "F video PLACEMENT" watches a
 // rewarded video through the platform SDK stand-in (the desktop one sells and plays everything after a
-// short delay). The first such command starts what the game's start-up would have started by then
-// (editor data, behaviour store, the payment step, the player data, the ad callbacks), unless the game's
-// own start-up has loaded the player data already. While a
-// purchase or a video is under way the host waits after each frame (up to 5 s) for the SDK's answer,
-// so the result is granted on the frame after it arrives; a line tells what came of it. The result is
-// saved like any grant, so --player-state shows it afterwards.
+// short delay). When the game runs, the commands go through its own start-up: an answer that comes
+// before the preload has loaded the player data waits in the bridge and in the payment object's early
+// queue and is granted after the load. With a demo or viewer (no game), the first such command starts
+// what the game's start-up would have started by then (editor data, behaviour store, the payment
+// step, the player data, the ad callbacks). While a purchase or a video is under way the host waits
+// after each frame (up to 5 s) for the SDK's answer to arrive, so it is taken on the next frame; a
+// line tells what came of it. The result is saved like any grant, so --player-state shows it
+// afterwards.
 #include <chrono>
 #include <string>
 #include <thread>
@@ -41,50 +43,52 @@ public:
             ctx.print(at(ctx) + "shop: " + c.verb + " needs a number, not \"" + c.args[0] + "\"");
             return;
         }
-        start();
+        if (ctx.options.sceneOptionGiven) start();
         const int id = static_cast<int>(n);
         ctx_ = &ctx;
         if (c.verb == "buy") {
             ctx.print(at(ctx) + "shop: buying " + std::to_string(id));
             QelSDK::paymentListeners_[id] = [this, id](bool ok) {
-                ctx_->print(at(*ctx_) + "shop: purchase " + std::to_string(id) + (ok ? " succeeded" : " failed") + ", coins " +
-                       std::to_string(GameData::getInstance()->gold));
-                done();
+                const std::string what = at(*ctx_) + "shop: purchase " + std::to_string(id) + (ok ? " succeeded" : " failed");
+                if (!PaymentLogic::getInstance().isPlayerDataLoaded())
+                    ctx_->print(what + ", granted once the player data is loaded");
+                else
+                    ctx_->print(what + ", coins " + std::to_string(GameData::getInstance()->gold));
             };
             PaymentLogic::getInstance().pay(id);
         } else {
             ctx.print(at(ctx) + "shop: watching a video for placement " + std::to_string(id));
             QelSDK::rewardListeners_[id] = [this, id] {
                 const qel::RDBehaviorData* d = qel::UserBehaviorAnalyze::getInstance().getBehaviorData();
-                ctx_->print(at(*ctx_) + "shop: video " + std::to_string(id) + " watched, videos watched " +
-                       std::to_string(d ? d->trait(qel::RDGameTrait::VideosWatched) : 0));
-                done();
+                const std::string what = at(*ctx_) + "shop: video " + std::to_string(id) + " watched";
+                if (!PaymentLogic::getInstance().isPlayerDataLoaded())
+                    ctx_->print(what + ", counted once the player data is loaded");
+                else
+                    ctx_->print(what + ", videos watched " + std::to_string(d ? d->trait(qel::RDGameTrait::VideosWatched) : 0));
             };
             ADs::getInstance().showRewardAD(ADs::kFreeVideoTag, id);
         }
+        if (outstanding_ == 0) arrivedBefore_ = QelSDK::arrivedResultCount();
         ++outstanding_;
         deadline_ = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     }
 
     void afterFrame(HostContext& ctx) override {
         if (outstanding_ <= 0) return;
-        // Wait for the SDK's answer to be posted, so it is handled on the next frame.
-        while (engine::MainThreadQueue::getInstance().pending() == 0) {
+        // Wait for the SDK's answers to arrive, so they are taken on the next frame.
+        while (QelSDK::arrivedResultCount() < arrivedBefore_ + static_cast<uint64_t>(outstanding_)) {
             if (std::chrono::steady_clock::now() > deadline_) {
                 ctx.print(at(ctx) + "shop: no answer from the platform SDK");
-                outstanding_ = 0;
-                return;
+                break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+        arrivedBefore_ = QelSDK::arrivedResultCount();
+        outstanding_ = 0;
     }
 
 private:
     static std::string at(const HostContext& ctx) { return "[frame " + std::to_string(ctx.frame) + "] "; }
-
-    void done() {
-        if (outstanding_ > 0) --outstanding_;
-    }
 
     // The start-up steps that the shop needs, in the game's order (the game's own start-up did them
     // when its player data is loaded).
@@ -107,6 +111,7 @@ private:
 
     bool started_ = false;
     int outstanding_ = 0;
+    uint64_t arrivedBefore_ = QelSDK::arrivedResultCount();
     std::chrono::steady_clock::time_point deadline_;
     HostContext* ctx_ = nullptr;
 };

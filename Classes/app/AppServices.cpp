@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "data/player/PlayerServices.h"
+#include "features/MailSystem.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/teach/TeachManager.h"
 #include "online/Network.h"
@@ -25,6 +26,8 @@ public:
     bool enterToNextScene(std::function<void()> next) override {
         return RuntimeConfigManager::enterToNextScene(std::move(next));
     }
+    int mailCount() override { return static_cast<int>(MailSystem::getInstance().mails.size()); }
+    void playerRate() override { ADs::getInstance().PlayerRate(); }
 };
 
 // The payments' gift packs come from the game server's client.

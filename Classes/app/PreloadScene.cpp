@@ -154,6 +154,9 @@ bool PreloadScene::runStep(int step) {
             engine::UserDefault& ud = engine::UserDefault::getInstance();
             if (data->isNewPlayer && !ud.getBoolForKey("IsNewPlayerT", false))
                 ud.setBoolForKey("IsNewPlayerT", true);
+            // The language the player chose last time, with the language list it is looked up in.
+            data->currGameLanguage = ud.getIntegerForKey("CurrGameLanguage", 0);
+            initLanguage();
             return true;
         }
         case 31:

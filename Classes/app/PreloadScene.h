@@ -18,8 +18,9 @@ public:
     bool init() override;
     // Runs the step numbered stepFrame (if any), then counts the frame.
     void update(float delta) override;
-    // Reads the language files and picks the saved language (no start-up path calls it).
-    void initLanguage();
+    // Reads the language list and switches to the saved language; step 30 runs it once the player data
+    // (with the language the player chose last) is loaded.
+    static void initLanguage();
 
     int32_t getStepFrame() const { return stepFrame; }
     // Runs the calls of one step (the update's table); false for a number without a step.

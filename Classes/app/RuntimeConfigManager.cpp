@@ -2,8 +2,10 @@
 
 #include "app/AppServices.h"
 #include "app/GameScenes.h"
+#include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
+#include "shop/UIFormNetLoading.h"
 #include "qelCore/scene/GameStateManager.h"
 #include "qelCore/teach/TeachStepHelpers.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
@@ -39,6 +41,14 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormRankChange>("rk_change");
     registerUI<UIFormRankPlayerInfo>("play_opt");
     registerUI<UIFormRankPortraits>("portraits");
+    registerUI<UIFormOption>("option_1");
+    registerUI<UIFormOption_B>("option_b");
+    registerUI<UIFormLanguage>("language");
+    registerUI<UIFormFiveStar>("5star");
+    registerUI<UIFormNotice>("facebook");
+    registerUI<UIFormSuggestion>("suggestion");
+    registerUI<UIFormVersionUpdateTips>("update");
+    registerUI<UIFormNetLoading>("loading");
 }
 
 void RuntimeConfigManager::registerTeachType() {

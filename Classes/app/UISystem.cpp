@@ -8,6 +8,7 @@
 #include "engine/platform/UserDefault.h"
 #include "platform/QelSDK.h"
 #include "shop/ShopServices.h"
+#include "shop/UIFormNetLoading.h"
 #include "ui/CommonTools.h"
 #include "qelCore/teach/TeachManager.h"
 #include "qelCore/ui/widgets/UIButton.h"
@@ -81,6 +82,14 @@ public:
         return fw::UIManager::getInstance().popUpFormByName(name, false);
     }
     bool setWaitEndCallback(engine::Node* form, std::function<void()> fn) override {
+        // The waiting overlay "loading" runs the callback at its fourth tick and closes itself.
+        auto* loading = dynamic_cast<UIFormNetLoading*>(form);
+        if (!loading && form && !form->getChildren().empty())
+            loading = dynamic_cast<UIFormNetLoading*>(form->getChildren().front());
+        if (loading) {
+            loading->registerTickEndCallBack(std::move(fn));
+            return true;
+        }
         auto* ui = dynamic_cast<fw::UIBase*>(form);
         if (!ui || !ui->isForm()) return false;
         const std::string name = ui->getFormName();

@@ -106,3 +106,23 @@ float Tools::stepAngle(float dx, float dy) {
     if (dx == 0.f) return dy < 0.f ? 90.f : -90.f;
     return static_cast<float>(std::atan2(dx, dy) * 180.0 / 3.14159265358979323846) - 90.f;
 }
+
+bool Tools::jsonNestingWithin(const std::string& json, int maxDepth) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : json) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return false;
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        }
+    }
+    return true;
+}

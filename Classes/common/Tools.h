@@ -44,6 +44,9 @@ public:
         return stepAngle(to.x - from.x, to.y - from.y);
     }
     static float stepAngle(float dx, float dy);
+    // Whether the arrays and objects of a JSON text nest at most maxDepth deep (brackets inside strings
+    // do not count). Readers of outside JSON refuse deeper texts before they parse them.
+    static bool jsonNestingWithin(const std::string& json, int maxDepth);
 
 private:
     static void splitKeep(const std::string& s, char sep, std::vector<std::string>& out);

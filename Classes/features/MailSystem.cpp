@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data/analytics/AnalyticsServices.h"
+#include "data/analytics/RDBehaviorData.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "data/player/GameData.h"
 #include "data/player/SaveText.h"
@@ -79,7 +80,84 @@ MailSystem::MailSystem() {
 
 void MailSystem::load() {
     readDataFromEditor();
+    finishRecordedCollect();
     exchangeOldMail();
+}
+
+namespace {
+// Splits at sep and keeps empty pieces (a mail without rewards has empty row parts).
+std::vector<std::string> splitAll(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = s.find(sep, start);
+        out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return out;
+        start = at + 1;
+    }
+}
+constexpr const char* kRecordHead = "v1;";
+constexpr size_t kMaxRecordedMails = 4096;
+}  // namespace
+
+// "v1;" then per mail its four mailbox row parts joined by "|", and ";".
+std::string MailSystem::listText(const std::vector<UserMail>& mails) {
+    std::string text = kRecordHead;
+    for (const UserMail& m : mails) {
+        const auto row = qel::RDBehaviorData::mailToRow({static_cast<int32_t>(m.flag), m.rewards});
+        text += row[0] + "|" + row[1] + "|" + row[2] + "|" + row[3] + ";";
+    }
+    return text;
+}
+
+bool MailSystem::listFromText(const std::string& text, std::vector<UserMail>& mails) {
+    const std::string head = kRecordHead;
+    if (text.compare(0, head.size(), head) != 0) return false;
+    std::vector<UserMail> out;
+    for (const std::string& piece : splitAll(text.substr(head.size()), ';')) {
+        if (piece.empty()) continue;
+        const auto parts = splitAll(piece, '|');
+        if (parts.size() != 4 || out.size() >= kMaxRecordedMails) return false;
+        const qel::BehaviorMail m = qel::RDBehaviorData::mailFromRow(parts[0], parts[1], parts[2], parts[3]);
+        out.push_back({static_cast<MailFlag>(m.kind), m.rewards});
+    }
+    mails = std::move(out);
+    return true;
+}
+
+void MailSystem::finishRecordedCollect() {
+    auto& ud = engine::UserDefault::getInstance();
+    const std::string record = ud.getStringForKey(kCollectRecordKey, "");
+    if (record.empty()) return;
+    std::vector<UserMail> after;
+    if (listFromText(record, after)) {
+        engine::logWarning("MailSystem: a collect was cut short after its goods were saved; its mails are removed now");
+        mails = std::move(after);
+        save();
+    } else {
+        engine::logError("MailSystem: the record of an interrupted collect is damaged; the mailbox stays as it is");
+    }
+    ud.deleteValueForKey(kCollectRecordKey);
+    savetext::commit();
+}
+
+void MailSystem::commitCollect(const RewardList& goods) {
+    auto& ud = engine::UserDefault::getInstance();
+    GameData* gd = GameData::getInstance();
+    {
+        savetext::CommitScope one;
+        for (const RewardInfo& r : goods) {
+            gd->setHaving(r.type, r.count, r.flag);
+            savetext::checkpoint("good");
+        }
+        ud.setStringForKey(kCollectRecordKey, listText(mails));
+    }
+    savetext::checkpoint("saved");
+    save();
+    savetext::checkpoint("mailbox");
+    ud.deleteValueForKey(kCollectRecordKey);
+    savetext::commit();
+    savetext::checkpoint("done");
 }
 
 void MailSystem::readDataFromEditor() {
@@ -182,15 +260,13 @@ void MailSystem::pickupMail(int index) {
     if (index < 0 || index >= static_cast<int>(mails.size())) return;
     const RewardList rewards = mails[static_cast<size_t>(index)].rewards;
     mails.erase(mails.begin() + index);
-    GameData* gd = GameData::getInstance();
-    for (const RewardInfo& r : rewards) gd->setHaving(r.type, r.count, r.flag);
+    commitCollect(rewards);
 
     qel::CommonTools& ui = qel::CommonTools::get();
     ui.backKeyBlocked = true;
     // The block lasts while the pop-up is up; a pop-up that cannot open must not leave the back key dead.
     const bool shown = ui.sharedUI().showRewards(rewards, [] { qel::CommonTools::get().backKeyBlocked = false; });
     if (!shown) ui.backKeyBlocked = false;
-    save();
 }
 
 void MailSystem::pickupAllMail() {
@@ -207,15 +283,15 @@ void MailSystem::pickupAllMail() {
                 std::min<int64_t>(INT_MAX, std::max<int64_t>(INT_MIN, tally[static_cast<size_t>(r.type)] + r.count));
         }
     }
-    GameData* gd = GameData::getInstance();
+    RewardList goods;  // plain ones by item type, then the time-limited ones
     for (int type = 0; type < kItemTypeCount; ++type)
         if (plain[static_cast<size_t>(type)] != 0)
-            gd->setHaving(static_cast<ItemType>(type), static_cast<int>(plain[static_cast<size_t>(type)]), false);
+            goods.emplace_back(static_cast<ItemType>(type), static_cast<int>(plain[static_cast<size_t>(type)]), false);
     for (int type = 0; type < kItemTypeCount; ++type)
         if (timed[static_cast<size_t>(type)] != 0)
-            gd->setHaving(static_cast<ItemType>(type), static_cast<int>(timed[static_cast<size_t>(type)]), true);
+            goods.emplace_back(static_cast<ItemType>(type), static_cast<int>(timed[static_cast<size_t>(type)]), true);
     mails.clear();
-    save();
+    commitCollect(goods);
 }
 
 void MailSystem::save() {

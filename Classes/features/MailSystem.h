@@ -3,6 +3,12 @@
 // carries the goods of a redeem code. The list lives in the behaviour store's table "UserMailBox"
 // (the store reads it at start-up and asks this system for it whenever it saves); every change is
 // saved at once. Collecting grants through GameData::setHaving. GL thread only.
+//
+// A collect happens exactly once: the goods and the mail list as it is after the collect
+// ("MailCollectPending") are written in one commit of the settings store, then the list goes to the
+// mailbox table, then the record is cleared. A start-up that finds the record (a kill came between the
+// two stores) writes its list to the mailbox, so the collected mails are gone and nothing is granted
+// twice.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +72,13 @@ public:
     void pickupAllMail();
     // Writes the mail list to the behaviour store (nothing without a store).
     void save();
+    // Finishes a collect that a kill interrupted after its goods were saved (see the top); load() runs it.
+    void finishRecordedCollect();
+
+    static constexpr const char* kCollectRecordKey = "MailCollectPending";
+    // The text form of a mail list in the record, and back (false for a damaged text).
+    static std::string listText(const std::vector<UserMail>& mails);
+    static bool listFromText(const std::string& text, std::vector<UserMail>& mails);
 
     std::map<MailFlag, RewardList> configRewards;
     std::map<MailFlag, MailConfig> configs;
@@ -74,4 +87,7 @@ public:
 private:
     class Mailbox;
     static std::unique_ptr<MailSystem>& instance();
+    // Grants (in memory), records the list as it is now and commits both; then the mailbox, then the
+    // record cleared.
+    void commitCollect(const RewardList& goods);
 };

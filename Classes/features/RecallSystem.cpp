@@ -2,8 +2,10 @@
 
 #include <rapidjson/document.h>
 
+#include "common/Tools.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/UserDefault.h"
 #include "features/RoadGiftManager.h"
@@ -68,8 +70,12 @@ void RecallSystem::setIsPopRecallUI(bool shown) {
 }
 
 bool RecallSystem::notificationSoundFrom(const std::string& extras, bool current) {
+    if (!Tools::jsonNestingWithin(extras, kMaxExtrasDepth)) {
+        engine::logError("RecallSystem: the launch extras nest deeper than %d levels; ignored", kMaxExtrasDepth);
+        return current;
+    }
     rapidjson::Document doc;
-    doc.Parse(extras.c_str(), extras.size());
+    doc.Parse<rapidjson::kParseIterativeFlag>(extras.c_str(), extras.size());
     if (doc.HasParseError() || !doc.IsObject()) return current;
     auto it = doc.FindMember("notificationsound");
     if (it == doc.MemberEnd()) return current;

@@ -30,8 +30,10 @@ public:
     void roadGiftRecallRefresh();
 
     // The notification-sound flag that these extras give: the member "notificationsound" of a JSON
-    // object, true only for the literal true; current when the text is no such object.
+    // object, true only for the literal true; current when the text is no such object or nests deeper
+    // than kMaxExtrasDepth (logged).
     static bool notificationSoundFrom(const std::string& extras, bool current);
+    static constexpr int kMaxExtrasDepth = 64;
 
     bool notificationSound = false;
     bool recallButtonState = false;

@@ -17,6 +17,7 @@ std::atomic<bool> QelSDK::isInit_{false};
 int32_t QelSDK::notchState_ = -1;
 std::function<void(int, bool)> QelSDK::achieveCallBack_;
 std::function<void(int, int)> QelSDK::paymentCallback_;
+std::function<void(int, int, const std::string&)> QelSDK::paymentOrderCallback_;
 std::map<int, std::function<void(bool)>> QelSDK::paymentListeners_;
 std::function<void(bool, int)> QelSDK::rewardAdCallback_;
 std::map<int, std::function<void()>> QelSDK::rewardListeners_;
@@ -49,12 +50,14 @@ std::mutex g_gateMutex;
 std::vector<HeldResult> g_beforeGate;  // guarded by g_gateMutex; arrived while the gate was closed
 bool g_pumpPosted = false;             // guarded by g_gateMutex
 std::deque<HeldResult> g_waiting;      // GL thread; past the gate, waiting for their slot
+std::atomic<uint64_t> g_arrived{0};
 
 int index(Kind k) { return static_cast<int>(k); }
 
 bool slotSet(Kind k) {
     switch (k) {
-        case Kind::Payment: return static_cast<bool>(QelSDK::paymentCallback_);
+        case Kind::Payment:
+            return static_cast<bool>(QelSDK::paymentCallback_) || static_cast<bool>(QelSDK::paymentOrderCallback_);
         case Kind::RewardVideo: return static_cast<bool>(QelSDK::rewardAdCallback_);
         case Kind::NotificationData: return static_cast<bool>(QelSDK::receiveNotificationDataCallback_);
     }
@@ -66,8 +69,15 @@ void deliver(const HeldResult& r) {
     switch (r.kind) {
         case Kind::Payment: {
             const int payId = r.a, status = r.b;
+            auto withOrder = QelSDK::paymentOrderCallback_;
             auto fn = QelSDK::paymentCallback_;
-            if (fn) fn(status, payId);
+            if (!r.text.empty() && withOrder) {
+                withOrder(status, payId, r.text);
+            } else if (fn) {
+                fn(status, payId);
+            } else if (withOrder) {
+                withOrder(status, payId, std::string());
+            }
             auto it = QelSDK::paymentListeners_.find(payId);
             if (it != QelSDK::paymentListeners_.end()) {
                 auto listener = std::move(it->second);
@@ -158,6 +168,7 @@ void arrive(HeldResult r) {
 
 void submit(HeldResult result) {
     std::lock_guard<std::mutex> lock(g_gateMutex);
+    g_arrived.fetch_add(1);
     if (!QelSDK::isInit_.load()) {
         if (g_beforeGate.size() >= kMaxHeld) {
             engine::logError("QelSDK: too many results arrived before start-up; one is dropped");
@@ -177,6 +188,8 @@ size_t QelSDK::heldResultCount() {
     return qelsdk::g_beforeGate.size() + qelsdk::g_waiting.size();
 }
 
+uint64_t QelSDK::arrivedResultCount() { return qelsdk::g_arrived.load(); }
+
 void QelSDK::resetForTesting() {
     {
         std::lock_guard<std::mutex> lock(qelsdk::g_gateMutex);
@@ -188,6 +201,7 @@ void QelSDK::resetForTesting() {
     notchState_ = -1;
     achieveCallBack_ = nullptr;
     paymentCallback_ = nullptr;
+    paymentOrderCallback_ = nullptr;
     paymentListeners_.clear();
     rewardAdCallback_ = nullptr;
     rewardListeners_.clear();
@@ -371,6 +385,7 @@ bool QelSDK::showPimbraIconAd(int x, int y, int width, int height, const std::st
 bool QelSDK::closePimbraIconAd() { return voidCall("closePimbraIconAd", kNoArgsV); }
 
 bool QelSDK::pay(int payId) { return voidCall("pay", "(I)V", payId); }
+bool QelSDK::confirmPurchase(const std::string& orderId) { return voidCall("confirmPurchase", kTextV, orderId); }
 bool QelSDK::login() { return voidCall("login", kNoArgsV); }
 bool QelSDK::logout() { return voidCall("logout", kNoArgsV); }
 bool QelSDK::rate() { return voidCall("rate", kNoArgsV); }

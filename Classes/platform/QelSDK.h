@@ -4,8 +4,14 @@
 // Java -> native: the natives Java_com_android_client_Tavo_<name> (QelSDKNatives.cpp) copy their
 // arguments and post a closure to the GL thread (engine::MainThreadQueue), which fires one of the slots
 // below at the next tick. Until `isInit_` is set every native is dropped, except the results that must not
-// be lost: a purchase result (pr), a rewarded-video result (rr) and notification data (nd) are held, in
-// order, and delivered once the gate is open and their slot is set.
+// be lost: a purchase result (pr, pro), a rewarded-video result (rr) and notification data (nd) are held,
+// in order, and delivered once the gate is open and their slot is set.
+//
+// Purchases: an SDK that knows the store's order ids reports a purchase with "pro(payId, status,
+// orderId)" and delivers it again (at start-up, or later) until the game calls confirmPurchase(orderId),
+// which the game does once the goods are saved. The plain "pr(payId, status)" of an older SDK carries
+// no id and is never delivered again. An order result goes to paymentOrderCallback_ when it is set,
+// else to paymentCallback_ without its id.
 //
 // native -> Java: the static methods of the SDK class, each with the default its callers use when the
 // method is missing or throws. Text results come in two forms: `bool getX(args, std::string& value)`
@@ -31,6 +37,7 @@ public:
 
     static std::function<void(int, bool)> achieveCallBack_;                  // gr
     static std::function<void(int status, int payId)> paymentCallback_;      // pr (status 0 = purchased)
+    static std::function<void(int status, int payId, const std::string& orderId)> paymentOrderCallback_;  // pro
     static std::map<int, std::function<void(bool)>> paymentListeners_;       // pr, by pay id, one shot
     static std::function<void(bool ok, int id)> rewardAdCallback_;          // rr
     static std::map<int, std::function<void()>> rewardListeners_;           // rr, by id, one shot, ok only
@@ -86,7 +93,10 @@ public:
     static bool showPimbraIconAd(int x, int y, int width, int height, const std::string& config);
     static bool closePimbraIconAd();
 
-    static bool pay(int payId);  // the outcome arrives through pr
+    static bool pay(int payId);  // the outcome arrives through pr or pro
+    // Tells the store that the purchase of this order id is granted and saved, so it is not delivered
+    // again; an SDK without the method does nothing.
+    static bool confirmPurchase(const std::string& orderId);
     static bool login();         // the outcome arrives through sns
     static bool logout();
     static bool rate();
@@ -116,4 +126,7 @@ public:
 
     // How many results wait for the gate or for their slot.
     static size_t heldResultCount();
+    // How many purchase, video and notification results have come from the SDK since the start (any
+    // thread; the host waits on it for the stand-in's answer).
+    static uint64_t arrivedResultCount();
 };

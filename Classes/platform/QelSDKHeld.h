@@ -11,7 +11,7 @@ struct HeldResult {
     int a = 0;  // payment: pay id; reward video: id
     int b = 0;  // payment: status
     bool ok = false;  // reward video
-    std::string text;  // notification data
+    std::string text;  // notification data; payment: the store's order id (empty: none)
 };
 
 // From a native on a Java thread: held while the gate is closed, else posted to the GL thread, where it

@@ -65,6 +65,23 @@ JNIEXPORT void JNICALL Java_com_android_client_Tavo_pr(JNIEnv*, jclass, jint pay
     qelsdk::submit(std::move(r));
 }
 
+// A purchase with the store's order id. The id is copied whole up to kMaxOrderIdBytes; a longer one is
+// no id the store could have made, and the result goes on without it (logged).
+JNIEXPORT void JNICALL Java_com_android_client_Tavo_pro(JNIEnv* env, jclass, jint payId, jint status, jstring orderId) {
+    constexpr size_t kMaxOrderIdBytes = 512;
+    qelsdk::HeldResult r;
+    r.kind = qelsdk::HeldResult::Kind::Payment;
+    r.a = payId;
+    r.b = status;
+    r.text = copy(env, orderId);
+    if (r.text.size() > kMaxOrderIdBytes || r.text.find('\0') != std::string::npos) {
+        engine::logError("QelSDK: a purchase result of %d carries an order id of %zu bytes; taken without it",
+                         static_cast<int>(payId), r.text.size());
+        r.text.clear();
+    }
+    qelsdk::submit(std::move(r));
+}
+
 JNIEXPORT void JNICALL Java_com_android_client_Tavo_rr(JNIEnv*, jclass, jboolean ok, jint id) {
     qelsdk::HeldResult r;
     r.kind = qelsdk::HeldResult::Kind::RewardVideo;
@@ -207,6 +224,14 @@ bool QelSDK::registerNatives(JNIEnv* env, jclass cls) {
     if (engine::jni::clearPendingException(env, "RegisterNatives") || r != JNI_OK) {
         return GD_FAIL("QelSDK: cannot bind the natives of the SDK class");
     }
+    // The purchase result with an order id is newer than the rest: an SDK class without it keeps the others.
+    static const JNINativeMethod withOrder[] = {
+        {const_cast<char*>("pro"), const_cast<char*>("(IILjava/lang/String;)V"),
+         reinterpret_cast<void*>(&Java_com_android_client_Tavo_pro)},
+    };
+    r = env->RegisterNatives(cls, withOrder, 1);
+    if (engine::jni::clearPendingException(env, "RegisterNatives pro") || r != JNI_OK)
+        engine::logWarning("QelSDK: the SDK class has no purchase result with order ids (pro); results come without");
     return true;
 }
 

@@ -75,7 +75,44 @@ void ADs::resetInstanceForTests() {
 
 ADs::ADs() {
     firstShowFull = store().getBoolForKey("firstShowFullAd", false);
+    loadRewardRequests();
     installPlayerHooks();
+}
+
+// "placement-count," per placement that waits; pieces that do not read as a known placement and a
+// count within the bounds are skipped (logged).
+bool ADs::requestsFromText(const std::string& text, std::map<int, int>& waiting) {
+    bool whole = true;
+    for (const std::string& piece : savetext::split(text, ',')) {
+        const std::vector<std::string> parts = savetext::split(piece, '-');
+        int placement = -1, count = 0;
+        if (parts.size() != 2 || !savetext::parseWholeInt(parts[0], placement) ||
+            !savetext::parseWholeInt(parts[1], count) || placement < 0 || placement > kLastRewardPlacement ||
+            count < 1 || count > kMaxWaitingRequests || waiting.count(placement)) {
+            engine::logError("ADs: saved rewarded-video request \"%s\" is unreadable; skipped", piece.c_str());
+            whole = false;
+            continue;
+        }
+        waiting[placement] = count;
+    }
+    return whole;
+}
+
+std::string ADs::requestsText(const std::map<int, int>& waiting) {
+    std::string text;
+    for (const auto& [placement, count] : waiting)
+        if (count > 0) text += std::to_string(placement) + "-" + std::to_string(count) + ",";
+    return text;
+}
+
+void ADs::loadRewardRequests() {
+    waitingRequests_.clear();
+    requestsFromText(store().getStringForKey(kWaitingRequestsKey, ""), waitingRequests_);
+}
+
+void ADs::saveRewardRequests() {
+    store().setStringForKey(kWaitingRequestsKey, requestsText(waitingRequests_));
+    savetext::commit();
 }
 
 ADs::~ADs() = default;
@@ -157,12 +194,14 @@ void ADs::showRewardAD(const char* tag, int placement) {
         return;
     }
     ++waiting;
+    saveRewardRequests();
 }
 
 bool ADs::takeRewardRequest(int placement) {
     auto it = waitingRequests_.find(placement);
     if (it == waitingRequests_.end() || it->second <= 0) return false;
     if (--it->second == 0) waitingRequests_.erase(it);
+    saveRewardRequests();
     return true;
 }
 

@@ -7,7 +7,8 @@
 //
 // Rewarded videos are only started here; PaymentLogic receives their result. Each video started here is
 // a request waiting for its result (by placement): a result that no request waits for grants nothing,
-// and one request is answered once.
+// and one request is answered once. The waiting requests are saved ("RewardVideoRequests"), so a result
+// that comes after a restart still finds its request.
 //
 // A process-wide instance, GL thread only. "Now" is the wall clock (engine::WallClock) with microseconds.
 #pragma once
@@ -61,6 +62,10 @@ public:
     // when a request was waiting for it.
     bool takeRewardRequest(int placement);
     int waitingRewardRequests(int placement) const;
+    // The stored text of the waiting requests ("placement-count,"), and back (false when a piece did not
+    // read as a known placement with a count within the bounds; the rest is kept).
+    static std::string requestsText(const std::map<int, int>& waiting);
+    static bool requestsFromText(const std::string& text, std::map<int, int>& waiting);
     // Banners.
     void showBanner(int position);
     void showPimbraBannerAd(engine::Node* holder);
@@ -111,10 +116,15 @@ public:
 
     // A request for more results of one placement than this is not recorded (logged).
     static constexpr int kMaxWaitingRequests = 64;
+    static constexpr const char* kWaitingRequestsKey = "RewardVideoRequests";
+    // Placements of the rewarded videos (the screens that offer one).
+    static constexpr int kLastRewardPlacement = 19;
 
 private:
     void fireInterstitial(const std::string& tag);
     void installPlayerHooks();
+    void loadRewardRequests();
+    void saveRewardRequests();
     std::map<int, int> waitingRequests_;
     // Closures posted to the run-queue reach this object only while it lives.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -1,5 +1,6 @@
 #include "shop/PaymentLogic.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -60,7 +61,36 @@ const VideoPlacement kVideoPlacements[17] = {
     {-1, {"RewardAD_SingIn7Day_Video", nullptr}},
     {-1, {"RewardAD_MailGetDouble_Video", nullptr}},
 };
-constexpr int kLastVideoPlacement = 19;
+constexpr int kLastVideoPlacement = ADs::kLastRewardPlacement;
+
+// Order ids are the store's texts: kept hex-encoded in the saved lists, whose separators they may hold.
+std::string hexOf(const std::string& s) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    out.reserve(s.size() * 2);
+    for (unsigned char c : s) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+bool fromHex(const std::string& h, std::string& out) {
+    auto nibble = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    if (h.size() % 2) return false;
+    std::string s;
+    for (size_t i = 0; i < h.size(); i += 2) {
+        const int hi = nibble(h[i]), lo = nibble(h[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        s += static_cast<char>(hi * 16 + lo);
+    }
+    out = std::move(s);
+    return true;
+}
 
 }  // namespace
 
@@ -90,6 +120,9 @@ void PaymentLogic::init() {
 
 void PaymentLogic::registerPaymentEvent() {
     QelSDK::paymentCallback_ = [](int status, int payId) { PaymentLogic::getInstance().onPaymentResult(status, payId); };
+    QelSDK::paymentOrderCallback_ = [](int status, int payId, const std::string& orderId) {
+        PaymentLogic::getInstance().onPaymentResult(status, payId, orderId);
+    };
 }
 
 void PaymentLogic::registerRewardADEvent() {
@@ -106,7 +139,15 @@ void PaymentLogic::loadNotificationData() {
 
 void PaymentLogic::onPlayerDataLoaded() {
     playerDataLoaded_ = true;
-    // In the order they came.
+    // First what an earlier run journalled and did not save the grant of, then what came before the
+    // load, in the order it came.
+    loadJournal();
+    std::set<int> queuedSerials;
+    for (const Result& r : queued_)
+        if (r.kind == Result::Kind::Payment && r.a > 0) queuedSerials.insert(r.a);
+    const std::vector<JournalEntry> earlier = journal_;
+    for (const JournalEntry& e : earlier)
+        if (!queuedSerials.count(e.serial)) grantJournalled(e);
     while (!queued_.empty()) {
         Result r = std::move(queued_.front());
         queued_.pop_front();
@@ -114,12 +155,240 @@ void PaymentLogic::onPlayerDataLoaded() {
     }
 }
 
-void PaymentLogic::onPaymentResult(int status, int payId) {
+void PaymentLogic::onPaymentResult(int status, int payId) { onPaymentResult(status, payId, std::string()); }
+
+void PaymentLogic::onPaymentResult(int status, int payId, const std::string& orderId) {
+    if (status != 0) {
+        // Failed or cancelled: nothing changes (it takes its place in the early queue all the same).
+        Result r;
+        r.kind = Result::Kind::Payment;
+        r.b = payId;
+        queueOrHandle(std::move(r));
+        return;
+    }
+    if (payId <= 0) {
+        GD_FAIL("PaymentLogic: a purchase result names pay id %d, which no product has; ignored", payId);
+        return;
+    }
+    loadJournal();
+    if (!orderId.empty()) {
+        if (isOrderGranted(orderId)) {
+            // Delivered again by the store: the goods are saved already; tell the store once more.
+            engine::logWarning("PaymentLogic: purchase %d of order %s was granted before; nothing more is granted",
+                               payId, orderId.c_str());
+            QelSDK::confirmPurchase(orderId);
+            return;
+        }
+        for (const JournalEntry& e : journal_) {
+            if (e.orderId == orderId) {
+                engine::logWarning("PaymentLogic: purchase %d of order %s came again before its grant; taken once",
+                                   payId, orderId.c_str());
+                return;
+            }
+        }
+    }
+    if (journal_.size() >= kMaxQueuedResults) {
+        GD_FAIL("PaymentLogic: %zu purchases wait in the journal already; purchase %d is dropped", journal_.size(),
+                payId);
+        return;
+    }
+    JournalEntry entry;
+    auto& ud = store();
+    entry.serial = ud.getIntegerForKey(kJournalSerialKey, 0) + 1;
+    if (entry.serial <= 0) entry.serial = 1;
+    entry.payId = payId;
+    entry.orderId = orderId;
+    {
+        savetext::CommitScope one;
+        ud.setIntegerForKey(kJournalSerialKey, entry.serial);
+        journal_.push_back(entry);
+        writeJournal();
+    }
+    savetext::checkpoint("journal");
     Result r;
     r.kind = Result::Kind::Payment;
-    r.a = status;
+    r.a = entry.serial;
     r.b = payId;
     queueOrHandle(std::move(r));
+}
+
+// ---- the purchase journal ----------------------------------------------------------------------------
+// "PurchaseJournal": "serial-payId-orderHex," per purchase waiting for its grant, oldest first (orderHex
+// is empty for a result without an order id). "PurchaseOrdersGranted": "orderHex," per granted order,
+// the last kRememberedOrders of them. Unreadable pieces are skipped with a logged error.
+
+std::string PaymentLogic::journalText(const std::vector<JournalEntry>& entries) {
+    std::string text;
+    for (const JournalEntry& e : entries)
+        text += std::to_string(e.serial) + "-" + std::to_string(e.payId) + "-" + hexOf(e.orderId) + ",";
+    return text;
+}
+
+bool PaymentLogic::journalFromText(const std::string& text, std::vector<JournalEntry>& entries, size_t limit) {
+    bool whole = true;
+    for (const std::string& piece : savetext::split(text, ',')) {
+        // Exactly three parts, the last one (the order id) possibly empty.
+        std::vector<std::string> parts;
+        for (size_t at = 0;;) {
+            const size_t dash = piece.find('-', at);
+            parts.push_back(piece.substr(at, dash == std::string::npos ? std::string::npos : dash - at));
+            if (dash == std::string::npos) break;
+            at = dash + 1;
+        }
+        JournalEntry e;
+        if (parts.size() != 3 || !savetext::parseWholeInt(parts[0], e.serial) || e.serial <= 0 ||
+            !savetext::parseWholeInt(parts[1], e.payId) || e.payId <= 0 || !fromHex(parts[2], e.orderId)) {
+            GD_FAIL("PaymentLogic: unreadable purchase journal entry \"%s\" skipped", piece.c_str());
+            whole = false;
+            continue;
+        }
+        if (entries.size() >= limit) {
+            GD_FAIL("PaymentLogic: the purchase journal holds more than %zu entries; the rest are skipped", limit);
+            return false;
+        }
+        entries.push_back(std::move(e));
+    }
+    return whole;
+}
+
+std::string PaymentLogic::ordersText(const std::vector<std::string>& orderIds) {
+    std::string text;
+    for (const std::string& id : orderIds) text += hexOf(id) + ",";
+    return text;
+}
+
+bool PaymentLogic::ordersFromText(const std::string& text, std::vector<std::string>& orderIds) {
+    bool whole = true;
+    for (const std::string& piece : savetext::split(text, ',')) {
+        std::string id;
+        if (!fromHex(piece, id) || id.empty()) {
+            GD_FAIL("PaymentLogic: unreadable granted order \"%s\" skipped", piece.c_str());
+            whole = false;
+            continue;
+        }
+        orderIds.push_back(std::move(id));
+    }
+    return whole;
+}
+
+void PaymentLogic::loadJournal() {
+    if (journalLoaded_) return;
+    journalLoaded_ = true;
+    journal_.clear();
+    grantedOrders_.clear();
+    auto& ud = store();
+    journalFromText(ud.getStringForKey(kJournalKey, ""), journal_, kMaxQueuedResults);
+    ordersFromText(ud.getStringForKey(kGrantedOrdersKey, ""), grantedOrders_);
+}
+
+void PaymentLogic::writeJournal() {
+    store().setStringForKey(kJournalKey, journalText(journal_));
+    savetext::commit();
+}
+
+void PaymentLogic::writeGrantedOrders() {
+    if (grantedOrders_.size() > kRememberedOrders)
+        grantedOrders_.erase(grantedOrders_.begin(), grantedOrders_.end() - static_cast<long>(kRememberedOrders));
+    store().setStringForKey(kGrantedOrdersKey, ordersText(grantedOrders_));
+    savetext::commit();
+}
+
+size_t PaymentLogic::journalledPurchaseCount() {
+    loadJournal();
+    return journal_.size();
+}
+
+bool PaymentLogic::isOrderGranted(const std::string& orderId) {
+    loadJournal();
+    return !orderId.empty() && std::find(grantedOrders_.begin(), grantedOrders_.end(), orderId) != grantedOrders_.end();
+}
+
+PaymentLogic::JournalEntry* PaymentLogic::findJournalled(int serial) {
+    for (JournalEntry& e : journal_)
+        if (e.serial == serial) return &e;
+    return nullptr;
+}
+
+void PaymentLogic::dropJournalled(int serial) {
+    journal_.erase(std::remove_if(journal_.begin(), journal_.end(), [serial](const JournalEntry& e) { return e.serial == serial; }),
+                   journal_.end());
+    writeJournal();
+}
+
+void PaymentLogic::grantWaitingJournal() {
+    loadJournal();
+    const std::vector<JournalEntry> waiting = journal_;
+    for (const JournalEntry& e : waiting) grantJournalled(e);
+}
+
+bool PaymentLogic::grantJournalled(JournalEntry entry) {
+    const int payId = entry.payId;
+    const PayConfig cfg = getPayConfig(static_cast<PAY_ID>(payId));
+    auto pack = payInfos.find(payId);
+    const bool isPack = pack != payInfos.end();
+    if (cfg.payId == -1 && !isPack && !packsKnown_) return false;  // may be a server pack: wait for the list
+    const bool known = isOrderGranted(entry.orderId);
+    PayInfo info;
+    if (isPack) info = pack->second;
+    GameData* gd = GameData::getInstance();
+    bool saved = true;
+    {
+        // One commit: the goods, the flags, the granted order and the journal entry taken off.
+        savetext::CommitScope one;
+        if (!known) {
+            if (cfg.payId != -1) {
+                for (const RewardInfo& g : cfg.goods) {
+                    gd->setHaving(g.type, g.count, false);
+                    savetext::checkpoint("good");
+                }
+                if (cfg.removesAds) {
+                    ADs::getInstance().setAdsDisplay(false);
+                    gd->save(GAME_DATA_SAVE_AD_BANNER);
+                }
+                clearSaleFlagsAfterPurchase(payId);
+            }
+            if (isPack) {
+                for (const RewardInfo& g : info.goods) {
+                    gd->setHaving(g.type, g.count, false);
+                    savetext::checkpoint("good");
+                }
+                buyCompleteFunc(info.key);
+            }
+            if (cfg.payId == -1 && !isPack)
+                GD_FAIL("PaymentLogic: purchase of %d, which is no product and no server pack; nothing granted", payId);
+            if (!entry.orderId.empty()) {
+                grantedOrders_.push_back(entry.orderId);
+                writeGrantedOrders();
+            }
+        }
+        dropJournalled(entry.serial);
+        saved = one.done();
+    }
+    savetext::checkpoint("saved");
+    if (!entry.orderId.empty() && saved) {
+        QelSDK::confirmPurchase(entry.orderId);
+        savetext::checkpoint("confirmed");
+    }
+    if (known) return true;
+    // What the purchase tells the rest of the game, once its goods are saved.
+    if (cfg.payId != -1) qel::UserBehaviorAnalyze::getInstance().recordPayBehavior(cfg.price);
+    if (isPack) {
+        fire("ExtraPayAbout", FiringResult::Kind::Purchase, payId);
+        GameInfoStats::getInstance().statsExtraPayEvent(payId);
+        PlayerClassify::getInstance().StartCheckEventByType(CLASSIFY_EVENT_PAY, payId);
+        ShopServices::get().coinEffect();
+        if (engine::Node* tip = ShopServices::get().popUpForm("tips_3")) {
+            std::weak_ptr<int> alive = alive_;
+            tip->setOnExitCallback([this, alive, payId] {
+                if (!alive.expired()) fire("UpdateMapSaleProducts", FiringResult::Kind::Purchase, payId);
+            });
+        }
+    } else if (!cfg.eventName.empty()) {
+        // A product without a catalogue row has no event: nothing registered under "" is told.
+        fire(cfg.eventName, FiringResult::Kind::Purchase, payId);
+    }
+    GameInfoStats::getInstance().statsLevelForFirstPayment();
+    return true;
 }
 
 void PaymentLogic::onRewardVideoResult(bool finished, int placement) {
@@ -153,39 +422,9 @@ void PaymentLogic::queueOrHandle(Result r) {
 void PaymentLogic::handle(const Result& r) {
     switch (r.kind) {
         case Result::Kind::Payment: {
-            const int status = r.a, payId = r.b;
-            if (status != 0) return;  // failed or cancelled: nothing changes
-            const PayConfig cfg = getPayConfig(static_cast<PAY_ID>(payId));
-            GameData* gd = GameData::getInstance();
-            if (cfg.payId != -1) {
-                qel::UserBehaviorAnalyze::getInstance().recordPayBehavior(cfg.price);
-                for (const RewardInfo& g : cfg.goods) gd->setHaving(g.type, g.count, false);
-                if (cfg.removesAds) {
-                    ADs::getInstance().setAdsDisplay(false);
-                    gd->save(GAME_DATA_SAVE_AD_BANNER);
-                }
-                clearSaleFlagsAfterPurchase(payId);
-            }
-            auto pack = payInfos.find(payId);
-            if (pack != payInfos.end()) {
-                const PayInfo info = pack->second;
-                fire("ExtraPayAbout", FiringResult::Kind::Purchase, payId);
-                GameInfoStats::getInstance().statsExtraPayEvent(payId);
-                PlayerClassify::getInstance().StartCheckEventByType(CLASSIFY_EVENT_PAY, payId);
-                ShopServices::get().coinEffect();
-                for (const RewardInfo& g : info.goods) gd->setHaving(g.type, g.count, false);
-                buyCompleteFunc(info.key);
-                if (engine::Node* tip = ShopServices::get().popUpForm("tips_3")) {
-                    std::weak_ptr<int> alive = alive_;
-                    tip->setOnExitCallback([this, alive, payId] {
-                        if (!alive.expired()) fire("UpdateMapSaleProducts", FiringResult::Kind::Purchase, payId);
-                    });
-                }
-            } else if (!cfg.eventName.empty()) {
-                // A product without a catalogue row has no event: nothing registered under "" is told.
-                fire(cfg.eventName, FiringResult::Kind::Purchase, payId);
-            }
-            GameInfoStats::getInstance().statsLevelForFirstPayment();
+            // The journal entry of the result (serial 0: a failed one); gone when the start-up granted it.
+            JournalEntry* e = r.a > 0 ? findJournalled(r.a) : nullptr;
+            if (e) grantJournalled(*e);
             return;
         }
         case Result::Kind::Video: {
@@ -195,6 +434,8 @@ void PaymentLogic::handle(const Result& r) {
                 engine::logWarning("PaymentLogic: rewarded video result for unknown placement %d ignored", placement);
                 return;
             }
+            // The request answered and the video counted for the missions reach the disk together.
+            savetext::CommitScope one;
             if (!ADs::getInstance().takeRewardRequest(placement)) {
                 engine::logWarning("PaymentLogic: rewarded video result for placement %d, which no request waits for: ignored",
                                    placement);

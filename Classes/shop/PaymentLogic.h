@@ -11,6 +11,15 @@
 // that arrive before that are queued in order (at most kMaxQueuedResults) and handled then, so a
 // result can never be granted into player data that is not loaded yet and then overwrite the save.
 //
+// Purchases exactly once: a successful purchase result is written to the purchase journal
+// ("PurchaseJournal") before anything else. Its grant is one commit of the settings store: every good,
+// the sale flags, the ads flag, a server pack's bought flag, the order id among the granted ones
+// ("PurchaseOrdersGranted") and the entry taken off the journal reach the disk together. Only then is
+// the store told (QelSDK::confirmPurchase), so it stops delivering the order again. At start-up, once
+// the player data is loaded, the entries still in the journal (a kill came between the two writes) are
+// granted. A result whose order id was granted before grants nothing; results without an id (an older
+// SDK) are each a purchase of their own. A journalled server pack waits for the server's pack list.
+//
 // Events: each result fires its events one tick later, one call per result (never merged with another
 // result of the same name), through ShopServices. While a result's event runs, firingResult() tells
 // which pay id or placement it is for.
@@ -118,6 +127,22 @@ public:
     void refreshPayIDEnable();
     // The handlers the bridge calls (status 0 = purchased; finished = watched to the end).
     void onPaymentResult(int status, int payId);
+    void onPaymentResult(int status, int payId, const std::string& orderId);
+    // A purchase result in the journal: its serial, the product and the store's order id ("" none).
+    struct JournalEntry {
+        int serial = 0;
+        int payId = 0;
+        std::string orderId;
+    };
+    // The stored texts of the journal and of the granted order ids, and back: the readers keep what reads
+    // (at most `limit` entries) and answer false when a piece did not read.
+    static std::string journalText(const std::vector<JournalEntry>& entries);
+    static bool journalFromText(const std::string& text, std::vector<JournalEntry>& entries, size_t limit);
+    static std::string ordersText(const std::vector<std::string>& orderIds);
+    static bool ordersFromText(const std::string& text, std::vector<std::string>& orderIds);
+    // Purchases journalled and not granted yet; whether an order id was granted.
+    size_t journalledPurchaseCount();
+    bool isOrderGranted(const std::string& orderId);
     void onRewardVideoResult(bool finished, int placement);
     void onNotificationData(const std::string& text);
     const FiringResult& firingResult() const { return firing_; }
@@ -165,8 +190,13 @@ public:
     static constexpr int kMaxOutsideGoodCount = 100000;  // per good of a server pack or notification
     static constexpr size_t kMaxOutsideGoods = 32;       // goods per pack or notification
     static constexpr size_t kMaxServerPacks = 64;
+    static constexpr int kMaxOutsideJsonDepth = 64;  // notification data nested deeper are refused
     static constexpr size_t kMaxPictureBytes = 2u << 20;
     static constexpr size_t kRememberedNotifications = 64;
+    static constexpr size_t kRememberedOrders = 256;
+    static constexpr const char* kJournalKey = "PurchaseJournal";
+    static constexpr const char* kJournalSerialKey = "PurchaseJournalSerial";
+    static constexpr const char* kGrantedOrdersKey = "PurchaseOrdersGranted";
     // The setting that lists the hosts pack pictures may come from (comma separated; https only).
     static constexpr const char* kPictureHostsKey = "Server.PackPictureHosts";
     static constexpr const char* kGrantedNotificationsKey = "NotificationRewardsGranted";
@@ -174,13 +204,21 @@ public:
 private:
     struct Result {
         enum class Kind { Payment, Video, Notification } kind = Kind::Payment;
-        int a = 0;  // status / placement
+        int a = 0;  // status / placement / payment: journal serial
         int b = 0;  // pay id
         bool ok = false;
         std::string text;
     };
     void queueOrHandle(Result r);
     void handle(const Result& r);
+    void loadJournal();
+    void writeJournal();
+    void writeGrantedOrders();
+    JournalEntry* findJournalled(int serial);
+    void dropJournalled(int serial);
+    // Grants one journalled purchase (see the top); false when it waits for the server's pack list.
+    bool grantJournalled(JournalEntry entry);
+    void grantWaitingJournal();
     void fire(const std::string& event, FiringResult::Kind kind, int id);
     void clearSaleFlagsAfterPurchase(int payId);
     void startPicturePass();
@@ -188,6 +226,10 @@ private:
     static bool pictureUrlAllowed(const std::string& url);
 
     bool playerDataLoaded_ = false;
+    bool journalLoaded_ = false;
+    bool packsKnown_ = false;  // the server's pack list has been read
+    std::vector<JournalEntry> journal_;
+    std::vector<std::string> grantedOrders_;  // oldest first
     std::deque<Result> queued_;
     FiringResult firing_;
     // Digests of notification texts taken in this run (pending) and granted before (stored).

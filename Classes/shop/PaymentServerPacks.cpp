@@ -11,6 +11,7 @@
 #include <rapidjson/document.h>
 
 #include "common/TimeSystem.h"
+#include "common/Tools.h"
 #include "data/player/GameData.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Fail.h"
@@ -43,9 +44,32 @@ int leadingInt(const std::string& s) {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-int clampCount(int n) { return std::clamp(n, 1, PaymentLogic::kMaxOutsideGoodCount); }
+std::string trim(const std::string& s);
 
-bool isItemType(int t) { return t >= 0 && t <= ITEM_POWER; }
+// The count of a good from outside: a whole number of at least 1 (larger ones than the limit are held
+// at the limit); false, logged, for 0, a negative count or a text that is no number.
+bool outsideCount(const std::string& text, const char* what, int& count) {
+    const std::string t = trim(text);
+    const size_t digits = t.size() > 1 && t[0] == '+' ? 1 : 0;
+    const bool number = t.size() > digits && t.find_first_not_of("0123456789", digits) == std::string::npos;
+    if (!number || t.find_first_not_of("0+") == std::string::npos) {
+        GD_FAIL("PaymentLogic: %s has a good with count \"%s\"; refused", what, text.c_str());
+        return false;
+    }
+    count = std::clamp(leadingInt(t), 1, PaymentLogic::kMaxOutsideGoodCount);
+    return true;
+}
+
+// The item type of a good from outside: a whole number that names an item type.
+bool outsideType(const std::string& text, const char* what, int& type) {
+    int t = 0;
+    if (!savetext::parseWholeInt(text, t) || !(t >= 0 && t <= ITEM_POWER)) {
+        GD_FAIL("PaymentLogic: %s has a good of item type \"%s\"; refused", what, text.c_str());
+        return false;
+    }
+    type = t;
+    return true;
+}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -143,22 +167,24 @@ void PaymentLogic::prasePayInfo(const std::string& json) {
                 const rapidjson::Value* id = stringMember(g, "goods_id");
                 const rapidjson::Value* num = stringMember(g, "goods_num");
                 if (!id || !num) continue;
-                const int type = leadingInt(str(*id));
+                const std::string what = "gift pack " + std::to_string(info.giftId);
+                int type = 0, count = 0;
+                if (!outsideType(str(*id), what.c_str(), type)) continue;
                 if (type == ITEM_NO_EFFECT_7 || type == ITEM_FILL_CHECK_CARD) continue;
-                if (!isItemType(type)) {
-                    GD_FAIL("PaymentLogic: gift pack %d names item type %d; dropped", info.giftId, type);
-                    continue;
-                }
+                if (!outsideCount(str(*num), what.c_str(), count)) continue;
                 if (info.goods.size() >= kMaxOutsideGoods) {
                     GD_FAIL("PaymentLogic: gift pack %d has more than %zu goods; the rest are dropped", info.giftId,
                             kMaxOutsideGoods);
                     break;
                 }
-                info.goods.push_back(RewardInfo{static_cast<ItemType>(type), clampCount(leadingInt(str(*num))), false});
+                info.goods.push_back(RewardInfo{static_cast<ItemType>(type), count, false});
             }
             payInfos.emplace(info.giftId, std::move(info));
         }
     }
+    // The list is known now: purchases journalled for a pack of it can be granted.
+    packsKnown_ = true;
+    if (playerDataLoaded_) grantWaitingJournal();
     std::weak_ptr<int> alive = alive_;
     engine::runOnMainThread([this, alive] {
         if (!alive.expired()) startPicturePass();
@@ -295,6 +321,10 @@ void PaymentLogic::onPicture(int giftId, const std::string& path, const std::str
 // ---- notification rewards --------------------------------------------------------------------------
 
 void PaymentLogic::praseNotificationDataInfo(const std::string& text) {
+    if (!Tools::jsonNestingWithin(text, kMaxOutsideJsonDepth)) {
+        GD_FAIL("PaymentLogic: notification data nest deeper than %d levels; ignored", kMaxOutsideJsonDepth);
+        return;
+    }
     rapidjson::Document doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) return;
@@ -313,18 +343,20 @@ void PaymentLogic::praseNotificationDataInfo(const std::string& text) {
     for (const std::string& entry : savetext::split(str(*key), ',')) {
         const std::vector<std::string> parts = savetext::split(entry, '_');
         if (parts.size() < 2) continue;
-        const int type = leadingInt(parts[0]);
-        if (!isItemType(type)) continue;
+        int type = 0, count = 0;
+        if (!outsideType(parts[0], "a notification", type) || !outsideCount(parts[1], "a notification", count)) continue;
         if (added >= kMaxOutsideGoods) {
             GD_FAIL("PaymentLogic: a notification has more than %zu rewards; the rest are dropped", kMaxOutsideGoods);
             break;
         }
-        notificationRewards.push_back(RewardInfo{static_cast<ItemType>(type), clampCount(leadingInt(parts[1])), false});
+        notificationRewards.push_back(RewardInfo{static_cast<ItemType>(type), count, false});
         ++added;
     }
 }
 
 RewardList PaymentLogic::grantNotificationRewards() {
+    // The rewards and the notifications remembered as granted reach the disk together.
+    savetext::CommitScope one;
     RewardList granted;
     granted.swap(notificationRewards);
     GameData* gd = GameData::getInstance();

@@ -26,6 +26,7 @@ std::string describe() {
     for (const auto& [key, flag] : p.boughtFlags)
         if (flag) bought += (bought.empty() ? "" : ", ") + key;
     o << "server packs bought: " << (bought.empty() ? "none" : bought) << "\n";
+    o << "purchases waiting for their grant: " << p.journalledPurchaseCount() << "\n";
     auto& behaviour = qel::UserBehaviorAnalyze::getInstance();
     behaviour.init();
     if (qel::RDBehaviorData* d = behaviour.getBehaviorData()) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/QelSDK.h"
 #include "ui/CommonTools.h"
 
 namespace qel {
@@ -12,5 +13,11 @@ int64_t UIHost::monotonicSeconds() {
 }
 
 engine::Node* UIHost::makeIcon(ItemType type, bool second) { return CommonTools::defaultIcon(type, second); }
+
+}  // namespace qel
+
+namespace qel {
+
+void UIHost::playerRate() { QelSDK::rate(); }
 
 }  // namespace qel

@@ -34,6 +34,10 @@ public:
     // Leaves the running scene through the loading transition, which runs next once it is shown (the
     // scenes are app/'s); false when the transition cannot be shown.
     virtual bool enterToNextScene(std::function<void()> next) { return false; }
+    // How many mails the mailbox holds (the settings pop-up's mail tip).
+    virtual int mailCount() { return 0; }
+    // Sends the player to the store's rating page (the ads note the trip, so the return is no resume).
+    virtual void playerRate();
 };
 
 }  // namespace qel

@@ -424,7 +424,18 @@ bool UserDefault::flushIfDirty() {
     return flush();
 }
 
+bool UserDefault::endBatch() {
+    if (batchDepth_ <= 0) return writeNow();
+    if (--batchDepth_ > 0) return true;
+    return writeNow();
+}
+
 bool UserDefault::flush() {
+    if (batchDepth_ > 0) return true;  // the batch writes when it closes
+    return writeNow();
+}
+
+bool UserDefault::writeNow() {
     // A store never loaded has nothing to write (and is not read just to find that out).
     if (!loaded_ || !dirty_) return true;
     if (path_.empty()) return false;

@@ -45,6 +45,32 @@ public:
     bool flushIfDirty();
     bool isDirty() const { return dirty_; }
 
+    // Groups changes into one write: while a batch is open, flush() and flushIfDirty() write nothing
+    // (and answer true); closing the outermost batch writes once, so the changes made inside it reach
+    // the file together or not at all. endBatch() answers that write (true when nested or unchanged).
+    void beginBatch() { ++batchDepth_; }
+    bool endBatch();
+    bool inBatch() const { return batchDepth_ > 0; }
+    // A batch for a scope; commit() closes it early and answers the write.
+    class Batch {
+    public:
+        Batch() : ud_(&UserDefault::getInstance()) { ud_->beginBatch(); }
+        ~Batch() { commit(); }
+        bool commit() {
+            if (!ud_) return ok_;
+            UserDefault* ud = ud_;
+            ud_ = nullptr;
+            ok_ = ud->endBatch();
+            return ok_;
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        UserDefault* ud_;
+        bool ok_ = true;
+    };
+
     // The file: "<writable path>/UserDefault.txt" unless set. Setting a path (re)loads from it.
     void setFilePath(const std::string& path);
     const std::string& getFilePath() const { return path_; }
@@ -78,8 +104,11 @@ private:
     void put(const std::string& key, Value v);
     const Value* find(const std::string& key) const;
 
+    bool writeNow();
+
     mutable bool loaded_ = false;
     bool dirty_ = false;
+    int batchDepth_ = 0;
     std::string path_;
     size_t sizeLimit_ = kDefaultSizeLimit;
     mutable std::map<std::string, Value> values_;

@@ -29,6 +29,8 @@
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
 #include "data/player/PlayerServices.h"
+#include "features/MailSystem.h"
+#include "shop/ADs.h"
 #include "engine/platform/UserDefault.h"
 #include "features/SignInManager.h"
 #include "qelCore/storage/KVStorage2D.h"
@@ -238,6 +240,21 @@ void mailboxSeeds() {
     }
 }
 
+// The money path's saved texts, written by their own writers: a journal, granted orders, waiting video
+// requests and a collect record (NUL between them).
+void moneySeeds() {
+    const std::string journal = PaymentLogic::journalText({{1, 60, ""}, {2, 100, "GPA.12-34,5"}, {7, 7001, "o"}});
+    const std::string orders = PaymentLogic::ordersText({"GPA.12-34,5", "desktop-1-2"});
+    const std::string requests = ADs::requestsText({{3, 1}, {7, 2}, {19, 64}});
+    const std::string mails = MailSystem::listText(
+        {{MailSystem::MAIL_CDKEY, {RewardInfo(ITEM_GOLD, 100), RewardInfo(ITEM_PROP_CROSS, 1, true)}},
+         {MailSystem::MAIL_RETURN_GIFT, {}}});
+    const std::string nul(1, '\0');
+    put("money_saved_state", "all", journal + nul + orders + nul + requests + nul + mails);
+    put("money_saved_state", "empty", nul + nul + nul + "v1;");
+    put("money_saved_state", "nested", nul + nul + nul + "{\"a\":[[[[{\"b\":\"]]\"}]]]]}");
+}
+
 void remoteConfigSeeds(const fs::path& assets) {
     const Bytes json = readFile(assets / "raw/default.json");
     if (json.empty()) return;
@@ -338,6 +355,7 @@ int main(int argc, char** argv) {
     savedStateSeeds();
     saveDatabaseSeeds();
     mailboxSeeds();
+    moneySeeds();
     remoteConfigSeeds(assets);
     fromAssets(assets, "ui_form_file", {"UI/uiform.bin"});
     fromAssets(assets, "ui_control_file", {"UI/uicontrol.bin"});

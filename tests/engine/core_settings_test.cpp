@@ -506,4 +506,36 @@ TEST(UserDefaultFaults, ChangesReachTheDiskAtTheEndOfTheTick) {
     ud.setFilePath(tmp.file("other.txt"));
 }
 
+// A batch groups changes into one write: the flushes inside it (nested batches too) write nothing, so
+// a kill inside it leaves the file as it was; closing the outermost batch writes all of it at once.
+TEST(UserDefaultFaults, ABatchWritesItsChangesTogetherWhenItCloses) {
+    gdtest::TempDir tmp;
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(tmp.file("s.txt"));
+    ud.setIntegerForKey("coins", 1);
+    ASSERT_TRUE(ud.flush());
+    {
+        engine::UserDefault::Batch outer;
+        ud.setIntegerForKey("coins", 2);
+        EXPECT_TRUE(ud.flush());
+        {
+            engine::UserDefault::Batch inner;
+            ud.setIntegerForKey("hammers", 3);
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_TRUE(ud.flushIfDirty());
+        EXPECT_NE(readFile(tmp.file("s.txt")).find("coins\t1"), std::string::npos);
+        EXPECT_EQ(readFile(tmp.file("s.txt")).find("hammers"), std::string::npos);
+        EXPECT_TRUE(ud.inBatch());
+        EXPECT_TRUE(outer.commit());
+        EXPECT_FALSE(ud.inBatch());
+        EXPECT_TRUE(outer.commit());  // once only
+    }
+    const std::string text = readFile(tmp.file("s.txt"));
+    EXPECT_NE(text.find("coins\t2"), std::string::npos);
+    EXPECT_NE(text.find("hammers\t3"), std::string::npos);
+    EXPECT_FALSE(ud.isDirty());
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
 }  // namespace

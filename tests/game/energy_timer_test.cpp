@@ -33,7 +33,7 @@ TEST_F(EnergyTest, RecoveryOverOfflineGaps) {
         {"two steps and a part", 2, 4000, 4, -400},
         {"just under the catch-up cap", 0, 8999, 4, -8999 + 4 * 1800},
         {"five steps and a second", 0, 5 * 1800 + 1, 5, 0},
-        {"the clock moved back", 2, -3600, 2, 0},
+        {"the clock moved back: nothing counted, the stamp kept", 2, -3600, 2, 3600},
         {"years away", 0, 2000000000, 5, 0},
         {"full", 5, 100000, 5, 0},
         {"bought above full", 7, 100000, 7, 0},
@@ -58,14 +58,17 @@ TEST_F(EnergyTest, UnlimitedEnergyCountsDownByTheRealTime) {
     e.runCheckEnergyBoundlessReduce();
     EXPECT_EQ(gd().freePowerAllTime, 60);
     EXPECT_EQ(gd().lastBoundlessTime, t());
-    // A clock set back neither counts down nor adds time; the count goes on from the clock as it is.
+    // A clock set back neither counts down nor adds time, and the stamp stays; once the clock is right
+    // again the real time since the stamp counts.
+    const int stamp = t();
     now -= 1000;
     e.runCheckEnergyBoundlessReduce();
     EXPECT_EQ(gd().freePowerAllTime, 60);
-    EXPECT_EQ(gd().lastBoundlessTime, t());
-    now += 30;
+    EXPECT_EQ(gd().lastBoundlessTime, stamp);
+    now += 1030;
     e.runCheckEnergyBoundlessReduce();
     EXPECT_EQ(gd().freePowerAllTime, 30);
+    EXPECT_EQ(gd().lastBoundlessTime, t());
     now += 31;
     e.runCheckEnergyBoundlessReduce();
     EXPECT_FALSE(gd().isBoundlessPower);
@@ -75,6 +78,49 @@ TEST_F(EnergyTest, UnlimitedEnergyCountsDownByTheRealTime) {
     gd().lastBoundlessTime = 5;
     e.runCheckEnergyBoundlessReduce();
     EXPECT_EQ(gd().lastBoundlessTime, 5);
+}
+
+// The rule for a clock that is moved: a clock behind a stamp counts nothing and moves no stamp; a clock
+// moved ahead counts as time gone by (nothing can tell it from real time). So a day back and then the
+// right time again grant and take nothing: only the real time in between counts. Each row is a start
+// of the game (the catch-up: unlimited first, then recovery) at the clock given, from 2 h of unlimited
+// energy and energy 1 at T.
+TEST_F(EnergyTest, AClockMovedBackAndRestoredCountsOnlyTheRealTime) {
+    const int T = t();
+    gd().isBoundlessPower = true;
+    gd().freePowerAllTime = 7200;
+    gd().lastBoundlessTime = T;
+    gd().towerPower = 1;
+    gd().lastTowerPowerTime = T;
+    gd().save(GAME_DATA_SAVE_ENERGY);
+    struct Row {
+        const char* name;
+        int clock;  // relative to T
+        bool unlimited;
+        int left, unlimitedStamp, energy, recoveryStamp;  // stamps relative to T
+    } const rows[] = {
+        {"a day back", -kDay, true, 7200, 0, 1, 0},
+        {"a day back, later", -kDay + 5000, true, 7200, 0, 1, 0},
+        {"right again, 10 min after T", 600, true, 6600, 600, 1, 0},
+        {"right, 40 min after T", 2400, true, 4800, 2400, 2, 1800},
+        {"a day ahead", 2400 + kDay, false, 0, 2400 + kDay, 5, 2400 + kDay},
+        {"back to the right time", 3000, false, 0, 2400 + kDay, 5, 2400 + kDay},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        now = kMarch5 + r.clock;
+        newRun();
+        GameData::getInstance()->load();
+        E::getInstance().runCheckEnergyBoundlessReduce();
+        E::getInstance().runCheckEnergyRecover();
+        EXPECT_EQ(gd().isBoundlessPower, r.unlimited);
+        EXPECT_EQ(gd().freePowerAllTime, r.left);
+        EXPECT_EQ(gd().lastBoundlessTime, T + r.unlimitedStamp);
+        EXPECT_EQ(gd().towerPower, r.energy);
+        EXPECT_EQ(gd().lastTowerPowerTime, T + r.recoveryStamp);
+        EXPECT_EQ(disk()["FreePowerAllTime"], "i:" + std::to_string(r.left));
+        EXPECT_EQ(disk()["TowerPower"], "i:" + std::to_string(r.energy));
+    }
 }
 
 TEST_F(EnergyTest, TheCountdownText) {
@@ -108,11 +154,12 @@ TEST_F(EnergyTest, TheCountdownText) {
     EXPECT_EQ(gd().towerPower, 4);
     EXPECT_EQ(gd().lastTowerPowerTime, t());
     EXPECT_EQ(disk()["TowerPower"], "i:4");
-    // A clock set back while running restarts the step instead of taking anything away.
+    // A clock set back while running takes nothing away; the step waits for the clock, the stamp stays.
     gd().lastTowerPowerTime = t() + 5000;
     e.cutdownTimer();
     EXPECT_EQ(gd().towerPower, 4);
     EXPECT_EQ(e.getCountdownText(), "30:00");
+    EXPECT_EQ(gd().lastTowerPowerTime, t() + 5000);
     // Full: the text keeps its last value.
     gd().towerPower = 5;
     e.cutdownTimer();

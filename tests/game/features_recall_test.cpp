@@ -6,6 +6,9 @@
 #include <set>
 #include <string>
 
+#include "data/player/GameData.h"
+#include "data/player/PlayerServices.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/UserDefault.h"
 #include "features/RecallSystem.h"
@@ -96,6 +99,35 @@ TEST_F(RecallTest, TheNotificationSoundComesFromTheLaunchExtras) {
         EXPECT_EQ(r.notificationSound, c.after) << c.extras;
         EXPECT_EQ(gdtest::tavo::takeCalls(), "getExtraData()");
     }
+}
+
+// Launch extras nested 2,000,000 deep (the recursive read ran out of stack and killed the process):
+// both readers of the extras refuse them with a logged line and keep what they had.
+TEST_F(RecallTest, DeeplyNestedLaunchExtrasAreRefusedWithALogLine) {
+    std::vector<std::string> logged;
+    engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
+        if (level == engine::LogLevel::Error) logged.push_back(line);
+    });
+    std::string deep = "{\"notificationsound\":true,\"x\":" + std::string(2000000, '[') + std::string(2000000, ']') + "}";
+    RecallSystem& r = RecallSystem::getInstance();
+    r.notificationSound = false;
+    EXPECT_FALSE(RecallSystem::notificationSoundFrom(deep, false));
+    gdtest::tavo::setAnswer("getExtraData", deep);
+    r.readNotificationSound();
+    EXPECT_FALSE(r.notificationSound);
+    deep.replace(1, 24, "\"openGift\":1");
+    PlayerServices::get().getExtraData = [&deep] { return deep; };
+    GameData::getInstance()->openGift = true;
+    GameData::getInstance()->readFormGiftConfig();
+    EXPECT_FALSE(GameData::getInstance()->openGift);
+    PlayerServices::reset();
+    engine::setLogSink(nullptr);
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_NE(logged[0].find("nest deeper"), std::string::npos) << logged[0];
+    // Within the bound the extras still read.
+    const std::string nested = "{\"x\":" + std::string(60, '[') + std::string(60, ']') + ",\"notificationsound\":true}";
+    EXPECT_TRUE(RecallSystem::notificationSoundFrom(nested, false));
+    gdtest::tavo::takeCalls();
 }
 
 TEST_F(RecallTest, WithoutTheMethodsNothingIsScheduledOrRead) {

@@ -118,21 +118,7 @@ protected:
     // A catalogue row of editor table 39 with its goods as rows of table 15.
     void addProduct(int payId, const std::string& price, bool removesAds, int shopOrder, const std::string& event,
                     const RewardList& goods, const std::string& original = "", const std::string& ratio = "") {
-        auto& r = tables->addRow(39);
-        MemoryEditorTables::setText(r, 0, price);
-        MemoryEditorTables::setValue(r, 1, removesAds ? 1 : 0);
-        MemoryEditorTables::setValue(r, 2, shopOrder);
-        MemoryEditorTables::setValue(r, 3, payId);
-        MemoryEditorTables::setText(r, 4, event);
-        MemoryEditorTables::setText(r, 5, original);
-        MemoryEditorTables::setText(r, 6, ratio);
-        for (const RewardInfo& g : goods) {
-            const int row = tables->rowCount(15);
-            auto& reward = tables->addRow(15);
-            MemoryEditorTables::setValue(reward, 1, g.type);
-            MemoryEditorTables::setValue(reward, 2, g.count);
-            r.links.push_back({15, row, 0, 0});
-        }
+        addCatalogueProduct(*tables, payId, price, removesAds, shopOrder, event, goods, original, ratio);
     }
 
     // Counts how often an event ran (registered under a node of the test) and the result it answered.

@@ -113,6 +113,7 @@ TEST_F(PurchaseTest, AFailedResultAndAnUnknownProductGrantNothingAndTellNoScreen
     EXPECT_EQ(pl().getPayConfig(static_cast<PAY_ID>(77)).payId, -1);
 }
 
+// Results without an order id (an older SDK) cannot be told apart: each is a purchase of its own.
 TEST_F(PurchaseTest, TwoResultsOfOneProductInOneFrameGrantTwiceAndTellTheScreenTwice) {
     startGame();
     EventLog log;
@@ -122,6 +123,52 @@ TEST_F(PurchaseTest, TwoResultsOfOneProductInOneFrameGrantTwiceAndTellTheScreenT
     EXPECT_EQ(gd().gold, 200);
     frame();
     EXPECT_EQ(log.runs, (std::vector<std::string>{"buy_60:60", "buy_60:60"}));
+}
+
+// The store delivers a purchase with its order id again until the game confirms it, which the game
+// does once the goods are saved: the same order delivered twice grants once (in the same frame, later,
+// and in a new run), two orders of one product grant twice, a failed one grants nothing.
+TEST_F(PurchaseTest, TheSameOrderTwiceGrantsOnceAndTwoOrdersOfOneProductGrantTwice) {
+    startGame();
+    EventLog log;
+    listen("buy_60", log);
+    const std::string first = tavo::completePurchase(60, 0);
+    tavo::redeliver();  // again before the game has taken the first delivery
+    frame();
+    EXPECT_EQ(gd().gold, 100);
+    EXPECT_EQ(tavo::unconfirmedOrders(), "");
+    EXPECT_NE(tavo::takeCalls().find("confirmPurchase(\"" + first + "\")"), std::string::npos);
+    EXPECT_EQ(disk()["Gold"], "i:100");
+    // A confirm the store lost: it delivers the order once more; the game confirms it again, grants nothing.
+    fireSdk("pro\t60\t0\t" + first);
+    frame();
+    EXPECT_EQ(gd().gold, 100);
+    EXPECT_EQ(tavo::takeCalls(), "confirmPurchase(\"" + first + "\")");
+    // A second purchase of the product is one of its own.
+    const std::string second = tavo::completePurchase(60, 0);
+    EXPECT_NE(second, first);
+    frame();
+    EXPECT_EQ(gd().gold, 200);
+    EXPECT_EQ(tavo::takeCalls(), "confirmPurchase(\"" + second + "\")");
+    // A failed purchase grants nothing and is not confirmed.
+    tavo::completePurchase(60, 1);
+    frame();
+    frame();
+    EXPECT_EQ(gd().gold, 200);
+    EXPECT_EQ(tavo::takeCalls(), "");
+    EXPECT_EQ(log.runs, (std::vector<std::string>{"buy_60:60", "buy_60:60"}));
+    // A new run: the first order comes once more, before the player data has loaded.
+    freshProcess();
+    qel::UserBehaviorAnalyze::getInstance().init();
+    pl().init();
+    fireSdk("pro\t60\t0\t" + first);
+    frames(2);
+    GameData::getInstance()->load();
+    LevelManager::getInstance()->load();
+    pl().onPlayerDataLoaded();
+    frame();
+    EXPECT_EQ(gd().gold, 200);
+    EXPECT_NE(tavo::takeCalls().find("confirmPurchase(\"" + first + "\")"), std::string::npos);
 }
 
 // Mend: a result that arrives after the payment step installed its handler but before the player data

@@ -144,10 +144,11 @@ TEST_F(ServerPackTest, PacksLoadWithTheirWindowsGoodsAndCheckedPictures) {
     EXPECT_EQ(spring.goods[1].type, ITEM_PROP_COLOR);
     EXPECT_EQ(spring.endDay - spring.startDay, 6);
     EXPECT_EQ(spring.startDay, TimeSystem::getDays(124, 2, 1));
+    // Mend: a count of 0 or less is refused (it was granted as 1); a huge one is held at the limit.
     const auto& counts = pl().payInfos.at(7007).goods;
-    ASSERT_EQ(counts.size(), 2u);
-    EXPECT_EQ(counts[0].count, 1);
-    EXPECT_EQ(counts[1].count, PaymentLogic::kMaxOutsideGoodCount);
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(counts[0].type, ITEM_PROP_HAMMER);
+    EXPECT_EQ(counts[0].count, PaymentLogic::kMaxOutsideGoodCount);
     EXPECT_EQ(pl().payInfos.at(7012).startDay, 0);
     EXPECT_EQ(pl().payInfos.at(7013).startDay, 0);
     EXPECT_EQ(pl().payInfos.at(7013).endDay, 0);
@@ -285,22 +286,22 @@ TEST_F(PayTest, NotificationRewardsAreCheckedAddUpAndAreGrantedOnce) {
     fireSdk("nd\t{\"customkey\":\"0_100,17_5,3,-2_4,1_-7,13_99999999999\"}");
     frame();
     EXPECT_TRUE(pl().notificationPending);
-    ASSERT_EQ(pl().notificationRewards.size(), 3u);
+    // Mend: "1_-7" is refused (it was granted as 1).
+    ASSERT_EQ(pl().notificationRewards.size(), 2u);
     EXPECT_EQ(pl().notificationRewards[0].type, ITEM_GOLD);
     EXPECT_EQ(pl().notificationRewards[0].count, 100);
-    EXPECT_EQ(pl().notificationRewards[1].count, 1);
-    EXPECT_EQ(pl().notificationRewards[2].count, PaymentLogic::kMaxOutsideGoodCount);
+    EXPECT_EQ(pl().notificationRewards[1].count, PaymentLogic::kMaxOutsideGoodCount);
     // The same notification again adds nothing; another one adds up.
     fireSdk("nd\t{\"customkey\":\"0_100,17_5,3,-2_4,1_-7,13_99999999999\"}\nnd\t{\"customkey\":\"0_50\",\"id\":2}");
     frame();
-    EXPECT_EQ(pl().notificationRewards.size(), 4u);
+    EXPECT_EQ(pl().notificationRewards.size(), 3u);
     // Nothing readable: nothing changes.
     pl().notificationPending = false;
     for (const char* bad : {"", "not json", "{\"customkey\":\"\"}", "{\"customkey\":5}", "[]"}) pl().praseNotificationDataInfo(bad);
     EXPECT_FALSE(pl().notificationPending);
 
     const RewardList granted = pl().grantNotificationRewards();
-    EXPECT_EQ(granted.size(), 4u);
+    EXPECT_EQ(granted.size(), 3u);
     EXPECT_EQ(gd().gold, 150);
     EXPECT_TRUE(pl().notificationRewards.empty());
     frame();
@@ -317,6 +318,46 @@ TEST_F(PayTest, NotificationRewardsAreCheckedAddUpAndAreGrantedOnce) {
     frame();
     EXPECT_EQ(pl().grantNotificationRewards().size(), 1u);
     EXPECT_EQ(gd().gold, 200);
+}
+
+// Counts of 0 or less and texts that are no number are refused with a logged line, in server packs and
+// notifications alike (they were granted as 1, and "x_y" gave 1 gold).
+TEST_F(PayTest, GoodsFromOutsideWithNoCountOrNoNumberAreRefused) {
+    startGame();
+    struct Case {
+        const char* type;
+        const char* count;
+        int granted;  // -1: refused
+    } const cases[] = {
+        {"0", "0", -1}, {"0", "-5", -1}, {"0", "-500", -1}, {"0", "x", -1}, {"x", "5", -1}, {"0", "", -1},
+        {"0", "+0", -1}, {"0", "5x", -1}, {"0", " 7 ", 7}, {"0", "+3", 3}, {"1", "1", 1},
+    };
+    int giftId = 7100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "_" + c.count);
+        const std::string id = std::to_string(++giftId);
+        pl().prasePayInfo("{\"data\":{\"a\":{\"cgid\":\"" + id + "\",\"atitle\":\"P\",\"imgurl\":\"\",\"saedate\":\"\"," +
+                          "\"goods\":[{\"goods_id\":\"" + c.type + "\",\"goods_num\":\"" + c.count + "\"}]}}}");
+        const RewardList& goods = pl().payInfos.at(giftId).goods;
+        if (c.granted < 0) {
+            EXPECT_TRUE(goods.empty());
+        } else {
+            ASSERT_EQ(goods.size(), 1u);
+            EXPECT_EQ(goods[0].count, c.granted);
+        }
+        pl().notificationRewards.clear();
+        pl().praseNotificationDataInfo(std::string("{\"customkey\":\"") + c.type + "_" + c.count + "\",\"n\":" + id + "}");
+        if (c.granted < 0) {
+            EXPECT_TRUE(pl().notificationRewards.empty());
+        } else {
+            ASSERT_EQ(pl().notificationRewards.size(), 1u);
+            EXPECT_EQ(pl().notificationRewards[0].count, c.granted);
+        }
+    }
+    pl().notificationRewards.clear();
+    pl().praseNotificationDataInfo("{\"customkey\":\"x_y\"}");
+    EXPECT_TRUE(pl().grantNotificationRewards().empty());
+    EXPECT_EQ(gd().gold, 0);
 }
 
 // ---- dates ----

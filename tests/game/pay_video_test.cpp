@@ -185,5 +185,43 @@ TEST_F(VideoTest, ResultsBeforeThePlayerDataLoadedAreHandledAfterItInOrder) {
     EXPECT_EQ(gd().gold, 100);
 }
 
+// A video watched across a restart (the process was killed or closed while it played): the request was
+// saved with its placement, so the result that comes in the next run grants once, and only once; a
+// result nobody asked for still grants nothing.
+TEST_F(VideoTest, AResultAfterARestartFindsItsSavedRequestAndGrantsOnce) {
+    request(7);
+    request(3);
+    tavo::takeCalls();
+    EXPECT_EQ(disk()[ADs::kWaitingRequestsKey], "s:3-1,7-1,");
+    freshProcess();
+    startGame();
+    EventLog after;
+    for (const char* e : {"RewardAD_Retry", "RewardAD_WatchAD", "UpdateDailyTaskUI"}) listen(e, after);
+    fireSdk(rr(true, 7) + "\n" + rr(true, 7) + "\n" + rr(true, 5));
+    frames(2);
+    EXPECT_EQ(after.runs, (std::vector<std::string>{"RewardAD_Retry:7", "UpdateDailyTaskUI:7"}));
+    EXPECT_EQ(watched(), 1);
+    EXPECT_EQ(disk()[ADs::kWaitingRequestsKey], "s:3-1,");
+    // The other request waits on into the run after.
+    freshProcess();
+    startGame();
+    EventLog later;
+    listen("RewardAD_WatchAD", later);
+    fireSdk(rr(true, 3));
+    frames(2);
+    EXPECT_EQ(later.runs, std::vector<std::string>{"RewardAD_WatchAD:3"});
+    EXPECT_EQ(ads().waitingRewardRequests(3), 0);
+}
+
+// A damaged list of saved requests answers nothing it does not plainly hold.
+TEST_F(VideoTest, UnreadableSavedRequestsAreSkipped) {
+    store().setStringForKey(ADs::kWaitingRequestsKey, "7-2,x-1,3-0,99-1,5-1000,4-1-1,5-1,");
+    freshProcess();
+    startGame();
+    EXPECT_EQ(ads().waitingRewardRequests(7), 2);
+    EXPECT_EQ(ads().waitingRewardRequests(5), 1);
+    for (int p : {3, 4, 99}) EXPECT_EQ(ads().waitingRewardRequests(p), 0) << p;
+}
+
 }  // namespace
 }  // namespace gdtest

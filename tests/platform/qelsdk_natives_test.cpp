@@ -276,6 +276,30 @@ TEST_F(Natives, NoResultIsLostOrRepeatedWhileTheGateOpens) {
     EXPECT_EQ(QelSDK::heldResultCount(), 0u);
 }
 
+// A purchase with the store's order id reaches the order slot with its id, in order with the plain
+// results; without an order slot it reaches the plain slot without the id; an id no store makes (over
+// 512 bytes) is dropped with a logged line and the result goes on without it. The game's confirmation
+// reaches the SDK's static method.
+TEST_F(Natives, PurchaseResultsWithOrderIds) {
+    QelSDK::isInit_ = true;
+    std::vector<std::string> log;
+    QelSDK::paymentCallback_ = [&](int s, int id) { log.push_back("plain " + std::to_string(s) + "," + std::to_string(id)); };
+    QelSDK::paymentOrderCallback_ = [&](int s, int id, const std::string& order) {
+        log.push_back("order " + std::to_string(s) + "," + std::to_string(id) + "," + order);
+    };
+    const std::string tooLong(513, 'a');
+    gdtest::tavo::fire("pro\t60\t0\tGPA.1-2,3\npr\t61\t0\npro\t62\t1\t<null>\npro\t63\t0\t" + tooLong + "\n");
+    tick();
+    EXPECT_EQ(log, (std::vector<std::string>{"order 0,60,GPA.1-2,3", "plain 0,61", "plain 1,62", "plain 0,63"}));
+    log.clear();
+    QelSDK::paymentOrderCallback_ = nullptr;
+    gdtest::tavo::fire("pro\t64\t0\tx\n");
+    tick();
+    EXPECT_EQ(log, std::vector<std::string>{"plain 0,64"});
+    EXPECT_TRUE(QelSDK::confirmPurchase("GPA.1-2,3"));
+    EXPECT_EQ(gdtest::tavo::takeCalls(), "confirmPurchase(\"GPA.1-2,3\")");
+}
+
 TEST_F(Natives, PaymentAndRewardListenersAreOneShot) {
     QelSDK::isInit_ = true;
     std::vector<std::string> log;

@@ -66,12 +66,15 @@ void EnergyTimerManager::runCheckEnergyBoundlessReduce() {
     if (!gd->isBoundlessPower) return;
     const int64_t t = now();
     const int64_t d = t - gd->lastBoundlessTime;
-    if (d >= 0) gd->freePowerAllTime = toStamp(gd->freePowerAllTime - d);
-    // A clock set back counts nothing, and the next count starts from the clock as it is now: the time
-    // the clock was turned back never becomes extra unlimited time.
-    gd->lastBoundlessTime = toStamp(t);
+    // A clock that went back leaves the seconds and the stamp as they are: once the clock is right
+    // again the real time since the stamp is counted, and moving the clock never adds or takes time.
+    if (d >= 0) {
+        gd->freePowerAllTime = toStamp(gd->freePowerAllTime - d);
+        gd->lastBoundlessTime = toStamp(t);
+    }
     if (gd->freePowerAllTime < 1) {
         gd->freePowerAllTime = 0;
+        gd->lastBoundlessTime = toStamp(t);
         gd->isBoundlessPower = false;
     }
     save();
@@ -80,12 +83,11 @@ void EnergyTimerManager::runCheckEnergyBoundlessReduce() {
 void EnergyTimerManager::runCheckEnergyRecover() {
     GameData* gd = GameData::getInstance();
     const int64_t t = now();
-    if (gd->towerPower <= kFullEnergy - 1) {
-        const int64_t d = t - gd->lastTowerPowerTime;
-        if (d < 0) {
-            // The clock was set back: no energy is taken away, and the current step starts again now.
-            gd->lastTowerPowerTime = toStamp(t);
-        } else {
+    const int64_t d = t - gd->lastTowerPowerTime;
+    // A clock behind the recovery stamp (it was set back) counts nothing and moves nothing: no energy
+    // is taken, and the stamp is not moved back, so setting the clock right again grants nothing.
+    if (d >= 0) {
+        if (gd->towerPower <= kFullEnergy - 1) {
             const int64_t q = d / kRecoverSeconds;
             gd->setTowerPower(static_cast<int>(std::min<int64_t>(gd->towerPower + q, kFullEnergy)));
             PlayerServices::fire("UpdateEnergyUI");
@@ -94,8 +96,8 @@ void EnergyTimerManager::runCheckEnergyRecover() {
             else
                 gd->lastTowerPowerTime = toStamp(t);
         }
+        if (gd->towerPower >= kFullEnergy) gd->lastTowerPowerTime = toStamp(t);
     }
-    if (gd->towerPower >= kFullEnergy) gd->lastTowerPowerTime = toStamp(t);
     save();
 }
 
@@ -119,11 +121,8 @@ void EnergyTimerManager::cutdownTimer() {
     if (gd->towerPower >= kFullEnergy) return;
     const int64_t t = now();
     int64_t d = t - gd->lastTowerPowerTime;
-    if (d < 0) {
-        // The clock was set back: the step starts again now instead of waiting for the old stamp.
-        gd->lastTowerPowerTime = toStamp(t);
-        d = 0;
-    }
+    // The clock is behind the stamp (set back): the step waits for it, the stamp stays.
+    if (d < 0) d = 0;
     if (d < kRecoverSeconds) {
         countdownText = TimeSystem::formatTime(static_cast<int>(kRecoverSeconds - d), false, true, false);
         return;

@@ -4,11 +4,13 @@
 #include <climits>
 #include <rapidjson/document.h>
 
+#include "common/Tools.h"
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
 #include "data/player/PlayerServices.h"
 #include "data/player/SaveText.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Log.h"
 #include "engine/platform/UserDefault.h"
 
 namespace {
@@ -397,9 +399,13 @@ bool GameData::isNeedPopReturnGift() const { return isReturnDay() && returnGiftP
 void GameData::readFormGiftConfig() {
     auto& extra = PlayerServices::get().getExtraData;
     const std::string text = extra ? extra() : std::string("{}");
-    rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
     openGift = false;
+    if (!Tools::jsonNestingWithin(text, kMaxExtrasDepth)) {
+        engine::logError("GameData: the launch extras nest deeper than %d levels; no gift is opened", kMaxExtrasDepth);
+        return;
+    }
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) return;
     auto it = doc.FindMember("openGift");
     if (it != doc.MemberEnd() && it->value.IsNumber() && it->value.GetDouble() == 1.0) openGift = true;

@@ -151,6 +151,8 @@ public:
     static constexpr int32_t kFullEnergy = 5;
     // A time-limited booster lasts this long (seconds).
     static constexpr int kTimeLimitSeconds = 3600;
+    // Launch extras nested deeper than this are refused (logged) before they are parsed.
+    static constexpr int kMaxExtrasDepth = 64;
 
 private:
     GameData();

@@ -28,6 +28,25 @@ int toInt(const std::string& s) {
     return static_cast<int>(v);
 }
 
+bool parseWholeInt(const std::string& s, int& out) {
+    const size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+    if (a == std::string::npos) return false;
+    size_t i = a;
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
+    if (i > b) return false;
+    long long v = 0;
+    for (; i <= b; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > static_cast<long long>(INT_MAX) + 1) return false;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX || v < INT_MIN) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
 bool toBool(const std::string& s) {
     if (s == "true") return true;
     if (s == "false") return false;
@@ -49,5 +68,27 @@ bool commit() {
     if (ud.flush()) return true;
     return GD_FAIL("player save: the settings store could not be written; the changes stay pending");
 }
+
+CommitScope::CommitScope() { engine::UserDefault::getInstance().beginBatch(); }
+
+CommitScope::~CommitScope() { done(); }
+
+bool CommitScope::done() {
+    if (!open_) return ok_;
+    open_ = false;
+    ok_ = engine::UserDefault::getInstance().endBatch();
+    if (!ok_) GD_FAIL("player save: the settings store could not be written; the changes stay pending");
+    return ok_;
+}
+
+namespace {
+void (*g_checkpointHook)(const char*) = nullptr;
+}  // namespace
+
+void checkpoint(const char* name) {
+    if (g_checkpointHook) g_checkpointHook(name);
+}
+
+void setCheckpointHook(void (*hook)(const char*)) { g_checkpointHook = hook; }
 
 }  // namespace savetext

@@ -70,6 +70,22 @@ void fireInBackground(const std::string& script, int threads) {
 void awaitBackground() { expectOk(engine::jni::callStaticVoidMethod(kDouble, "awaitBackground", "()V"), "await"); }
 
 void collectGarbage() { expectOk(engine::jni::callStaticVoidMethod(kDouble, "collectGarbage", "()V"), "gc"); }
+
+std::string completePurchase(int payId, int status) {
+    std::string id;
+    expectOk(engine::jni::callStaticStringMethod(id, kDouble, "completePurchase", "(II)Ljava/lang/String;", payId, status),
+             "completePurchase");
+    return id;
+}
+
+void redeliver() { expectOk(engine::jni::callStaticVoidMethod(kDouble, "redeliver", "()V"), "redeliver"); }
+
+std::string unconfirmedOrders() {
+    std::string out;
+    expectOk(engine::jni::callStaticStringMethod(out, kDouble, "unconfirmedOrders", "()Ljava/lang/String;"),
+             "unconfirmedOrders");
+    return out;
+}
 }  // namespace tavo
 
 void JvmTest::SetUp() {

@@ -23,6 +23,11 @@ void fireConcurrently(const std::string& script, int threads);
 void fireInBackground(const std::string& script, int threads);  // returns at once
 void awaitBackground();
 void collectGarbage();
+// The store's side of purchases: a finished purchase with a new order id (fired as pro; kept until the
+// game confirms it), every unconfirmed one delivered again, and the unconfirmed ids ("a,b").
+std::string completePurchase(int payId, int status);
+void redeliver();
+std::string unconfirmedOrders();
 }  // namespace tavo
 
 // A test that runs against the JVM: the bridge, the main-thread queue and the double start clean, and

@@ -3,6 +3,7 @@ package com.android.client;
 import java.util.ArrayList;
 import java.util.HashMap;
 import java.util.HashSet;
+import java.util.LinkedHashMap;
 import java.util.List;
 import java.util.Map;
 import java.util.Set;
@@ -21,6 +22,7 @@ public final class Tavo {
     public static native void pimbraeiconclicked(String a, String b);
     public static native void gr(int id, boolean ok);
     public static native void pr(int payId, int status);
+    public static native void pro(int payId, int status, String orderId);
     public static native void rr(boolean ok, int id);
     public static native void sns(int a, boolean ok, int b);
     public static native void lb(boolean a, boolean b, String c, String d);
@@ -41,11 +43,46 @@ public final class Tavo {
     private static final Map<String, String> answers = new HashMap<>();
     private static final Set<String> throwing = new HashSet<>();
 
-    /** Forgets the recorded calls, the answers and the throw requests. */
+    // The store's side of purchases: order ids it made and that the game has not confirmed yet.
+    private static final Map<String, Integer> unconfirmed = new LinkedHashMap<>();
+    private static int orderCount = 0;
+
+    /** Forgets the recorded calls, the answers, the throw requests and the store's orders. */
     public static synchronized void reset() {
         calls.clear();
         answers.clear();
         throwing.clear();
+        unconfirmed.clear();
+        orderCount = 0;
+    }
+
+    /**
+     * The store finishes a purchase: it makes a new order id, keeps a successful one until the game
+     * confirms it, and fires {@code pro} from a Java thread. Returns the order id.
+     */
+    public static String completePurchase(int payId, int status) throws InterruptedException {
+        String id;
+        synchronized (Tavo.class) {
+            id = "order-" + (++orderCount);
+            if (status == 0) unconfirmed.put(id, payId);
+        }
+        fire("pro\t" + payId + "\t" + status + "\t" + id);
+        return id;
+    }
+
+    /** The store delivers every purchase that the game has not confirmed again (as at a start). */
+    public static void redeliver() throws InterruptedException {
+        StringBuilder script = new StringBuilder();
+        synchronized (Tavo.class) {
+            for (Map.Entry<String, Integer> e : unconfirmed.entrySet())
+                script.append("pro\t").append(e.getValue()).append("\t0\t").append(e.getKey()).append('\n');
+        }
+        if (script.length() > 0) fire(script.toString());
+    }
+
+    /** The order ids the game has not confirmed, oldest first, joined by commas. */
+    public static synchronized String unconfirmedOrders() {
+        return String.join(",", unconfirmed.keySet());
     }
 
     /** The calls recorded since the last take, one per line, oldest first. */
@@ -234,6 +271,13 @@ public final class Tavo {
         enter("pay", payId);
     }
 
+    public static void confirmPurchase(String orderId) {
+        enter("confirmPurchase", orderId);
+        synchronized (Tavo.class) {
+            unconfirmed.remove(orderId);
+        }
+    }
+
     public static void login() {
         enter("login");
     }
@@ -335,6 +379,7 @@ public final class Tavo {
                 case "pimbraeiconclicked": pimbraeiconclicked(s(f[1]), s(f[2])); break;
                 case "gr": gr(i(f[1]), z(f[2])); break;
                 case "pr": pr(i(f[1]), i(f[2])); break;
+                case "pro": pro(i(f[1]), i(f[2]), s(f[3])); break;
                 case "rr": rr(z(f[1]), i(f[2])); break;
                 case "sns": sns(i(f[1]), z(f[2]), i(f[3])); break;
                 case "lb": lb(z(f[1]), z(f[2]), s(f[3]), s(f[4])); break;
