@@ -1,51 +1,40 @@
 #include "Host.h"
 
-#include <filesystem>
 #include <cxxabi.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <thread>
 #include <typeinfo>
 
 #include "DemoScene.h"
 #include "Script.h"
-#include "engine/ui/TextInput.h"
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/core/FrameClock.h"
 #include "engine/core/Scene.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/window/null/NullWindowBackend.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/ui/TextInput.h"
+#include "engine/window/null/NullWindowBackend.h"
 
 #ifndef GD_ASSETS_DIR
 #define GD_ASSETS_DIR "assets"
 #endif
 
 namespace gdhost {
-
-bool parseWholeNumber(const std::string& text, long lo, long hi, long& out) {
-    // Digits only (strtol alone would take spaces, '+' and out-of-range numbers as the largest one).
-    const size_t digits = !text.empty() && text[0] == '-' ? 1 : 0;
-    if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno == ERANGE || !end || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
 
 bool usableFolder(const std::string& path, std::string& why, bool create, bool write) {
     struct stat st;
@@ -224,18 +213,19 @@ bool parseArgs(int argc, char** argv, const std::vector<std::unique_ptr<HostExte
 // The folders and files the options name, checked before anything runs: false with a message naming the
 // option when one is missing or unusable.
 bool checkPaths(const HostOptions& o, bool readOnlyWritable) {
-    auto fail = [](const char* option, const std::string& path, const std::string& why) {
-        std::fprintf(stderr, "glimmerdeep: --%s %s: %s\n", option, path.c_str(), why.c_str());
-        return false;
-    };
     std::string why;
-    if (!usableFolder(o.assets, why, false, false)) return fail("assets", o.assets, why);
-    if (!usableFolder(o.writable, why, !readOnlyWritable, !readOnlyWritable)) return fail("writable", o.writable, why);
+    if (!usableFolder(o.assets, why, false, false))
+        return GD_FAIL_KEEP("glimmerdeep", nullptr, "--assets %s: %s", o.assets.c_str(), why.c_str());
+    if (!usableFolder(o.writable, why, !readOnlyWritable, !readOnlyWritable))
+        return GD_FAIL_KEEP("glimmerdeep", nullptr, "--writable %s: %s", o.writable.c_str(), why.c_str());
     struct stat st;
     if (!o.script.empty()) {
-        if (::stat(o.script.c_str(), &st) != 0) return fail("script", o.script, std::strerror(errno));
+        if (::stat(o.script.c_str(), &st) != 0)
+            return GD_FAIL_KEEP("glimmerdeep", nullptr, "--script %s: %s", o.script.c_str(),
+                                std::strerror(errno));
         // A FIFO or a device would block or never end.
-        if (!S_ISREG(st.st_mode)) return fail("script", o.script, "not a regular file");
+        if (!S_ISREG(st.st_mode))
+            return GD_FAIL_KEEP("glimmerdeep", nullptr, "--script %s: not a regular file", o.script.c_str());
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Script.h"
+#include "engine/base/ParseInt.h"
 
 namespace engine {
 class Application;
@@ -41,10 +42,12 @@ struct HostOptions {
     }
 };
 
-// The one parser of the host's numbers (options and their parts): a whole decimal number from lo to hi,
-// digits with an optional leading '-' and nothing else (no spaces, no '+', no digits beyond the range,
-// however many); false otherwise, and `out` is left as it was.
-bool parseWholeNumber(const std::string& text, long lo, long hi, long& out);
+// The host's numbers (options and their parts): a whole decimal number from lo to hi, digits with an
+// optional leading '-' and nothing else (no spaces, no '+', no digits beyond the range, however many);
+// false otherwise, and `out` is left as it was.
+inline bool parseWholeNumber(const std::string& text, long lo, long hi, long& out) {
+    return engine::parseInt(text, out, lo, hi, engine::kIntNoPlus);
+}
 // Whether `path` is a folder the host can use: there (or made, with `create`, when missing), a folder,
 // readable, and writable when `write`; false with the reason in `why`.
 bool usableFolder(const std::string& path, std::string& why, bool create = true, bool write = true);

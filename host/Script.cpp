@@ -4,15 +4,11 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/base/Fail.h"
+#include "engine/base/ParseInt.h"
+
 namespace gdhost {
 namespace {
-
-bool toLong(const std::string& s, long& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    v = std::strtol(s.c_str(), &end, 10);
-    return end && *end == '\0';
-}
 
 bool toFloat(const std::string& s, float& v) {
     if (s.empty()) return false;
@@ -27,23 +23,16 @@ int keyCode(const std::string& name) {
     if (name == "enter") return 35;
     if (name == "space") return 59;
     long v = 0;
-    if (toLong(name, v) && v > 0 && v < 100000) return static_cast<int>(v);
+    if (engine::parseInt(name, v) && v > 0 && v < 100000) return static_cast<int>(v);
     return -1;
 }
 
-}  // namespace
-
-bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error,
-                 const std::vector<ScriptVerb>& verbs) {
-    out.clear();
+// The commands of a script; false at the first bad line, with the commands read so far in out.
+bool parseLines(const std::string& text, std::vector<ScriptCommand>& out, std::string& error,
+                const std::vector<ScriptVerb>& verbs) {
     std::istringstream in(text);
     std::string line;
     int n = 0;
-    auto fail = [&](const std::string& why) {
-        error = "line " + std::to_string(n) + ": " + why;
-        out.clear();
-        return false;
-    };
     while (std::getline(in, line)) {
         ++n;
         const size_t hash = line.find('#');
@@ -56,14 +45,15 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         c.line = n;
         // Bounded, so that a tap's release on the next frame cannot overflow.
         constexpr long kMaxFrame = 1000000000L;
-        if (!toLong(w[0], c.frame) || c.frame < 1 || c.frame > kMaxFrame)
-            return fail("the frame must be a number from 1 to " + std::to_string(kMaxFrame));
-        if (w.size() < 2) return fail("missing command");
+        if (!engine::parseInt(w[0], c.frame) || c.frame < 1 || c.frame > kMaxFrame)
+            return GD_FAIL_KEEP("script", &error, "line %d: the frame must be a number from 1 to %ld", n,
+                                kMaxFrame);
+        if (w.size() < 2) return GD_FAIL_KEEP("script", &error, "line %d: missing command", n);
         const std::string& cmd = w[1];
         if (cmd == "down" || cmd == "move" || cmd == "up" || cmd == "cancel") {
             long id = 0;
-            if (w.size() != 5 || !toLong(w[2], id) || !toFloat(w[3], c.x) || !toFloat(w[4], c.y))
-                return fail(cmd + " needs ID X Y");
+            if (w.size() != 5 || !engine::parseInt(w[2], id) || !toFloat(w[3], c.x) || !toFloat(w[4], c.y))
+                return GD_FAIL_KEEP("script", &error, "line %d: %s needs ID X Y", n, cmd.c_str());
             c.id = static_cast<int>(id);
             c.kind = cmd == "down" ? ScriptCommand::Kind::Down
                      : cmd == "move" ? ScriptCommand::Kind::Move
@@ -71,48 +61,55 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
                                      : ScriptCommand::Kind::Cancel;
             out.push_back(c);
         } else if (cmd == "tap") {
-            if (w.size() != 4 || !toFloat(w[2], c.x) || !toFloat(w[3], c.y)) return fail("tap needs X Y");
+            if (w.size() != 4 || !toFloat(w[2], c.x) || !toFloat(w[3], c.y))
+                return GD_FAIL_KEEP("script", &error, "line %d: tap needs X Y", n);
             c.kind = ScriptCommand::Kind::Down;
             out.push_back(c);
             c.kind = ScriptCommand::Kind::Up;
             c.frame += 1;
             out.push_back(c);
         } else if (cmd == "key") {
-            if (w.size() != 3 || (c.key = keyCode(w[2])) < 0) return fail("key needs a name or a code");
+            if (w.size() != 3 || (c.key = keyCode(w[2])) < 0)
+                return GD_FAIL_KEEP("script", &error, "line %d: key needs a name or a code", n);
             c.kind = ScriptCommand::Kind::Key;
             out.push_back(c);
         } else if (cmd == "text") {
             // The rest of the line after "text " as it stands (inner spaces kept).
             size_t at = line.find("text");
             at = line.find_first_not_of(" \t", at + 4);
-            if (w.size() < 3 || at == std::string::npos) return fail("text needs something to type");
+            if (w.size() < 3 || at == std::string::npos)
+                return GD_FAIL_KEEP("script", &error, "line %d: text needs something to type", n);
             c.text = line.substr(at);
             while (!c.text.empty() && (c.text.back() == ' ' || c.text.back() == '\t' || c.text.back() == '\r'))
                 c.text.pop_back();
             c.kind = ScriptCommand::Kind::Text;
             out.push_back(c);
         } else if (cmd == "erase") {
-            long n = 1;
-            if (w.size() > 3 || (w.size() == 3 && (!toLong(w[2], n) || n < 1 || n > 100000)))
-                return fail("erase takes a count from 1 to 100000");
-            c.id = static_cast<int>(n);
+            long count = 1;
+            if (w.size() > 3 ||
+                (w.size() == 3 && (!engine::parseInt(w[2], count) || count < 1 || count > 100000)))
+                return GD_FAIL_KEEP("script", &error, "line %d: erase takes a count from 1 to 100000", n);
+            c.id = static_cast<int>(count);
             c.kind = ScriptCommand::Kind::Erase;
             out.push_back(c);
         } else if (cmd == "submit") {
-            if (w.size() != 2) return fail("submit takes no arguments");
+            if (w.size() != 2) return GD_FAIL_KEEP("script", &error, "line %d: submit takes no arguments", n);
             c.kind = ScriptCommand::Kind::Submit;
             out.push_back(c);
         } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
-            if (w.size() != 2) return fail(cmd + " takes no arguments");
+            if (w.size() != 2)
+                return GD_FAIL_KEEP("script", &error, "line %d: %s takes no arguments", n, cmd.c_str());
             c.kind = cmd == "background"   ? ScriptCommand::Kind::Background
                      : cmd == "foreground" ? ScriptCommand::Kind::Foreground
                                            : ScriptCommand::Kind::Quit;
             out.push_back(c);
         } else {
             auto v = std::find_if(verbs.begin(), verbs.end(), [&](const ScriptVerb& sv) { return sv.verb == cmd; });
-            if (v == verbs.end()) return fail("unknown command \"" + cmd + "\"");
+            if (v == verbs.end())
+                return GD_FAIL_KEEP("script", &error, "line %d: unknown command \"%s\"", n, cmd.c_str());
             if (w.size() != v->arguments + 2)
-                return fail(cmd + " takes " + std::to_string(v->arguments) + " argument(s)");
+                return GD_FAIL_KEEP("script", &error, "line %d: %s takes %lu argument(s)", n, cmd.c_str(),
+                                    v->arguments);
             c.kind = ScriptCommand::Kind::Extension;
             c.verb = cmd;
             c.args.assign(w.begin() + 2, w.end());
@@ -121,6 +118,16 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
     return true;
+}
+
+}  // namespace
+
+bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::string& error,
+                 const std::vector<ScriptVerb>& verbs) {
+    out.clear();
+    if (parseLines(text, out, error, verbs)) return true;
+    out.clear();
+    return false;
 }
 
 }  // namespace gdhost

@@ -6,7 +6,7 @@
 namespace qel {
 
 void sendOnlineRequest(const OnlineRequest& r, engine::HttpResponseCallback callback) {
-    auto* request = new engine::HttpRequest();
+    auto request = engine::RefPtr<engine::HttpRequest>::adopt(new engine::HttpRequest());
     request->setUrl(r.url);
     request->setRequestType(r.type);
     if (!r.body.empty()) request->setRequestData(r.body);
@@ -15,9 +15,7 @@ void sendOnlineRequest(const OnlineRequest& r, engine::HttpResponseCallback call
     if (r.hasToken) request->setLifeToken(r.token);
     if (r.url.empty()) {
         // No address to send to: answer like a connection that failed, on the next tick.
-        engine::RefPtr<engine::HttpRequest> keep(request);
-        request->release();
-        engine::runOnMainThread([keep, callback = std::move(callback)]() {
+        engine::runOnMainThread([keep = request, callback = std::move(callback)]() {
             if (!keep->isLifeTokenAlive() || !callback) return;
             auto response = engine::RefPtr<engine::HttpResponse>::adopt(new engine::HttpResponse(keep.get()));
             response->setSucceed(false);
@@ -29,8 +27,7 @@ void sendOnlineRequest(const OnlineRequest& r, engine::HttpResponseCallback call
         return;
     }
     request->setResponseCallback(std::move(callback));
-    engine::HttpClient::getInstance()->send(request);
-    request->release();
+    engine::HttpClient::getInstance()->send(request.get());
 }
 
 }  // namespace qel

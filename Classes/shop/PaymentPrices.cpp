@@ -1,13 +1,14 @@
 // Store prices: the store's localised product data (JSON from the platform SDK) turned into the
 // price texts of the catalogue, with the configured dollar prices as the fallback; the coin shop's
 // listing and the offer opened in place of the coin shop.
+#include <rapidjson/document.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include <rapidjson/document.h>
-
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "platform/QelSDK.h"
 #include "qelCore/tools/Tools.h"
 #include "shop/PaymentLogic.h"
@@ -20,11 +21,7 @@ std::string priceText(float v) { return fw::Tools::toString(v); }
 // The product id of a member name, by the C library's rules (leading blanks, a sign, digits);
 // false when it has no number or the number is not an int.
 bool memberId(const char* name, int& id) {
-    char* end = nullptr;
-    const long v = std::strtol(name, &end, 10);
-    if (end == name || v < INT32_MIN || v > INT32_MAX) return false;
-    id = static_cast<int>(v);
-    return true;
+    return engine::parseInt(name, id, INT32_MIN, INT32_MAX, engine::kIntLikeC);
 }
 
 }  // namespace

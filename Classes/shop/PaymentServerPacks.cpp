@@ -17,6 +17,7 @@
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/ParseInt.h"
 #include "engine/image/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
@@ -27,22 +28,6 @@
 namespace {
 
 engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
-
-// The leading decimal number of a text (blanks skipped, optional sign), saturated to the int range;
-// 0 when there is none.
-int leadingInt(const std::string& s) {
-    const char* p = s.c_str();
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    long long v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        v = v * 10 + (*p - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
-    }
-    if (negative) v = -v;
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
 
 std::string trim(const std::string& s);
 
@@ -56,7 +41,7 @@ bool outsideCount(const std::string& text, const char* what, int& count) {
         GD_FAIL("PaymentLogic: %s has a good with count \"%s\"; refused", what, text.c_str());
         return false;
     }
-    count = std::clamp(leadingInt(t), 1, PaymentLogic::kMaxOutsideGoodCount);
+    count = std::clamp(engine::leadingInt(t), 1, PaymentLogic::kMaxOutsideGoodCount);
     return true;
 }
 
@@ -135,7 +120,7 @@ void PaymentLogic::prasePayInfo(const std::string& json) {
             auto goods = v.FindMember("goods");
             if (!cgid || !imgurl || !saedate || !atitle || goods == v.MemberEnd() || !goods->value.IsArray()) continue;
             PayInfo info;
-            info.giftId = leadingInt(str(*cgid));
+            info.giftId = engine::leadingInt(str(*cgid));
             const std::string title = str(*atitle);
             if (info.giftId <= 0) {
                 GD_FAIL("PaymentLogic: gift pack \"%s\" has no usable gift id; skipped", str(*cgid).c_str());
@@ -203,7 +188,8 @@ int PaymentLogic::stringToDateDays(const std::string& text) {
     if (words.empty()) return 0;
     const std::vector<std::string> parts = savetext::split(words[0], '/');
     if (parts.size() < 3) return 0;
-    const int year = leadingInt(parts[0]), month = leadingInt(parts[1]), day = leadingInt(parts[2]);
+    const int year = engine::leadingInt(parts[0]), month = engine::leadingInt(parts[1]),
+              day = engine::leadingInt(parts[2]);
     // A date no calendar has cannot be within a window.
     if (year < 1900 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
         GD_FAIL("PaymentLogic: unreadable gift-pack date \"%s\"", text.c_str());

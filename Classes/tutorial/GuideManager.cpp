@@ -5,6 +5,7 @@
 #include "common/Tools.h"
 #include "data/player/LevelManager.h"
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "engine/platform/UserDefault.h"
 #include "qelCore/teach/TeachManager.h"
 
@@ -62,7 +63,7 @@ void GuideManager::setCurrPrepareGuideState(int s) {
 }
 
 void GuideManager::praseNewTeachVecDataFromString(const std::string& text) {
-    for (const std::string& piece : Tools::split(text, ",")) doneTeaches.push_back(std::atoi(piece.c_str()));
+    for (const std::string& piece : Tools::split(text, ",")) doneTeaches.push_back(engine::leadingInt(piece));
 }
 
 std::string GuideManager::teachVecDataToString() const {

@@ -14,14 +14,11 @@ Speed* Speed::create(Action* inner, float speed) {
     if (!inner) return nullptr;
     auto* s = new Speed();
     s->inner_ = inner;
-    inner->retain();
     s->speed_ = speed;
     return autoreleased(s);
 }
 
-Speed::~Speed() {
-    if (inner_) inner_->release();
-}
+Speed::~Speed() = default;
 
 Speed* Speed::clone() const { return create(inner_->clone(), speed_); }
 

@@ -73,11 +73,11 @@ public:
     void step(float dt) override;
     float getSpeed() const { return speed_; }
     void setSpeed(float s) { speed_ = s; }
-    Action* getInnerAction() const { return inner_; }
+    Action* getInnerAction() const { return inner_.get(); }
     ~Speed() override;
 
 private:
-    Action* inner_ = nullptr;
+    RefPtr<Action> inner_;
     float speed_ = 1.f;
 };
 

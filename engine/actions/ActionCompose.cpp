@@ -189,14 +189,11 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
     if (!action) return nullptr;
     auto* r = new Repeat();
     r->inner_ = action;
-    action->retain();
     r->times_ = times;
     return finish(r, action->getDuration() * static_cast<float>(times));
 }
 
-Repeat::~Repeat() {
-    if (inner_) inner_->release();
-}
+Repeat::~Repeat() = default;
 
 Repeat* Repeat::clone() const {
     return create(inner_->clone(), times_);
@@ -248,13 +245,10 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     if (!action) return nullptr;
     auto* r = new RepeatForever();
     r->inner_ = action;
-    action->retain();
     return finish(r, action->getDuration());
 }
 
-RepeatForever::~RepeatForever() {
-    if (inner_) inner_->release();
-}
+RepeatForever::~RepeatForever() = default;
 
 RepeatForever* RepeatForever::clone() const {
     return create(inner_->clone());
@@ -297,13 +291,10 @@ TargetedAction* TargetedAction::create(Node* target, FiniteTimeAction* action) {
     auto* a = new TargetedAction();
     a->forced_ = target;
     a->inner_ = action;
-    action->retain();
     return finish(a, action->getDuration());
 }
 
-TargetedAction::~TargetedAction() {
-    if (inner_) inner_->release();
-}
+TargetedAction::~TargetedAction() = default;
 
 TargetedAction* TargetedAction::clone() const {
     return create(forced_.get(), inner_->clone());

@@ -65,11 +65,11 @@ public:
     void stop() override;
     void update(float t) override;
     unsigned getTimes() const { return times_; }
-    FiniteTimeAction* getInnerAction() const { return inner_; }
+    FiniteTimeAction* getInnerAction() const { return inner_.get(); }
     ~Repeat() override;
 
 private:
-    FiniteTimeAction* inner_ = nullptr;
+    RefPtr<FiniteTimeAction> inner_;
     unsigned times_ = 0;
     unsigned done_ = 0;
     bool innerRunning_ = false;
@@ -86,11 +86,11 @@ public:
     void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
-    ActionInterval* getInnerAction() const { return inner_; }
+    ActionInterval* getInnerAction() const { return inner_.get(); }
     ~RepeatForever() override;
 
 private:
-    ActionInterval* inner_ = nullptr;
+    RefPtr<ActionInterval> inner_;
 };
 
 // Runs an action on another node than the one it was run on.
@@ -106,7 +106,7 @@ public:
 
 private:
     RefPtr<Node> forced_;
-    FiniteTimeAction* inner_ = nullptr;
+    RefPtr<FiniteTimeAction> inner_;
 };
 
 class DelayTime : public ActionInterval {

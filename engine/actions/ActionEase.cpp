@@ -50,15 +50,12 @@ bool ActionEase::initWithAction(Curve c, ActionInterval* action, float param) {
     GD_FAIL_IF(!action, "ActionEase: no action to ease");
     if (!initWithDuration(action->getDuration())) return false;
     inner_ = action;
-    action->retain();
     curve_ = c;
     param_ = param;
     return true;
 }
 
-ActionEase::~ActionEase() {
-    if (inner_) inner_->release();
-}
+ActionEase::~ActionEase() = default;
 
 ActionEase* ActionEase::make(Curve c, ActionInterval* action, float param) {
     if (!action) return nullptr;

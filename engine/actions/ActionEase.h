@@ -23,7 +23,7 @@ public:
     // The curve at t (also usable without an action).
     static float apply(Curve c, float t, float param);
 
-    ActionInterval* getInnerAction() const { return inner_; }
+    ActionInterval* getInnerAction() const { return inner_.get(); }
     Curve getCurve() const { return curve_; }
     float getParam() const { return param_; }
     void startWithTarget(Node* target) override;
@@ -39,7 +39,7 @@ public:
 protected:
     ActionEase() = default;
     bool initWithAction(Curve c, ActionInterval* action, float param);
-    ActionInterval* inner_ = nullptr;
+    RefPtr<ActionInterval> inner_;
     Curve curve_ = Curve::In;
     float param_ = 0.f;
 };

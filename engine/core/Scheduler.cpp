@@ -10,16 +10,6 @@ namespace engine {
 namespace {
 // Tolerance on timer intervals, so that a 0.5 s timer fires on the 30th pass of 1/60 s.
 constexpr double kTimerEpsilon = 1e-6;
-
-struct RefHold {
-    Ref* r;
-    explicit RefHold(Ref* ref) : r(ref) {
-        if (r) r->retain();
-    }
-    ~RefHold() {
-        if (r) r->release();
-    }
-};
 }  // namespace
 
 Scheduler::Scheduler() = default;
@@ -241,7 +231,7 @@ void Scheduler::update(float rawDt) {
         if (i + 4 < n) __builtin_prefetch(updates_[i + 4]->ref);
         UpdateEntry* e = updates_[i].get();
         if (e->dead || e->paused) continue;
-        RefHold hold(e->ref);
+        RefPtr<Ref> hold(e->ref);
         Callback fn = e->fn;  // a copy: the callback may replace or drop its own entry
         fn(dt);
     }
@@ -253,7 +243,7 @@ void Scheduler::update(float rawDt) {
     for (size_t i = 0, n = timerTargets_.size(); i < n; ++i) {
         TimerTarget* tt = timerTargets_[i].get();
         if (tt->dead || tt->paused) continue;
-        RefHold hold(tt->ref);
+        RefPtr<Ref> hold(tt->ref);
         for (size_t k = 0, m = tt->timers.size(); k < m && !tt->dead && !tt->paused; ++k) {
             Timer* t = tt->timers[k].get();
             if (t->dead) continue;

@@ -7,10 +7,7 @@ namespace engine {
 ClippingNode::ClippingNode() = default;
 
 ClippingNode::~ClippingNode() {
-    if (stencil_) {
-        if (stencil_->isRunning()) stencil_->onExit();
-        stencil_->release();
-    }
+    if (stencil_ && stencil_->isRunning()) stencil_->onExit();
 }
 
 ClippingNode* ClippingNode::create() { return createNode<ClippingNode>(); }
@@ -22,16 +19,13 @@ ClippingNode* ClippingNode::create(Node* stencil) {
 }
 
 void ClippingNode::setStencil(Node* stencil) {
-    if (stencil == stencil_) return;
-    if (stencil) stencil->retain();
-    if (stencil_) {
-        if (stencil_->isRunning()) {
-            stencil_->onExitTransitionDidStart();
-            stencil_->onExit();
-        }
-        stencil_->release();
+    if (stencil == stencil_.get()) return;
+    RefPtr<Node> incoming(stencil);
+    if (stencil_ && stencil_->isRunning()) {
+        stencil_->onExitTransitionDidStart();
+        stencil_->onExit();
     }
-    stencil_ = stencil;
+    stencil_ = std::move(incoming);
     if (stencil_ && isRunning()) {
         stencil_->onEnter();
         stencil_->onEnterTransitionDidFinish();

@@ -14,7 +14,7 @@ public:
     ~ClippingNode() override;
     bool init() override { return true; }
 
-    Node* getStencil() const { return stencil_; }
+    Node* getStencil() const { return stencil_.get(); }
     void setStencil(Node* stencil);
     float getAlphaThreshold() const { return alphaThreshold_; }
     void setAlphaThreshold(float t) { alphaThreshold_ = t; }
@@ -29,7 +29,7 @@ public:
     void visit(Renderer& renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 private:
-    Node* stencil_ = nullptr;  // retained
+    RefPtr<Node> stencil_;
     float alphaThreshold_ = 1.f;
     bool inverted_ = false;
 };

@@ -80,15 +80,16 @@ public:
     explicit PlistParser(const PlistLimits& l) : limits_(l) {}
 
     bool read(const tinyxml2::XMLElement* e, PlistValue& out, int depth) {
-        if (depth > limits_.maxDepth) return fail("nested too deep");
-        if (++elements_ > limits_.maxElements) return fail("too many elements");
+        if (depth > limits_.maxDepth) return GD_FAIL_KEEP("plist", nullptr, "nested too deep");
+        if (++elements_ > limits_.maxElements) return GD_FAIL_KEEP("plist", nullptr, "too many elements");
         const char* name = e->Name();
         if (!std::strcmp(name, "dict")) {
             out.type_ = PlistValue::Type::Dict;
             for (const tinyxml2::XMLElement* k = e->FirstChildElement(); k; k = k->NextSiblingElement()) {
-                if (std::strcmp(k->Name(), "key") != 0) return fail("dict member without <key>");
+                if (std::strcmp(k->Name(), "key") != 0)
+                    return GD_FAIL_KEEP("plist", nullptr, "dict member without <key>");
                 const tinyxml2::XMLElement* v = k->NextSiblingElement();
-                if (!v) return fail("<key> without a value");
+                if (!v) return GD_FAIL_KEEP("plist", nullptr, "<key> without a value");
                 const char* key = k->GetText();
                 PlistValue value;
                 if (!read(v, value, depth + 1)) return false;
@@ -123,11 +124,7 @@ public:
             out = PlistValue::makeBool(name[0] == 't');
             return true;
         }
-        return fail(std::string("unknown element <") + name + ">");
-    }
-
-    bool fail(const std::string& why, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-        return failAt(file, line, "plist", nullptr, "%s", why.c_str());
+        return GD_FAIL_KEEP("plist", nullptr, "unknown element <%s>", name);
     }
 
 private:

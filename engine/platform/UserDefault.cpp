@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "engine/platform/FileOps.h"
 #include "engine/platform/FileUtils.h"
 
@@ -192,10 +193,7 @@ private:
         switch (line[0]) {
             case 'b': values_[key] = raw == "1"; return true;
             case 'i': {
-                long long v = std::strtoll(raw.c_str(), nullptr, 10);
-                if (v > INT_MAX) v = INT_MAX;
-                if (v < INT_MIN) v = INT_MIN;
-                values_[key] = static_cast<int>(v);
+                values_[key] = leadingInt(raw);
                 return true;
             }
             case 'f': values_[key] = std::strtof(raw.c_str(), nullptr); return true;
@@ -374,7 +372,8 @@ int UserDefault::getIntegerForKey(const std::string& key, int def) const {
         case 2: return toIntClamped(std::get<float>(*v));
         case 3: return toIntClamped(std::get<double>(*v));
         // Text reads as before (strtol, narrowed); saved games and their readers rely on it.
-        default: return static_cast<int>(std::strtol(std::get<std::string>(*v).c_str(), nullptr, 10));
+        default:
+            return static_cast<int>(leadingInt(std::get<std::string>(*v), LLONG_MIN, LLONG_MAX));
     }
 }
 

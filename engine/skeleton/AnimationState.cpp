@@ -92,8 +92,7 @@ TrackEntry* AnimationState::setAnimation(int track, const std::string& name, boo
 TrackEntry* AnimationState::setAnimation(int track, SkeletalAnimation* animation, bool loop) {
     if (!animation || !trackOk(track)) return nullptr;
     if (tracks_.size() <= size_t(track)) tracks_.resize(size_t(track) + 1);
-    RefPtr<TrackEntry> entry(newEntry(track, animation, loop));
-    entry->release();  // the RefPtr holds the only reference
+    auto entry = RefPtr<TrackEntry>::adopt(newEntry(track, animation, loop));
     RefPtr<TrackEntry> cur = tracks_[size_t(track)];
     if (cur) {
         disposeQueued(cur.get());
@@ -138,16 +137,14 @@ TrackEntry* AnimationState::addAnimation(int track, SkeletalAnimation* animation
     TrackEntry* last = tracks_[size_t(track)].get();
     if (!last) {
         if (delay <= 0) return setAnimation(track, animation, loop);
-        RefPtr<TrackEntry> entry(newEntry(track, animation, loop));
-        entry->release();
+        auto entry = RefPtr<TrackEntry>::adopt(newEntry(track, animation, loop));
         entry->delay_ = delay;
         tracks_[size_t(track)] = entry;
         return entry.get();
     }
     while (last->next_) last = last->next_.get();
-    TrackEntry* e = newEntry(track, animation, loop);
-    last->next_ = e;
-    e->release();
+    last->next_ = RefPtr<TrackEntry>::adopt(newEntry(track, animation, loop));
+    TrackEntry* e = last->next_.get();
     if (delay <= 0) delay += last->getDuration();
     e->delay_ = delay < 0 ? 0 : delay;
     e->mixDuration_ = data_.getMix(last->animation_, animation);

@@ -4,18 +4,15 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 
 namespace engine {
 namespace {
-
-bool fail(std::string* error, size_t line, const std::string& why) {
-    if (error) *error = "line " + std::to_string(line) + ": " + why;
-    return false;
-}
 
 // Splits a line at spaces and tabs.
 std::vector<std::string> tokens(const char* b, const char* e) {
@@ -28,16 +25,6 @@ std::vector<std::string> tokens(const char* b, const char* e) {
         if (out.size() > 16) break;  // no line has that many fields
     }
     return out;
-}
-
-bool toInt(const std::string& s, long lo, long hi, int& out) {
-    if (s.empty() || s.size() > 12) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = int(v);
-    return true;
 }
 
 bool toFloat(const std::string& s, float lo, float hi, float& out) {
@@ -62,66 +49,88 @@ bool parseSkeletonAtlas(const char* text, size_t size, AtlasData& out, std::stri
         const char* nl = p;
         while (nl < end && *nl != '\n') ++nl;
         ++lineNo;
-        if (nl - p > 4096) return fail(error, lineNo, "line too long");
+        if (nl - p > 4096) return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: line too long", lineNo);
         std::vector<std::string> t = tokens(p, nl);
         p = nl < end ? nl + 1 : end;
         if (t.empty() || t[0][0] == '#') continue;
         for (const auto& tok : t)
             for (unsigned char c : tok)
-                if (c < 0x20) return fail(error, lineNo, "control character");
+                if (c < 0x20)
+                    return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: control character", lineNo);
         if (!header) {
-            if (t.size() != 2 || t[0] != "gd-atlas" || t[1] != "1") return fail(error, lineNo, "not a gd-atlas 1 file");
+            if (t.size() != 2 || t[0] != "gd-atlas" || t[1] != "1")
+                return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: not a gd-atlas 1 file", lineNo);
             header = true;
             continue;
         }
         if (t[0] == "page") {
-            if (t.size() != 5) return fail(error, lineNo, "page wants: page FILE WIDTH HEIGHT linear|nearest");
-            if (out.pages.size() >= kMaxAtlasPages) return fail(error, lineNo, "too many pages");
+            if (t.size() != 5)
+                return GD_FAIL_KEEP("skeleton atlas", error,
+                                    "line %zu: page wants: page FILE WIDTH HEIGHT linear|nearest", lineNo);
+            if (out.pages.size() >= kMaxAtlasPages)
+                return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: too many pages", lineNo);
             AtlasPage pg;
             pg.file = t[1];
             if (pg.file.size() > kMaxAtlasNameLength || !isSafeDataPath(pg.file, DataPathRule::StrictRelative))
-                return fail(error, lineNo, "page path \"" + pg.file + "\" must stay inside the atlas folder");
-            if (!toInt(t[2], 1, kMaxAtlasPageSide, pg.width) || !toInt(t[3], 1, kMaxAtlasPageSide, pg.height))
-                return fail(error, lineNo, "page size out of range");
+                return GD_FAIL_KEEP("skeleton atlas", error,
+                                    "line %zu: page path \"%s\" must stay inside the atlas folder", lineNo,
+                                    pg.file.c_str());
+            if (!parseInt(t[2], pg.width, 1, kMaxAtlasPageSide) ||
+                !parseInt(t[3], pg.height, 1, kMaxAtlasPageSide))
+                return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: page size out of range", lineNo);
             if (t[4] == "linear") pg.linear = true;
             else if (t[4] == "nearest") pg.linear = false;
-            else return fail(error, lineNo, "page filter must be linear or nearest");
+            else
+                return GD_FAIL_KEEP("skeleton atlas", error,
+                                    "line %zu: page filter must be linear or nearest", lineNo);
             out.pages.push_back(pg);
         } else if (t[0] == "region") {
-            if (out.pages.empty()) return fail(error, lineNo, "region before any page");
+            if (out.pages.empty())
+                return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: region before any page", lineNo);
             if (t.size() != 11)
-                return fail(error, lineNo,
-                            "region wants: region NAME X Y WIDTH HEIGHT 0|90 OFFSETX OFFSETY ORIGWIDTH ORIGHEIGHT");
-            if (out.regions.size() >= kMaxAtlasRegions) return fail(error, lineNo, "too many regions");
+                return GD_FAIL_KEEP("skeleton atlas", error,
+                                    "line %zu: region wants: region NAME X Y WIDTH HEIGHT 0|90 OFFSETX "
+                                    "OFFSETY ORIGWIDTH ORIGHEIGHT",
+                                    lineNo);
+            if (out.regions.size() >= kMaxAtlasRegions)
+                return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: too many regions", lineNo);
             AtlasRegion r;
             r.name = t[1];
-            if (r.name.size() > kMaxAtlasNameLength) return fail(error, lineNo, "region name too long");
+            if (r.name.size() > kMaxAtlasNameLength)
+                return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: region name too long", lineNo);
             r.page = int(out.pages.size() - 1);
             const AtlasPage& pg = out.pages.back();
             int rot = 0;
-            if (!toInt(t[2], 0, pg.width, r.x) || !toInt(t[3], 0, pg.height, r.y) ||
-                !toInt(t[4], 0, pg.width, r.width) || !toInt(t[5], 0, pg.height, r.height) ||
-                !toInt(t[6], 0, 90, rot) || (rot != 0 && rot != 90))
-                return fail(error, lineNo, "region \"" + r.name + "\": bad rectangle or rotation");
+            if (!parseInt(t[2], r.x, 0, pg.width) || !parseInt(t[3], r.y, 0, pg.height) ||
+                !parseInt(t[4], r.width, 0, pg.width) || !parseInt(t[5], r.height, 0, pg.height) ||
+                !parseInt(t[6], rot, 0, 90) || (rot != 0 && rot != 90))
+                return GD_FAIL_KEEP("skeleton atlas", error,
+                                    "line %zu: region \"%s\": bad rectangle or rotation", lineNo,
+                                    r.name.c_str());
             if (r.x + r.width > pg.width || r.y + r.height > pg.height)
-                return fail(error, lineNo, "region \"" + r.name + "\" lies outside its page");
+                return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: region \"%s\" lies outside its page",
+                                    lineNo, r.name.c_str());
             r.rotated = rot == 90;
             const float big = float(kMaxAtlasPageSide) * 4;
             if (!toFloat(t[7], -big, big, r.offsetX) || !toFloat(t[8], -big, big, r.offsetY) ||
                 !toFloat(t[9], 0, big, r.originalWidth) || !toFloat(t[10], 0, big, r.originalHeight))
-                return fail(error, lineNo, "region \"" + r.name + "\": bad offset or original size");
+                return GD_FAIL_KEEP("skeleton atlas", error,
+                                    "line %zu: region \"%s\": bad offset or original size", lineNo,
+                                    r.name.c_str());
             if (!names.emplace(r.name, out.regions.size()).second)
-                return fail(error, lineNo, "region \"" + r.name + "\" named twice");
+                return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: region \"%s\" named twice", lineNo,
+                                    r.name.c_str());
             r.u = float(r.x) / float(pg.width);
             r.v = float(r.y) / float(pg.height);
             r.u2 = float(r.x + r.width) / float(pg.width);
             r.v2 = float(r.y + r.height) / float(pg.height);
             out.regions.push_back(std::move(r));
         } else {
-            return fail(error, lineNo, "unknown line \"" + t[0] + "\"");
+            return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: unknown line \"%s\"", lineNo,
+                                t[0].c_str());
         }
     }
-    if (!header) return fail(error, lineNo, "empty atlas");
+    if (!header) return GD_FAIL_KEEP("skeleton atlas", error, "line %zu: empty atlas", lineNo);
     return true;
 }
 

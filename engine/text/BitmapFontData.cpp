@@ -10,6 +10,7 @@
 
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 
 namespace engine {
 
@@ -54,13 +55,7 @@ bool splitPairs(const std::string& line, std::string& tag, std::map<std::string,
 bool toInt(const std::map<std::string, std::string>& kv, const char* key, long long& out, bool required) {
     auto it = kv.find(key);
     if (it == kv.end()) return !required;
-    const char* s = it->second.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long long v = std::strtoll(s, &end, 10);
-    if (end == s || errno == ERANGE || v > INT_MAX || v < INT_MIN) return false;
-    out = v;
-    return true;
+    return parseInt(it->second, out, INT_MIN, INT_MAX, kIntLikeC);
 }
 
 bool inRange(long long v, long long lo, long long hi) { return v >= lo && v <= hi; }

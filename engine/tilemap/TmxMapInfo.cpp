@@ -10,6 +10,7 @@
 
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/util/Base64.h"
@@ -85,16 +86,9 @@ std::string dirOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A number attribute as strtoll reads it, with blanks after it; false for none.
 bool parseInt64(const char* s, int64_t& out) {
-    if (!s) return false;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(s, &end, 10);
-    if (end == s || errno == ERANGE) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end) return false;
-    out = v;
-    return true;
+    return s && parseInt(s, out, INT64_MIN, INT64_MAX, kIntBlanksBefore | kIntBlanksAfter);
 }
 
 bool parseFloat(const char* s, float& out) {
@@ -128,9 +122,9 @@ struct TmxParser {
     size_t totalObjects = 0;
     std::map<std::string, std::unique_ptr<TmxTemplate>> templates;  // by resolved path
 
-    bool fail(const std::string& m, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-        return map.fail(m, file, line);
-    }
+    // A refused map keeps "<label>: <reason> (<where>)" as its last error.
+    std::string label = map.label();
+    std::string* keep = &map.error_;
 
     // A path the map names, joined with its folder, stays inside the assets (the search paths): a map
     // read from a relative place may not reach above their root. (A map that a tool reads by an
@@ -149,8 +143,9 @@ struct TmxParser {
         }
         int64_t n;
         if (!parseInt64(v, n) || n < lo || n > hi) {
-            return fail(std::string("<") + e->Name() + "> attribute " + name + "=\"" + v + "\" is not a number in " +
-                        std::to_string(lo) + ".." + std::to_string(hi));
+            return GD_FAIL_KEEP(std::string(), keep,
+                                "%s: <%s> attribute %s=\"%s\" is not a number in %ld..%ld", label.c_str(),
+                                e->Name(), name, v, lo, hi);
         }
         out = static_cast<int>(n);
         return true;
@@ -163,7 +158,8 @@ struct TmxParser {
             return true;
         }
         if (!parseFloat(v, out)) {
-            return fail(std::string("<") + e->Name() + "> attribute " + name + "=\"" + v + "\" is not a number");
+            return GD_FAIL_KEEP(std::string(), keep, "%s: <%s> attribute %s=\"%s\" is not a number",
+                                label.c_str(), e->Name(), name, v);
         }
         return true;
     }
@@ -195,7 +191,8 @@ struct TmxParser {
             return false;
         }
         if (ts.tileWidth <= 0 || ts.tileHeight <= 0) {
-            return fail("tileset '" + ts.name + "' has no tile size");
+            return GD_FAIL_KEEP(std::string(), keep, "%s: tileset '%s' has no tile size", label.c_str(),
+                                ts.name.c_str());
         }
         if (const XMLElement* off = e->FirstChildElement("tileoffset")) {
             if (!floatAttr(off, "x", ts.tileOffsetX, 0) || !floatAttr(off, "y", ts.tileOffsetY, 0)) return false;
@@ -209,7 +206,9 @@ struct TmxParser {
         }
         size_t tiles = 0;
         for (const XMLElement* t = e->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
-            if (++tiles > 65536) return fail("tileset '" + ts.name + "' describes too many tiles");
+            if (++tiles > 65536)
+                return GD_FAIL_KEEP(std::string(), keep, "%s: tileset '%s' describes too many tiles",
+                                    label.c_str(), ts.name.c_str());
             int id = 0;
             if (!intAttr(t, "id", id, -1, 0, (1 << 24) - 1)) return false;
             if (id < 0) continue;
@@ -230,9 +229,14 @@ struct TmxParser {
     bool readImage(const XMLElement* img, TmxTileset& ts, const std::string& dir, std::string& source,
                    std::string& path, int& width, int& height) {
         source = textAttr(img, "source");
-        if (source.empty()) return fail("tileset '" + ts.name + "' has an image without a source");
+        if (source.empty())
+            return GD_FAIL_KEEP(std::string(), keep, "%s: tileset '%s' has an image without a source",
+                                label.c_str(), ts.name.c_str());
         path = tmxJoinPath(dir, source);
-        if (!insideTree(path)) return fail("tileset '" + ts.name + "' names the image '" + source + "' outside the assets");
+        if (!insideTree(path))
+            return GD_FAIL_KEEP(std::string(), keep,
+                                "%s: tileset '%s' names the image '%s' outside the assets", label.c_str(),
+                                ts.name.c_str(), source.c_str());
         if (!intAttr(img, "width", width, 0, 0, 1 << 20) || !intAttr(img, "height", height, 0, 0, 1 << 20)) return false;
         if (const char* trans = img->Attribute("trans")) {
             const char* hex = trans[0] == '#' ? trans + 1 : trans;
@@ -240,7 +244,9 @@ struct TmxParser {
             for (int i = 0; six && i < 6; ++i) six = std::isxdigit(static_cast<unsigned char>(hex[i])) != 0;
             const unsigned long v = six ? std::strtoul(hex, nullptr, 16) : 0;
             if (!six)
-                return fail("tileset '" + ts.name + "' has the transparent colour \"" + trans + "\", not rrggbb");
+                return GD_FAIL_KEEP(std::string(), keep,
+                                    "%s: tileset '%s' has the transparent colour \"%s\", not rrggbb",
+                                    label.c_str(), ts.name.c_str(), trans);
             ts.hasTransparentColor = true;
             ts.transparentColor = static_cast<uint32_t>(v);
         }
@@ -248,7 +254,8 @@ struct TmxParser {
     }
 
     bool readTileset(const XMLElement* e) {
-        if (map.tilesets_.size() >= TmxMapInfo::kMaxTilesets) return fail("too many tilesets");
+        if (map.tilesets_.size() >= TmxMapInfo::kMaxTilesets)
+            return GD_FAIL_KEEP(std::string(), keep, "%s: too many tilesets", label.c_str());
         TmxTileset ts;
         int firstGid = 0;
         if (!intAttr(e, "firstgid", firstGid, 1, 1, int64_t(kTmxGidMask))) return false;
@@ -256,16 +263,22 @@ struct TmxParser {
         ts.source = textAttr(e, "source");
         if (!ts.source.empty()) {
             std::string path = tmxJoinPath(resourceDir, ts.source);
-            if (!insideTree(path)) return fail("external tileset '" + ts.source + "' is outside the assets");
+            if (!insideTree(path))
+                return GD_FAIL_KEEP(std::string(), keep, "%s: external tileset '%s' is outside the assets",
+                                    label.c_str(), ts.source.c_str());
             std::string text = FileUtils::getInstance().getStringFromFile(path);
-            if (text.empty()) return fail("external tileset '" + path + "' is missing or empty");
+            if (text.empty())
+                return GD_FAIL_KEEP(std::string(), keep, "%s: external tileset '%s' is missing or empty",
+                                    label.c_str(), path.c_str());
             tinyxml2::XMLDocument doc;
             if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
-                return fail("external tileset '" + path + "' is not well-formed: " + doc.ErrorStr());
+                return GD_FAIL_KEEP(std::string(), keep, "%s: external tileset '%s' is not well-formed: %s",
+                                    label.c_str(), path.c_str(), doc.ErrorStr());
             }
             const XMLElement* root = doc.RootElement();
             if (!root || std::strcmp(root->Name(), "tileset") != 0) {
-                return fail("external tileset '" + path + "' has no <tileset> root");
+                return GD_FAIL_KEEP(std::string(), keep, "%s: external tileset '%s' has no <tileset> root",
+                                    label.c_str(), path.c_str());
             }
             if (!readTilesetBody(root, ts, dirOf(path))) return false;
         } else if (!readTilesetBody(e, ts, resourceDir)) {
@@ -273,8 +286,8 @@ struct TmxParser {
         }
         for (const auto& other : map.tilesets_) {
             if (other.firstGid == ts.firstGid) {
-                return fail("tilesets '" + other.name + "' and '" + ts.name + "' share the first id " +
-                            std::to_string(ts.firstGid));
+                return GD_FAIL_KEEP(std::string(), keep, "%s: tilesets '%s' and '%s' share the first id %d",
+                                    label.c_str(), other.name.c_str(), ts.name.c_str(), ts.firstGid);
             }
         }
         map.tilesets_.push_back(std::move(ts));
@@ -285,67 +298,92 @@ struct TmxParser {
         const size_t count = static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height);
         std::string encoding = textAttr(data, "encoding");
         std::string compression = textAttr(data, "compression");
-        if (data->FirstChildElement("chunk")) return fail("layer '" + layer.name + "': infinite maps are not supported");
+        if (data->FirstChildElement("chunk"))
+            return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': infinite maps are not supported",
+                                label.c_str(), layer.name.c_str());
         layer.tiles.clear();
         layer.tiles.reserve(count);
         if (encoding.empty()) {
-            if (!compression.empty()) return fail("layer '" + layer.name + "': compression without an encoding");
+            if (!compression.empty())
+                return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': compression without an encoding",
+                                    label.c_str(), layer.name.c_str());
             for (const XMLElement* t = data->FirstChildElement("tile"); t; t = t->NextSiblingElement("tile")) {
-                if (layer.tiles.size() >= count) return fail("layer '" + layer.name + "' has more tiles than cells");
+                if (layer.tiles.size() >= count)
+                    return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s' has more tiles than cells",
+                                        label.c_str(), layer.name.c_str());
                 const char* v = t->Attribute("gid");
                 int64_t gid = 0;
                 if (v && (!parseInt64(v, gid) || gid < 0 || gid > 0xFFFFFFFFll)) {
-                    return fail("layer '" + layer.name + "': bad tile id \"" + v + "\"");
+                    return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': bad tile id \"%s\"",
+                                        label.c_str(), layer.name.c_str(), v);
                 }
                 layer.tiles.push_back(static_cast<uint32_t>(gid));
             }
         } else if (encoding == "csv") {
-            if (!compression.empty()) return fail("layer '" + layer.name + "': compressed CSV is not supported");
+            if (!compression.empty())
+                return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': compressed CSV is not supported",
+                                    label.c_str(), layer.name.c_str());
             const char* p = data->GetText();
             if (!p) p = "";
+            const char* const end = p + std::strlen(p);
             bool expectValue = true;
             while (*p) {
                 char c = *p;
                 if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
                     ++p;
                 } else if (c == ',') {
-                    if (expectValue) return fail("layer '" + layer.name + "': empty CSV value");
+                    if (expectValue)
+                        return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': empty CSV value",
+                                            label.c_str(), layer.name.c_str());
                     expectValue = true;
                     ++p;
                 } else if (c >= '0' && c <= '9') {
-                    if (!expectValue) return fail("layer '" + layer.name + "': CSV values without a comma");
-                    uint64_t v = 0;
-                    while (*p >= '0' && *p <= '9') {
-                        v = v * 10 + uint64_t(*p - '0');
-                        if (v > 0xFFFFFFFFull) return fail("layer '" + layer.name + "': CSV tile id out of range");
-                        ++p;
-                    }
-                    if (layer.tiles.size() >= count) return fail("layer '" + layer.name + "' has more tiles than cells");
-                    layer.tiles.push_back(static_cast<uint32_t>(v));
+                    if (!expectValue)
+                        return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': CSV values without a comma",
+                                            label.c_str(), layer.name.c_str());
+                    const IntScan v =
+                        scanInt(std::string_view(p, size_t(end - p)), 0, 0xFFFFFFFFll, kIntExact);
+                    p += v.end;
+                    if (v.clamped)
+                        return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': CSV tile id out of range",
+                                            label.c_str(), layer.name.c_str());
+                    if (layer.tiles.size() >= count)
+                        return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s' has more tiles than cells",
+                                            label.c_str(), layer.name.c_str());
+                    layer.tiles.push_back(static_cast<uint32_t>(v.value));
                     expectValue = false;
                 } else {
-                    return fail("layer '" + layer.name + "': unexpected character in CSV data");
+                    return GD_FAIL_KEEP(std::string(), keep,
+                                        "%s: layer '%s': unexpected character in CSV data", label.c_str(),
+                                        layer.name.c_str());
                 }
             }
-            if (expectValue && !layer.tiles.empty()) return fail("layer '" + layer.name + "': CSV ends with a comma");
+            if (expectValue && !layer.tiles.empty())
+                return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': CSV ends with a comma",
+                                    label.c_str(), layer.name.c_str());
         } else if (encoding == "base64") {
             Bytes raw;
             const char* text = data->GetText();
-            if (!base64Decode(text ? text : "", raw)) return fail("layer '" + layer.name + "': bad base64 data");
+            if (!base64Decode(text ? text : "", raw))
+                return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': bad base64 data", label.c_str(),
+                                    layer.name.c_str());
             Bytes inflated;
             const Bytes* bytes = &raw;
             if (compression == "zlib" || compression == "gzip") {
                 auto fmt = compression == "zlib" ? InflateFormat::Zlib : InflateFormat::Gzip;
                 if (!inflateBytes(raw, inflated, count * 4, fmt)) {
-                    return fail("layer '" + layer.name + "': " + compression + " data is corrupt or too large");
+                    return GD_FAIL_KEEP(std::string(), keep,
+                                        "%s: layer '%s': %s data is corrupt or too large", label.c_str(),
+                                        layer.name.c_str(), compression.c_str());
                 }
                 bytes = &inflated;
             } else if (!compression.empty()) {
-                return fail("layer '" + layer.name + "': compression '" + compression + "' is not supported");
+                return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': compression '%s' is not supported",
+                                    label.c_str(), layer.name.c_str(), compression.c_str());
             }
             if (bytes->size() != count * 4) {
-                return fail("layer '" + layer.name + "' holds " + std::to_string(bytes->size() / 4) + " tiles for " +
-                            std::to_string(count) + " cells");
+                return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s' holds %zu tiles for %lu cells",
+                                    label.c_str(), layer.name.c_str(), bytes->size() / 4, count);
             }
             for (size_t i = 0; i < count; ++i) {
                 const uint8_t* b = bytes->data() + i * 4;
@@ -353,17 +391,19 @@ struct TmxParser {
                                       (uint32_t(b[3]) << 24));
             }
         } else {
-            return fail("layer '" + layer.name + "': encoding '" + encoding + "' is not supported");
+            return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s': encoding '%s' is not supported",
+                                label.c_str(), layer.name.c_str(), encoding.c_str());
         }
         if (layer.tiles.size() != count) {
-            return fail("layer '" + layer.name + "' holds " + std::to_string(layer.tiles.size()) + " tiles for " +
-                        std::to_string(count) + " cells");
+            return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s' holds %zu tiles for %lu cells",
+                                label.c_str(), layer.name.c_str(), layer.tiles.size(), count);
         }
         return true;
     }
 
     bool readLayer(const XMLElement* e) {
-        if (map.layers_.size() >= TmxMapInfo::kMaxLayers) return fail("too many layers");
+        if (map.layers_.size() >= TmxMapInfo::kMaxLayers)
+            return GD_FAIL_KEEP(std::string(), keep, "%s: too many layers", label.c_str());
         TmxLayer layer;
         layer.name = textAttr(e, "name");
         int visible = 1;
@@ -376,12 +416,18 @@ struct TmxParser {
         layer.visible = visible != 0;
         layer.opacity = std::min(1.0f, std::max(0.0f, layer.opacity));
         size_t count = static_cast<size_t>(layer.width) * static_cast<size_t>(layer.height);
-        if (count > TmxMapInfo::kMaxTilesPerLayer) return fail("layer '" + layer.name + "' is too large");
-        if (totalTiles + count > TmxMapInfo::kMaxTilesTotal) return fail("the map's layers are too large together");
+        if (count > TmxMapInfo::kMaxTilesPerLayer)
+            return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s' is too large", label.c_str(),
+                                layer.name.c_str());
+        if (totalTiles + count > TmxMapInfo::kMaxTilesTotal)
+            return GD_FAIL_KEEP(std::string(), keep, "%s: the map's layers are too large together",
+                                label.c_str());
         totalTiles += count;
         readProperties(e, layer.properties);
         const XMLElement* data = e->FirstChildElement("data");
-        if (!data) return fail("layer '" + layer.name + "' has no data");
+        if (!data)
+            return GD_FAIL_KEEP(std::string(), keep, "%s: layer '%s' has no data", label.c_str(),
+                                layer.name.c_str());
         if (!decodeData(data, layer)) return false;
         map.layers_.push_back(std::move(layer));
         return true;
@@ -390,26 +436,44 @@ struct TmxParser {
     // Reads a template file once per map; null (with the error) when it cannot be used.
     const TmxTemplate* loadTemplate(const std::string& source, std::string& path) {
         path = tmxJoinPath(resourceDir, source);
-        if (!insideTree(path)) return fail("object template '" + source + "' is outside the assets"), nullptr;
+        if (!insideTree(path))
+            return GD_FAIL_KEEP(std::string(), keep, "%s: object template '%s' is outside the assets",
+                                label.c_str(), source.c_str()),
+                   nullptr;
         auto found = templates.find(path);
         if (found != templates.end()) return found->second.get();
-        if (templates.size() >= TmxMapInfo::kMaxTemplates) return fail("too many object templates"), nullptr;
+        if (templates.size() >= TmxMapInfo::kMaxTemplates)
+            return GD_FAIL_KEEP(std::string(), keep, "%s: too many object templates", label.c_str()), nullptr;
         const std::string text = FileUtils::getInstance().getStringFromFile(path);
-        if (text.empty()) return fail("object template '" + path + "' is missing or empty"), nullptr;
+        if (text.empty())
+            return GD_FAIL_KEEP(std::string(), keep, "%s: object template '%s' is missing or empty",
+                                label.c_str(), path.c_str()),
+                   nullptr;
         auto t = std::make_unique<TmxTemplate>();
         if (t->doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
-            return fail("object template '" + path + "' is not well-formed: " + t->doc.ErrorStr()), nullptr;
+            return GD_FAIL_KEEP(std::string(), keep, "%s: object template '%s' is not well-formed: %s",
+                                label.c_str(), path.c_str(), t->doc.ErrorStr()),
+                   nullptr;
         const XMLElement* root = t->doc.RootElement();
         if (!root || std::strcmp(root->Name(), "template") != 0)
-            return fail("object template '" + path + "' has no <template> root"), nullptr;
+            return GD_FAIL_KEEP(std::string(), keep, "%s: object template '%s' has no <template> root",
+                                label.c_str(), path.c_str()),
+                   nullptr;
         t->object = root->FirstChildElement("object");
-        if (!t->object) return fail("object template '" + path + "' holds no object"), nullptr;
+        if (!t->object)
+            return GD_FAIL_KEEP(std::string(), keep, "%s: object template '%s' holds no object",
+                                label.c_str(), path.c_str()),
+                   nullptr;
         if (const XMLElement* ts = root->FirstChildElement("tileset")) {
             int firstGid = 1;
             if (!intAttr(ts, "firstgid", firstGid, 1, 1, int64_t(kTmxGidMask))) return nullptr;
             t->tilesetFirstGid = static_cast<uint32_t>(firstGid);
             const std::string tsSource = textAttr(ts, "source");
-            if (tsSource.empty()) return fail("object template '" + path + "' has a tileset without a source"), nullptr;
+            if (tsSource.empty())
+                return GD_FAIL_KEEP(std::string(), keep,
+                                    "%s: object template '%s' has a tileset without a source", label.c_str(),
+                                    path.c_str()),
+                       nullptr;
             t->tilesetPath = tmxJoinPath(dirOf(path), tsSource);
         }
         return (templates[path] = std::move(t)).get();
@@ -433,20 +497,30 @@ struct TmxParser {
         if (!o->Attribute("gid") && t->object->Attribute("gid")) {
             int64_t raw = 0;
             if (!parseInt64(t->object->Attribute("gid"), raw) || raw < 0 || raw > 0xFFFFFFFFll)
-                return fail("object template '" + path + "' has a bad tile id"), nullptr;
+                return GD_FAIL_KEEP(std::string(), keep, "%s: object template '%s' has a bad tile id",
+                                    label.c_str(), path.c_str()),
+                       nullptr;
             const uint32_t gid = static_cast<uint32_t>(raw) & kTmxGidMask;
             if (gid == 0) return merged;
             if (t->tilesetPath.empty() || gid < t->tilesetFirstGid)
-                return fail("object template '" + path + "' uses tile " + std::to_string(gid) +
-                            " without a tileset that holds it"), nullptr;
+                return GD_FAIL_KEEP(std::string(), keep,
+                                    "%s: object template '%s' uses tile %d without a tileset that holds it",
+                                    label.c_str(), path.c_str(), gid),
+                       nullptr;
             const TmxTileset* mapTileset = nullptr;
             for (const auto& ts : map.tilesets_)
                 if (!ts.source.empty() && tmxJoinPath(resourceDir, ts.source) == t->tilesetPath) mapTileset = &ts;
             if (!mapTileset)
-                return fail("object template '" + path + "' uses the tileset '" + t->tilesetPath +
-                            "', which the map does not name"), nullptr;
+                return GD_FAIL_KEEP(
+                           std::string(), keep,
+                           "%s: object template '%s' uses the tileset '%s', which the map does not name",
+                           label.c_str(), path.c_str(), t->tilesetPath.c_str()),
+                       nullptr;
             const uint64_t mapped = uint64_t(mapTileset->firstGid) + (gid - t->tilesetFirstGid);
-            if (mapped > kTmxGidMask) return fail("object template '" + path + "': tile id out of range"), nullptr;
+            if (mapped > kTmxGidMask)
+                return GD_FAIL_KEEP(std::string(), keep, "%s: object template '%s': tile id out of range",
+                                    label.c_str(), path.c_str()),
+                       nullptr;
             merged->SetAttribute("gid", static_cast<unsigned>(uint32_t(mapped) | (uint32_t(raw) & kTmxFlagBits)));
         }
         return merged;
@@ -465,7 +539,8 @@ struct TmxParser {
         const float mapHeight = map.getPixelHeight();
         for (const XMLElement* element = e->FirstChildElement("object"); element;
              element = element->NextSiblingElement("object")) {
-            if (++totalObjects > TmxMapInfo::kMaxObjects) return fail("too many objects");
+            if (++totalObjects > TmxMapInfo::kMaxObjects)
+                return GD_FAIL_KEEP(std::string(), keep, "%s: too many objects", label.c_str());
             TmxObject obj;
             tinyxml2::XMLDocument scratch;
             const XMLElement* o = element;
@@ -477,7 +552,8 @@ struct TmxParser {
             int64_t gid = 0;
             if (const char* g = o->Attribute("gid")) {
                 if (!parseInt64(g, gid) || gid < 0 || gid > 0xFFFFFFFFll) {
-                    return fail("object in group '" + group.name + "' has a bad tile id");
+                    return GD_FAIL_KEEP(std::string(), keep, "%s: object in group '%s' has a bad tile id",
+                                        label.c_str(), group.name.c_str());
                 }
             }
             if (!intAttr(o, "id", obj.id, 0, 0, 0x7FFFFFFF) || !floatAttr(o, "x", obj.fileX, 0) ||
@@ -501,12 +577,15 @@ struct TmxParser {
     }
 
     bool readChildren(const XMLElement* parent, int depth) {
-        if (depth > 16) return fail("layer groups nest too deeply");
+        if (depth > 16)
+            return GD_FAIL_KEEP(std::string(), keep, "%s: layer groups nest too deeply", label.c_str());
         for (const XMLElement* c = parent->FirstChildElement(); c; c = c->NextSiblingElement()) {
             const char* n = c->Name();
             bool ok = true;
             if (std::strcmp(n, "tileset") == 0) {
-                ok = depth == 0 ? readTileset(c) : fail("a tileset inside a layer group");
+                ok = depth == 0 ? readTileset(c)
+                                : GD_FAIL_KEEP(std::string(), keep, "%s: a tileset inside a layer group",
+                                               label.c_str());
             } else if (std::strcmp(n, "layer") == 0) {
                 ok = readLayer(c);
             } else if (std::strcmp(n, "objectgroup") == 0) {
@@ -531,16 +610,19 @@ struct TmxParser {
                 }
                 int x = static_cast<int>(i % static_cast<size_t>(layer.width));
                 int y = static_cast<int>(i / static_cast<size_t>(layer.width));
-                return fail("layer '" + layer.name + "' cell (" + std::to_string(x) + ", " + std::to_string(y) +
-                            ") uses tile " + std::to_string(gid) + ", which no tileset provides");
+                return GD_FAIL_KEEP(std::string(), keep,
+                                    "%s: layer '%s' cell (%d, %d) uses tile %d, which no tileset provides",
+                                    label.c_str(), layer.name.c_str(), x, y, gid);
             }
         }
         for (const auto& group : map.objectGroups_) {
             for (const auto& o : group.objects) {
                 uint32_t gid = o.gid & kTmxGidMask;
                 if (gid != 0 && !map.getTilesetForGid(gid)) {
-                    return fail("object '" + o.name + "' in group '" + group.name + "' uses tile " +
-                                std::to_string(gid) + ", which no tileset provides");
+                    return GD_FAIL_KEEP(
+                        std::string(), keep,
+                        "%s: object '%s' in group '%s' uses tile %d, which no tileset provides",
+                        label.c_str(), o.name.c_str(), group.name.c_str(), gid);
                 }
             }
         }
@@ -550,15 +632,20 @@ struct TmxParser {
     bool run(const std::string& xml) {
         tinyxml2::XMLDocument doc;
         if (doc.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
-            return fail(std::string("not well-formed: ") + (doc.ErrorStr() ? doc.ErrorStr() : "?"));
+            return GD_FAIL_KEEP(std::string(), keep, "%s: not well-formed: %s", label.c_str(),
+                                ((doc.ErrorStr() ? doc.ErrorStr() : "?")));
         }
         const XMLElement* root = doc.RootElement();
-        if (!root || std::strcmp(root->Name(), "map") != 0) return fail("no <map> root element");
+        if (!root || std::strcmp(root->Name(), "map") != 0)
+            return GD_FAIL_KEEP(std::string(), keep, "%s: no <map> root element", label.c_str());
         map.orientation_ = root->Attribute("orientation") ? textAttr(root, "orientation") : "orthogonal";
-        if (map.orientation_ != "orthogonal") return fail("orientation '" + map.orientation_ + "' is not supported");
+        if (map.orientation_ != "orthogonal")
+            return GD_FAIL_KEEP(std::string(), keep, "%s: orientation '%s' is not supported", label.c_str(),
+                                map.orientation_.c_str());
         int infinite = 0;
         if (!intAttr(root, "infinite", infinite, 0, 0, 1)) return false;
-        if (infinite) return fail("infinite maps are not supported");
+        if (infinite)
+            return GD_FAIL_KEEP(std::string(), keep, "%s: infinite maps are not supported", label.c_str());
         if (!intAttr(root, "width", map.width_, 0, 1, TmxMapInfo::kMaxSide) ||
             !intAttr(root, "height", map.height_, 0, 1, TmxMapInfo::kMaxSide) ||
             !intAttr(root, "tilewidth", map.tileWidth_, 0, 1, 65536) ||
@@ -566,7 +653,8 @@ struct TmxParser {
             return false;
         }
         if (map.width_ <= 0 || map.height_ <= 0 || map.tileWidth_ <= 0 || map.tileHeight_ <= 0) {
-            return fail("the map needs width, height, tilewidth and tileheight");
+            return GD_FAIL_KEEP(std::string(), keep,
+                                "%s: the map needs width, height, tilewidth and tileheight", label.c_str());
         }
         map.backgroundColor_ = textAttr(root, "backgroundcolor");
         readProperties(root, map.properties_);
@@ -575,10 +663,8 @@ struct TmxParser {
     }
 };
 
-bool TmxMapInfo::fail(const std::string& message, const char* file, int line) {
-    const std::string what =
-        (filename_.empty() ? std::string("tiled map") : "tiled map " + filename_) + ": " + message;
-    return failAt(file, line, std::string(), &error_, "%s", what.c_str());
+std::string TmxMapInfo::label() const {
+    return filename_.empty() ? std::string("tiled map") : "tiled map " + filename_;
 }
 
 void TmxMapInfo::clear() {
@@ -597,7 +683,7 @@ bool TmxMapInfo::loadFile(const std::string& filename) {
     filename_ = filename;
     Bytes data;
     if (filename.empty() || !FileUtils::getInstance().getDataFromFile(filename, data)) {
-        return fail("the file cannot be read");
+        return GD_FAIL_KEEP(std::string(), &error_, "%s: the file cannot be read", label().c_str());
     }
     return parseNamed(std::string(data.begin(), data.end()), dirOf(filename), filename);
 }

@@ -143,8 +143,8 @@ public:
 
 private:
     bool parseNamed(const std::string& xml, const std::string& resourceDir, const std::string& name);
-    // Refuses the map: keeps "tiled map <file>: <message> (<where>)" as the last error and logs it.
-    bool fail(const std::string& message, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+    // "tiled map <file>": how a refused map is named in its last error and the log.
+    std::string label() const;
     void clear();
 
     std::string error_;

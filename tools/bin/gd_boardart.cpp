@@ -14,6 +14,7 @@
 
 #include "PictureWriter.h"
 #include "SpriteSheetWriter.h"
+#include "engine/base/ParseInt.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ Canvas piece(const std::string& name) {
         // The edges it blocks: left, up, right, down, as the stick table says.
         static const unsigned kEdges[15] = {1, 2, 4, 8, 8 | 1, 2 | 1, 2 | 4, 8 | 4, 2 | 8 | 1, 2 | 1 | 4,
                                             2 | 8 | 4, 8 | 1 | 4, 1 | 4, 2 | 8, 15};
-        const int n = std::atoi(after("stick_").c_str());
+        const int n = engine::leadingInt(after("stick_"));
         const unsigned e = kEdges[std::max(0, std::min(14, n))];
         const uint32_t col = 0x6A4020FF;
         if (e & 1) c.fillRect(0, 0, 8, kFrame, col);

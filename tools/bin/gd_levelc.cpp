@@ -14,6 +14,7 @@
 #include "LevelSource.h"
 #include "LevelWriter.h"
 #include "OutputStream.h"
+#include "engine/base/ParseInt.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ int levelNumberOf(const std::string& path) {
         return 0;
     const std::string digits = base.substr(prefix.size(), base.size() - prefix.size() - suffix.size());
     if (digits.empty() || digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
-    return std::stoi(digits);
+    int n = 0;
+    return engine::parseInt(digits, n) ? n : 0;
 }
 
 int usage() {

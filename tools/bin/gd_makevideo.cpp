@@ -5,6 +5,7 @@
 #include <string>
 
 #include "VideoWriter.h"
+#include "engine/base/ParseInt.h"
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 6) {
@@ -13,10 +14,10 @@ int main(int argc, char** argv) {
     }
     int w = 160, h = 90, fps = 30, frames = 60;
     if (argc == 6) {
-        w = std::atoi(argv[2]);
-        h = std::atoi(argv[3]);
-        fps = std::atoi(argv[4]);
-        frames = std::atoi(argv[5]);
+        w = engine::leadingInt(argv[2]);
+        h = engine::leadingInt(argv[3]);
+        fps = engine::leadingInt(argv[4]);
+        frames = engine::leadingInt(argv[5]);
         if (w < 2 || h < 2 || w > 4096 || h > 4096 || fps < 1 || fps > 120 || frames < 1 || frames > 10000) {
             std::fprintf(stderr, "gd_makevideo: sizes 2..4096 (even), 1..120 fps, 1..10000 frames\n");
             return 2;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SkeletonCompiler.h"
+#include "engine/base/ParseInt.h"
 
 namespace {
 int usage() {
@@ -15,11 +16,7 @@ int usage() {
     return 2;
 }
 bool side(const char* text, int& out) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (!end || *end || v < 16 || v > 8192) return false;
-    out = int(v);
-    return true;
+    return engine::parseInt(text, out, 16, 8192, engine::kIntBlanksBefore);
 }
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "ActionFileWriter.h"
 
+#include "engine/base/Fail.h"
 #include "qelCore/base/InputStream.h"
 
 namespace tools {
@@ -15,12 +16,11 @@ struct Writer {
     OutputStream& out;
     std::string error;
 
-    bool fail(const std::string& why) {
-        if (error.empty()) error = why;
-        return false;
-    }
+    // Where a failure keeps its reason: only the first one is kept.
+    std::string* keep() { return error.empty() ? &error : nullptr; }
     bool count(size_t n, const std::string& what) {
-        if (n > OutputStream::kMaxCount) return fail(what + ": more than 32767");
+        if (n > OutputStream::kMaxCount)
+            return GD_FAIL_KEEP("action writer", keep(), "%s: more than 32767", what.c_str());
         out.WriteJInt16(static_cast<int16_t>(n));
         return true;
     }
@@ -32,11 +32,15 @@ struct Writer {
     bool node(const ActionNode& n, const std::string& at) {
         out.WriteJInt16(n.type);
         if (n.type < 0) {
-            if (!n.slots.empty() || !n.children.empty()) return fail(at + ": a node of a negative type has no slots or children");
+            if (!n.slots.empty() || !n.children.empty())
+                return GD_FAIL_KEEP("action writer", keep(),
+                                    "%s: a node of a negative type has no slots or children", at.c_str());
             return true;
         }
         if (n.slotCountOverride != ActionNode::kNoOverride) {
-            if (!fits16(n.slotCountOverride)) return fail(at + ": slot count override outside 16 bits");
+            if (!fits16(n.slotCountOverride))
+                return GD_FAIL_KEEP("action writer", keep(), "%s: slot count override outside 16 bits",
+                                    at.c_str());
             out.WriteJInt16(static_cast<int16_t>(n.slotCountOverride));
         } else if (!count(n.slots.size(), at + " slots")) {
             return false;
@@ -47,15 +51,21 @@ struct Writer {
             const std::string where = at + " slot " + std::to_string(i);
             const int kind = elements && i < elements->size() ? (*elements)[i] : 0;
             if (!actionKindIsKnown(kind)) {
-                if (s.present) return fail(where + ": the schema stores nothing in this slot");
+                if (s.present)
+                    return GD_FAIL_KEEP("action writer", keep(), "%s: the schema stores nothing in this slot",
+                                        where.c_str());
                 continue;
             }
-            if (!s.present) return fail(where + ": the schema stores a value of kind " + std::to_string(kind));
+            if (!s.present)
+                return GD_FAIL_KEEP("action writer", keep(), "%s: the schema stores a value of kind %d",
+                                    where.c_str(), kind);
             switch (kind) {
                 case kActionInt32:
                 case kActionFloat: out.WriteJInt32(s.a); break;
                 case kActionInt16:
-                    if (!fits16(s.a)) return fail(where + ": value outside 16 bits");
+                    if (!fits16(s.a))
+                        return GD_FAIL_KEEP("action writer", keep(), "%s: value outside 16 bits",
+                                            where.c_str());
                     out.WriteJInt16(static_cast<int16_t>(s.a));
                     break;
                 case kActionPoint:
@@ -69,12 +79,16 @@ struct Writer {
                     out.WriteJInt32(s.c);
                     break;
                 case kActionString:
-                    if (!out.WriteStringUTF8(s.text)) return fail(where + ": text longer than 32767 bytes");
+                    if (!out.WriteStringUTF8(s.text))
+                        return GD_FAIL_KEEP("action writer", keep(), "%s: text longer than 32767 bytes",
+                                            where.c_str());
                     break;
             }
         }
         if (n.childCountOverride != ActionNode::kNoOverride) {
-            if (!fits16(n.childCountOverride)) return fail(at + ": child count override outside 16 bits");
+            if (!fits16(n.childCountOverride))
+                return GD_FAIL_KEEP("action writer", keep(), "%s: child count override outside 16 bits",
+                                    at.c_str());
             out.WriteJInt16(static_cast<int16_t>(n.childCountOverride));
         } else if (!count(n.children.size(), at + " children")) {
             return false;
@@ -88,7 +102,9 @@ struct Writer {
         if (!count(file.types.size(), "action types")) return false;
         for (size_t t = 0; t < file.types.size(); ++t) {
             const ActionTypeSchema& type = file.types[t];
-            if (!out.WriteStringUTF8(type.name)) return fail("action type " + std::to_string(t) + ": name longer than 32767 bytes");
+            if (!out.WriteStringUTF8(type.name))
+                return GD_FAIL_KEEP("action writer", keep(), "action type %zu: name longer than 32767 bytes",
+                                    t);
             if (!count(type.elements.size(), "action type " + std::to_string(t) + " elements")) return false;
             for (int16_t e : type.elements) out.WriteJInt16(e);
         }
@@ -123,30 +139,43 @@ struct Reader {
     Reader(const uint8_t* data, size_t size, ActionFile& f, int depth)
         : in(data, static_cast<unsigned long>(size)), file(f), maxDepth(depth) {}
 
-    bool fail(const std::string& why) {
-        if (error.empty()) error = why + " (at byte " + std::to_string(in.tell()) + ")";
-        return false;
+    // Where a failure keeps its reason: only the first one is kept.
+    std::string* keep() { return error.empty() ? &error : nullptr; }
+    bool ok() {
+        return in.failed()
+                   ? GD_FAIL_KEEP("action file", keep(), "the file ends early (at byte %lu)", in.tell())
+                   : true;
     }
-    bool ok() { return in.failed() ? fail("the file ends early") : true; }
     bool count(const std::string& what, uint64_t minBytes, size_t& n) {
         const int16_t v = in.ReadJInt16();
         if (!ok()) return false;
-        if (v < 0) return fail(what + " count " + std::to_string(v) + " is negative");
+        if (v < 0)
+            return GD_FAIL_KEEP("action file", keep(), "%s count %d is negative (at byte %lu)", what.c_str(),
+                                v, in.tell());
         n = static_cast<size_t>(v);
         if (n * minBytes > in.remaining())
-            return fail(what + " count " + std::to_string(n) + " does not fit in the bytes left");
+            return GD_FAIL_KEEP("action file", keep(),
+                                "%s count %zu does not fit in the bytes left (at byte %lu)", what.c_str(), n,
+                                in.tell());
         return true;
     }
     bool node(ActionNode& n, int depth) {
-        if (depth > maxDepth) return fail("an action tree is nested deeper than " + std::to_string(maxDepth) + " levels");
+        if (depth > maxDepth)
+            return GD_FAIL_KEEP("action file", keep(),
+                                "an action tree is nested deeper than %d levels (at byte %lu)", maxDepth,
+                                in.tell());
         n.type = in.ReadJInt16();
         if (!ok()) return false;
         if (n.type < 0) return true;
         const int16_t slots = in.ReadJInt16();
         if (!ok()) return false;
-        if (slots < 0) return fail("slot count " + std::to_string(slots) + " is negative");
+        if (slots < 0)
+            return GD_FAIL_KEEP("action file", keep(), "slot count %d is negative (at byte %lu)", slots,
+                                in.tell());
         totalSlots += static_cast<size_t>(slots);
-        if (totalSlots > kMaxTotalSlots) return fail("more than " + std::to_string(kMaxTotalSlots) + " slots in all");
+        if (totalSlots > kMaxTotalSlots)
+            return GD_FAIL_KEEP("action file", keep(), "more than %lu slots in all (at byte %lu)",
+                                kMaxTotalSlots, in.tell());
         const std::vector<int16_t>* elements =
             static_cast<size_t>(n.type) < file.types.size() ? &file.types[static_cast<size_t>(n.type)].elements : nullptr;
         n.slots.resize(static_cast<size_t>(slots));
@@ -199,7 +228,9 @@ struct Reader {
             ActionEntry& e = file.actions[a];
             const int8_t hasInit = in.ReadInt8();
             if (!ok()) return false;
-            if (hasInit != 0 && hasInit != 1) return fail("action " + std::to_string(a) + ": start-state flag " + std::to_string(hasInit));
+            if (hasInit != 0 && hasInit != 1)
+                return GD_FAIL_KEEP("action file", keep(), "action %zu: start-state flag %d (at byte %lu)", a,
+                                    hasInit, in.tell());
             e.hasInit = hasInit == 1;
             if (e.hasInit) {
                 e.init.x = in.ReadJInt32();
@@ -213,11 +244,16 @@ struct Reader {
             }
             const int16_t hasTree = in.ReadJInt16();
             if (!ok()) return false;
-            if (hasTree != 0 && hasTree != 1) return fail("action " + std::to_string(a) + ": tree flag " + std::to_string(hasTree));
+            if (hasTree != 0 && hasTree != 1)
+                return GD_FAIL_KEEP("action file", keep(), "action %zu: tree flag %d (at byte %lu)", a,
+                                    hasTree, in.tell());
             e.hasTree = hasTree == 1;
             if (e.hasTree && !node(e.tree, 1)) return false;
         }
-        if (in.remaining() != 0) return fail(std::to_string(in.remaining()) + " bytes after the last control action");
+        if (in.remaining() != 0)
+            return GD_FAIL_KEEP("action file", keep(),
+                                "%lu bytes after the last control action (at byte %lu)", in.remaining(),
+                                in.tell());
         return true;
     }
 };

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "SourceJson.h"
+#include "engine/base/Fail.h"
+#include "engine/base/ParseInt.h"
 
 namespace tools {
 
@@ -79,11 +81,6 @@ struct Parser {
     std::map<std::string, int> typeByName;  // unique names only
     size_t totalSlots = 0;
 
-    bool fail(const std::string& where, const std::string& why) {
-        error = where + ": " + why;
-        return false;
-    }
-
     bool kind(const Value& v, int16_t& out) {
         if (v.IsString()) {
             for (const KindName& k : kKindNames)
@@ -98,32 +95,44 @@ struct Parser {
     }
 
     bool types(const Value& list) {
-        if (!list.IsArray()) return fail(source, "\"types\" must be a list");
-        if (list.Size() > 0x7FFF) return fail(source, "more than 32767 types");
+        if (!list.IsArray())
+            return GD_FAIL_KEEP("action source", &error, "%s: \"types\" must be a list", source.c_str());
+        if (list.Size() > 0x7FFF)
+            return GD_FAIL_KEEP("action source", &error, "%s: more than 32767 types", source.c_str());
         std::map<std::string, int> seen;
         for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
             const Value& t = list[i];
             const std::string at = source + ": type entry " + std::to_string(i);
-            if (!t.IsObject()) return fail(at, "not an object");
+            if (!t.IsObject()) return GD_FAIL_KEEP("action source", &error, "%s: not an object", at.c_str());
             if (!onlyKeys(t, {"type", "name", "slots"}, at, error)) return false;
             int64_t number = -1;
             if (!json::getInt(t, "type", number, true, at, error)) return false;
-            if (number != static_cast<int64_t>(i)) return fail(at, "\"type\" must be " + std::to_string(i) + " (types are listed in order)");
+            if (number != static_cast<int64_t>(i))
+                return GD_FAIL_KEEP("action source", &error,
+                                    "%s: \"type\" must be %d (types are listed in order)", at.c_str(), i);
             ActionTypeSchema schema;
             auto name = t.FindMember("name");
-            if (name == t.MemberEnd() || !name->value.IsString()) return fail(at, "\"name\" must be a string");
+            if (name == t.MemberEnd() || !name->value.IsString())
+                return GD_FAIL_KEEP("action source", &error, "%s: \"name\" must be a string", at.c_str());
             schema.name = text(name->value);
-            if (schema.name.size() > 0x7FFF) return fail(at, "name longer than 32767 bytes");
-            if (!schema.name.empty() && schema.name[0] == '@') return fail(at, "names starting with '@' are reserved");
+            if (schema.name.size() > 0x7FFF)
+                return GD_FAIL_KEEP("action source", &error, "%s: name longer than 32767 bytes", at.c_str());
+            if (!schema.name.empty() && schema.name[0] == '@')
+                return GD_FAIL_KEEP("action source", &error, "%s: names starting with '@' are reserved",
+                                    at.c_str());
             auto slots = t.FindMember("slots");
-            if (slots == t.MemberEnd() || !slots->value.IsArray()) return fail(at, "\"slots\" must be a list");
-            if (slots->value.Size() > 0x7FFF) return fail(at, "more than 32767 slots");
+            if (slots == t.MemberEnd() || !slots->value.IsArray())
+                return GD_FAIL_KEEP("action source", &error, "%s: \"slots\" must be a list", at.c_str());
+            if (slots->value.Size() > 0x7FFF)
+                return GD_FAIL_KEEP("action source", &error, "%s: more than 32767 slots", at.c_str());
             for (rapidjson::SizeType k = 0; k < slots->value.Size(); ++k) {
                 int16_t kd = 0;
                 if (!kind(slots->value[k], kd))
-                    return fail(at + " slot " + std::to_string(k),
-                                "a kind is \"int32\", \"int16\", \"float\", \"point\", \"pointFloat\", \"point3\", "
-                                "\"string\" or the number of another kind");
+                    return GD_FAIL_KEEP(
+                        "action source", &error,
+                        "%s slot %u: a kind is \"int32\", \"int16\", \"float\", \"point\", \"pointFloat\", "
+                        "\"point3\", \"string\" or the number of another kind",
+                        at.c_str(), k);
                 schema.elements.push_back(kd);
             }
             if (!schema.name.empty()) ++seen[schema.name];
@@ -138,71 +147,109 @@ struct Parser {
         int32_t n[3] = {0, 0, 0};
         switch (kd) {
             case kActionInt32:
-                if (!v.IsInt64() || !fits32(v.GetInt64())) return fail(at, "an int32 slot needs a 32-bit integer");
+                if (!v.IsInt64() || !fits32(v.GetInt64()))
+                    return GD_FAIL_KEEP("action source", &error, "%s: an int32 slot needs a 32-bit integer",
+                                        at.c_str());
                 out = ActionSlot::Int(static_cast<int32_t>(v.GetInt64()));
                 return true;
             case kActionInt16:
-                if (!v.IsInt64() || !fits16(v.GetInt64())) return fail(at, "an int16 slot needs an integer in -32768..32767");
+                if (!v.IsInt64() || !fits16(v.GetInt64()))
+                    return GD_FAIL_KEEP("action source", &error,
+                                        "%s: an int16 slot needs an integer in -32768..32767", at.c_str());
                 out = ActionSlot::Int(static_cast<int32_t>(v.GetInt64()));
                 return true;
             case kActionFloat:
-                if (!hundredths(v, n[0])) return fail(at, "a float slot needs a number with at most two decimals");
+                if (!hundredths(v, n[0]))
+                    return GD_FAIL_KEEP("action source", &error,
+                                        "%s: a float slot needs a number with at most two decimals",
+                                        at.c_str());
                 out = ActionSlot::FloatRaw(n[0]);
                 return true;
             case kActionPoint:
-                if (!intList(v, 2, n, false)) return fail(at, "a point slot needs [x, y] (32-bit integers)");
+                if (!intList(v, 2, n, false))
+                    return GD_FAIL_KEEP("action source", &error,
+                                        "%s: a point slot needs [x, y] (32-bit integers)", at.c_str());
                 out = ActionSlot::Point(n[0], n[1]);
                 return true;
             case kActionPointFloat:
-                if (!intList(v, 2, n, true)) return fail(at, "a pointFloat slot needs [x, y] with at most two decimals");
+                if (!intList(v, 2, n, true))
+                    return GD_FAIL_KEEP("action source", &error,
+                                        "%s: a pointFloat slot needs [x, y] with at most two decimals",
+                                        at.c_str());
                 out = ActionSlot::Point(n[0], n[1]);
                 return true;
             case kActionPoint3:
-                if (!intList(v, 3, n, false)) return fail(at, "a point3 slot needs [x, y, z] (32-bit integers)");
+                if (!intList(v, 3, n, false))
+                    return GD_FAIL_KEEP("action source", &error,
+                                        "%s: a point3 slot needs [x, y, z] (32-bit integers)", at.c_str());
                 out = ActionSlot::Point3(n[0], n[1], n[2]);
                 return true;
             case kActionString:
-                if (!v.IsString()) return fail(at, "a string slot needs a string");
-                if (v.GetStringLength() > 0x7FFF) return fail(at, "text longer than 32767 bytes");
+                if (!v.IsString())
+                    return GD_FAIL_KEEP("action source", &error, "%s: a string slot needs a string",
+                                        at.c_str());
+                if (v.GetStringLength() > 0x7FFF)
+                    return GD_FAIL_KEEP("action source", &error, "%s: text longer than 32767 bytes",
+                                        at.c_str());
                 out = ActionSlot::Text(text(v));
                 return true;
             default:
-                if (!v.IsNull()) return fail(at, "this slot reads nothing (its kind is unknown or it is past the schema): write null");
+                if (!v.IsNull())
+                    return GD_FAIL_KEEP("action source", &error,
+                                        "%s: this slot reads nothing (its kind is unknown or it is past the "
+                                        "schema): write null",
+                                        at.c_str());
                 out = ActionSlot::None();
                 return true;
         }
     }
 
     bool node(const Value& v, ActionNode& out, const std::string& at, int depth) {
-        if (depth > kMaxDepth) return fail(at, "the tree is nested deeper than " + std::to_string(kMaxDepth) + " levels");
-        if (!v.IsObject()) return fail(at, "a node is an object with \"type\" (and \"slots\", \"children\")");
+        if (depth > kMaxDepth)
+            return GD_FAIL_KEEP("action source", &error, "%s: the tree is nested deeper than %d levels",
+                                at.c_str(), kMaxDepth);
+        if (!v.IsObject())
+            return GD_FAIL_KEEP("action source", &error,
+                                "%s: a node is an object with \"type\" (and \"slots\", \"children\")",
+                                at.c_str());
         if (!onlyKeys(v, {"type", "slots", "children"}, at, error)) return false;
         auto type = v.FindMember("type");
-        if (type == v.MemberEnd()) return fail(at, "\"type\" is missing");
+        if (type == v.MemberEnd())
+            return GD_FAIL_KEEP("action source", &error, "%s: \"type\" is missing", at.c_str());
         if (type->value.IsString()) {
             auto it = typeByName.find(text(type->value));
-            if (it == typeByName.end()) return fail(at, "no type (or more than one) is named \"" + text(type->value) + "\"");
+            if (it == typeByName.end())
+                return GD_FAIL_KEEP("action source", &error, "%s: no type (or more than one) is named \"%s\"",
+                                    at.c_str(), text(type->value).c_str());
             out.type = static_cast<int16_t>(it->second);
         } else if (type->value.IsInt64() && fits16(type->value.GetInt64())) {
             out.type = static_cast<int16_t>(type->value.GetInt64());
         } else {
-            return fail(at, "\"type\" must be a type name or a number in -32768..32767");
+            return GD_FAIL_KEEP("action source", &error,
+                                "%s: \"type\" must be a type name or a number in -32768..32767", at.c_str());
         }
         const std::string here = at + " (" + std::to_string(out.type) + ")";
         auto slots = v.FindMember("slots");
         auto children = v.FindMember("children");
         if (out.type < 0) {
             if (slots != v.MemberEnd() || children != v.MemberEnd())
-                return fail(here, "a node of a negative type ends after its type: no \"slots\" or \"children\"");
+                return GD_FAIL_KEEP(
+                    "action source", &error,
+                    "%s: a node of a negative type ends after its type: no \"slots\" or \"children\"",
+                    here.c_str());
             return true;
         }
         const std::vector<int16_t>* schema =
             static_cast<size_t>(out.type) < file.types.size() ? &file.types[static_cast<size_t>(out.type)].elements : nullptr;
         if (slots != v.MemberEnd()) {
-            if (!slots->value.IsArray()) return fail(here, "\"slots\" must be a list");
-            if (slots->value.Size() > 0x7FFF) return fail(here, "more than 32767 slots");
+            if (!slots->value.IsArray())
+                return GD_FAIL_KEEP("action source", &error, "%s: \"slots\" must be a list", here.c_str());
+            if (slots->value.Size() > 0x7FFF)
+                return GD_FAIL_KEEP("action source", &error, "%s: more than 32767 slots", here.c_str());
             totalSlots += slots->value.Size();
-            if (totalSlots > kMaxTotalSlots) return fail(here, "more than " + std::to_string(kMaxTotalSlots) + " slots in all");
+            if (totalSlots > kMaxTotalSlots)
+                return GD_FAIL_KEEP("action source", &error, "%s: more than %lu slots in all", here.c_str(),
+                                    kMaxTotalSlots);
             out.slots.resize(slots->value.Size());
             for (rapidjson::SizeType k = 0; k < slots->value.Size(); ++k) {
                 const int kd = schema && k < schema->size() ? (*schema)[k] : 0;
@@ -210,8 +257,10 @@ struct Parser {
             }
         }
         if (children != v.MemberEnd()) {
-            if (!children->value.IsArray()) return fail(here, "\"children\" must be a list");
-            if (children->value.Size() > 0x7FFF) return fail(here, "more than 32767 children");
+            if (!children->value.IsArray())
+                return GD_FAIL_KEEP("action source", &error, "%s: \"children\" must be a list", here.c_str());
+            if (children->value.Size() > 0x7FFF)
+                return GD_FAIL_KEEP("action source", &error, "%s: more than 32767 children", here.c_str());
             out.children.resize(children->value.Size());
             for (rapidjson::SizeType c = 0; c < children->value.Size(); ++c)
                 if (!node(children->value[c], out.children[c], here + " child " + std::to_string(c), depth + 1)) return false;
@@ -220,21 +269,29 @@ struct Parser {
     }
 
     bool start(const Value& v, ActionStartState& s, const std::string& at) {
-        if (!v.IsObject()) return fail(at, "\"start\" must be an object");
+        if (!v.IsObject())
+            return GD_FAIL_KEEP("action source", &error, "%s: \"start\" must be an object", at.c_str());
         if (!onlyKeys(v, {"position", "scale", "rotation", "color"}, at, error)) return false;
         int32_t n[4];
         if (auto it = v.FindMember("position"); it != v.MemberEnd()) {
-            if (!intList(it->value, 2, n, false)) return fail(at, "\"position\" is [x, y] (32-bit integers)");
+            if (!intList(it->value, 2, n, false))
+                return GD_FAIL_KEEP("action source", &error, "%s: \"position\" is [x, y] (32-bit integers)",
+                                    at.c_str());
             s.x = n[0];
             s.y = n[1];
         }
         if (auto it = v.FindMember("scale"); it != v.MemberEnd()) {
-            if (!intList(it->value, 2, n, true)) return fail(at, "\"scale\" is [x, y] with at most two decimals");
+            if (!intList(it->value, 2, n, true))
+                return GD_FAIL_KEEP("action source", &error,
+                                    "%s: \"scale\" is [x, y] with at most two decimals", at.c_str());
             s.scaleX = n[0];
             s.scaleY = n[1];
         }
         if (auto it = v.FindMember("rotation"); it != v.MemberEnd()) {
-            if (!intList(it->value, 3, n, false, true)) return fail(at, "\"rotation\" is [x, y, z] in whole degrees (-32768..32767)");
+            if (!intList(it->value, 3, n, false, true))
+                return GD_FAIL_KEEP("action source", &error,
+                                    "%s: \"rotation\" is [x, y, z] in whole degrees (-32768..32767)",
+                                    at.c_str());
             s.rotX = static_cast<int16_t>(n[0]);
             s.rotY = static_cast<int16_t>(n[1]);
             s.rotZ = static_cast<int16_t>(n[2]);
@@ -242,7 +299,9 @@ struct Parser {
         if (auto it = v.FindMember("color"); it != v.MemberEnd()) {
             bool ok = intList(it->value, 4, n, false);
             for (int i = 0; ok && i < 4; ++i) ok = n[i] >= 0 && n[i] <= 255;
-            if (!ok) return fail(at, "\"color\" is [red, green, blue, alpha], each 0..255");
+            if (!ok)
+                return GD_FAIL_KEEP("action source", &error,
+                                    "%s: \"color\" is [red, green, blue, alpha], each 0..255", at.c_str());
             s.argb = (uint32_t(n[3]) << 24) | (uint32_t(n[0]) << 16) | (uint32_t(n[1]) << 8) | uint32_t(n[2]);
         }
         return true;
@@ -251,27 +310,36 @@ struct Parser {
     bool actions(const Value& doc) {
         int64_t count = -1;
         if (!json::getInt(doc, "count", count, true, source, error)) return false;
-        if (count < 0 || count > 0x7FFF) return fail(source, "\"count\" is outside 0..32767");
+        if (count < 0 || count > 0x7FFF)
+            return GD_FAIL_KEEP("action source", &error, "%s: \"count\" is outside 0..32767", source.c_str());
         file.actions.assign(static_cast<size_t>(count), ActionEntry());
         auto list = doc.FindMember("actions");
-        if (list == doc.MemberEnd() || !list->value.IsArray()) return fail(source, "\"actions\" must be a list");
+        if (list == doc.MemberEnd() || !list->value.IsArray())
+            return GD_FAIL_KEEP("action source", &error, "%s: \"actions\" must be a list", source.c_str());
         int64_t last = -1;
         for (rapidjson::SizeType i = 0; i < list->value.Size(); ++i) {
             const Value& a = list->value[i];
             std::string at = source + ": action entry " + std::to_string(i);
-            if (!a.IsObject()) return fail(at, "not an object");
+            if (!a.IsObject()) return GD_FAIL_KEEP("action source", &error, "%s: not an object", at.c_str());
             if (!onlyKeys(a, {"number", "name", "start", "action"}, at, error)) return false;
             int64_t number = -1;
             if (!json::getInt(a, "number", number, true, at, error)) return false;
             at = source + ": action " + std::to_string(number);
-            if (number <= last) return fail(at, "numbers must be listed in ascending order, each once");
-            if (number >= count) return fail(at, "the number is not below \"count\" (" + std::to_string(count) + ")");
+            if (number <= last)
+                return GD_FAIL_KEEP("action source", &error,
+                                    "%s: numbers must be listed in ascending order, each once", at.c_str());
+            if (number >= count)
+                return GD_FAIL_KEEP("action source", &error, "%s: the number is not below \"count\" (%ld)",
+                                    at.c_str(), count);
             last = number;
             ActionEntry& e = file.actions[static_cast<size_t>(number)];
             if (auto it = a.FindMember("name"); it != a.MemberEnd()) {
-                if (!it->value.IsString() || it->value.GetStringLength() == 0) return fail(at, "\"name\" must be a non-empty string");
+                if (!it->value.IsString() || it->value.GetStringLength() == 0)
+                    return GD_FAIL_KEEP("action source", &error, "%s: \"name\" must be a non-empty string",
+                                        at.c_str());
                 e.name = text(it->value);
-                if (e.name.size() > 0x7FFF - 32) return fail(at, "name too long");
+                if (e.name.size() > 0x7FFF - 32)
+                    return GD_FAIL_KEEP("action source", &error, "%s: name too long", at.c_str());
                 at += " (" + e.name + ")";
             }
             if (auto it = a.FindMember("start"); it != a.MemberEnd()) {
@@ -390,14 +458,12 @@ bool parseNameType(const ActionTypeSchema& t, size_t actionCount, size_t& number
     if (!t.elements.empty() || t.name.compare(0, prefix.size(), prefix) != 0) return false;
     const size_t space = t.name.find(' ', prefix.size());
     if (space == std::string::npos || space == prefix.size() || space + 1 >= t.name.size()) return false;
-    size_t n = 0;
-    for (size_t i = prefix.size(); i < space; ++i) {
-        const char c = t.name[i];
-        if (c < '0' || c > '9' || n > 100000) return false;
-        n = n * 10 + size_t(c - '0');
-    }
-    if (std::to_string(n) != t.name.substr(prefix.size(), space - prefix.size()) || n >= actionCount) return false;
-    number = n;
+    const std::string digits = t.name.substr(prefix.size(), space - prefix.size());
+    long long n = 0;  // digits only, without leading zeros
+    if (!engine::parseInt(digits, n, 0, static_cast<long long>(actionCount) - 1, engine::kIntNoPlus) ||
+        std::to_string(n) != digits)
+        return false;
+    number = static_cast<size_t>(n);
     name = t.name.substr(space + 1);
     return true;
 }

@@ -1,11 +1,11 @@
 #include "ClipSource.h"
 
-#include "SourceJson.h"
-
 #include <cstdio>
 #include <functional>
 #include <initializer_list>
 
+#include "SourceJson.h"
+#include "engine/base/Fail.h"
 #include "qelCore/base/InputStream.h"
 #include "qelCore/component/editorData/AnimationData.h"
 
@@ -18,27 +18,30 @@ using rapidjson::Value;
 struct Ctx {
     std::string source;
     std::string& error;
-    bool fail(const std::string& where, const std::string& what) {
-        error = source + ": " + where + ": " + what;
-        return false;
-    }
 };
 
 bool onlyKeys(Ctx& c, const Value& obj, const std::string& where, std::initializer_list<const char*> keys) {
-    if (!obj.IsObject()) return c.fail(where, "must be an object");
+    if (!obj.IsObject())
+        return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: must be an object", c.source.c_str(),
+                            where.c_str());
     for (auto m = obj.MemberBegin(); m != obj.MemberEnd(); ++m) {
         bool known = false;
         for (const char* k : keys) known = known || m->name.GetString() == std::string(k);
-        if (!known) return c.fail(where, std::string("unknown key \"") + m->name.GetString() + "\"");
+        if (!known)
+            return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: unknown key \"%s\"", c.source.c_str(),
+                                where.c_str(), m->name.GetString());
     }
     return true;
 }
 
 bool intIn(Ctx& c, const Value& v, const std::string& where, int64_t lo, int64_t hi, int64_t& out) {
-    if (!v.IsInt64()) return c.fail(where, "must be a whole number");
+    if (!v.IsInt64())
+        return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: must be a whole number", c.source.c_str(),
+                            where.c_str());
     out = v.GetInt64();
     if (out < lo || out > hi)
-        return c.fail(where, std::to_string(out) + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
+        return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: %ld is outside %ld..%ld", c.source.c_str(),
+                            where.c_str(), out, lo, hi);
     return true;
 }
 
@@ -46,7 +49,10 @@ template <typename T>
 bool field(Ctx& c, const Value& obj, const char* key, const std::string& where, T& out, bool required,
            int64_t lo, int64_t hi) {
     auto m = obj.FindMember(key);
-    if (m == obj.MemberEnd()) return required ? c.fail(where, std::string("needs \"") + key + "\"") : true;
+    if (m == obj.MemberEnd())
+        return required ? GD_FAIL_KEEP("clip source", &c.error, "%s: %s: needs \"%s\"", c.source.c_str(),
+                                       where.c_str(), key)
+                        : true;
     int64_t v = 0;
     if (!intIn(c, m->value, where + "." + key, lo, hi, v)) return false;
     out = static_cast<T>(v);
@@ -57,11 +63,14 @@ const Value* array(Ctx& c, const Value& obj, const char* key, const std::string&
     ok = true;
     auto m = obj.FindMember(key);
     if (m == obj.MemberEnd()) {
-        if (required) ok = c.fail(where, std::string("needs \"") + key + "\"");
+        if (required)
+            ok = GD_FAIL_KEEP("clip source", &c.error, "%s: %s: needs \"%s\"", c.source.c_str(),
+                              where.c_str(), key);
         return nullptr;
     }
     if (!m->value.IsArray()) {
-        ok = c.fail(where + "." + key, "must be a list");
+        ok = GD_FAIL_KEEP("clip source", &c.error, "%s: %s.%s: must be a list", c.source.c_str(),
+                          where.c_str(), key);
         return nullptr;
     }
     return &m->value;
@@ -70,7 +79,8 @@ const Value* array(Ctx& c, const Value& obj, const char* key, const std::string&
 template <typename T>
 bool intList(Ctx& c, const Value& list, const std::string& where, size_t count, int64_t lo, int64_t hi, T* out) {
     if (!list.IsArray() || list.Size() != count)
-        return c.fail(where, "must be a list of " + std::to_string(count) + " numbers");
+        return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: must be a list of %zu numbers",
+                            c.source.c_str(), where.c_str(), count);
     for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
         int64_t v = 0;
         if (!intIn(c, list[i], where + "[" + std::to_string(i) + "]", lo, hi, v)) return false;
@@ -92,14 +102,20 @@ bool intVector(Ctx& c, const Value& obj, const char* key, const std::string& whe
 constexpr int64_t kS16Lo = -32768, kS16Hi = 32767;
 
 bool parseColor(Ctx& c, const Value& v, const std::string& where, uint32_t& out) {
-    if (!v.IsString()) return c.fail(where, "must be a colour \"#AARRGGBB\"");
+    if (!v.IsString())
+        return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: must be a colour \"#AARRGGBB\"",
+                            c.source.c_str(), where.c_str());
     const std::string s = v.GetString();
-    if (s.size() != 9 || s[0] != '#') return c.fail(where, "must be a colour \"#AARRGGBB\"");
+    if (s.size() != 9 || s[0] != '#')
+        return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: must be a colour \"#AARRGGBB\"",
+                            c.source.c_str(), where.c_str());
     out = 0;
     for (size_t i = 1; i < 9; ++i) {
         const char ch = s[i];
         int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : -1;
-        if (d < 0) return c.fail(where, "must be a colour \"#AARRGGBB\"");
+        if (d < 0)
+            return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: must be a colour \"#AARRGGBB\"",
+                                c.source.c_str(), where.c_str());
         out = out * 16 + uint32_t(d);
     }
     return true;
@@ -113,14 +129,16 @@ bool parseClipSource(const std::string& json, const std::string& sourceName, Act
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
     if (doc.HasParseError())
-        return c.fail("offset " + std::to_string(doc.GetErrorOffset()), rapidjson::GetParseError_En(doc.GetParseError()));
+        return GD_FAIL_KEEP("clip source", &c.error, "%s: offset %zu: %s", c.source.c_str(),
+                            doc.GetErrorOffset(), rapidjson::GetParseError_En(doc.GetParseError()));
     if (!onlyKeys(c, doc, "the source",
                   {"format", "header", "images", "clips", "pictures", "actions", "collisionBoxes", "attackBoxes",
                    "effects", "reservedA1", "reservedA2", "reservedB", "reservedC"}))
         return false;
     auto fm = doc.FindMember("format");
     if (fm == doc.MemberEnd() || !fm->value.IsString() || std::string(fm->value.GetString()) != "clip")
-        return c.fail("the source", "\"format\" must be \"clip\"");
+        return GD_FAIL_KEEP("clip source", &c.error, "%s: the source: \"format\" must be \"clip\"",
+                            c.source.c_str());
     if (!field(c, doc, "header", "the source", f.header, false, -128, 127)) return false;
     bool ok = true;
 
@@ -130,13 +148,17 @@ bool parseClipSource(const std::string& json, const std::string& sourceName, Act
             const Value& im = (*images)[i];
             if (!onlyKeys(c, im, where, {"name", "suits"})) return false;
             auto n = im.FindMember("name");
-            if (n == im.MemberEnd() || !n->value.IsString()) return c.fail(where, "needs a \"name\" text");
+            if (n == im.MemberEnd() || !n->value.IsString())
+                return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: needs a \"name\" text",
+                                    c.source.c_str(), where.c_str());
             ActorImage image;
             image.name.assign(n->value.GetString(), n->value.GetStringLength());
             bool suitsOk = true;
             if (const Value* suits = array(c, im, "suits", where, false, suitsOk)) {
                 for (rapidjson::SizeType s = 0; s < suits->Size(); ++s) {
-                    if (!(*suits)[s].IsString()) return c.fail(where + ".suits", "must be texts");
+                    if (!(*suits)[s].IsString())
+                        return GD_FAIL_KEEP("clip source", &c.error, "%s: %s.suits: must be texts",
+                                            c.source.c_str(), where.c_str());
                     image.suits.emplace_back((*suits)[s].GetString(), (*suits)[s].GetStringLength());
                 }
             }
@@ -149,7 +171,9 @@ bool parseClipSource(const std::string& json, const std::string& sourceName, Act
         for (rapidjson::SizeType i = 0; i < clips->Size(); ++i) {
             int16_t v[5];
             if (!intList(c, (*clips)[i], "clip " + std::to_string(i), 5, kS16Lo, kS16Hi, v)) return false;
-            if (v[0] < -128 || v[0] > 127) return c.fail("clip " + std::to_string(i), "image number outside -128..127");
+            if (v[0] < -128 || v[0] > 127)
+                return GD_FAIL_KEEP("clip source", &c.error, "%s: clip %d: image number outside -128..127",
+                                    c.source.c_str(), i);
             f.clips.push_back({int8_t(v[0]), v[1], v[2], v[3], v[4]});
         }
     }
@@ -166,7 +190,9 @@ bool parseClipSource(const std::string& json, const std::string& sourceName, Act
             bool lok = true;
             const Value* layers = array(c, p, "layers", where, true, lok);
             if (!lok) return false;
-            if (layers->Size() > 255) return c.fail(where, "more than 255 layers");
+            if (layers->Size() > 255)
+                return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: more than 255 layers", c.source.c_str(),
+                                    where.c_str());
             pic.layerCount = uint8_t(layers->Size());
             for (rapidjson::SizeType l = 0; l < layers->Size(); ++l) {
                 const std::string lw = where + " layer " + std::to_string(l);
@@ -199,7 +225,9 @@ bool parseClipSource(const std::string& json, const std::string& sourceName, Act
             bool sok = true;
             const Value* seqs = array(c, a, "sequences", where, true, sok);
             if (!sok) return false;
-            if (seqs->Size() > 255) return c.fail(where, "more than 255 sequences");
+            if (seqs->Size() > 255)
+                return GD_FAIL_KEEP("clip source", &c.error, "%s: %s: more than 255 sequences",
+                                    c.source.c_str(), where.c_str());
             action.sequenceCount = uint8_t(seqs->Size());
             for (rapidjson::SizeType s = 0; s < seqs->Size(); ++s) {
                 const std::string sw = where + " sequence " + std::to_string(s);
@@ -275,8 +303,11 @@ bool parseClipSource(const std::string& json, const std::string& sourceName, Act
         !intVector(c, doc, "reservedC", "the source", 0, 255, f.reservedC))
         return false;
     if (doc.HasMember("reservedA2") && f.reservedA2.size() != f.reservedA1.size() + 1)
-        return c.fail("reservedA2", "must have one entry more than reservedA1");
-    if (f.reservedC.size() % 5 != 0) return c.fail("reservedC", "must hold whole 5-byte entries");
+        return GD_FAIL_KEEP("clip source", &c.error,
+                            "%s: reservedA2: must have one entry more than reservedA1", c.source.c_str());
+    if (f.reservedC.size() % 5 != 0)
+        return GD_FAIL_KEEP("clip source", &c.error, "%s: reservedC: must hold whole 5-byte entries",
+                            c.source.c_str());
     if (!doc.HasMember("reservedA2")) f.reservedA2.assign(f.reservedA1.size() + 1, 0);
     layOut(f);
     return true;

@@ -1,5 +1,3 @@
-#include "RapidJson.h"
-
 #include "ContentSource.h"
 #include "ParticleSource.h"
 

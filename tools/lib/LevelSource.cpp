@@ -5,23 +5,17 @@
 #include <set>
 #include <sstream>
 
+#include "engine/base/ParseInt.h"
 #include "qelCore/formats/CandyAndTargetID.h"
 
 namespace tools {
 namespace {
 
-bool parseInt(const std::string& s, long& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    out = std::strtol(s.c_str(), &end, 10);
-    return end && *end == '\0';
-}
+using engine::parseInt;
 
+// A number of the source as strtol reads it (blanks before it are fine), within 16 bits.
 bool parseInt16(const std::string& s, int16_t& out) {
-    long v;
-    if (!parseInt(s, v) || v < -32768 || v > 32767) return false;
-    out = static_cast<int16_t>(v);
-    return true;
+    return parseInt(s, out, -32768, 32767, engine::kIntBlanksBefore);
 }
 
 bool parseCoord(const std::string& s, int16_t& col, int16_t& row) {

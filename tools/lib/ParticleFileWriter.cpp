@@ -1,5 +1,7 @@
 #include "ParticleFileWriter.h"
 
+#include "engine/base/Fail.h"
+
 namespace tools {
 
 namespace {
@@ -9,36 +11,39 @@ public:
     explicit Writer(OutputStream& out) : out_(out) {}
     bool ok() const { return error_.empty(); }
     const std::string& error() const { return error_; }
-    void fail(const std::string& why) {
-        if (error_.empty()) error_ = why;
-    }
+    // Where a failure keeps its reason: only the first one is kept.
+    std::string* keep() { return error_.empty() ? &error_ : nullptr; }
     void i8(int32_t v, const char* what) {
-        if (v < -128 || v > 127) fail(std::string(what) + " " + std::to_string(v) + " does not fit a byte");
+        if (v < -128 || v > 127)
+            GD_FAIL_KEEP("particle writer", keep(), "%s %d does not fit a byte", what, v);
         out_.WriteInt8(static_cast<int8_t>(v));
     }
     void flag(bool v) { out_.WriteBool(v); }
     void i16(int64_t v, const char* what) {
-        if (v < -32768 || v > 32767) fail(std::string(what) + " " + std::to_string(v) + " does not fit 16 bits");
+        if (v < -32768 || v > 32767)
+            GD_FAIL_KEEP("particle writer", keep(), "%s %ld does not fit 16 bits", what, v);
         out_.WriteJInt16(static_cast<int16_t>(v));
     }
     void i32(int32_t v) { out_.WriteJInt32(v); }
     void u16(uint32_t v, const char* what) {
-        if (v > 0xFFFF) fail(std::string(what) + " " + std::to_string(v) + " does not fit 16 bits");
+        if (v > 0xFFFF) GD_FAIL_KEEP("particle writer", keep(), "%s %d does not fit 16 bits", what, v);
         out_.WriteJUInt16(static_cast<uint16_t>(v));
     }
     void count32(size_t n, const char* what) {
-        if (n > 0x7FFFFFFF) fail(std::string("too many ") + what);
+        if (n > 0x7FFFFFFF) GD_FAIL_KEEP("particle writer", keep(), "too many %s", what);
         out_.WriteJInt32(static_cast<int32_t>(n));
     }
     void count16(size_t n, const char* what) {
-        if (n > 0x7FFF) fail(std::string("more than 32767 ") + what);
+        if (n > 0x7FFF) GD_FAIL_KEEP("particle writer", keep(), "more than 32767 %s", what);
         out_.WriteJInt16(static_cast<int16_t>(n));
     }
     void f(float v, const char* what) {
-        if (!out_.WriteJFloat(v)) fail(std::string(what) + ": " + std::to_string(v) + " cannot be stored as a decimal");
+        if (!out_.WriteJFloat(v))
+            GD_FAIL_KEEP("particle writer", keep(), "%s: %g cannot be stored as a decimal", what, v);
     }
     void s(const std::string& v, const char* what) {
-        if (!out_.WriteStringUTF8(v)) fail(std::string(what) + " is longer than 32767 bytes");
+        if (!out_.WriteStringUTF8(v))
+            GD_FAIL_KEEP("particle writer", keep(), "%s is longer than 32767 bytes", what);
     }
     void leU32(uint32_t v) {
         uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
@@ -182,7 +187,7 @@ bool writeParticleFile(const fw::ParticleFileContent& c, OutputStream& out, std:
     Writer w(out);
     const int v = c.version;
     if (v < fw::ParticleFileLimits::kMinVersion || v > fw::ParticleFileLimits::kMaxVersion)
-        w.fail("version " + std::to_string(v) + " is not 100..106");
+        GD_FAIL_KEEP("particle writer", w.keep(), "version %d is not 100..106", v);
     w.i16(v, "version");
     if (v >= 105) w.s(c.contentName, "content name");
     if (v >= 106) {
@@ -199,7 +204,9 @@ bool writeParticleFile(const fw::ParticleFileContent& c, OutputStream& out, std:
                     if (float(x) != r.x || float(y) != r.y || float(wd) != r.width || float(h) != r.height ||
                         x < -32768 || x > 32767 || wd < -32768 || wd > 32767 || y < 0 || y > 0xFFFF || h < 0 ||
                         h > 0xFFFF)
-                        w.fail("packed rectangle of \"" + f.first + "\" is not whole pixels within 16 bits");
+                        GD_FAIL_KEEP("particle writer", w.keep(),
+                                     "packed rectangle of \"%s\" is not whole pixels within 16 bits",
+                                     f.first.c_str());
                     w.i32(int32_t((uint32_t(x) << 16) | uint32_t(y)));
                     w.i32(int32_t((uint32_t(wd) << 16) | uint32_t(h)));
                 }
@@ -234,7 +241,8 @@ bool writeParticleFile(const fw::ParticleFileContent& c, OutputStream& out, std:
             w.i16(int64_t(z.anchorX), "zone anchor");
             w.i16(int64_t(z.anchorY), "zone anchor");
             if (float(int64_t(z.anchorX)) != z.anchorX || float(int64_t(z.anchorY)) != z.anchorY)
-                w.fail("zone \"" + z.name + "\": anchors are whole pixels");
+                GD_FAIL_KEEP("particle writer", w.keep(), "zone \"%s\": anchors are whole pixels",
+                             z.name.c_str());
             w.count32(z.pixels.size(), "zone pixels");
             for (uint32_t p : z.pixels) w.leU32(p);
         }
@@ -272,7 +280,8 @@ bool writeFlyerFile(const FlyerFile& file, OutputStream& out, std::string* error
     Writer w(out);
     w.count16(file.headerGroups.size(), "header groups");
     for (const auto& g : file.headerGroups) {
-        if (g.size() % 3 != 0) w.fail("a header group holds whole triples");
+        if (g.size() % 3 != 0)
+            GD_FAIL_KEEP("particle writer", w.keep(), "a header group holds whole triples");
         w.count16(g.size() / 3, "header triples");
         for (int16_t v : g) w.i16(v, "header value");
     }
@@ -280,7 +289,8 @@ bool writeFlyerFile(const FlyerFile& file, OutputStream& out, std::string* error
     for (const auto& row : file.rows) {
         w.count16(row.size(), "units");
         for (const auto& u : row) {
-            if (u.values.size() != 17) w.fail("unit \"" + u.name + "\" needs 17 values");
+            if (u.values.size() != 17)
+                GD_FAIL_KEEP("particle writer", w.keep(), "unit \"%s\" needs 17 values", u.name.c_str());
             w.i16(u.values.empty() ? 0 : u.values[0], "unit value");
             w.s(u.name, "unit name");
             for (size_t k = 1; k < 17; ++k) w.i16(k < u.values.size() ? u.values[k] : 0, "unit value");

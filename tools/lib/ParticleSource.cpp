@@ -1,20 +1,24 @@
-#include "RapidJson.h"
-
 #include "ParticleSource.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
 #include <utility>
 
+#include "SourceJson.h"
+#include "engine/base/Fail.h"
+#include "engine/base/ParseInt.h"
+
 namespace tools {
 
 namespace {
 
-using rapidjson::Value;
 using fw::ExtendParticleData;
+using json::quote;
+using json::text;
+using rapidjson::Value;
 
 const char* const kTimeLineNames[ExtendParticleData::TimeLineTypeCount] = {
     "emissionCount", "life", "lifeVar", "angle", "angleVar", "gravityX", "gravityY", "speed", "speedVar",
@@ -34,13 +38,12 @@ const char* const kTimeLineNames[ExtendParticleData::TimeLineTypeCount] = {
 class Obj {
 public:
     Obj(const Value& v, std::string where, std::string& error) : v_(v), where_(std::move(where)), error_(error) {
-        if (!v.IsObject()) fail("must be an object");
+        if (!v.IsObject()) GD_FAIL_KEEP("particle source", keep(), "%s: must be an object", where_.c_str());
     }
     bool ok() const { return error_.empty(); }
     const std::string& where() const { return where_; }
-    void fail(const std::string& why) {
-        if (error_.empty()) error_ = where_ + ": " + why;
-    }
+    // Where a failure keeps its reason: only the first one is kept.
+    std::string* keep() { return error_.empty() ? &error_ : nullptr; }
     const Value* raw(const char* key) {
         used_.insert(key);
         if (!v_.IsObject()) return nullptr;
@@ -52,7 +55,8 @@ public:
             if (x->IsBool())
                 out = x->GetBool();
             else
-                fail(std::string("\"") + key + "\" must be true or false");
+                GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be true or false", where_.c_str(),
+                             key);
         }
     }
     void get(const char* key, int32_t& out) {
@@ -60,7 +64,8 @@ public:
             if (x->IsInt())
                 out = x->GetInt();
             else
-                fail(std::string("\"") + key + "\" must be a 32-bit integer");
+                GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be a 32-bit integer", where_.c_str(),
+                             key);
         }
     }
     void get(const char* key, uint32_t& out) {
@@ -68,7 +73,8 @@ public:
             if (x->IsUint())
                 out = x->GetUint();
             else
-                fail(std::string("\"") + key + "\" must be an unsigned integer");
+                GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be an unsigned integer",
+                             where_.c_str(), key);
         }
     }
     void get(const char* key, float& out) {
@@ -77,21 +83,25 @@ public:
     void get(const char* key, std::string& out) {
         if (const Value* x = raw(key)) {
             if (x->IsString())
-                out.assign(x->GetString(), x->GetStringLength());
+                out = text(*x);
             else
-                fail(std::string("\"") + key + "\" must be a string");
+                GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be a string", where_.c_str(), key);
         }
     }
     void get(const char* key, engine::Vec3& out) {
         if (const Value* x = raw(key)) {
-            if (!x->IsArray() || x->Size() != 3) return fail(std::string("\"") + key + "\" must be [x, y, z]");
+            if (!x->IsArray() || x->Size() != 3)
+                return (void)GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be [x, y, z]",
+                                          where_.c_str(), key);
             readFloat((*x)[0], out.x, key);
             readFloat((*x)[1], out.y, key);
             readFloat((*x)[2], out.z, key);
         }
     }
     void readFloat(const Value& x, float& out, const char* key) {
-        if (!x.IsNumber()) return fail(std::string("\"") + key + "\" must be a number");
+        if (!x.IsNumber())
+            return (void)GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be a number",
+                                      where_.c_str(), key);
         out = static_cast<float>(x.GetDouble());
     }
     // An array member (absent: empty); every element is handed to fn with its index.
@@ -99,15 +109,19 @@ public:
     void each(const char* key, F fn) {
         const Value* x = raw(key);
         if (!x) return;
-        if (!x->IsArray()) return fail(std::string("\"") + key + "\" must be a list");
+        if (!x->IsArray())
+            return (void)GD_FAIL_KEEP("particle source", keep(), "%s: \"%s\" must be a list", where_.c_str(),
+                                      key);
         for (rapidjson::SizeType i = 0; i < x->Size() && ok(); ++i) fn((*x)[i], where_ + " " + key + "[" + std::to_string(i) + "]");
     }
     // Refuses keys that were never asked for.
     void done() {
         if (!ok() || !v_.IsObject()) return;
         for (auto it = v_.MemberBegin(); it != v_.MemberEnd(); ++it) {
-            std::string k(it->name.GetString(), it->name.GetStringLength());
-            if (!used_.count(k)) return fail("unknown key \"" + k + "\"");
+            const std::string k = text(it->name);
+            if (!used_.count(k))
+                return (void)GD_FAIL_KEEP("particle source", keep(), "%s: unknown key \"%s\"", where_.c_str(),
+                                          k.c_str());
         }
     }
 
@@ -171,7 +185,9 @@ void readDescription(const Value& v, const std::string& where, std::string& erro
         const ExtendParticleData* base = nullptr;
         for (const auto& e : earlier)
             if (e.editorName == like) base = &e;
-        if (!base) return o.fail("\"like\": no earlier emitter \"" + like + "\"");
+        if (!base)
+            return (void)GD_FAIL_KEEP("particle source", o.keep(), "%s: \"like\": no earlier emitter \"%s\"",
+                                      o.where().c_str(), like.c_str());
         d = *base;
         d.emitterName.clear();
     }
@@ -206,7 +222,8 @@ void readDescription(const Value& v, const std::string& where, std::string& erro
     o.get("childTakesColor", d.childTakesColor);
     if (const Value* b = o.raw("blend")) {
         if (!b->IsArray() || b->Size() != 2 || !(*b)[0].IsUint() || !(*b)[1].IsUint())
-            o.fail("\"blend\" must be [source, destination]");
+            GD_FAIL_KEEP("particle source", o.keep(), "%s: \"blend\" must be [source, destination]",
+                         o.where().c_str());
         else {
             d.blendSrc = (*b)[0].GetUint();
             d.blendDst = (*b)[1].GetUint();
@@ -215,15 +232,17 @@ void readDescription(const Value& v, const std::string& where, std::string& erro
     readEvents(o, "emitterEvents", d.emitterEvents, error);
     readEvents(o, "particleEvents", d.particleEvents, error);
     if (const Value* t = o.raw("timeLines")) {
-        if (!t->IsObject()) return o.fail("\"timeLines\" must be an object of named lines");
+        if (!t->IsObject())
+            return (void)GD_FAIL_KEEP("particle source", o.keep(),
+                                      "%s: \"timeLines\" must be an object of named lines",
+                                      o.where().c_str());
         for (auto it = t->MemberBegin(); it != t->MemberEnd() && o.ok(); ++it) {
-            std::string name(it->name.GetString(), it->name.GetStringLength());
+            const std::string name = text(it->name);
             int type = timeLineType(name);
             if (type < 0) {
-                char* end = nullptr;
-                long n = std::strtol(name.c_str(), &end, 10);
-                if (name.empty() || *end || n < -32768 || n > 32767) return o.fail("unknown time line \"" + name + "\"");
-                type = int(n);
+                if (!engine::parseInt(name, type, -32768, 32767, engine::kIntBlanksBefore))
+                    return (void)GD_FAIL_KEEP("particle source", o.keep(), "%s: unknown time line \"%s\"",
+                                              o.where().c_str(), name.c_str());
             }
             ExtendParticleData::TimeLine line;
             const Value* pts = &it->value;
@@ -237,16 +256,26 @@ void readDescription(const Value& v, const std::string& where, std::string& erro
                 Obj lo(it->value, where + " time line " + name, error);
                 pts = lo.raw("points");
                 if (const Value* x = lo.raw("extra")) {
-                    if (!numberPair(*x, line.extra1, line.extra2)) lo.fail("\"extra\" must be [a, b]");
+                    if (!numberPair(*x, line.extra1, line.extra2))
+                        GD_FAIL_KEEP("particle source", lo.keep(), "%s: \"extra\" must be [a, b]",
+                                     lo.where().c_str());
                 }
                 lo.done();
-                if (!pts) return o.fail("time line \"" + name + "\" has no points");
+                if (!pts)
+                    return (void)GD_FAIL_KEEP("particle source", o.keep(),
+                                              "%s: time line \"%s\" has no points", o.where().c_str(),
+                                              name.c_str());
             }
-            if (!pts->IsArray()) return o.fail("time line \"" + name + "\" must be a list of [percent, value]");
+            if (!pts->IsArray())
+                return (void)GD_FAIL_KEEP("particle source", o.keep(),
+                                          "%s: time line \"%s\" must be a list of [percent, value]",
+                                          o.where().c_str(), name.c_str());
             for (rapidjson::SizeType i = 0; i < pts->Size(); ++i) {
                 ExtendParticleData::TimeLinePropertyData p;
                 if (!numberPair((*pts)[i], p.x, p.y))
-                    return o.fail("time line \"" + name + "\" point " + std::to_string(i) + " must be [percent, value]");
+                    return (void)GD_FAIL_KEEP("particle source", o.keep(),
+                                              "%s: time line \"%s\" point %d must be [percent, value]",
+                                              o.where().c_str(), name.c_str(), i);
                 line.points.push_back(p);
             }
             d.timeLines[type] = std::move(line);
@@ -291,30 +320,17 @@ void readPath(const Value& v, const std::string& where, std::string& error, fw::
         q.get("skewOn", pt.skewOn);
         q.get("skewEase", pt.skewEase);
         if (const Value* s = q.raw("skew"))
-            if (!numberPair(*s, pt.skewX, pt.skewY)) q.fail("\"skew\" must be [x, y]");
+            if (!numberPair(*s, pt.skewX, pt.skewY))
+                GD_FAIL_KEEP("particle source", q.keep(), "%s: \"skew\" must be [x, y]", q.where().c_str());
         if (const Value* s = q.raw("skewVar"))
-            if (!numberPair(*s, pt.skewVarX, pt.skewVarY)) q.fail("\"skewVar\" must be [x, y]");
+            if (!numberPair(*s, pt.skewVarX, pt.skewVarY))
+                GD_FAIL_KEEP("particle source", q.keep(), "%s: \"skewVar\" must be [x, y]",
+                             q.where().c_str());
         readEvents(q, "events", pt.events, error);
         q.done();
         p.points.push_back(std::move(pt));
     });
     o.done();
-}
-
-bool parseDoc(const std::string& json, const std::string& sourceName, const char* format, rapidjson::Document& doc,
-              std::string& error) {
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError()) {
-        error = sourceName + ": byte " + std::to_string(doc.GetErrorOffset()) + ": " +
-                rapidjson::GetParseError_En(doc.GetParseError());
-        return false;
-    }
-    auto f = doc.IsObject() ? doc.FindMember("format") : doc.MemberEnd();
-    if (!doc.IsObject() || f == doc.MemberEnd() || !f->value.IsString() || std::string(f->value.GetString()) != format) {
-        error = sourceName + ": \"format\" must be \"" + format + "\"";
-        return false;
-    }
-    return true;
 }
 
 // ---- writing --------------------------------------------------------------------------------------------
@@ -365,12 +381,6 @@ std::string reindent(const std::string& text) {
         start = end + 1;
     }
     return out;
-}
-std::string quote(const std::string& s) {
-    rapidjson::StringBuffer b;
-    rapidjson::Writer<rapidjson::StringBuffer> w(b);
-    w.String(s.data(), rapidjson::SizeType(s.size()));
-    return std::string(b.GetString(), b.GetSize());
 }
 std::string vec(const engine::Vec3& v) { return "[" + num(v.x) + ", " + num(v.y) + ", " + num(v.z) + "]"; }
 
@@ -566,7 +576,9 @@ bool parseParticleSource(const std::string& json, const std::string& sourceName,
     out = fw::ParticleFileContent();
     error.clear();
     rapidjson::Document doc;
-    if (!parseDoc(json, sourceName, "particle", doc, error)) return false;
+    if (!json::parseJson(json, sourceName, doc, error) ||
+        !json::checkFormat(doc, "particle", sourceName, error))
+        return false;
     Obj root(doc, sourceName, error);
     root.raw("format");
     root.get("version", out.version);
@@ -632,7 +644,8 @@ bool parseParticleSource(const std::string& json, const std::string& sourceName,
         fw::ParticleCustomCreateZoneData z;
         o.get("name", z.name);
         if (const Value* a = o.raw("anchor"))
-            if (!numberPair(*a, z.anchorX, z.anchorY)) o.fail("\"anchor\" must be [x, y]");
+            if (!numberPair(*a, z.anchorX, z.anchorY))
+                GD_FAIL_KEEP("particle source", o.keep(), "%s: \"anchor\" must be [x, y]", o.where().c_str());
         o.each("pixels", [&](const Value& pv, const std::string& pw) {
             if (!pv.IsArray() || pv.Size() != 2 || !pv[0].IsUint() || !pv[1].IsUint() || pv[0].GetUint() > 0xFFFF ||
                 pv[1].GetUint() > 0xFFFF) {
@@ -777,7 +790,8 @@ bool parseFlyerSource(const std::string& json, const std::string& sourceName, Fl
     out = FlyerFile();
     error.clear();
     rapidjson::Document doc;
-    if (!parseDoc(json, sourceName, "flyer", doc, error)) return false;
+    if (!json::parseJson(json, sourceName, doc, error) || !json::checkFormat(doc, "flyer", sourceName, error))
+        return false;
     Obj root(doc, sourceName, error);
     root.raw("format");
     auto int16s = [&](const Value& v, const std::string& where, std::vector<int16_t>& to) {
@@ -802,7 +816,8 @@ bool parseFlyerSource(const std::string& json, const std::string& sourceName, Fl
             fw::FlyerUnit unit;
             u.get("name", unit.name);
             if (const Value* vals = u.raw("values")) int16s(*vals, u.where(), unit.values);
-            if (error.empty() && unit.values.size() != 17) u.fail("needs 17 values");
+            if (error.empty() && unit.values.size() != 17)
+                GD_FAIL_KEEP("particle source", u.keep(), "%s: needs 17 values", u.where().c_str());
             u.done();
             row.push_back(std::move(unit));
         }

@@ -1,16 +1,14 @@
 #include "SceneConfigWriter.h"
 
+#include "engine/base/Fail.h"
 #include "qelCore/base/InputStream.h"
 
 namespace tools {
 
 bool writeSceneConfig(const SceneConfigFile& file, OutputStream& out, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
     for (int16_t h : file.head) out.WriteJInt16(h);
-    if (file.classes.size() > 0xFFFF) return fail("more than 65535 classes");
+    if (file.classes.size() > 0xFFFF)
+        return GD_FAIL_KEEP("scene config writer", error, "more than 65535 classes");
     out.WriteJUInt16(static_cast<uint16_t>(file.classes.size()));
     for (size_t i = 0; i < file.classes.size(); ++i) {
         const SceneClass& c = file.classes[i];
@@ -18,21 +16,26 @@ bool writeSceneConfig(const SceneConfigFile& file, OutputStream& out, std::strin
         out.WriteInt8(c.resType);
         out.WriteInt8(c.byte1);
         out.WriteInt8(c.byte2);
-        if (!out.WriteStringUTF8(c.file)) return fail("class " + std::to_string(i) + ": file name too long");
+        if (!out.WriteStringUTF8(c.file))
+            return GD_FAIL_KEEP("scene config writer", error, "class %zu: file name too long", i);
     }
-    if (file.scenes.size() > 0xFFFF) return fail("more than 65535 scenes");
+    if (file.scenes.size() > 0xFFFF)
+        return GD_FAIL_KEEP("scene config writer", error, "more than 65535 scenes");
     out.WriteJUInt16(static_cast<uint16_t>(file.scenes.size()));
     for (size_t i = 0; i < file.scenes.size(); ++i) {
         for (size_t k = 0; k < 4; ++k) {
             const std::string& s = k < file.scenes[i].size() ? file.scenes[i][k] : std::string();
-            if (!out.WriteStringUTF8(s)) return fail("scene " + std::to_string(i) + ": text too long");
+            if (!out.WriteStringUTF8(s))
+                return GD_FAIL_KEEP("scene config writer", error, "scene %zu: text too long", i);
         }
     }
-    if (file.images.size() > OutputStream::kMaxCount) return fail("more than 32767 images");
+    if (file.images.size() > OutputStream::kMaxCount)
+        return GD_FAIL_KEEP("scene config writer", error, "more than 32767 images");
     out.WriteJInt16(static_cast<int16_t>(file.imageCountOverride >= -32768 ? file.imageCountOverride
                                                                           : static_cast<int>(file.images.size())));
     for (size_t i = 0; i < file.images.size(); ++i) {
-        if (!out.WriteStringUTF8(file.images[i].name)) return fail("image " + std::to_string(i) + ": name too long");
+        if (!out.WriteStringUTF8(file.images[i].name))
+            return GD_FAIL_KEEP("scene config writer", error, "image %zu: name too long", i);
         const SceneImage& img = file.images[i];
         out.WriteUInt8(img.additiveByte > 1 ? img.additiveByte : uint8_t(img.additive ? 1 : 0));
     }
@@ -49,13 +52,10 @@ std::vector<uint8_t> buildSceneConfig(const SceneConfigFile& file) {
 bool readSceneConfig(const uint8_t* data, size_t size, SceneConfigFile& out, std::string& error) {
     out = SceneConfigFile();
     fw::InputStream s(data, size);
-    auto bad = [&](const std::string& why) {
-        error = why;
-        return false;
-    };
     for (auto& h : out.head) h = s.ReadJInt16();
     const uint16_t n = s.ReadJUInt16();
-    if (s.failed() || static_cast<uint64_t>(n) * 6 > s.remaining()) return bad("truncated in the classes");
+    if (s.failed() || static_cast<uint64_t>(n) * 6 > s.remaining())
+        return GD_FAIL_KEEP("scene config", &error, "truncated in the classes");
     out.classes.resize(n);
     for (auto& c : out.classes) {
         const uint8_t flag = s.ReadUInt8();
@@ -65,25 +65,27 @@ bool readSceneConfig(const uint8_t* data, size_t size, SceneConfigFile& out, std
         c.byte1 = s.ReadInt8();
         c.byte2 = s.ReadInt8();
         c.file = s.ReadStringUTF8();
-        if (s.failed()) return bad("truncated in the classes");
+        if (s.failed()) return GD_FAIL_KEEP("scene config", &error, "truncated in the classes");
     }
     const uint16_t m = s.ReadJUInt16();
-    if (s.failed() || static_cast<uint64_t>(m) * 8 > s.remaining()) return bad("truncated in the scenes");
+    if (s.failed() || static_cast<uint64_t>(m) * 8 > s.remaining())
+        return GD_FAIL_KEEP("scene config", &error, "truncated in the scenes");
     out.scenes.resize(m);
     for (auto& sc : out.scenes) {
         sc.resize(4);
         for (auto& str : sc) str = s.ReadStringUTF8();
-        if (s.failed()) return bad("truncated in the scenes");
+        if (s.failed()) return GD_FAIL_KEEP("scene config", &error, "truncated in the scenes");
     }
     const int k = s.ReadJInt16();
-    if (s.failed() || k < 0 || static_cast<uint64_t>(k) * 3 > s.remaining()) return bad("bad or truncated image count");
+    if (s.failed() || k < 0 || static_cast<uint64_t>(k) * 3 > s.remaining())
+        return GD_FAIL_KEEP("scene config", &error, "bad or truncated image count");
     out.images.resize(static_cast<size_t>(k));
     for (auto& img : out.images) {
         img.name = s.ReadStringUTF8();
         const uint8_t flag = s.ReadUInt8();
         img.additive = flag == 1;
         if (flag > 1) img.additiveByte = flag;
-        if (s.failed()) return bad("truncated in the images");
+        if (s.failed()) return GD_FAIL_KEEP("scene config", &error, "truncated in the images");
     }
     out.trailing.assign(data + s.tell(), data + size);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
-// Shared pieces of the JSON content sources (ContentSource, ActionSource): parsing with line and column
-// in the message, strict keys, integers, and the canonical printing helpers.
+// RapidJSON as the content tools include it, and the shared pieces of the JSON content sources (every
+// *Source.cpp): parsing with line and column in the message, strict keys, integers, and the canonical
+// printing helpers.
 //
 // The system's RapidJSON moves its internal stack pointer before the first allocation (a null pointer plus
 // an offset, harmless in practice); keep the pointer-overflow check out of its inline code.

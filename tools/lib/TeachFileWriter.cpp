@@ -1,5 +1,6 @@
 #include "TeachFileWriter.h"
 
+#include "engine/base/Fail.h"
 #include "qelCore/base/InputStream.h"
 
 namespace tools {
@@ -17,19 +18,17 @@ int teachFieldKind(const TeachFile& file, int sourceType, size_t field) {
 }
 
 bool writeTeachFile(const TeachFile& file, OutputStream& out, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    if (file.types.size() > OutputStream::kMaxCount) return fail("more than 32767 step types");
-    if (file.teaches.size() > OutputStream::kMaxCount) return fail("more than 32767 teaches");
+    if (file.types.size() > OutputStream::kMaxCount)
+        return GD_FAIL_KEEP("teach writer", error, "more than 32767 step types");
+    if (file.teaches.size() > OutputStream::kMaxCount)
+        return GD_FAIL_KEEP("teach writer", error, "more than 32767 teaches");
     out.WriteJInt16(static_cast<int16_t>(file.types.size()));
     for (size_t i = 0; i < file.types.size(); ++i) {
         const TeachStepType& type = file.types[i];
         if (type.kinds.size() > OutputStream::kMaxCount)
-            return fail("step type " + std::to_string(i) + ": too many kinds");
+            return GD_FAIL_KEEP("teach writer", error, "step type %zu: too many kinds", i);
         if (!out.WriteStringUTF8(type.name))
-            return fail("step type " + std::to_string(i) + ": name too long");
+            return GD_FAIL_KEEP("teach writer", error, "step type %zu: name too long", i);
         out.WriteJInt16(static_cast<int16_t>(type.kinds.size()));
         for (int16_t k : type.kinds) out.WriteJInt16(k);
     }
@@ -37,14 +36,17 @@ bool writeTeachFile(const TeachFile& file, OutputStream& out, std::string* error
     for (size_t t = 0; t < file.teaches.size(); ++t) {
         const auto& steps = file.teaches[t];
         const std::string at = "teach " + std::to_string(t);
-        if (steps.size() > OutputStream::kMaxCount) return fail(at + ": more than 32767 steps");
+        if (steps.size() > OutputStream::kMaxCount)
+            return GD_FAIL_KEEP("teach writer", error, "%s: more than 32767 steps", at.c_str());
         out.WriteJInt16(static_cast<int16_t>(steps.size()));
         for (size_t s = 0; s < steps.size(); ++s) {
             const TeachStep& step = steps[s];
             const std::string sat = at + " step " + std::to_string(s);
             if (step.sourceType < 0 || static_cast<size_t>(step.sourceType) >= file.types.size())
-                return fail(sat + ": step type " + std::to_string(step.sourceType) + " is not in the schema");
-            if (step.fields.size() > OutputStream::kMaxCount) return fail(sat + ": more than 32767 fields");
+                return GD_FAIL_KEEP("teach writer", error, "%s: step type %d is not in the schema",
+                                    sat.c_str(), step.sourceType);
+            if (step.fields.size() > OutputStream::kMaxCount)
+                return GD_FAIL_KEEP("teach writer", error, "%s: more than 32767 fields", sat.c_str());
             out.WriteJInt16(step.sourceType);
             out.WriteJInt16(static_cast<int16_t>(step.fieldCountOverride >= 0
                                                      ? step.fieldCountOverride
@@ -58,7 +60,9 @@ bool writeTeachFile(const TeachFile& file, OutputStream& out, std::string* error
                         out.WriteJInt32(v.a);
                         break;
                     case 2:
-                        if (!out.WriteStringUTF8(v.text)) return fail(fat + ": text longer than 32767 bytes");
+                        if (!out.WriteStringUTF8(v.text))
+                            return GD_FAIL_KEEP("teach writer", error, "%s: text longer than 32767 bytes",
+                                                fat.c_str());
                         break;
                     case 3:
                         out.WriteJInt32(v.a);
@@ -68,13 +72,16 @@ bool writeTeachFile(const TeachFile& file, OutputStream& out, std::string* error
                         break;
                     case 5:
                         if (!fits16(v.a) || !fits16(v.b))
-                            return fail(fat + ": animation values outside -32768..32767");
+                            return GD_FAIL_KEEP("teach writer", error,
+                                                "%s: animation values outside -32768..32767", fat.c_str());
                         out.WriteJInt16(static_cast<int16_t>(v.a));
                         out.WriteJInt16(static_cast<int16_t>(v.b));
                         break;
                     case 6:
                     case 8:
-                        if (!fits16(v.a)) return fail(fat + ": value outside -32768..32767");
+                        if (!fits16(v.a))
+                            return GD_FAIL_KEEP("teach writer", error, "%s: value outside -32768..32767",
+                                                fat.c_str());
                         out.WriteJInt16(static_cast<int16_t>(v.a));
                         break;
                     case 7:
@@ -100,37 +107,37 @@ std::vector<uint8_t> buildTeachFile(const TeachFile& file) {
 bool readTeachFile(const uint8_t* data, size_t size, TeachFile& out, std::string& error) {
     out = TeachFile();
     fw::InputStream in(data, size);
-    auto bad = [&](const std::string& why) {
-        error = why + " at byte " + std::to_string(in.tell());
-        return false;
-    };
     const int typeCount = in.ReadJInt16();
-    if (in.failed() || typeCount < 0) return bad("bad step type count");
+    if (in.failed() || typeCount < 0)
+        return GD_FAIL_KEEP("teach file", &error, "bad step type count at byte %lu", in.tell());
     for (int i = 0; i < typeCount; ++i) {
         TeachStepType type;
         type.name = in.ReadStringUTF8();
         const int n = in.ReadJInt16();
         if (in.failed() || n < 0 || static_cast<uint64_t>(n) * 2 > in.remaining())
-            return bad("step type " + std::to_string(i) + ": bad kinds");
+            return GD_FAIL_KEEP("teach file", &error, "step type %d: bad kinds at byte %lu", i, in.tell());
         for (int k = 0; k < n; ++k) type.kinds.push_back(in.ReadJInt16());
         out.types.push_back(std::move(type));
     }
     const int teachCount = in.ReadJInt16();
     if (in.failed() || teachCount < 0 || static_cast<uint64_t>(teachCount) * 2 > in.remaining())
-        return bad("bad teach count");
+        return GD_FAIL_KEEP("teach file", &error, "bad teach count at byte %lu", in.tell());
     for (int t = 0; t < teachCount; ++t) {
         const int stepCount = in.ReadJInt16();
         if (in.failed() || stepCount < 0 || static_cast<uint64_t>(stepCount) * 4 > in.remaining())
-            return bad("teach " + std::to_string(t) + ": bad step count");
+            return GD_FAIL_KEEP("teach file", &error, "teach %d: bad step count at byte %lu", t, in.tell());
         std::vector<TeachStep> steps;
         for (int s = 0; s < stepCount; ++s) {
             TeachStep step;
             step.sourceType = in.ReadJInt16();
             const int fields = in.ReadJInt16();
             const std::string at = "teach " + std::to_string(t) + " step " + std::to_string(s);
-            if (in.failed() || fields < 0) return bad(at + ": bad field count");
+            if (in.failed() || fields < 0)
+                return GD_FAIL_KEEP("teach file", &error, "%s: bad field count at byte %lu", at.c_str(),
+                                    in.tell());
             if (step.sourceType < 0 || step.sourceType >= typeCount)
-                return bad(at + ": step type not in the schema");
+                return GD_FAIL_KEEP("teach file", &error, "%s: step type not in the schema at byte %lu",
+                                    at.c_str(), in.tell());
             step.fields.resize(static_cast<size_t>(fields));
             for (size_t f = 0; f < step.fields.size(); ++f) {
                 TeachField& v = step.fields[f];
@@ -163,7 +170,9 @@ bool readTeachFile(const uint8_t* data, size_t size, TeachFile& out, std::string
                     default:
                         break;
                 }
-                if (in.failed()) return bad(at + " field " + std::to_string(f) + ": cut short");
+                if (in.failed())
+                    return GD_FAIL_KEEP("teach file", &error, "%s field %zu: cut short at byte %lu",
+                                        at.c_str(), f, in.tell());
             }
             steps.push_back(std::move(step));
         }

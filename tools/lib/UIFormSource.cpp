@@ -7,6 +7,7 @@
 #include <set>
 
 #include "SourceJson.h"
+#include "engine/base/Fail.h"
 
 namespace tools {
 
@@ -36,19 +37,16 @@ const int kUnread[] = {6, 8, 13, 14};
 constexpr int kClosePopUp = 47;
 constexpr int kClosePopUpByName = 54;
 
-bool fail(std::string& error, const std::string& msg) {
-    error = msg;
-    return false;
-}
-
 bool parseSet(const std::string& text, const std::string& name, SetDef& set, std::string& error) {
     rapidjson::Document doc;
     if (!json::parseJson(text, name, doc, error) || !json::checkFormat(doc, "uiset", name, error)) return false;
     if (!json::onlyKeys(doc, {"format", "animations", "groups", "types", "forms"}, name, error)) return false;
     if (doc.HasMember("animations")) {
-        if (!doc["animations"].IsArray()) return fail(error, name + ": \"animations\" is not a list");
+        if (!doc["animations"].IsArray())
+            return GD_FAIL_KEEP("forms", &error, "%s: \"animations\" is not a list", name.c_str());
         for (const Value& a : doc["animations"].GetArray()) {
-            if (!a.IsString()) return fail(error, name + ": an animation name is not a text");
+            if (!a.IsString())
+                return GD_FAIL_KEEP("forms", &error, "%s: an animation name is not a text", name.c_str());
             set.animations.push_back(json::text(a));
         }
     }
@@ -56,11 +54,14 @@ bool parseSet(const std::string& text, const std::string& name, SetDef& set, std
         for (const Value& g : doc["groups"].GetArray()) {
             UIGroupRecord r;
             if (!g.IsObject() || !g.HasMember("name") || !g["name"].IsString())
-                return fail(error, name + ": a group needs a \"name\"");
+                return GD_FAIL_KEEP("forms", &error, "%s: a group needs a \"name\"", name.c_str());
             r.name = json::text(g["name"]);
             if (g.HasMember("values"))
                 for (const Value& v : g["values"].GetArray()) {
-                    if (!v.IsInt() || !json::fits16(v.GetInt())) return fail(error, name + ": group \"" + r.name + "\": a value is not a 16-bit integer");
+                    if (!v.IsInt() || !json::fits16(v.GetInt()))
+                        return GD_FAIL_KEEP("forms", &error,
+                                            "%s: group \"%s\": a value is not a 16-bit integer", name.c_str(),
+                                            r.name.c_str());
                     r.values.push_back(static_cast<int16_t>(v.GetInt()));
                 }
             set.groups.push_back(std::move(r));
@@ -70,24 +71,30 @@ bool parseSet(const std::string& text, const std::string& name, SetDef& set, std
         int expect = 0;
         for (const Value& t : doc["types"].GetArray()) {
             const std::string where = name + ": type " + std::to_string(expect);
-            if (!t.IsObject()) return fail(error, where + ": not an object");
+            if (!t.IsObject()) return GD_FAIL_KEEP("forms", &error, "%s: not an object", where.c_str());
             if (!json::onlyKeys(t, {"type", "name", "fields"}, where, error)) return false;
             int64_t number = -1;
             if (!json::getInt(t, "type", number, true, where, error)) return false;
-            if (number != expect) return fail(error, where + ": types must be listed in order from 0");
+            if (number != expect)
+                return GD_FAIL_KEEP("forms", &error, "%s: types must be listed in order from 0",
+                                    where.c_str());
             TypeDef def;
-            if (!t.HasMember("name") || !t["name"].IsString()) return fail(error, where + ": no \"name\"");
+            if (!t.HasMember("name") || !t["name"].IsString())
+                return GD_FAIL_KEEP("forms", &error, "%s: no \"name\"", where.c_str());
             def.name = json::text(t["name"]);
             if (t.HasMember("fields"))
                 for (const Value& f : t["fields"].GetArray()) {
                     FieldDef fd;
                     if (!f.IsObject() || !f.HasMember("name") || !f["name"].IsString())
-                        return fail(error, where + " (" + def.name + "): a field needs a \"name\"");
+                        return GD_FAIL_KEEP("forms", &error, "%s (%s): a field needs a \"name\"",
+                                            where.c_str(), def.name.c_str());
                     if (!json::onlyKeys(f, {"name", "kind", "action"}, where, error)) return false;
                     fd.name = json::text(f["name"]);
                     int64_t kind = 0;
                     if (!json::getInt(f, "kind", kind, true, where + " field \"" + fd.name + "\"", error)) return false;
-                    if (!json::fits16(kind)) return fail(error, where + ": field \"" + fd.name + "\": kind out of range");
+                    if (!json::fits16(kind))
+                        return GD_FAIL_KEEP("forms", &error, "%s: field \"%s\": kind out of range",
+                                            where.c_str(), fd.name.c_str());
                     fd.kind = static_cast<int>(kind);
                     fd.action = f.HasMember("action") && f["action"].IsBool() && f["action"].GetBool();
                     def.fields.push_back(fd);
@@ -98,7 +105,8 @@ bool parseSet(const std::string& text, const std::string& name, SetDef& set, std
     }
     if (doc.HasMember("forms"))
         for (const Value& f : doc["forms"].GetArray()) {
-            if (!f.IsString()) return fail(error, name + ": a form file name is not a text");
+            if (!f.IsString())
+                return GD_FAIL_KEEP("forms", &error, "%s: a form file name is not a text", name.c_str());
             set.forms.push_back(json::text(f));
         }
     return true;
@@ -122,11 +130,12 @@ struct FormContext {
 };
 
 bool readTriple(const Value& v, const FormContext& c, const std::string& where, int16_t* out, std::string& error) {
-    if (!v.IsObject()) return fail(error, where + ": an animation is an object");
+    if (!v.IsObject()) return GD_FAIL_KEEP("forms", &error, "%s: an animation is an object", where.c_str());
     if (!json::onlyKeys(v, {"file", "id", "action", "sequence"}, where, error)) return false;
     int64_t id = -1, action = 0, sequence = 0;
     if (v.HasMember("file")) {
-        if (!v["file"].IsString()) return fail(error, where + ": \"file\" is not a text");
+        if (!v["file"].IsString())
+            return GD_FAIL_KEEP("forms", &error, "%s: \"file\" is not a text", where.c_str());
         const std::string file = json::text(v["file"]);
         id = -1;
         for (size_t i = 0; i < c.set.animations.size(); ++i)
@@ -134,17 +143,21 @@ bool readTriple(const Value& v, const FormContext& c, const std::string& where, 
                 id = static_cast<int64_t>(i);
                 break;
             }
-        if (id < 0) return fail(error, where + ": animation file \"" + file + "\" is not in the set's animation list");
+        if (id < 0)
+            return GD_FAIL_KEEP("forms", &error,
+                                "%s: animation file \"%s\" is not in the set's animation list", where.c_str(),
+                                file.c_str());
     } else if (!json::getInt(v, "id", id, true, where, error)) {
         return false;
     } else if (id >= static_cast<int64_t>(c.set.animations.size())) {
-        return fail(error, where + ": animation id " + std::to_string(id) + " is not below the list length");
+        return GD_FAIL_KEEP("forms", &error, "%s: animation id %ld is not below the list length",
+                            where.c_str(), id);
     }
     if (!json::getInt(v, "action", action, false, where, error) ||
         !json::getInt(v, "sequence", sequence, false, where, error))
         return false;
     if (!json::fits16(id) || !json::fits16(action) || !json::fits16(sequence))
-        return fail(error, where + ": a value does not fit 16 bits");
+        return GD_FAIL_KEEP("forms", &error, "%s: a value does not fit 16 bits", where.c_str());
     out[0] = static_cast<int16_t>(id);
     out[1] = static_cast<int16_t>(action);
     out[2] = static_cast<int16_t>(sequence);
@@ -155,18 +168,19 @@ bool readValue(const Value& v, int kind, const std::string& where, UIFieldValue&
     out.kind = kind;
     switch (kind) {
         case 1:
-            if (!v.IsString()) return fail(error, where + ": kind 1 takes a text");
+            if (!v.IsString()) return GD_FAIL_KEEP("forms", &error, "%s: kind 1 takes a text", where.c_str());
             out.text = json::text(v);
             return true;
         case 2:
             if (!v.IsInt64() || v.GetInt64() < INT32_MIN || v.GetInt64() > INT32_MAX)
-                return fail(error, where + ": kind 2 takes a 32-bit integer");
+                return GD_FAIL_KEEP("forms", &error, "%s: kind 2 takes a 32-bit integer", where.c_str());
             out.number = v.GetInt64();
             return true;
         case 3:
         case 6:
             if (!v.IsInt64() || !json::fits16(v.GetInt64()))
-                return fail(error, where + ": kind " + std::to_string(kind) + " takes a 16-bit integer");
+                return GD_FAIL_KEEP("forms", &error, "%s: kind %d takes a 16-bit integer", where.c_str(),
+                                    kind);
             out.number = v.GetInt64();
             return true;
         case 4:
@@ -175,25 +189,32 @@ bool readValue(const Value& v, int kind, const std::string& where, UIFieldValue&
                 unsigned long long n = 0;
                 char extra = 0;
                 if (s.size() != 9 || s[0] != '#' || std::sscanf(s.c_str() + 1, "%llx%c", &n, &extra) != 1)
-                    return fail(error, where + ": a colour is written \"#AARRGGBB\"");
+                    return GD_FAIL_KEEP("forms", &error, "%s: a colour is written \"#AARRGGBB\"",
+                                        where.c_str());
                 out.number = static_cast<int64_t>(n);
                 return true;
             }
             if (!v.IsInt64() || v.GetInt64() < 0 || v.GetInt64() > 0xFFFFFFFFll)
-                return fail(error, where + ": kind 4 takes an unsigned 32-bit number or \"#AARRGGBB\"");
+                return GD_FAIL_KEEP("forms", &error,
+                                    "%s: kind 4 takes an unsigned 32-bit number or \"#AARRGGBB\"",
+                                    where.c_str());
             out.number = v.GetInt64();
             return true;
         case 5: {
-            if (!v.IsNumber()) return fail(error, where + ": kind 5 takes a decimal");
+            if (!v.IsNumber())
+                return GD_FAIL_KEEP("forms", &error, "%s: kind 5 takes a decimal", where.c_str());
             const double h = v.GetDouble() * 100.0;
             const double r = std::round(h);
             if (std::fabs(h - r) > 1e-6 || r < INT32_MIN || r > INT32_MAX)
-                return fail(error, where + ": kind 5 takes a decimal with at most two places");
+                return GD_FAIL_KEEP("forms", &error, "%s: kind 5 takes a decimal with at most two places",
+                                    where.c_str());
             out.number = static_cast<int64_t>(r);
             return true;
         }
         default:
-            if (!v.IsNull()) return fail(error, where + ": a field of kind " + std::to_string(kind) + " takes null");
+            if (!v.IsNull())
+                return GD_FAIL_KEEP("forms", &error, "%s: a field of kind %d takes null", where.c_str(),
+                                    kind);
             return true;
     }
 }
@@ -204,16 +225,17 @@ bool parseForm(const UIFormSourceFile& src, FormContext& c, UIFormRecord& form, 
     if (!json::parseJson(src.json, src.path, doc, error) || !json::checkFormat(doc, "uiform", src.path, error))
         return false;
     if (!json::onlyKeys(doc, {"format", "form", "popup", "elements"}, src.path, error)) return false;
-    if (!doc.HasMember("form") || !doc["form"].IsString()) return fail(error, src.path + ": no \"form\" name");
+    if (!doc.HasMember("form") || !doc["form"].IsString())
+        return GD_FAIL_KEEP("forms", &error, "%s: no \"form\" name", src.path.c_str());
     form.name = section.form = c.form = json::text(doc["form"]);
     popup = doc.HasMember("popup") && doc["popup"].IsBool() && doc["popup"].GetBool();
     const std::string at = src.path + ": form \"" + form.name + "\"";
     if (!doc.HasMember("elements") || !doc["elements"].IsArray() || doc["elements"].Empty())
-        return fail(error, at + ": no elements");
+        return GD_FAIL_KEEP("forms", &error, "%s: no elements", at.c_str());
     std::set<std::string> names;
     for (const Value& e : doc["elements"].GetArray()) {
         if (!e.IsObject() || !e.HasMember("name") || !e["name"].IsString())
-            return fail(error, at + ": an element without a \"name\"");
+            return GD_FAIL_KEEP("forms", &error, "%s: an element without a \"name\"", at.c_str());
         UIElementRecord r;
         r.name = json::text(e["name"]);
         const std::string where = at + ", element \"" + r.name + "\"";
@@ -221,9 +243,11 @@ bool parseForm(const UIFormSourceFile& src, FormContext& c, UIFormRecord& form, 
                                 "hidden", "rect", "scale", "relayout", "nineSlice", "unread", "control"},
                             where, error))
             return false;
-        if (!names.insert(r.name).second) return fail(error, where + ": a second element of this name");
+        if (!names.insert(r.name).second)
+            return GD_FAIL_KEEP("forms", &error, "%s: a second element of this name", where.c_str());
         if (e.HasMember("parent")) {
-            if (!e["parent"].IsString()) return fail(error, where + ": \"parent\" is not a text");
+            if (!e["parent"].IsString())
+                return GD_FAIL_KEEP("forms", &error, "%s: \"parent\" is not a text", where.c_str());
             r.parent = json::text(e["parent"]);
         }
         auto& v = r.values;
@@ -233,7 +257,8 @@ bool parseForm(const UIFormSourceFile& src, FormContext& c, UIFormRecord& form, 
         auto small = [&](const char* key, int index) {
             int64_t n = v[index];
             if (!json::getInt(e, key, n, false, where, error)) return false;
-            if (!json::fits16(n)) return fail(error, where + ": \"" + key + "\" does not fit 16 bits");
+            if (!json::fits16(n))
+                return GD_FAIL_KEEP("forms", &error, "%s: \"%s\" does not fit 16 bits", where.c_str(), key);
             v[index] = static_cast<int16_t>(n);
             return true;
         };
@@ -253,7 +278,9 @@ bool parseForm(const UIFormSourceFile& src, FormContext& c, UIFormRecord& form, 
                             flags |= bit;
                             known = true;
                         }
-                    if (!known) return fail(error, where + ": \"align\": unknown flag name");
+                    if (!known)
+                        return GD_FAIL_KEEP("forms", &error, "%s: \"align\": unknown flag name",
+                                            where.c_str());
                 }
                 v[5] = static_cast<int16_t>(flags);
             } else if (!small("align", 5)) {
@@ -263,10 +290,12 @@ bool parseForm(const UIFormSourceFile& src, FormContext& c, UIFormRecord& form, 
         auto pairOrQuad = [&](const char* key, int first, size_t n) {
             if (!e.HasMember(key)) return true;
             const Value& a = e[key];
-            if (!a.IsArray() || a.Size() != n) return fail(error, where + ": \"" + key + "\" takes " + std::to_string(n) + " numbers");
+            if (!a.IsArray() || a.Size() != n)
+                return GD_FAIL_KEEP("forms", &error, "%s: \"%s\" takes %zu numbers", where.c_str(), key, n);
             for (size_t i = 0; i < n; ++i) {
                 if (!a[i].IsInt() || !json::fits16(a[i].GetInt()))
-                    return fail(error, where + ": \"" + key + "\": not a 16-bit integer");
+                    return GD_FAIL_KEEP("forms", &error, "%s: \"%s\": not a 16-bit integer", where.c_str(),
+                                        key);
                 v[first + i] = static_cast<int16_t>(a[i].GetInt());
             }
             return true;
@@ -276,33 +305,44 @@ bool parseForm(const UIFormSourceFile& src, FormContext& c, UIFormRecord& form, 
         if (e.HasMember("animation2") && !readTriple(e["animation2"], c, where + ", animation2", &v[19], error))
             return false;
         if (e.HasMember("animation3")) {
-            if (v[0] != 3) return fail(error, where + ": \"animation3\" needs kind 3");
+            if (v[0] != 3)
+                return GD_FAIL_KEEP("forms", &error, "%s: \"animation3\" needs kind 3", where.c_str());
             if (!readTriple(e["animation3"], c, where + ", animation3", &v[22], error)) return false;
         }
         if (e.HasMember("unread")) {
             const Value& u = e["unread"];
-            if (!u.IsObject()) return fail(error, where + ": \"unread\" is an object");
+            if (!u.IsObject())
+                return GD_FAIL_KEEP("forms", &error, "%s: \"unread\" is an object", where.c_str());
             for (auto it = u.MemberBegin(); it != u.MemberEnd(); ++it) {
                 const std::string key = json::text(it->name);
                 int index = -1;
                 for (int k : kUnread)
                     if (key == std::to_string(k)) index = k;
-                if (index < 0) return fail(error, where + ": \"unread\" holds values 6, 8, 13 and 14 only");
+                if (index < 0)
+                    return GD_FAIL_KEEP("forms", &error, "%s: \"unread\" holds values 6, 8, 13 and 14 only",
+                                        where.c_str());
                 if (!it->value.IsInt() || !json::fits16(it->value.GetInt()))
-                    return fail(error, where + ": unread value " + key + " is not a 16-bit integer");
+                    return GD_FAIL_KEEP("forms", &error, "%s: unread value %s is not a 16-bit integer",
+                                        where.c_str(), key.c_str());
                 v[index] = static_cast<int16_t>(it->value.GetInt());
             }
         }
         const bool first = form.elements.empty();
         if (first) {
-            if (r.name != form.name) return fail(error, where + ": element 0 must be named after the form");
-            if (v[17] != 0) return fail(error, where + ": element 0 takes relayout 0");
+            if (r.name != form.name)
+                return GD_FAIL_KEEP("forms", &error, "%s: element 0 must be named after the form",
+                                    where.c_str());
+            if (v[17] != 0)
+                return GD_FAIL_KEEP("forms", &error, "%s: element 0 takes relayout 0", where.c_str());
         } else if (r.parent == form.name) {
-            return fail(error, where + ": a top-level element has the parent \"\", not the form's name");
+            return GD_FAIL_KEEP("forms", &error,
+                                "%s: a top-level element has the parent \"\", not the form's name",
+                                where.c_str());
         }
         if (e.HasMember("control")) {
             const Value& ctl = e["control"];
-            if (!ctl.IsObject() || !ctl.HasMember("type")) return fail(error, where + ": \"control\" needs a \"type\"");
+            if (!ctl.IsObject() || !ctl.HasMember("type"))
+                return GD_FAIL_KEEP("forms", &error, "%s: \"control\" needs a \"type\"", where.c_str());
             if (!json::onlyKeys(ctl, {"type", "fields"}, where + ", control", error)) return false;
             UIControlRecord rec;
             rec.name = r.name;
@@ -311,18 +351,22 @@ bool parseForm(const UIFormSourceFile& src, FormContext& c, UIFormRecord& form, 
                 rec.type = -1;
                 for (size_t i = 0; i < c.set.types.size(); ++i)
                     if (c.set.types[i].name == json::text(t)) rec.type = static_cast<int>(i);
-                if (rec.type < 0) return fail(error, where + ": no widget type \"" + json::text(t) + "\" in the set");
+                if (rec.type < 0)
+                    return GD_FAIL_KEEP("forms", &error, "%s: no widget type \"%s\" in the set",
+                                        where.c_str(), json::text(t).c_str());
             } else if (t.IsInt() && json::fits16(t.GetInt())) {
                 rec.type = t.GetInt();
                 if (rec.type >= static_cast<int>(c.set.types.size()))
-                    return fail(error, where + ": widget type " + std::to_string(rec.type) + " is not in the set");
+                    return GD_FAIL_KEEP("forms", &error, "%s: widget type %d is not in the set",
+                                        where.c_str(), rec.type);
             } else {
-                return fail(error, where + ": \"type\" is a type name or number");
+                return GD_FAIL_KEEP("forms", &error, "%s: \"type\" is a type name or number", where.c_str());
             }
             if (rec.type >= 0 && ctl.HasMember("fields")) {
                 const TypeDef& td = c.set.types[rec.type];
                 const Value& fields = ctl["fields"];
-                if (!fields.IsObject()) return fail(error, where + ": \"fields\" is an object");
+                if (!fields.IsObject())
+                    return GD_FAIL_KEEP("forms", &error, "%s: \"fields\" is an object", where.c_str());
                 std::map<size_t, const Value*> given;
                 for (auto it = fields.MemberBegin(); it != fields.MemberEnd(); ++it) {
                     const std::string key = json::text(it->name);
@@ -330,7 +374,9 @@ bool parseForm(const UIFormSourceFile& src, FormContext& c, UIFormRecord& form, 
                     for (size_t i = 0; i < td.fields.size(); ++i)
                         if (td.fields[i].name == key || key == "f" + std::to_string(i)) k = i;
                     if (k == td.fields.size())
-                        return fail(error, where + ", field \"" + key + "\": type \"" + td.name + "\" has no such field");
+                        return GD_FAIL_KEEP("forms", &error,
+                                            "%s, field \"%s\": type \"%s\" has no such field", where.c_str(),
+                                            key.c_str(), td.name.c_str());
                     given[k] = &it->value;
                 }
                 const size_t count = given.empty() ? 0 : given.rbegin()->first + 1;
@@ -347,7 +393,8 @@ bool parseForm(const UIFormSourceFile& src, FormContext& c, UIFormRecord& form, 
                         if (c.actions && n != -1 &&
                             (n < 0 || n >= static_cast<int64_t>(c.actions->actions.size()) ||
                              !c.actions->actions[n].hasTree))
-                            return fail(error, fwhere + ": action " + std::to_string(n) + " is not in the actions");
+                            return GD_FAIL_KEEP("forms", &error, "%s: action %ld is not in the actions",
+                                                fwhere.c_str(), n);
                         if (fd.name == "out" && n >= 0) outActions.emplace_back(r.name, static_cast<int>(n));
                     }
                     rec.values.push_back(fv);
@@ -359,14 +406,20 @@ bool parseForm(const UIFormSourceFile& src, FormContext& c, UIFormRecord& form, 
     }
     for (const UIElementRecord& r : form.elements)
         if (!r.parent.empty() && !names.count(r.parent))
-            return fail(error, at + ", element \"" + r.name + "\": parent \"" + r.parent + "\" names no element of the form");
+            return GD_FAIL_KEEP("forms", &error,
+                                "%s, element \"%s\": parent \"%s\" names no element of the form", at.c_str(),
+                                r.name.c_str(), r.parent.c_str());
     for (const UIElementRecord& r : form.elements)
         if (!r.parent.empty() && r.parent == r.name)
-            return fail(error, at + ", element \"" + r.name + "\": an element cannot be its own parent");
+            return GD_FAIL_KEEP("forms", &error, "%s, element \"%s\": an element cannot be its own parent",
+                                at.c_str(), r.name.c_str());
     for (const UIElementRecord& r : form.elements)
         if (&r != &form.elements.front() && r.parent == form.name)
-            return fail(error, at + ", element \"" + r.name + "\": the parent is \"\" for top-level elements");
-    if (section.controls.empty()) return fail(error, at + ": the form has no control record");
+            return GD_FAIL_KEEP("forms", &error,
+                                "%s, element \"%s\": the parent is \"\" for top-level elements", at.c_str(),
+                                r.name.c_str());
+    if (section.controls.empty())
+        return GD_FAIL_KEEP("forms", &error, "%s: the form has no control record", at.c_str());
     return true;
 }
 
@@ -404,7 +457,9 @@ bool compileUIForms(const std::string& setJson, const std::string& setName, cons
         const UIFormSourceFile* src = nullptr;
         for (const UIFormSourceFile& f : forms)
             if (f.path == path) src = &f;
-        if (!src) return fail(error, setName + ": form file \"" + path + "\" was not given");
+        if (!src)
+            return GD_FAIL_KEEP("forms", &error, "%s: form file \"%s\" was not given", setName.c_str(),
+                                path.c_str());
         FormContext c{set, actions, path, ""};
         UIFormRecord form;
         UIControlSection section;
@@ -412,7 +467,8 @@ bool compileUIForms(const std::string& setJson, const std::string& setName, cons
         std::vector<std::pair<std::string, int>> outs;
         if (!parseForm(*src, c, form, section, popup, outs, error)) return false;
         if (!formNames.insert(form.name).second)
-            return fail(error, path + ": form \"" + form.name + "\" is defined twice in the set");
+            return GD_FAIL_KEEP("forms", &error, "%s: form \"%s\" is defined twice in the set", path.c_str(),
+                                form.name.c_str());
         if (popup && actions) {
             bool closes = false;
             for (auto& [element, number] : outs) {
@@ -420,9 +476,10 @@ bool compileUIForms(const std::string& setJson, const std::string& setName, cons
                 closes = closes || info.closesAny || info.closesNamed.count(form.name);
             }
             if (!closes)
-                return fail(error, path + ": form \"" + form.name +
-                                       "\": a pop-up needs an element whose out action closes it (ClosePopUp or "
-                                       "ClosePopUpByName \"" + form.name + "\")");
+                return GD_FAIL_KEEP("forms", &error,
+                                    "%s: form \"%s\": a pop-up needs an element whose out action closes it "
+                                    "(ClosePopUp or ClosePopUpByName \"%s\")",
+                                    path.c_str(), form.name.c_str(), form.name.c_str());
         }
         lf.forms.push_back(std::move(form));
         cf.sections.push_back(std::move(section));
@@ -477,8 +534,8 @@ bool dumpUIForms(const std::vector<uint8_t>& layout, const std::vector<uint8_t>&
     SetDef names;
     if (!schemaSetJson.empty() && !parseSet(schemaSetJson, "schemas", names, error)) return false;
     if (lf.forms.size() != cf.sections.size())
-        return fail(error, "the layout file has " + num(lf.forms.size()) + " forms, the control file " +
-                               num(cf.sections.size()) + " sections");
+        return GD_FAIL_KEEP("forms", &error, "the layout file has %s forms, the control file %s sections",
+                            num(lf.forms.size()).c_str(), num(cf.sections.size()).c_str());
     // Field names: from the schema set when the type's name and kinds are equal, else "f<k>".
     std::vector<std::vector<std::string>> fieldNames(cf.schemas.size());
     for (size_t t = 0; t < cf.schemas.size(); ++t) {
@@ -522,8 +579,9 @@ bool dumpUIForms(const std::vector<uint8_t>& layout, const std::vector<uint8_t>&
         const UIFormRecord& form = lf.forms[i];
         const UIControlSection& sec = cf.sections[i];
         if (sec.form != form.name)
-            return fail(error, "form " + num(i) + ": the layout names it \"" + form.name + "\", the control file \"" +
-                                   sec.form + "\"");
+            return GD_FAIL_KEEP("forms", &error,
+                                "form %s: the layout names it \"%s\", the control file \"%s\"",
+                                num(i).c_str(), form.name.c_str(), sec.form.c_str());
         std::string path = "forms/" + safeFileName(form.name) + ".json";
         for (int n = 2; !paths.insert(path).second; ++n) path = "forms/" + safeFileName(form.name) + "_" + num(n) + ".json";
         std::string out = "{\n  \"format\": \"uiform\",\n  \"form\": " + json::quote(form.name) + ",\n  \"elements\": [";
@@ -533,7 +591,8 @@ bool dumpUIForms(const std::vector<uint8_t>& layout, const std::vector<uint8_t>&
             const UIElementRecord& e = form.elements[j];
             const auto& v = e.values;
             if (!seen.insert(e.name).second)
-                return fail(error, "form \"" + form.name + "\": element \"" + e.name + "\" is there twice");
+                return GD_FAIL_KEEP("forms", &error, "form \"%s\": element \"%s\" is there twice",
+                                    form.name.c_str(), e.name.c_str());
             std::string s = "\n    {\"name\": " + json::quote(e.name);
             if (!e.parent.empty()) s += ", \"parent\": " + json::quote(e.parent);
             if (v[0]) s += ", \"kind\": " + num(v[0]);
@@ -581,8 +640,10 @@ bool dumpUIForms(const std::vector<uint8_t>& layout, const std::vector<uint8_t>&
             out += std::string(j ? "," : "") + s;
         }
         if (nextControl != sec.controls.size())
-            return fail(error, "form \"" + form.name + "\": control \"" + sec.controls[nextControl].name +
-                                   "\" is not one per element in element order; it cannot be written as a source");
+            return GD_FAIL_KEEP("forms", &error,
+                                "form \"%s\": control \"%s\" is not one per element in element order; it "
+                                "cannot be written as a source",
+                                form.name.c_str(), sec.controls[nextControl].name.c_str());
         out += "\n  ]\n}\n";
         forms.push_back({path, out});
         set += std::string(i ? ", " : "") + json::quote(path);

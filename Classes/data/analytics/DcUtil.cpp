@@ -67,14 +67,13 @@ bool DcUtil::hasIdentity() { return !appid.empty() && !uid.empty(); }
 
 void DcUtil::send(const std::string& url, const std::string& body) {
     if (url.empty()) return;
-    auto* request = new engine::HttpRequest();
+    auto request = engine::RefPtr<engine::HttpRequest>::adopt(new engine::HttpRequest());
     request->setUrl(url);
     request->setRequestType(engine::HttpRequest::Type::Post);
     request->setRequestData(body);
     request->setTag(kRequestTag);
     request->setResponseCallback([](engine::HttpClient*, engine::HttpResponse*) {});
-    engine::HttpClient::getInstance()->send(request);
-    request->release();
+    engine::HttpClient::getInstance()->send(request.get());
 }
 
 void DcUtil::onEvent(const std::string& name) {

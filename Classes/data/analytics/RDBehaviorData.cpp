@@ -1,14 +1,15 @@
 #include "data/analytics/RDBehaviorData.h"
 
-#include <cstdio>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "qelCore/storage/KVStorage2D.h"
 
 namespace qel {
@@ -47,14 +48,6 @@ std::vector<std::string> splitList(const std::string& text) {
     }
     if (!piece.empty()) out.push_back(piece);
     return out;
-}
-
-// Decimal integer of a stored text; 0 when it holds no number, clamped to the 32-bit range.
-int toInt(const std::string& s) {
-    const long long v = std::strtoll(s.c_str(), nullptr, 10);
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int>(v);
 }
 
 int today() { return AnalyticsServices::get().todayDayNumber(); }
@@ -217,14 +210,15 @@ std::array<std::string, 4> RDBehaviorData::mailToRow(const BehaviorMail& mail) {
 BehaviorMail RDBehaviorData::mailFromRow(const std::string& kind, const std::string& types, const std::string& counts,
                                          const std::string& flags) {
     BehaviorMail mail;
-    mail.kind = toInt(kind);
+    mail.kind = engine::leadingInt(kind);
     const auto t = splitList(types);
     const auto c = splitList(counts);
     const auto f = splitList(flags);
     const size_t n = std::min(t.size(), std::min(c.size(), f.size()));
     mail.rewards.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        mail.rewards.emplace_back(static_cast<ItemType>(toInt(t[i])), toInt(c[i]), f[i] == "true");
+        mail.rewards.emplace_back(static_cast<ItemType>(engine::leadingInt(t[i])), engine::leadingInt(c[i]),
+                                  f[i] == "true");
     }
     return mail;
 }

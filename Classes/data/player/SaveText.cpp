@@ -9,6 +9,7 @@
 #include "common/Tools.h"
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "engine/platform/UserDefault.h"
 
 namespace savetext {
@@ -19,32 +20,13 @@ std::vector<std::string> split(const std::string& s, char sep) {
 }
 
 int toInt(const std::string& s) {
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str(), &end, 10);
-    if (end == s.c_str()) return 0;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
+    return engine::leadingInt(s);
 }
 
 bool parseWholeInt(const std::string& s, int& out) {
     const size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
     if (a == std::string::npos) return false;
-    size_t i = a;
-    bool negative = false;
-    if (s[i] == '+' || s[i] == '-') negative = s[i++] == '-';
-    if (i > b) return false;
-    long long v = 0;
-    for (; i <= b; ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        v = v * 10 + (s[i] - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1) return false;
-    }
-    if (negative) v = -v;
-    if (v > INT_MAX || v < INT_MIN) return false;
-    out = static_cast<int>(v);
-    return true;
+    return engine::parseInt(std::string_view(s).substr(a, b - a + 1), out);
 }
 
 bool toBool(const std::string& s) {

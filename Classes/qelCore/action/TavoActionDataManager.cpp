@@ -59,11 +59,13 @@ struct TavoActionDataManager::Reader {
     InputStream& in;
     std::string error;
 
-    bool fail(const std::string& why) {
-        if (error.empty()) error = why;
-        return false;
+    // Where a failure keeps its reason: only the first one is kept.
+    std::string* keep() { return error.empty() ? &error : nullptr; }
+    bool truncated() {
+        return in.failed()
+                   ? GD_FAIL_KEEP("action data", keep(), "the file ends early (at byte %lu)", in.size())
+                   : true;
     }
-    bool truncated() { return in.failed() ? fail("the file ends early (at byte " + std::to_string(in.size()) + ")") : true; }
     // A count read as int16: 0 or less is none; more records than the bytes left can hold is an error.
     // The file's own counts (types, control actions) are never negative in an editor file: there a
     // negative count is noise and refuses the file.
@@ -75,9 +77,9 @@ struct TavoActionDataManager::Reader {
                         " is negative");
         out = n > 0 ? n : 0;
         if (static_cast<uint64_t>(out) * minBytes > in.remaining())
-            return fail(std::string(what) + " count " + std::to_string(out) + " at byte " +
-                        std::to_string(in.tell() - 2) + " does not fit in the " + std::to_string(in.remaining()) +
-                        " bytes left");
+            return GD_FAIL_KEEP("action data", keep(),
+                                "%s count %d at byte %lu does not fit in the %lu bytes left", what, out,
+                                in.tell() - 2, in.remaining());
         return true;
     }
 
@@ -117,8 +119,9 @@ struct TavoActionDataManager::Reader {
 
     bool node(ActionData& out, int depth) {
         if (depth > kMaxTreeDepth)
-            return fail("an action tree is nested deeper than " + std::to_string(kMaxTreeDepth) + " levels (at byte " +
-                        std::to_string(in.tell()) + ")");
+            return GD_FAIL_KEEP("action data", keep(),
+                                "an action tree is nested deeper than %d levels (at byte %lu)", kMaxTreeDepth,
+                                in.tell());
         out.actionType = in.ReadJInt16();
         if (!truncated()) return false;
         if (out.actionType < 0) return true;

@@ -5,14 +5,11 @@
 namespace fw {
 
 SceneNode* SceneNode::create() {
-    auto* n = new SceneNode();
-    n->setCascadeColorEnabled(true);
-    n->setCascadeOpacityEnabled(true);
-    if (!n->init()) {
-        n->release();
-        return nullptr;
-    }
-    return engine::autoreleased(n);
+    return engine::createInit(new SceneNode(), [](SceneNode& n) {
+        n.setCascadeColorEnabled(true);
+        n.setCascadeOpacityEnabled(true);
+        return n.init();
+    });
 }
 
 SceneNode::~SceneNode() {

@@ -15,6 +15,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/ParseInt.h"
 #include "engine/image/Image.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
@@ -58,12 +59,8 @@ int number(const Value& o, const char* key) {
     const Value& v = it->value;
     if (v.IsInt()) return v.GetInt();
     if (v.IsString()) {
-        const char* s = v.GetString();
-        char* end = nullptr;
-        errno = 0;
-        const long n = std::strtol(s, &end, 10);
-        if (end == s || *end != '\0' || errno != 0 || n < INT32_MIN || n > INT32_MAX) return 0;
-        return static_cast<int>(n);
+        int n = 0;
+        return engine::parseInt(v.GetString(), n, INT32_MIN, INT32_MAX, engine::kIntBlanksBefore) ? n : 0;
     }
     return 0;
 }

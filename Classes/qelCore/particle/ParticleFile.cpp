@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "qelCore/base/InputStream.h"
 
@@ -17,9 +18,9 @@ public:
 
     bool ok() const { return error_.empty() && !in_.failed(); }
     const std::string& error() const { return error_; }
-    void fail(const std::string& why) {
-        if (error_.empty()) error_ = why + " at byte " + std::to_string(in_.tell());
-    }
+    // Where a failure keeps its reason: only the first one is kept.
+    std::string* keep() { return error_.empty() ? &error_ : nullptr; }
+    unsigned long tell() const { return in_.tell(); }
 
     int32_t i32() { return in_.ReadJInt32(); }
     int16_t i16() { return in_.ReadJInt16(); }
@@ -40,11 +41,12 @@ public:
         int32_t n = small ? int32_t(i16()) : i32();
         if (!ok()) return -1;
         if (n < 0) {
-            fail(std::string("negative ") + what + " count " + std::to_string(n));
+            GD_FAIL_KEEP("particle file", keep(), "negative %s count %d at byte %lu", what, n, in_.tell());
             return -1;
         }
         if (minBytes && static_cast<uint64_t>(n) * minBytes > in_.remaining()) {
-            fail(std::string(what) + " count " + std::to_string(n) + " is more than the file holds");
+            GD_FAIL_KEEP("particle file", keep(), "%s count %d is more than the file holds at byte %lu", what,
+                         n, in_.tell());
             return -1;
         }
         return n;
@@ -81,7 +83,8 @@ bool readEmitters(Reader& r, int version, int depth, std::vector<ParticleEmitter
     int32_t n = r.count(false, kStr + kF + kF + 4 + (version >= 103 ? kStr : 0) + 4, "emitter");
     if (n < 0) return false;
     if (n > 0 && depth >= ParticleFileLimits::kMaxEmitterDepth) {
-        r.fail("emitters nested deeper than " + std::to_string(ParticleFileLimits::kMaxEmitterDepth) + " levels");
+        GD_FAIL_KEEP("particle file", r.keep(), "emitters nested deeper than %d levels at byte %lu",
+                     ParticleFileLimits::kMaxEmitterDepth, r.tell());
         return false;
     }
     out.reserve(size_t(n));
@@ -225,7 +228,7 @@ bool readAll(Reader& r, ParticleFileContent& out) {
     int v = r.i16();
     if (!r.ok()) return false;
     if (v < ParticleFileLimits::kMinVersion || v > ParticleFileLimits::kMaxVersion) {
-        r.fail("unknown version " + std::to_string(v));
+        GD_FAIL_KEEP("particle file", r.keep(), "unknown version %d at byte %lu", v, r.tell());
         return false;
     }
     out.version = v;

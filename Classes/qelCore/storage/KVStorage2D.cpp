@@ -7,6 +7,7 @@
 
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "qelCore/tools/Tools.h"
 
 namespace fw {
@@ -23,10 +24,7 @@ size_t keyText(uint32_t key, char (&buf)[16]) {
 
 uint32_t parseKey(const std::string& text) {
     uint32_t v = 0;
-    const char* b = text.data();
-    const char* e = b + text.size();
-    auto r = std::from_chars(b, e, v);
-    if (r.ec == std::errc() && r.ptr == e && !text.empty()) return v;
+    if (engine::parseInt(text, v, 0, UINT32_MAX, engine::kIntNoPlus)) return v;
     return Tools::toUInt(text);  // not a plain key text: the stream rules decide
 }
 

@@ -25,12 +25,17 @@ UIBase* UIBase::create() {
 
 UIBase::UIBase() : life_(std::make_shared<NullClass>()) {}
 
+UIBase::UIBase(const std::string& form, const std::string& element) : UIBase() {
+    madeByForm_ = true;
+    setUIElementName(form, element);
+}
+
 UIBase::~UIBase() = default;
 
 bool UIBase::init() {
     setCascadeColorAndOpacityEnabled(true);
     touchGroupMask_ = UIManager::getInstance().getTouchGroupMask();
-    return true;
+    return !madeByForm_ || getFormName().empty() || initFromForm();
 }
 
 void UIBase::setCascadeColorAndOpacityEnabled(bool on) {

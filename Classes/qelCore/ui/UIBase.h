@@ -58,8 +58,12 @@ public:
     // A plain element (constructed, init, autoreleased); null when init fails.
     static UIBase* create();
     UIBase();
+    // An element of a form, named as setUIElementName names it.
+    UIBase(const std::string& form, const std::string& element);
     ~UIBase() override;
 
+    // The plain element's set-up; an element made by the form constructor above then builds itself from
+    // the form's data (initFromForm), unless its form name is empty.
     bool init() override;
     void setCascadeColorAndOpacityEnabled(bool on);
 
@@ -162,6 +166,9 @@ public:
     Delegate<void, UIBase*> outActionDelegate;
 
 protected:
+    // What a widget of a form builds from its data, once the plain element is set up (a widget made in
+    // code does not come here).
+    virtual bool initFromForm() { return true; }
     // Takes the element out of its UIBase parent's element list.
     void leaveParentElements();
     // Stops the enter and out actions, then runs editor action id with the tag (wrapped when a wrap is
@@ -184,6 +191,7 @@ protected:
     std::vector<UIBase*> elements_;
     std::string formName_;
     std::string elementName_;
+    bool madeByForm_ = false;  // by UIBase(form, element)
     int32_t formIndex_ = -1;
     int32_t elementIndex_ = -1;
     engine::Vec2 homePosition_;

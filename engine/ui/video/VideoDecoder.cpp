@@ -115,10 +115,17 @@ private:
         return pos;
     }
 
+    // Opens the clip; a clip that cannot be played is closed again.
     bool open(std::string& error) {
+        if (openStreams(error)) return true;
+        close();
+        return false;
+    }
+
+    bool openStreams(std::string& error) {
         ended_ = flushing_ = false;
         format_ = avformat_alloc_context();
-        if (!format_) return fail(error, "out of memory");
+        if (!format_) return GD_FAIL_KEEP("video", &error, "out of memory");
         AVDictionary* opts = nullptr;
         if (fromMemory_) {
             readPos_ = 0;
@@ -129,7 +136,7 @@ private:
                       : nullptr;
             if (!io_) {
                 av_free(buf);
-                return fail(error, "out of memory");
+                return GD_FAIL_KEEP("video", &error, "out of memory");
             }
             format_->pb = io_;
             format_->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -148,26 +155,28 @@ private:
         av_dict_free(&opts);
         if (r < 0) {
             format_ = nullptr;  // freed by avformat_open_input
-            return fail(error, "not a clip (" + avError(r) + ")");
+            return GD_FAIL_KEEP("video", &error, "not a clip (%s)", avError(r).c_str());
         }
         r = avformat_find_stream_info(format_, nullptr);
-        if (r < 0) return fail(error, "no stream information (" + avError(r) + ")");
+        if (r < 0) return GD_FAIL_KEEP("video", &error, "no stream information (%s)", avError(r).c_str());
         const AVCodec* dec = nullptr;
         stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &dec, 0);
-        if (stream_ < 0 || !dec) return fail(error, "no video stream this build decodes");
+        if (stream_ < 0 || !dec) return GD_FAIL_KEEP("video", &error, "no video stream this build decodes");
         AVStream* st = format_->streams[stream_];
         codec_ = avcodec_alloc_context3(dec);
         if (!codec_ || avcodec_parameters_to_context(codec_, st->codecpar) < 0)
-            return fail(error, "bad codec parameters");
+            return GD_FAIL_KEEP("video", &error, "bad codec parameters");
         codec_->thread_count = 1;
         if (!av_match_list(dec->name, "h264,hevc,mpeg4,vp8,vp9,av1,mjpeg,theora,mpeg1video,mpeg2video", ','))
-            return fail(error, std::string("the clip's codec (") + dec->name + ") is not one of a video clip's");
-        if ((r = avcodec_open2(codec_, dec, nullptr)) < 0) return fail(error, "cannot open the decoder (" + avError(r) + ")");
+            return GD_FAIL_KEEP("video", &error, "the clip's codec (%s) is not one of a video clip's",
+                                dec->name);
+        if ((r = avcodec_open2(codec_, dec, nullptr)) < 0)
+            return GD_FAIL_KEEP("video", &error, "cannot open the decoder (%s)", avError(r).c_str());
         width_ = codec_->width;
         height_ = codec_->height;
         if (width_ <= 0 || height_ <= 0 || width_ > kMaxDimension || height_ > kMaxDimension)
-            return fail(error, "picture size " + std::to_string(width_) + "x" + std::to_string(height_) +
-                                   " outside 1.." + std::to_string(kMaxDimension));
+            return GD_FAIL_KEEP("video", &error, "picture size %dx%d outside 1..%d", width_, height_,
+                                kMaxDimension);
         timeBase_ = av_q2d(st->time_base);
         AVRational fr = st->avg_frame_rate.num > 0 && st->avg_frame_rate.den > 0 ? st->avg_frame_rate : st->r_frame_rate;
         frameDuration_ = fr.num > 0 && fr.den > 0 ? av_q2d(av_inv_q(fr)) : 1.0 / 30.0;
@@ -178,15 +187,9 @@ private:
         if (!(duration_ >= 0) || duration_ > 86400.0 * 7) duration_ = 0;
         frame_ = av_frame_alloc();
         packet_ = av_packet_alloc();
-        if (!frame_ || !packet_) return fail(error, "out of memory");
+        if (!frame_ || !packet_) return GD_FAIL_KEEP("video", &error, "out of memory");
         lastPts_ = -1;
         return true;
-    }
-
-    bool fail(std::string& error, const std::string& why) {
-        error = why;
-        close();
-        return false;
     }
 
     bool convert(VideoFrame& out) {

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "SpriteSheetWriter.h"
+#include "engine/base/Fail.h"
 
 namespace tools {
 namespace {
@@ -27,19 +28,20 @@ std::string fmt(float v) {
 bool packSkeletonAtlas(std::vector<AtlasPicture> pictures, const std::string& baseName, int pageWidth,
                        int maxPageHeight, PackedAtlas& out, std::string* error) {
     out = PackedAtlas();
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
     if (pageWidth < 1 || pageWidth > engine::kMaxAtlasPageSide || maxPageHeight < 1 ||
         maxPageHeight > engine::kMaxAtlasPageSide)
-        return fail("page size out of range");
+        return GD_FAIL_KEEP("atlas packer", error, "page size out of range");
     std::set<std::string> names;
     for (const AtlasPicture& p : pictures) {
-        if (!writableName(p.name)) return fail("picture name \"" + p.name + "\" cannot go into an atlas");
-        if (!names.insert(p.name).second) return fail("picture \"" + p.name + "\" given twice");
+        if (!writableName(p.name))
+            return GD_FAIL_KEEP("atlas packer", error, "picture name \"%s\" cannot go into an atlas",
+                                p.name.c_str());
+        if (!names.insert(p.name).second)
+            return GD_FAIL_KEEP("atlas packer", error, "picture \"%s\" given twice", p.name.c_str());
         const int w = p.rotate ? p.picture.height : p.picture.width, h = p.rotate ? p.picture.width : p.picture.height;
-        if (w > pageWidth || h > maxPageHeight) return fail("picture \"" + p.name + "\" is larger than a page");
+        if (w > pageWidth || h > maxPageHeight)
+            return GD_FAIL_KEEP("atlas packer", error, "picture \"%s\" is larger than a page",
+                                p.name.c_str());
     }
     std::stable_sort(pictures.begin(), pictures.end(), [](const AtlasPicture& a, const AtlasPicture& b) {
         const int ha = a.rotate ? a.picture.width : a.picture.height, hb = b.rotate ? b.picture.width : b.picture.height;

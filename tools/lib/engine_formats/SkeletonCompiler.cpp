@@ -8,6 +8,7 @@
 
 #include "SkeletonAtlasWriter.h"
 #include "SkeletonJsonWriter.h"
+#include "engine/base/Fail.h"
 #include "engine/image/Image.h"
 #include "engine/skeleton/SkeletonJson.h"
 
@@ -17,19 +18,16 @@ namespace fs = std::filesystem;
 bool compileSkeleton(const std::string& sourcePath, const std::string& outDir, const SkeletonCompileOptions& options,
                      SkeletonCompileResult& result, std::string* error) {
     result = SkeletonCompileResult();
-    auto fail = [&](const std::string& why) {
-        if (error) *error = sourcePath + ": " + why;
-        return false;
-    };
     const fs::path src(sourcePath);
     result.name = src.stem().string();
     std::ifstream in(sourcePath, std::ios::binary);
-    if (!in) return fail("cannot be read");
+    if (!in) return GD_FAIL_KEEP("gd_skelc", error, "%s: cannot be read", sourcePath.c_str());
     std::stringstream ss;
     ss << in.rdbuf();
     SkeletonSpec spec;
     std::string why;
-    if (!readSkeletonSpec(ss.str(), spec, &why)) return fail(why);
+    if (!readSkeletonSpec(ss.str(), spec, &why))
+        return GD_FAIL_KEEP("gd_skelc", error, "%s: %s", sourcePath.c_str(), why.c_str());
     if (spec.name.empty()) spec.name = result.name;
 
     // The pictures the attachments name, each loaded once.
@@ -42,7 +40,9 @@ bool compileSkeleton(const std::string& sourcePath, const std::string& outDir, c
             if (pictures.count(pic)) continue;
             const fs::path file = pictureDir / (pic + ".png");
             engine::Image img;
-            if (!img.initWithImageFile(file.string())) return fail("picture " + file.string() + " cannot be read");
+            if (!img.initWithImageFile(file.string()))
+                return GD_FAIL_KEEP("gd_skelc", error, "%s: picture %s cannot be read", sourcePath.c_str(),
+                                    file.string().c_str());
             img.unpremultiplyAlpha();
             Canvas c(img.getWidth(), img.getHeight());
             c.rgba = img.getData();
@@ -56,7 +56,8 @@ bool compileSkeleton(const std::string& sourcePath, const std::string& outDir, c
     std::vector<AtlasPicture> list;
     for (const auto& p : pictures) list.push_back({p.first, p.second, false});
     PackedAtlas packed;
-    if (!packSkeletonAtlas(list, result.name, options.pageWidth, options.maxPageHeight, packed, &why)) return fail(why);
+    if (!packSkeletonAtlas(list, result.name, options.pageWidth, options.maxPageHeight, packed, &why))
+        return GD_FAIL_KEEP("gd_skelc", error, "%s: %s", sourcePath.c_str(), why.c_str());
 
     // Region sizes default to their pictures' sizes.
     for (SkelSkin& skin : spec.skins)
@@ -71,9 +72,11 @@ bool compileSkeleton(const std::string& sourcePath, const std::string& outDir, c
     const std::string json = writeSkeletonJson(spec);
     engine::AtlasData check;
     if (!engine::parseSkeletonAtlas(atlasText.data(), atlasText.size(), check, &why))
-        return fail("the atlas written does not read back: " + why);
+        return GD_FAIL_KEEP("gd_skelc", error, "%s: the atlas written does not read back: %s",
+                            sourcePath.c_str(), why.c_str());
     auto atlas = engine::SkeletonAtlas::createWithData(std::move(check), {});
-    if (!engine::readSkeletonJson(json.data(), json.size(), atlas, &why)) return fail(why);
+    if (!engine::readSkeletonJson(json.data(), json.size(), atlas, &why))
+        return GD_FAIL_KEEP("gd_skelc", error, "%s: %s", sourcePath.c_str(), why.c_str());
 
     fs::create_directories(outDir, ec);
     const fs::path out(outDir);
@@ -82,11 +85,14 @@ bool compileSkeleton(const std::string& sourcePath, const std::string& outDir, c
         return writeText(p.string(), text);
     };
     if (!put(out / (result.name + ".json"), json) || !put(out / (result.name + ".atlas"), atlasText))
-        return fail("cannot write into " + outDir);
+        return GD_FAIL_KEEP("gd_skelc", error, "%s: cannot write into %s", sourcePath.c_str(),
+                            outDir.c_str());
     for (size_t i = 0; i < packed.pages.size(); ++i) {
         const fs::path p = out / packed.data.pages[i].file;
         result.files.push_back(p.string());
-        if (!writePngFile(p.string(), packed.pages[i])) return fail("cannot write " + p.string());
+        if (!writePngFile(p.string(), packed.pages[i]))
+            return GD_FAIL_KEEP("gd_skelc", error, "%s: cannot write %s", sourcePath.c_str(),
+                                p.string().c_str());
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "qelCore/base/InputStream.h"
 #include "qelCore/config/GlobleConfig.h"
@@ -12,17 +13,6 @@
 namespace fw {
 
 namespace {
-
-bool fail(std::string& reason, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-bool fail(std::string& reason, const char* fmt, ...) {
-    char buf[256];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    reason = buf;
-    return false;
-}
 
 // True when `count` records of `recordSize` bytes can still be read.
 bool fits(const InputStream& in, uint64_t count, uint64_t recordSize) {
@@ -46,10 +36,7 @@ std::shared_ptr<AnimationData> AnimationData::createWithFileName(const std::stri
     }
     auto data = std::make_shared<AnimationData>();
     std::string reason;
-    if (!data->initWithStream(in, reason)) {
-        engine::logError("LoadFile :%s Failed! (%s)", path.c_str(), reason.c_str());
-        return nullptr;
-    }
+    if (!data->initWithStream(in, reason, path)) return nullptr;
     return data;
 }
 
@@ -58,17 +45,17 @@ std::shared_ptr<AnimationData> AnimationData::createWithData(const unsigned char
     InputStream in(bytes, static_cast<unsigned long>(size));
     auto data = std::make_shared<AnimationData>();
     std::string reason;
-    if (!data->initWithStream(in, reason)) {
-        engine::logError("LoadFile :%s Failed! (%s)", where.c_str(), reason.c_str());
-        return nullptr;
-    }
+    if (!data->initWithStream(in, reason, where)) return nullptr;
     return data;
 }
 
-bool AnimationData::initWithStream(InputStream& in, std::string& reason) {
+bool AnimationData::initWithStream(InputStream& in, std::string& reason, const std::string& where) {
+    const std::string failed = "LoadFile :" + where + " Failed!";
     const GlobleConfig& config = GlobleConfig::getInstance();
     *this = AnimationData();
-    auto truncated = [&](const char* section) { return fail(reason, "truncated in the %s", section); };
+    auto truncated = [&](const char* section) {
+        return GD_FAIL_KEEP(failed, &reason, "truncated in the %s", section);
+    };
 
     // images
     header = in.ReadInt8();
@@ -78,14 +65,16 @@ bool AnimationData::initWithStream(InputStream& in, std::string& reason) {
         int suits = in.ReadInt8();
         if (in.failed()) return truncated("images");
         if (!FileEncryptManager::isPackageRelativePath(image))
-            return fail(reason, "image %d name \"%s\" leaves the assets", i, image.c_str());
-        if (suits < 0) return fail(reason, "image %d has a negative suit count %d", i, suits);
+            return GD_FAIL_KEEP(failed, &reason, "image %d name \"%s\" leaves the assets", i, image.c_str());
+        if (suits < 0)
+            return GD_FAIL_KEEP(failed, &reason, "image %d has a negative suit count %d", i, suits);
         std::vector<std::string> paths;
         for (int s = 0; s < suits; ++s) {
             std::string suit = in.ReadStringUTF8();
             if (in.failed()) return truncated("images");
             if (!FileEncryptManager::isPackageRelativePath(suit))
-                return fail(reason, "image %d suit \"%s\" leaves the assets", i, suit.c_str());
+                return GD_FAIL_KEEP(failed, &reason, "image %d suit \"%s\" leaves the assets", i,
+                                    suit.c_str());
             paths.push_back(config.getAnimationImagePath(suit + ".png"));
         }
         imagePaths.push_back(config.getAnimationImagePath(image));
@@ -102,19 +91,20 @@ bool AnimationData::initWithStream(InputStream& in, std::string& reason) {
         clipImages[size_t(c)] = in.ReadInt8();
         const float x = in.ReadJInt16(), y = in.ReadJInt16(), w = in.ReadJInt16(), h = in.ReadJInt16();
         if (clipImages[size_t(c)] < 0 || clipImages[size_t(c)] >= imageCount)
-            return fail(reason, "clip %d names image %d of %d", c, clipImages[size_t(c)], imageCount);
-        if (w < 0 || h < 0) return fail(reason, "clip %d has a negative size", c);
+            return GD_FAIL_KEEP(failed, &reason, "clip %d names image %d of %d", c, clipImages[size_t(c)],
+                                imageCount);
+        if (w < 0 || h < 0) return GD_FAIL_KEEP(failed, &reason, "clip %d has a negative size", c);
         clipRects[size_t(c)] = engine::Rect(x, y, w, h);
     }
 
     // reserved blocks A and B
     reservedCountA = in.ReadJInt16();
     if (in.failed() || reservedCountA < 0 || !fits(in, uint64_t(reservedCountA) * 3 + 2, 1))
-        return fail(reason, "reserved block A (%d) does not fit", reservedCountA);
+        return GD_FAIL_KEEP(failed, &reason, "reserved block A (%d) does not fit", reservedCountA);
     in.Skip(reservedCountA + 2 * (reservedCountA + 1));
     reservedCountB = in.ReadJInt16();
     if (in.failed() || reservedCountB < 0 || !fits(in, uint64_t(reservedCountB), 4))
-        return fail(reason, "reserved block B (%d) does not fit", reservedCountB);
+        return GD_FAIL_KEEP(failed, &reason, "reserved block B (%d) does not fit", reservedCountB);
     in.Skip(4 * reservedCountB);
 
     // pictures
@@ -148,18 +138,20 @@ bool AnimationData::initWithStream(InputStream& in, std::string& reason) {
         layerEffects[l] = in.ReadJInt16();
         layerReserved3[l] = in.ReadJInt16();
         if (layerClips[l] >= clipCount)
-            return fail(reason, "layer %zu names clip %d of %d", l, int(layerClips[l]), clipCount);
+            return GD_FAIL_KEEP(failed, &reason, "layer %zu names clip %d of %d", l, int(layerClips[l]),
+                                clipCount);
     }
     for (int p = 0; p < pictureCount; ++p) {
         if (int(pictureFirstLayers[size_t(p)]) + pictureLayerCounts[size_t(p)] > layerCount)
-            return fail(reason, "picture %d layers %d+%d pass the %d layers", p, int(pictureFirstLayers[size_t(p)]),
-                        int(pictureLayerCounts[size_t(p)]), layerCount);
+            return GD_FAIL_KEEP(failed, &reason, "picture %d layers %d+%d pass the %d layers", p,
+                                int(pictureFirstLayers[size_t(p)]), int(pictureLayerCounts[size_t(p)]),
+                                layerCount);
     }
 
     // actions
     actionCount = in.ReadJInt16();
     if (in.failed() || actionCount < 0 || !fits(in, uint64_t(actionCount) * 4 + 2, 1))
-        return fail(reason, "action count %d does not fit", actionCount);
+        return GD_FAIL_KEEP(failed, &reason, "action count %d does not fit", actionCount);
     actionReserved.resize(size_t(actionCount));
     in.read(actionReserved.data(), actionCount);
     actionSequenceCounts.resize(size_t(actionCount));
@@ -170,7 +162,7 @@ bool AnimationData::initWithStream(InputStream& in, std::string& reason) {
     // sequences
     sequenceCount = in.ReadJInt16();
     if (in.failed() || sequenceCount < 0 || !fits(in, uint64_t(sequenceCount), 21))
-        return fail(reason, "sequence count %d does not fit", sequenceCount);
+        return GD_FAIL_KEEP(failed, &reason, "sequence count %d does not fit", sequenceCount);
     sequenceDurations.resize(size_t(sequenceCount));
     sequencePictures.resize(size_t(sequenceCount));
     sequenceSounds.resize(size_t(sequenceCount));
@@ -194,14 +186,14 @@ bool AnimationData::initWithStream(InputStream& in, std::string& reason) {
         sequenceReserved5[i] = in.ReadJInt16();
         const int customs = in.ReadJInt16();
         if (in.failed() || customs < 0 || !fits(in, uint64_t(customs), 4))
-            return fail(reason, "sequence %d custom values (%d) do not fit", s, customs);
+            return GD_FAIL_KEEP(failed, &reason, "sequence %d custom values (%d) do not fit", s, customs);
         for (int c = 0; c < customs; ++c) {
             const int16_t id = in.ReadJInt16();
             keyFrameCustom[keyFrameKey(s, id)] = in.ReadJInt16();
         }
         const int zones = in.ReadJInt16();
         if (in.failed() || zones < 0 || !fits(in, uint64_t(zones), 10))
-            return fail(reason, "sequence %d zones (%d) do not fit", s, zones);
+            return GD_FAIL_KEEP(failed, &reason, "sequence %d zones (%d) do not fit", s, zones);
         for (int z = 0; z < zones; ++z) {
             const int16_t id = in.ReadJInt16();
             const float x = in.ReadJInt16(), y = in.ReadJInt16(), w = in.ReadJInt16(), h = in.ReadJInt16();
@@ -209,20 +201,21 @@ bool AnimationData::initWithStream(InputStream& in, std::string& reason) {
         }
         hasKeyFrame[i] = any || customs > 0 || zones > 0;
         if (sequencePictures[i] < 0 || sequencePictures[i] >= pictureCount)
-            return fail(reason, "sequence %d shows picture %d of %d", s, sequencePictures[i], pictureCount);
+            return GD_FAIL_KEEP(failed, &reason, "sequence %d shows picture %d of %d", s, sequencePictures[i],
+                                pictureCount);
     }
     for (int a = 0; a < actionCount; ++a) {
         const int first = actionFirstSequences[size_t(a)];
         if (first < 0 || first + actionSequenceCounts[size_t(a)] > sequenceCount)
-            return fail(reason, "action %d sequences %d+%d pass the %d sequences", a, first,
-                        int(actionSequenceCounts[size_t(a)]), sequenceCount);
+            return GD_FAIL_KEEP(failed, &reason, "action %d sequences %d+%d pass the %d sequences", a, first,
+                                int(actionSequenceCounts[size_t(a)]), sequenceCount);
     }
 
     // boxes
     const int collisions = in.ReadJInt16();
     const int attacks = in.ReadJInt16();
     if (in.failed() || collisions < 0 || attacks < 0 || !fits(in, uint64_t(collisions) + uint64_t(attacks), 8))
-        return fail(reason, "box counts %d/%d do not fit", collisions, attacks);
+        return GD_FAIL_KEEP(failed, &reason, "box counts %d/%d do not fit", collisions, attacks);
     auto readBoxes = [&](std::vector<engine::Rect>& out, int n) {
         out.resize(size_t(n));
         for (engine::Rect& r : out) {
@@ -236,14 +229,14 @@ bool AnimationData::initWithStream(InputStream& in, std::string& reason) {
     // reserved block C
     const int reserved = in.ReadJInt16();
     if (in.failed() || reserved < 0 || !fits(in, uint64_t(reserved), 5))
-        return fail(reason, "reserved block C (%d) does not fit", reserved);
+        return GD_FAIL_KEEP(failed, &reason, "reserved block C (%d) does not fit", reserved);
     reservedC.resize(size_t(reserved) * 5);
     in.read(reservedC.data(), reserved * 5);
 
     // layer effects
     effectCount = in.ReadJInt16();
     if (in.failed() || effectCount < 0 || !fits(in, uint64_t(effectCount), 14))
-        return fail(reason, "effect count %d does not fit", effectCount);
+        return GD_FAIL_KEEP(failed, &reason, "effect count %d does not fit", effectCount);
     for (int e = 0; e < effectCount; ++e) {
         effectRotations.push_back(in.ReadJInt16());
         effectScaleX.push_back(float(in.ReadJInt32()) / 100.f);
@@ -254,7 +247,8 @@ bool AnimationData::initWithStream(InputStream& in, std::string& reason) {
     }
     for (size_t l = 0; l < size_t(layerCount); ++l) {
         if (layerEffects[l] < -1 || layerEffects[l] >= effectCount)
-            return fail(reason, "layer %zu names effect %d of %d", l, layerEffects[l], effectCount);
+            return GD_FAIL_KEEP(failed, &reason, "layer %zu names effect %d of %d", l, layerEffects[l],
+                                effectCount);
     }
     if (in.failed()) return truncated("file");
     return true;

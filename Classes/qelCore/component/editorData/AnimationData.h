@@ -50,9 +50,9 @@ public:
     // Parses bytes; `where` names them in the log. Empty when corrupt.
     static std::shared_ptr<AnimationData> createWithData(const unsigned char* data, size_t size,
                                                         const std::string& where);
-    // Reads the layout above from the stream's cursor; false (with the reason) when the data is corrupt,
-    // the description then holds nothing usable.
-    bool initWithStream(InputStream& in, std::string& reason);
+    // Reads the layout above from the stream's cursor; false (with the reason, logged under `where`) when
+    // the data is corrupt, the description then holds nothing usable.
+    bool initWithStream(InputStream& in, std::string& reason, const std::string& where = "<stream>");
 
     // ---- lookups (the sequence index is the action's first sequence plus sequence) -------------------
     // Global sequence index of (action, sequence), or -1 when either is outside its table.

@@ -63,17 +63,21 @@ bool SceneCommonDataManager::initWithFile(const std::string& path) {
 
 bool SceneCommonDataManager::initWithData(const unsigned char* data, size_t size, const std::string& name) {
     clear();
+    if (read(data, size, name)) return true;
+    clear();
+    return false;
+}
+
+bool SceneCommonDataManager::read(const unsigned char* data, size_t size, const std::string& name) {
     if (!data || size == 0) return false;
     InputStream s(data, size);
-    auto fail = [&](const char* why, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-        clear();
-        return engine::failAt(file, line, "LoadFile :" + name + " Failed!", nullptr, "%s", why);
-    };
+    const std::string failed = "LoadFile :" + name + " Failed!";
     for (auto& h : head_) h = s.ReadJInt16();
     const uint16_t n = s.ReadJUInt16();
-    if (s.failed()) return fail("truncated in its head");
+    if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "truncated in its head");
     // each class takes at least 6 bytes
-    if (static_cast<uint64_t>(n) * 6 > s.remaining()) return fail("truncated in its classes");
+    if (static_cast<uint64_t>(n) * 6 > s.remaining())
+        return GD_FAIL_KEEP(failed, nullptr, "truncated in its classes");
     classFlags_.resize(n);
     classResTypes_.resize(n);
     classByte1_.resize(n);
@@ -84,7 +88,8 @@ bool SceneCommonDataManager::initWithData(const unsigned char* data, size_t size
         classResTypes_[i] = s.ReadInt8();
         classByte1_[i] = s.ReadInt8();
         classByte2_[i] = s.ReadInt8();
-        if (!readString(s, classFiles_[i])) return fail("truncated or bad text in its classes");
+        if (!readString(s, classFiles_[i]))
+            return GD_FAIL_KEEP(failed, nullptr, "truncated or bad text in its classes");
         classIdByName_[classFiles_[i]] = i;
     }
     int k = 0;
@@ -92,7 +97,8 @@ bool SceneCommonDataManager::initWithData(const unsigned char* data, size_t size
         if (classFlags_[i]) flagged_[k++] = i;
 
     const uint16_t m = s.ReadJUInt16();
-    if (s.failed() || static_cast<uint64_t>(m) * 8 > s.remaining()) return fail("truncated in its scenes");
+    if (s.failed() || static_cast<uint64_t>(m) * 8 > s.remaining())
+        return GD_FAIL_KEEP(failed, nullptr, "truncated in its scenes");
     sceneFiles_.resize(m);
     sceneStrings2_.resize(m);
     sceneStrings3_.resize(m);
@@ -100,18 +106,20 @@ bool SceneCommonDataManager::initWithData(const unsigned char* data, size_t size
     for (int i = 0; i < m; ++i) {
         if (!readString(s, sceneFiles_[i]) || !readString(s, sceneStrings2_[i]) ||
             !readString(s, sceneStrings3_[i]) || !readString(s, sceneStrings4_[i]))
-            return fail("truncated or bad text in its scenes");
+            return GD_FAIL_KEEP(failed, nullptr, "truncated or bad text in its scenes");
     }
 
     const int images = s.ReadJInt16();
-    if (s.failed()) return fail("truncated before its images");
-    if (images < 0) return fail("negative image count");
-    if (static_cast<uint64_t>(images) * 3 > s.remaining()) return fail("truncated in its images");
+    if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "truncated before its images");
+    if (images < 0) return GD_FAIL_KEEP(failed, nullptr, "negative image count");
+    if (static_cast<uint64_t>(images) * 3 > s.remaining())
+        return GD_FAIL_KEEP(failed, nullptr, "truncated in its images");
     for (int i = 0; i < images; ++i) {
         std::string image;
-        if (!readString(s, image)) return fail("truncated or bad text in its images");
+        if (!readString(s, image))
+            return GD_FAIL_KEEP(failed, nullptr, "truncated or bad text in its images");
         const bool additive = s.ReadBool();
-        if (s.failed()) return fail("truncated in its images");
+        if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "truncated in its images");
         if (additive) additive_[getAnimationImagePath(image)] = i;
     }
     return true;
@@ -193,41 +201,42 @@ void SceneDataManager::clear() {
 bool SceneDataManager::parse(const unsigned char* data, size_t size, const std::string& name, Parsed& out) {
     if (!data || size == 0) return false;
     InputStream s(data, size);
-    auto fail = [&](const char* why, const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
-        return engine::failAt(file, line, "LoadFile :" + name + " Failed!", nullptr, "%s", why);
-    };
+    const std::string failed = "LoadFile :" + name + " Failed!";
     out.sceneName = s.ReadStringUTF8();
     out.value = s.ReadJInt32();
     for (auto& str : out.strings) str = s.ReadStringUTF8();
     const int c = s.ReadJInt16();
-    if (s.failed()) return fail("truncated in its head");
-    if (c < 0) return fail("negative class count");
-    if (static_cast<uint64_t>(c) * 6 > s.remaining()) return fail("truncated in its classes");
+    if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "truncated in its head");
+    if (c < 0) return GD_FAIL_KEEP(failed, nullptr, "negative class count");
+    if (static_cast<uint64_t>(c) * 6 > s.remaining())
+        return GD_FAIL_KEEP(failed, nullptr, "truncated in its classes");
     for (int i = 0; i < c; ++i) {
         out.aiIds.push_back(s.ReadJInt16());
         out.aiTypes.push_back(s.ReadInt8());
         out.classFlags.push_back(s.ReadInt8());
         out.classNames.push_back(s.ReadStringUTF8());
-        if (s.failed()) return fail("truncated in its classes");
+        if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "truncated in its classes");
     }
     const uint16_t o = s.ReadJUInt16();
-    if (s.failed() || static_cast<uint64_t>(o) * 11 > s.remaining()) return fail("truncated in its objects");
+    if (s.failed() || static_cast<uint64_t>(o) * 11 > s.remaining())
+        return GD_FAIL_KEEP(failed, nullptr, "truncated in its objects");
     out.objects.resize(o);
     for (int i = 0; i < o; ++i) {
         for (int k = 0; k < 3; ++k) s.ReadStringUTF8();
         ObjectInfo& obj = out.objects[static_cast<size_t>(i)];
         obj.classId = s.ReadJInt16();
         const int b = s.ReadJInt16();
-        if (s.failed()) return fail("truncated in its objects");
-        if (b < 0) return fail("negative base value count");
-        if (static_cast<uint64_t>(b) * 2 > s.remaining()) return fail("truncated in its objects");
+        if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "truncated in its objects");
+        if (b < 0) return GD_FAIL_KEEP(failed, nullptr, "negative base value count");
+        if (static_cast<uint64_t>(b) * 2 > s.remaining())
+            return GD_FAIL_KEEP(failed, nullptr, "truncated in its objects");
         obj.base.resize(static_cast<size_t>(b));
         for (auto& v : obj.base) v = s.ReadJInt16();
         obj.dataType = s.ReadInt8();
-        if (s.failed()) return fail("truncated in its objects");
+        if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "truncated in its objects");
     }
     s.ReadJInt16();  // trailing value: not kept
-    if (s.failed()) return fail("truncated at its end");
+    if (s.failed()) return GD_FAIL_KEEP(failed, nullptr, "truncated at its end");
     return true;
 }
 

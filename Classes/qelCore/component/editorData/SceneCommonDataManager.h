@@ -61,6 +61,9 @@ public:
     bool isClipAnimationTextureFullPathExist(const std::string& name) const;
 
 private:
+    // Reads into the cleared tables; false leaves them half filled.
+    bool read(const unsigned char* data, size_t size, const std::string& name);
+
     int16_t head_[4] = {0, 0, 0, 0};
     std::vector<bool> classFlags_;
     std::vector<ActorResType> classResTypes_;

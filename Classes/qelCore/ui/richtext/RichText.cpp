@@ -8,6 +8,7 @@
 
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/base/ParseInt.h"
 #include "engine/base/Utf8.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventListener.h"
@@ -200,9 +201,7 @@ RichText::RichText() {
     defaults_[KEY_ANCHOR_TEXT_STYLE] = VALUE_TEXT_STYLE_NONE;
 }
 
-RichText::~RichText() {
-    for (auto* e : richElements_) e->release();
-}
+RichText::~RichText() = default;
 
 RichText* RichText::create() {
     return engine::createInit(new RichText(), [](RichText& r) { return r.init(); });
@@ -228,36 +227,29 @@ bool RichText::initWithXML(const std::string& xml, const ValueMap& defaults, con
 
 void RichText::insertElement(RichElement* element, int index) {
     if (!element) return;
-    element->retain();
-    index = std::clamp(index, 0, int(richElements_.size()));
-    richElements_.insert(richElements_.begin() + index, element);
+    richElements_.insert(size_t(std::clamp(index, 0, int(richElements_.size()))), element);
     formatTextDirty_ = true;
 }
 
 void RichText::pushBackElement(RichElement* element) {
     if (!element) return;
-    element->retain();
-    richElements_.push_back(element);
+    richElements_.pushBack(element);
     formatTextDirty_ = true;
 }
 
 void RichText::removeElement(int index) {
     if (index < 0 || index >= int(richElements_.size())) return;
-    richElements_[size_t(index)]->release();
-    richElements_.erase(richElements_.begin() + index);
+    richElements_.erase(size_t(index));
     formatTextDirty_ = true;
 }
 
 void RichText::removeElement(RichElement* element) {
-    auto it = std::find(richElements_.begin(), richElements_.end(), element);
-    if (it == richElements_.end()) return;
-    (*it)->release();
-    richElements_.erase(it);
+    if (!richElements_.contains(element)) return;
+    richElements_.eraseObject(element);
     formatTextDirty_ = true;
 }
 
 void RichText::removeAllElements() {
-    for (auto* e : richElements_) e->release();
     richElements_.clear();
     formatTextDirty_ = true;
 }
@@ -767,13 +759,10 @@ ValueMap toValueMap(const engine::XmlAttributes& attributes) {
     return m;
 }
 
+// An optional sign and digits (of any length), nothing else.
 bool isIntegerText(const std::string& s) {
-    if (s.empty()) return false;
-    size_t i = (s[0] == '-' || s[0] == '+') ? 1 : 0;
-    if (i >= s.size()) return false;
-    for (; i < s.size(); ++i)
-        if (s[i] < '0' || s[i] > '9') return false;
-    return true;
+    const engine::IntScan r = engine::scanInt(s, LLONG_MIN, LLONG_MAX, engine::kIntExact);
+    return r.digits && r.end == s.size();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/base/RefVector.h"
 #include "engine/base/Value.h"
 #include "engine/core/Component.h"
 #include "engine/ui/Widget.h"
@@ -178,7 +179,7 @@ public:
     void removeElement(int index);
     void removeElement(RichElement* element);
     void removeAllElements();
-    const std::vector<RichElement*>& getElements() const { return richElements_; }
+    const std::vector<RichElement*>& getElements() const { return richElements_.data(); }
 
     // ---- settings ----
     void setVerticalSpace(float space);
@@ -269,7 +270,7 @@ private:
     void addLinkListener(engine::Node* node, const std::string& url);
 
     bool formatTextDirty_ = true;
-    std::vector<RichElement*> richElements_;
+    engine::RefVector<RichElement> richElements_;
     std::vector<std::vector<engine::RefPtr<engine::Node>>> elementRenders_;
     float leftSpaceWidth_ = 0;
     engine::ValueMap defaults_;

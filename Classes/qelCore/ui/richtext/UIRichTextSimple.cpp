@@ -116,9 +116,7 @@ UIRichTextSimple* UIRichTextSimple::create(const std::string& text, const Rect& 
 
 UIRichTextSimple::UIRichTextSimple(const std::string& form, const std::string& element,
                                    const UISourceControlData& data)
-    : data_(data), fromData_(true) {
-    setUIElementName(form, element);
-}
+    : UIBase(form, element), data_(data), fromData_(true) {}
 
 UIRichTextSimple::~UIRichTextSimple() {
     if (parsingWidget() == this) parsingWidget() = nullptr;

@@ -20,9 +20,7 @@ using engine::Vec2;
 using namespace widget;
 
 UIAniBox::UIAniBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data), fromData_(true) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data), fromData_(true) {}
 
 bool UIAniBox::init() {
     if (!UIBase::init()) return false;

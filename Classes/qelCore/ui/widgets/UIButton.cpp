@@ -16,11 +16,8 @@ namespace fw {
 using engine::Vec2;
 using namespace widget;
 
-UIButton::UIButton(const std::string& form, const std::string& element, const UISourceControlData& data) {
-    data_ = data;
-    fromData_ = true;
-    setUIElementName(form, element);
-}
+UIButton::UIButton(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element, data) {}
 
 bool UIButton::init() {
     if (!UIBase::init()) return false;

@@ -30,13 +30,9 @@ using namespace widget;
 // ---------------------------------------------------------------- check box
 
 UICheckBox::UICheckBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UICheckBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UICheckBox::initFromForm() {
     const UISourceControlData& d = data_;
     const int z = layoutValue(this, kLayoutZOrder);
     setUIZOrder(z);
@@ -197,11 +193,9 @@ void UICheckBox::onTouchEnded(engine::Touch* t, engine::Event*) {
 
 // ---------------------------------------------------------------- radio group
 
-UICheckBoxGroup::UICheckBoxGroup(const std::string& form, const std::string& element, const UISourceControlData& data) {
-    data_ = data;
-    fromData_ = true;
-    setUIElementName(form, element);
-}
+UICheckBoxGroup::UICheckBoxGroup(const std::string& form, const std::string& element,
+                                 const UISourceControlData& data)
+    : CreateSimpleT(form, element, data) {}
 
 bool UICheckBoxGroup::init() {
     if (!UIBase::init()) return false;
@@ -231,11 +225,8 @@ bool UICheckBoxGroup::init() {
 // ---------------------------------------------------------------- tab group
 
 UIMultiLayerCheckBoxGroup::UIMultiLayerCheckBoxGroup(const std::string& form, const std::string& element,
-                                                     const UISourceControlData& data) {
-    data_ = data;
-    fromData_ = true;
-    setUIElementName(form, element);
-}
+                                                     const UISourceControlData& data)
+    : CreateSimpleT(form, element, data) {}
 
 bool UIMultiLayerCheckBoxGroup::init() {
     if (!UIBase::init()) return false;
@@ -359,9 +350,7 @@ void UIMultiLayerCheckBoxGroup::onExit() {
 
 UIDynamicCheckBoxGroup::UIDynamicCheckBoxGroup(const std::string& form, const std::string& element,
                                                const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
 engine::Texture2D* UIDynamicCheckBoxGroup::textureFor(int i) const {
     if (disabled_.count(i) && disabledTex_) return disabledTex_;
@@ -381,9 +370,7 @@ float UIDynamicCheckBoxGroup::getItemCentreX(int i) const {
     return S + (i - 1) * w + w / 2;
 }
 
-bool UIDynamicCheckBoxGroup::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIDynamicCheckBoxGroup::initFromForm() {
     const UISourceControlData& d = data_;
     count_ = fieldInt(d, 2);
     if (count_ < 2) {

@@ -28,7 +28,7 @@ public:
 
     UICheckBox() = default;
     UICheckBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
 
     void setChecked(bool checked);
     void setChecked(bool checked, bool unused, bool silent);
@@ -129,7 +129,7 @@ public:
 
     UIDynamicCheckBoxGroup() = default;
     UIDynamicCheckBoxGroup(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
 
     void setCurrentLayerByIndex(int index, bool skipEnterAction);
     void update(float dt) override;

@@ -51,14 +51,11 @@ std::string trimmed(const std::string& s) {
 
 // ---------------------------------------------------------------- particle box
 
-UIParticleBox::UIParticleBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIParticleBox::UIParticleBox(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIParticleBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIParticleBox::initFromForm() {
     const UISourceControlData& d = data_;
     commonBuild(this, fieldInt(d, 0, -1), fieldInt(d, 1, -1));
     const float delay = fieldFloat(d, 2);
@@ -112,14 +109,11 @@ void UIParticleBox::setVisible(bool v) {
 
 // ---------------------------------------------------------------- nine-slice box
 
-UIScale9SpriteBox::UIScale9SpriteBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIScale9SpriteBox::UIScale9SpriteBox(const std::string& form, const std::string& element,
+                                     const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIScale9SpriteBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIScale9SpriteBox::initFromForm() {
     const UISourceControlData& d = data_;
     placeFromLayout();
     const uint32_t backdrop = fieldUInt(d, 7);
@@ -214,16 +208,13 @@ void UIVideoPlayBoxCache::resumeAllVideoBoxStatus() {
     }
 }
 
-UIVideoPlayBox::UIVideoPlayBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIVideoPlayBox::UIVideoPlayBox(const std::string& form, const std::string& element,
+                               const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 UIVideoPlayBox::~UIVideoPlayBox() { UIVideoPlayBoxCache::getInstance().remove(this); }
 
-bool UIVideoPlayBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIVideoPlayBox::initFromForm() {
     const UISourceControlData& d = data_;
     commonBuild(this, fieldInt(d, 3, -1), fieldInt(d, 4, -1));
     sourceType_ = fieldInt(d, 0) == 1 ? URL : FileName;
@@ -283,13 +274,10 @@ void UIVideoPlayBox::playVideo(SourceType type, const std::string& source, std::
 
 // ---------------------------------------------------------------- clip box
 
-UIClipBox::UIClipBox(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIClipBox::UIClipBox(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIClipBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIClipBox::initFromForm() {
     const UISourceControlData& d = data_;
     commonBuild(this, fieldInt(d, 2, -1), fieldInt(d, 3, -1));
     alphaThreshold_ = fieldFloat(d, 0, 1);
@@ -334,9 +322,8 @@ void UIClipBox::onChildCreateComplete() {
 
 // ---------------------------------------------------------------- background sprite
 
-UIBGSprite::UIBGSprite(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIBGSprite::UIBGSprite(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 int UIBGSprite::validWrapMode(int mode, int side) {
     using T = engine::Texture2D;
@@ -345,9 +332,7 @@ int UIBGSprite::validWrapMode(int mode, int side) {
     return T::kClampToEdge;
 }
 
-bool UIBGSprite::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIBGSprite::initFromForm() {
     const UISourceControlData& d = data_;
     setUIElementName(getFormName(), getElementName());
     const int z = layoutValue(this, kLayoutZOrder);

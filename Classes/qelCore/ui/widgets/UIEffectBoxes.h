@@ -32,7 +32,7 @@ class UIParticleBox : public CreateSimpleT<UIParticleBox, UIBase> {
 public:
     UIParticleBox() = default;
     UIParticleBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void reset();
     void setVisible(bool v) override;
     engine::ParticleSystemQuad* getParticleSystem() const { return system_; }
@@ -51,7 +51,7 @@ public:
     static constexpr const char* kDissolveShader = "shader/dissolve.fsh";
     UIScale9SpriteBox() = default;
     UIScale9SpriteBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     engine::GLProgramState* getBaseGLProgramState() const override;
     void onFormReadyLogic() override;
     engine::Scale9Sprite* getSprite() const { return sprite_; }
@@ -72,7 +72,7 @@ public:
     UIVideoPlayBox() = default;
     UIVideoPlayBox(const std::string& form, const std::string& element, const UISourceControlData& data);
     ~UIVideoPlayBox() override;
-    bool init() override;
+    bool initFromForm() override;
     void playVideo(SourceType type, const std::string& source, std::function<void()> onComplete);
     engine::ui::VideoPlayer* getPlayer() const { return player_; }
     bool isCompleteActionRun() const { return completeActionRun_; }
@@ -113,7 +113,7 @@ class UIClipBox : public CreateSimpleT<UIClipBox, UIBase> {
 public:
     UIClipBox() = default;
     UIClipBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void onChildCreateComplete() override;
     engine::ClippingNode* getClippingNode() const { return clip_; }
 
@@ -131,7 +131,7 @@ class UIBGSprite : public CreateSimpleT<UIBGSprite, UIBase> {
 public:
     UIBGSprite() = default;
     UIBGSprite(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     engine::Sprite* getSprite() const { return sprite_; }
     int getWrapS() const { return wrapS_; }
     int getWrapT() const { return wrapT_; }

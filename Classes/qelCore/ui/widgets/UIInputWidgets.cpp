@@ -28,13 +28,10 @@ constexpr float kPi = 3.14159265358979323846f;
 
 // ---------------------------------------------------------------- edit box
 
-UIEditBox::UIEditBox(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIEditBox::UIEditBox(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIEditBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIEditBox::initFromForm() {
     const UISourceControlData& d = data_;
     const std::string background = fieldString(d, 3);
     if (!background.empty() && !edit_) {
@@ -73,9 +70,8 @@ void UIEditBox::setAnchorType(UIAnchorType type) {
 
 // ---------------------------------------------------------------- joystick
 
-UIJoyStick::UIJoyStick(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UIJoyStick::UIJoyStick(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 void UIJoyStick::buildCommon(const UISourceControlData& d) {
     setCascadeColorAndOpacityEnabled(true);
@@ -95,9 +91,7 @@ void UIJoyStick::buildCommon(const UISourceControlData& d) {
     controlIndex_ = fieldInt(d, 3, -1);
 }
 
-bool UIJoyStick::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIJoyStick::initFromForm() {
     buildCommon(data_);
     backgroundNode_ = playerOf(layoutValue(this, 2), layoutValue(this, 3), layoutValue(this, 4), false);
     thumbNode_ = playerOf(layoutValue(this, 19), layoutValue(this, 20), layoutValue(this, 21), false);
@@ -290,14 +284,10 @@ void UIJoyStick::update(float) {
 // ---------------------------------------------------------------- four-pad joystick
 
 UIJoyStickWithFourButton::UIJoyStickWithFourButton(const std::string& form, const std::string& element,
-                                                   const UISourceControlData& data) {
-    data_ = data;
-    setUIElementName(form, element);
-}
+                                                   const UISourceControlData& data)
+    : CreateSimpleT(form, element, data) {}
 
-bool UIJoyStickWithFourButton::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIJoyStickWithFourButton::initFromForm() {
     const UISourceControlData& d = data_;
     buildCommon(d);
     const int ani = layoutValue(this, 2), base = std::max(0, layoutValue(this, 3));
@@ -349,14 +339,11 @@ void UIJoyStickWithFourButton::update(float dt) {
 
 // ---------------------------------------------------------------- skill button
 
-UISkillButton::UISkillButton(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UISkillButton::UISkillButton(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UISkillButton::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UISkillButton::initFromForm() {
     const UISourceControlData& d = data_;
     setCascadeColorAndOpacityEnabled(true);
     button_ = UIButton::create();

@@ -28,7 +28,7 @@ class UIEditBox : public CreateSimpleT<UIEditBox, UIBase> {
 public:
     UIEditBox() = default;
     UIEditBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void setAnchorType(UIAnchorType type) override;
     engine::ui::EditBox* getEditBox() const { return edit_; }
 
@@ -45,7 +45,7 @@ public:
 
     UIJoyStick() = default;
     UIJoyStick(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     bool initWith(engine::Node* background, engine::Node* thumb, const engine::Vec2& centre, const engine::Size& size,
                   int controlIndex);
 
@@ -108,7 +108,7 @@ public:
     };
     UIJoyStickWithFourButton() = default;
     UIJoyStickWithFourButton(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void update(float dt) override;
     const Pad& getPad(int i) const { return pads_[i]; }
     // Whether pad i lights up for degree d and strength s.
@@ -129,7 +129,7 @@ public:
 
     UISkillButton() = default;
     UISkillButton(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void update(float dt) override;
 
     void setTouchEnterCallback(TouchCallback fn) override;

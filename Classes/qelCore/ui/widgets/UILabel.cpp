@@ -77,9 +77,7 @@ void UILabelBase::placeAndName(const std::string& form, const std::string& eleme
 // ---------------------------------------------------------------- TrueType
 
 UILabelTTF::UILabelTTF(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
 Label* UILabelTTF::build(const UISourceControlData& d, float width, bool& useSystem, engine::TTFConfig& config) {
     useSystem = fieldInt(d, 24) == 1;
@@ -140,9 +138,7 @@ Label* UILabelTTF::build(const UISourceControlData& d, float width, bool& useSys
     return label;
 }
 
-bool UILabelTTF::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UILabelTTF::initFromForm() {
     const int w = layoutValue(this, kLayoutWidth);
     bool system = false;
     addLabel(build(data_, float(w), system, ttfConfig_));
@@ -172,13 +168,9 @@ void UILabelTTF::setString(const std::string& key) {
 // ---------------------------------------------------------------- bitmap font
 
 UILabelFNT::UILabelFNT(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UILabelFNT::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UILabelFNT::initFromForm() {
     const UISourceControlData& d = data_;
     bmFontFile_ = fieldString(d, 4);
     bmFontSize_ = fieldInt(d, 5, 12);

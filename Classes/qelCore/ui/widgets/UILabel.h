@@ -15,6 +15,7 @@ namespace fw {
 class UILabelBase : public CreateSimpleT<UILabelBase, UIBase> {
 public:
     UILabelBase() = default;
+    UILabelBase(const std::string& form, const std::string& element) : CreateSimpleT(form, element) {}
     virtual void setString(const std::string& key);
     virtual void setString(int value);
     virtual const std::string& getString() const;
@@ -38,7 +39,7 @@ public:
 
     UILabelTTF() = default;
     UILabelTTF(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void setString(const std::string& key) override;
     void setString(int value) override { UILabelBase::setString(value); }
 
@@ -62,7 +63,7 @@ public:
 
     UILabelFNT() = default;
     UILabelFNT(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void setString(const std::string& key) override;
     void setString(int value) override;
     virtual void setString(int from, int to, Formatter formatter);

@@ -105,13 +105,9 @@ void CustomListView::startAttenuatingAutoScroll(const Vec2& deltaMove, const Vec
 // ---------------------------------------------------------------- UIListView
 
 UIListView::UIListView(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIListView::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIListView::initFromForm() {
     const UISourceControlData& d = data_;
     placeFromLayout();
     setEnterActionId(fieldInt(d, 1, -1));

@@ -56,7 +56,7 @@ public:
 
     UIListView() = default;
     UIListView(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
 
     void pushBackCustomItem(UIBase* item);
     void insertCustomItem(UIBase* item, int index);

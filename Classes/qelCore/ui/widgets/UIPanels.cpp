@@ -23,10 +23,9 @@ using namespace widget;
 
 // ---------------------------------------------------------------- flow panel
 
-UIFlowLayoutPanel::UIFlowLayoutPanel(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIFlowLayoutPanel::UIFlowLayoutPanel(const std::string& form, const std::string& element,
+                                     const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 UIFlowLayoutPanel::UIFlowLayoutPanel(const Size& size, FlowHorizontalLayoutType rows, FlowVerticalLayoutType items,
                                      FlowVerticalLayoutType block, int h, int v)
@@ -156,14 +155,11 @@ void UIFlowLayoutPanel::doLayout() {
 
 // ---------------------------------------------------------------- shrink group
 
-UIShrinkGroup::UIShrinkGroup(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIShrinkGroup::UIShrinkGroup(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIShrinkGroup::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIShrinkGroup::initFromForm() {
     const UISourceControlData& d = data_;
     placeFromLayout();
     setEnterActionId(fieldInt(d, 0, -1));
@@ -321,14 +317,11 @@ void UIShrinkGroup::removeSpecifyChildByName(const std::string& name) {
 
 // ---------------------------------------------------------------- relative box
 
-UIRelativeBox::UIRelativeBox(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIRelativeBox::UIRelativeBox(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UIRelativeBox::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIRelativeBox::initFromForm() {
     placeFromLayout();
     setEnterActionId(fieldInt(data_, 0, -1));
     setOutActionId(fieldInt(data_, 1, -1));

@@ -58,7 +58,7 @@ public:
     };
     UIShrinkGroup() = default;
     UIShrinkGroup(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
 
     void delayInitBy(const std::string& switchName, const std::string& children);
     void removeSpecifyChildByName(const std::string& name);
@@ -95,7 +95,7 @@ public:
     };
     UIRelativeBox() = default;
     UIRelativeBox(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     virtual void setType(PositionType t) { positionType_ = t; }
     PositionType getType() const { return positionType_; }
     void reLocate();

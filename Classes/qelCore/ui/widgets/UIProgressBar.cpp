@@ -109,10 +109,9 @@ void LoadingBarExtend::updateProgressBar() {
 
 // ---------------------------------------------------------------- UIProgressBar
 
-UIProgressBar::UIProgressBar(const std::string& form, const std::string& element, const UISourceControlData& data)
-    : data_(data) {
-    setUIElementName(form, element);
-}
+UIProgressBar::UIProgressBar(const std::string& form, const std::string& element,
+                             const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
 bool UIProgressBar::parseCapInsets(const std::string& text, Rect& out) {
     if (text.size() < 8) return false;
@@ -124,9 +123,7 @@ bool UIProgressBar::parseCapInsets(const std::string& text, Rect& out) {
     return true;
 }
 
-bool UIProgressBar::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UIProgressBar::initFromForm() {
     const UISourceControlData& d = data_;
     if (layoutValue(this, 2) >= 0) {
         player_ = playerOf(layoutValue(this, 2), layoutValue(this, 3), layoutValue(this, 4), true);
@@ -312,13 +309,10 @@ void UIProgressBar::updateDisplayedOpacity(uint8_t parentOpacity) {
 
 // ---------------------------------------------------------------- UISlider
 
-UISlider::UISlider(const std::string& form, const std::string& element, const UISourceControlData& data) : data_(data) {
-    setUIElementName(form, element);
-}
+UISlider::UISlider(const std::string& form, const std::string& element, const UISourceControlData& data)
+    : CreateSimpleT(form, element), data_(data) {}
 
-bool UISlider::init() {
-    if (!UIBase::init()) return false;
-    if (getFormName().empty()) return true;
+bool UISlider::initFromForm() {
     const UISourceControlData& d = data_;
     placeFromLayout();
     setAnchorType(static_cast<UIAnchorType>(fieldInt(d, 0)));

@@ -50,7 +50,7 @@ class UIProgressBar : public CreateSimpleT<UIProgressBar, UIBase> {
 public:
     UIProgressBar() = default;
     UIProgressBar(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
 
     void setPercent(float percent, bool jump);
     void setPercent(float value, float max, bool jump);
@@ -96,7 +96,7 @@ class UISlider : public CreateSimpleT<UISlider, UIBase> {
 public:
     UISlider() = default;
     UISlider(const std::string& form, const std::string& element, const UISourceControlData& data);
-    bool init() override;
+    bool initFromForm() override;
     void setEnableUserTouch(bool on) override;
     engine::ui::Slider* getSlider() const { return slider_; }
 
