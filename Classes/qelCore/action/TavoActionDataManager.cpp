@@ -73,8 +73,8 @@ struct TavoActionDataManager::Reader {
         const int16_t n = in.ReadJInt16();
         if (!truncated()) return false;
         if (n < 0 && negativeRefused)
-            return fail(std::string(what) + " count " + std::to_string(n) + " at byte " + std::to_string(in.tell() - 2) +
-                        " is negative");
+            return GD_FAIL_KEEP("action data", keep(), "%s count %d at byte %lu is negative", what, int(n),
+                                in.tell() - 2);
         out = n > 0 ? n : 0;
         if (static_cast<uint64_t>(out) * minBytes > in.remaining())
             return GD_FAIL_KEEP("action data", keep(),
