@@ -164,7 +164,12 @@ TEST_P(Fallbacks, AWonLevelReachesItsWonFormAndALostOneItsOffer) {
     } else {
         untilPlaying();
     }
-    EXPECT_TRUE(board().isTouchEnabled()) << "the goal-closed step turns touch on";
+    // The goal-closed step ran: touch on, the HUD's target entries, the pre-level items settled.
+    EXPECT_TRUE(board().isTouchEnabled());
+    if (hud()) {
+        EXPECT_EQ(hudElement("tb6")->getChildrenCount(), 1u);
+    }
+    EXPECT_NE(std::find(services.calls.begin(), services.calls.end(), "balance"), services.calls.end());
     layer->showWin();
     // 0.5 s to the celebration, its clip (at most the 4 s it is waited for), three conversions 0.2 s
     // apart, 0.8 s, the firing and 0.5 s after the last special, 0.3 s to the form; plus one second.
