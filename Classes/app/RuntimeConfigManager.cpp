@@ -2,6 +2,8 @@
 
 #include "app/AppServices.h"
 #include "app/GameScenes.h"
+#include "features/UIFormDoubleTip.h"
+#include "features/UIFormMailTip.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
@@ -49,6 +51,8 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormSuggestion>("suggestion");
     registerUI<UIFormVersionUpdateTips>("update");
     registerUI<UIFormNetLoading>("loading");
+    registerUI<UIFormMailTip>("mail_get");
+    registerUI<UIFormDoubleTip>("ad_double");
 }
 
 void RuntimeConfigManager::registerTeachType() {
