@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "data/player/GameData.h"
+#include "features/DailyServices.h"
 #include "features/MailSystem.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/teach/TeachManager.h"
@@ -62,6 +63,21 @@ void installUIHost() {
     CommonTools::get().setHost(&uiHost);
 }
 
+namespace {
+// The daily forms' rewarded videos go through the ad bridge.
+class GameDailyServices : public DailyServices {
+public:
+    void showRewardVideo(int placement) override {
+        ADs::getInstance().showRewardADNoLoading(ADs::kFreeVideoTag, placement);
+    }
+};
+
+void installDailyServices() {
+    static GameDailyServices daily;
+    DailyServices::install(&daily);
+}
+}  // namespace
+
 void installPackServer() {
     static GamePackServer packServer;
     PaymentLogic::getInstance().setPackServer(&packServer);
@@ -71,6 +87,7 @@ void connectAppServices() {
     installUIHost();
     installPackServer();
     installSoundSwitches();
+    installDailyServices();
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks
     // when it is made).
     ADs::getInstance();

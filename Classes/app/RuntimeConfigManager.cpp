@@ -2,6 +2,8 @@
 
 #include "app/AppServices.h"
 #include "app/GameScenes.h"
+#include "features/DailySignInForms.h"
+#include "features/UIFormDailyTask.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
@@ -49,6 +51,8 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormSuggestion>("suggestion");
     registerUI<UIFormVersionUpdateTips>("update");
     registerUI<UIFormNetLoading>("loading");
+    registerUI<UIFormDailySignIn>(UIFormDailySignIn::kFormName);
+    registerUI<UIFormDailyTask>(UIFormDailyTask::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {
