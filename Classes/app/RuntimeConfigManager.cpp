@@ -4,6 +4,8 @@
 #include "app/GameScenes.h"
 #include "features/DailySignInForms.h"
 #include "features/UIFormDailyTask.h"
+#include "features/UIFormDoubleTip.h"
+#include "features/UIFormMailTip.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
@@ -51,6 +53,8 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormSuggestion>("suggestion");
     registerUI<UIFormVersionUpdateTips>("update");
     registerUI<UIFormNetLoading>("loading");
+    registerUI<UIFormMailTip>("mail_get");
+    registerUI<UIFormDoubleTip>("ad_double");
     registerUI<UIFormDailySignIn>(UIFormDailySignIn::kFormName);
     registerUI<UIFormDailyTask>(UIFormDailyTask::kFormName);
 }

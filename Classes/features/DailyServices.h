@@ -1,7 +1,8 @@
 // What the daily forms (sign-in, daily tasks) ask of the rest of the game: the reward pop-up "mail_get"
-// that shows what they granted, and the rewarded videos of the shop floor. The forms hold one
-// DailyServices (DailyServices::get()); app/ installs the game's video bridge (installDailyServices),
-// tests install their own. The defaults: the real pop-up by form name, videos never ready.
+// that shows what they granted (with its doubling offer), and the rewarded videos of the shop floor. The
+// forms hold one DailyServices (DailyServices::get()); the default is the game's own: the pop-up by form
+// name, the SDK's video check and the videos through the shared video seam (VideoOffers); tests install
+// their own.
 #pragma once
 
 #include <functional>
@@ -30,7 +31,7 @@ public:
     // A rewarded video of the "freevideo" tag is ready to be shown.
     virtual bool rewardVideoReady();
     // Shows a rewarded video for the placement at once; its result comes back as the placement's event.
-    virtual void showRewardVideo(int placement) {}
+    virtual void showRewardVideo(int placement);
 
     static DailyServices& get();
     // Null: back to the defaults.

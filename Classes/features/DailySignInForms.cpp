@@ -15,6 +15,7 @@
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "ui/CommonTools.h"
+#include "ui/MoneyShowNode.h"
 
 namespace qel {
 
@@ -118,6 +119,8 @@ bool UIFormDailySignIn::saveData(int multiplier) {
         setTouchEnable(true);
         return false;
     }
+    // The home screen's counter rolls up once the pop-up closes, not at once.
+    MoneyShowNode::addControlRollTag(MoneyShowNode::kMainMenuTag);
     ui().callUIRefreshFunctionsWithName(kRefreshEvent, true);
     RewardPopUpRequest req;
     req.rewards = granted;
@@ -132,6 +135,7 @@ bool UIFormDailySignIn::saveData(int multiplier) {
     if (!DailyServices::get().showRewards(std::move(req))) {
         // The goods are granted and the run advanced; the form takes touches again so it can be closed.
         engine::logError("sign-in: the reward pop-up \"mail_get\" could not be opened");
+        MoneyShowNode::removeControlRollTag(MoneyShowNode::kMainMenuTag);
         setTouchEnable(true);
         CommonTools::get().backKeyBlocked = false;
     }
@@ -304,6 +308,7 @@ bool UIFormDailySignIn7Days::saveData(int multiplier) {
         setTouchEnable(true);
         return false;
     }
+    MoneyShowNode::addControlRollTag(MoneyShowNode::kMainMenuTag);
     std::weak_ptr<fw::NullClass> alive = lifeToken();
     showUI(false, [this, alive, granted] {
         if (alive.expired()) return;
@@ -312,8 +317,10 @@ bool UIFormDailySignIn7Days::saveData(int multiplier) {
         req.offerDouble = true;
         addSignInStats(req);
         if (closeFunction) req.onClosed = closeFunction;
-        if (!DailyServices::get().showRewards(std::move(req)))
+        if (!DailyServices::get().showRewards(std::move(req))) {
             engine::logError("sign-in: the reward pop-up \"mail_get\" could not be opened");
+            MoneyShowNode::removeControlRollTag(MoneyShowNode::kMainMenuTag);
+        }
         runOutAction();
     });
     return true;

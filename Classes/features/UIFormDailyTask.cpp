@@ -1,7 +1,6 @@
 #include "features/UIFormDailyTask.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
 
 #include "data/analytics/UserBehaviorAnalyze.h"
@@ -25,6 +24,7 @@
 #include "qelCore/ui/widgets/UILabel.h"
 #include "qelCore/ui/widgets/UIListView.h"
 #include "qelCore/ui/widgets/UIProgressBar.h"
+#include "ui/RewardFormat.h"
 
 namespace qel {
 
@@ -49,14 +49,6 @@ void show(fw::UIBase* e, bool on) {
 const Item* itemOf(ItemType type) {
     auto* items = RunDataManager::getInstance().getTable<RDItemData>(RunDataManager::ITEM);
     return items ? items->getItemByType(type) : nullptr;
-}
-
-// Minutes of unlimited energy as hours: "1.5h" for 90, "2h" for 120.
-std::string lifeTimeText(int minutes) {
-    char buf[32];
-    if (minutes % 60 > 0) std::snprintf(buf, sizeof buf, "%.1fh", minutes / 60.0);
-    else std::snprintf(buf, sizeof buf, "%dh", minutes / 60);
-    return buf;
 }
 
 constexpr int kIconTag = 0x7a51;
@@ -197,7 +189,7 @@ void UIFormDailyTask::refreshItemGroup(fw::UIBase* row, int g) {
         const RewardInfo& r = rewards.front();
         holder->setScale(1.2f);
         if (auto* amount = holder->findChildByName<fw::UILabelBase>(kRowLayout, "tb7"))
-            amount->setString(r.type == ITEM_BOUNDLESS_POWER ? lifeTimeText(r.count) : std::to_string(r.count));
+            amount->setString(r.type == ITEM_BOUNDLESS_POWER ? formatLifeTime(r.count) : std::to_string(r.count));
         const Item* item = itemOf(r.type);
         addCentred(holder, item ? fw::AniPlayer::create(item->anim1) : nullptr, 0.5f);
     }

@@ -12,6 +12,9 @@
 #include "engine/core/Scene.h"
 #include "engine/window/InputEvent.h"
 #include "features/DailyServices.h"
+#include "features/UIFormDoubleTip.h"
+#include "features/UIFormMailTip.h"
+#include "ui/VideoOffers.h"
 #include "features/DailySignInForms.h"
 #include "features/UIFormDailyTask.h"
 #include "features_fixture.h"
@@ -42,6 +45,23 @@ struct RecordingDailyServices : qel::DailyServices {
     }
     bool rewardVideoReady() override { return videoReady; }
     void showRewardVideo(int placement) override { videos.push_back(placement); }
+};
+
+// The payments' side of the doubling offer: its event is the UI manager's, its video button is a bare
+// node whose action the test presses, every watched video answers the offer's placement.
+struct PressableVideoOffers : qel::VideoOffers {
+    std::function<void()> press;
+    std::vector<int> shown;
+    void registerVideoReward(const std::string& event, engine::Node* owner, std::function<void()> fn) override {
+        fw::UIManager::getInstance().registerUIRefreshFunctionWithName(event, dynamic_cast<fw::UIBase*>(owner),
+                                                                       std::move(fn));
+    }
+    bool isVideoResultFor(int) override { return true; }
+    engine::Node* createVideoButton(std::function<void()> action) override {
+        press = std::move(action);
+        return engine::Node::create();
+    }
+    void showRewardVideo(const std::string&, int placement) override { shown.push_back(placement); }
 };
 
 using qel::UIFormDailySignIn;
@@ -410,6 +430,36 @@ TEST_F(DailyFormsTest, SevenDayLayoutCollectsOnceAndCloses) {
     EXPECT_EQ(services.shown[0].rewards, kDayRewards[1]);
     EXPECT_FALSE(isOpen("qiandao_7"));
     EXPECT_EQ(savedPlayer().getTimeLimitPropByType(GAME_PROPS_HAMMER).size(), 1u);
+}
+
+// With the real reward pop-up: the sign-in's granted list is shown, collecting it offers the double (a
+// video is ready), the sign-in form goes with the pop-up, and the offer doubles the list once.
+TEST_F(DailyFormsTest, SignInRewardPopUpOffersTheDoubleOnce) {
+    PressableVideoOffers offers;
+    qel::VideoOffers::install(&offers);
+    qel::DailyServices::install(nullptr);
+    startOn(6);  // a fresh run: day 1 (gold 50)
+    platform.readyAds = std::set<std::string>{"freevideo"};
+    tap(collectButton(open<UIFormDailySignIn>("qiandao")));
+    frames(40);
+    auto* tip = fw::UIManager::getInstance().getPopUpForm<qel::UIFormMailTip>("mail_get");
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->cellOffsets().size(), 1u);
+    EXPECT_EQ(gold(), 50);
+    tap(tip->findChildByName("mail_get", "bt5"));
+    frames(90);
+    EXPECT_FALSE(isOpen("qiandao"));
+    EXPECT_TRUE(isOpen("ad_double"));
+    ASSERT_TRUE(offers.press);
+    offers.press();
+    EXPECT_EQ(offers.shown, (std::vector<int>{1}));
+    fire("RewardAD_DoubleAD");
+    fire("RewardAD_DoubleAD");
+    frames(40);
+    EXPECT_EQ(gold(), 100);
+    EXPECT_TRUE(isOpen("mail_get"));
+    qel::VideoOffers::install(nullptr);
+    EXPECT_EQ(savedPlayer().gold, 100);
 }
 
 // ---- daily tasks ----------------------------------------------------------------------------------

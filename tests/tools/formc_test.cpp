@@ -34,7 +34,8 @@ TEST(FormCompiler, DemoFormsCompileToTheBuiltFilesAndDumpBackExactly) {
     std::vector<std::string> paths;
     std::string error;
     ASSERT_TRUE(tools::listUIFormFiles(set, "ui.json", paths, error)) << error;
-    EXPECT_EQ(paths.size(), 37u);  // the game's 35 forms, the widget showcase "widgets" and "rich_text"
+    EXPECT_EQ(paths.size(), 39u);  // the game's 34 forms, the control layouts "mget_list", "node_list" and
+                                   // "task_list", the widget showcase "widgets" and "rich_text"
     std::vector<tools::UIFormSourceFile> forms;
     for (const std::string& p : paths) forms.push_back({p, readText(kUI + p)});
     const tools::ActionFile actions = demoActions();
