@@ -6,21 +6,13 @@
 #include <string>
 
 #include "Host.h"
+#include "HostStartUp.h"
 #include "app/AppServices.h"
 #include "app/RuntimeConfigManager.h"
-#include "data/analytics/UserBehaviorAnalyze.h"
-#include "data/player/GameData.h"
-#include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
-#include "data/rundata/RunDataManager.h"
 #include "features/DailySignInForms.h"
 #include "features/SignInManager.h"
 #include "features/UIFormDailyTask.h"
-#include "online/Network.h"
-#include "platform/QelSDK.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "shop/ADs.h"
-#include "shop/PaymentLogic.h"
 #include "ui/CommonTools.h"
 
 namespace gdhost {
@@ -54,22 +46,12 @@ public:
     }
 
 private:
-    // The game's start-up steps that the daily forms need, in the game's order.
+    // The game's start-up steps that the daily forms read, as far as the game's start would have run them.
     static void loadPlayer() {
-        QelSDK::isInit_ = true;
-        Network::getInstance().initConfig();
-        qel::UserBehaviorAnalyze::getInstance().init();
-        fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
-        qel::RunDataManager::getInstance().initDatas();
-        PaymentLogic::getInstance().init();
-        GameData::getInstance()->load();
-        LevelManager::getInstance()->load();
-        PaymentLogic::getInstance().onPlayerDataLoaded();
-        ADs::getInstance().registerAdOperateCallback();
+        startPlayerData();
         qel::CommonTools::get().initPopFormName();
         qel::connectAppServices();
         SignInManager::getInstance().load();
-        MissionSystem::getInstance().load();
     }
 };
 

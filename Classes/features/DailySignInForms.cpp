@@ -66,6 +66,22 @@ RewardList collectToday(int multiplier, bool& ok) {
     return granted;
 }
 
+// A collection from a form: nothing while the run is complete; otherwise the form takes no touches while
+// it collects (again, when nothing was granted), and the home screen's counter rolls up once the pop-up
+// closes, not at once.
+bool collectOnForm(fw::UIBase* form, int multiplier, RewardList& granted) {
+    if (!SignInManager::getInstance().getRewardByProgress()) return false;
+    form->setTouchEnable(false);
+    bool ok = false;
+    granted = collectToday(multiplier, ok);
+    if (!ok) {
+        form->setTouchEnable(true);
+        return false;
+    }
+    MoneyShowNode::addControlRollTag(MoneyShowNode::kMainMenuTag);
+    return true;
+}
+
 // The sign-in's statistics of the doubling offer.
 void addSignInStats(RewardPopUpRequest& req) {
     req.offerShown = [] { UserBehaviorAnalyze::getInstance().userBehaviorStats(9); };
@@ -111,16 +127,8 @@ void UIFormDailySignIn::initUI() {
 }
 
 bool UIFormDailySignIn::saveData(int multiplier) {
-    if (!SignInManager::getInstance().getRewardByProgress()) return false;
-    setTouchEnable(false);
-    bool ok = false;
-    RewardList granted = collectToday(multiplier, ok);
-    if (!ok) {
-        setTouchEnable(true);
-        return false;
-    }
-    // The home screen's counter rolls up once the pop-up closes, not at once.
-    MoneyShowNode::addControlRollTag(MoneyShowNode::kMainMenuTag);
+    RewardList granted;
+    if (!collectOnForm(this, multiplier, granted)) return false;
     ui().callUIRefreshFunctionsWithName(kRefreshEvent, true);
     RewardPopUpRequest req;
     req.rewards = granted;
@@ -300,15 +308,8 @@ void UIFormDailySignIn7Days::showUI(bool still, std::function<void()> done) {
 }
 
 bool UIFormDailySignIn7Days::saveData(int multiplier) {
-    if (!SignInManager::getInstance().getRewardByProgress()) return false;
-    setTouchEnable(false);
-    bool ok = false;
-    RewardList granted = collectToday(multiplier, ok);
-    if (!ok) {
-        setTouchEnable(true);
-        return false;
-    }
-    MoneyShowNode::addControlRollTag(MoneyShowNode::kMainMenuTag);
+    RewardList granted;
+    if (!collectOnForm(this, multiplier, granted)) return false;
     std::weak_ptr<fw::NullClass> alive = lifeToken();
     showUI(false, [this, alive, granted] {
         if (alive.expired()) return;
