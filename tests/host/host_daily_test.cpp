@@ -41,4 +41,20 @@ TEST(HostDaily, ASignInCollectedByAScriptIsSavedOnce) {
     EXPECT_EQ(tasks.out.find("[E]"), std::string::npos) << tasks.out;
 }
 
+// Through the game's own start-up: the preload loads the run, the script opens "qiandao" over the title
+// and collects; the save holds the day's coins once.
+TEST(HostDaily, TheGameOpensTheSignInFormAndItsCollectionIsSaved) {
+    ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good()) << "the host is not built at " << gdtest::hostProgram();
+    gdtest::TempDir tmp;
+    const std::string env = "ASAN_OPTIONS=detect_leaks=0:handle_segv=0:allow_user_segv_handler=1";
+    const std::string common = "--null-renderer --writable " + tmp.path() + "w ";
+    std::ofstream(tmp.file("game.txt")) << "150 form qiandao\n200 tap 360 225\n205 tap 360 225\n240 quit\n";
+    const gdtest::HostRun run = gdtest::runHost(common + "--script " + tmp.file("game.txt"), env);
+    ASSERT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find("form: qiandao open"), std::string::npos) << run.out;
+    const gdtest::HostRun state = gdtest::runHost(common + "--player-state", env);
+    EXPECT_NE(state.out.find("coins: 100\n"), std::string::npos) << state.out;
+    EXPECT_NE(state.out.find("7-day sign-in: 1/7 collected, today's reward collected"), std::string::npos) << state.out;
+}
+
 }  // namespace
