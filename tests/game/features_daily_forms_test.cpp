@@ -584,5 +584,29 @@ TEST_F(DailyFormsTest, RowVideoStartsItsPlacementAndItsResultShows) {
     EXPECT_EQ(saved.getProp(GAME_PROPS_CROSS), 2);
 }
 
+// A claim's pop-up offers the double by the remote share of claims and only two minutes after the last
+// doubling; the share's draw is the engine's random engine.
+TEST_F(DailyFormsTest, TaskClaimOffersTheDoubleByShareAndPause) {
+    struct Case {
+        double share;
+        int secondsSinceDouble;
+        bool offered;
+    };
+    const Case cases[] = {{1.0, 200, true}, {1.0, 60, false}, {1.0, 120, true}, {1.0, 119, false}, {0.0, 200, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.share) + " " + std::to_string(c.secondsSinceDouble));
+        store().setFilePath(tmp.path() + "w/share" + std::to_string(c.secondsSinceDouble) + std::to_string(c.share) + ".txt");
+        startOn(0);
+        sdk.doubles["task_showvideo_percent"] = c.share;
+        GameData::getInstance()->lastDoubleTime = static_cast<int32_t>(now) - c.secondsSinceDouble;
+        auto* form = open<UIFormDailyTask>("daily_task");
+        ASSERT_NE(form, nullptr);
+        finish(1);
+        ASSERT_TRUE(form->claim(1));
+        ASSERT_EQ(services.shown.size(), 1u);
+        EXPECT_EQ(services.shown[0].offerDouble, c.offered);
+    }
+}
+
 }  // namespace
 }  // namespace gdtest
