@@ -2,6 +2,8 @@
 
 #include "app/AppServices.h"
 #include "app/GameScenes.h"
+#include "features/DailySignInForms.h"
+#include "features/UIFormDailyTask.h"
 #include "features/UIFormDoubleTip.h"
 #include "features/UIFormMailTip.h"
 #include "map/SettingsForms.h"
@@ -53,6 +55,8 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormNetLoading>("loading");
     registerUI<UIFormMailTip>("mail_get");
     registerUI<UIFormDoubleTip>("ad_double");
+    registerUI<UIFormDailySignIn>(UIFormDailySignIn::kFormName);
+    registerUI<UIFormDailyTask>(UIFormDailyTask::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {
