@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Host.h"
+#include "ViewerStores.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
@@ -95,16 +96,7 @@ private:
     void start() {
         if (started_) return;
         started_ = true;
-        if (PaymentLogic::getInstance().isPlayerDataLoaded()) return;
-        QelSDK::isInit_ = true;
-        Network::getInstance().initConfig();
-        qel::UserBehaviorAnalyze::getInstance().init();
-        fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
-        qel::RunDataManager::getInstance().initDatas();
-        PaymentLogic::getInstance().init();
-        GameData::getInstance()->load();
-        LevelManager::getInstance()->load();
-        PaymentLogic::getInstance().onPlayerDataLoaded();
+        if (!startViewerStores()) return;
         ADs::getInstance().registerAdOperateCallback();
         MissionSystem::getInstance().load();
     }

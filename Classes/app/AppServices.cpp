@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "data/player/GameData.h"
+#include "features/FeatureServices.h"
 #include "features/MailSystem.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/teach/TeachManager.h"
@@ -41,6 +42,23 @@ public:
     }
 };
 
+// The mail and gift forms' neighbours: the game server's redeem request and the payments' notification
+// rewards.
+class GameFeatureServices : public FeatureServices {
+public:
+    void submitRedeemCode(const std::string& code, RedeemReply reply) override {
+        // No life token: the mail of a reply is sent even after the form has closed.
+        Network::getInstance().sumbitCDkey(code, [reply](engine::HttpClient*, engine::HttpResponse* r) {
+            if (!reply) return;
+            if (!r) return reply(0, std::string());
+            const std::vector<char>& body = r->getResponseData();
+            reply(static_cast<int>(r->getResponseCode()), std::string(body.begin(), body.end()));
+        });
+    }
+    RewardList takeNotificationRewards() override { return PaymentLogic::getInstance().grantNotificationRewards(); }
+    RewardList pendingNotificationRewards() override { return PaymentLogic::getInstance().notificationRewards; }
+};
+
 // The saved music and sound switches are the sound manager's.
 class GameSoundSwitches : public PlayerSoundSwitches {
 public:
@@ -67,8 +85,14 @@ void installPackServer() {
     PaymentLogic::getInstance().setPackServer(&packServer);
 }
 
+void installFeatureServices() {
+    static GameFeatureServices services;
+    FeatureServices::set(&services);
+}
+
 void connectAppServices() {
     installUIHost();
+    installFeatureServices();
     installPackServer();
     installSoundSwitches();
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks

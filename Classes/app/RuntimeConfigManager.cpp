@@ -2,6 +2,9 @@
 
 #include "app/AppServices.h"
 #include "app/GameScenes.h"
+#include "features/GiftForms.h"
+#include "features/UIFormCDkey.h"
+#include "features/UIFormMailbox.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
@@ -49,6 +52,11 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormSuggestion>("suggestion");
     registerUI<UIFormVersionUpdateTips>("update");
     registerUI<UIFormNetLoading>("loading");
+    registerUI<UIFormReturnGift>("gift_3");
+    registerUI<UIFormNewVerGift>("gift_5");
+    registerUI<UIFormMailbox>("mail_box");
+    registerUI<UIFormCDkey>("code");
+    registerUI<UIFormReturnGift_Notification>("back_gift");
 }
 
 void RuntimeConfigManager::registerTeachType() {
