@@ -6,6 +6,7 @@
 #include "data/player/GameData.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
+#include "engine/platform/FileUtils.h"
 #include "features/FeatureServices.h"
 #include "features/MailSystem.h"
 #include "qelCore/ui/widgets/UIButton.h"
@@ -133,7 +134,10 @@ void UIFormReturnGift_Notification::initUI() {
         icon->setPosition(at[i]);
         row->addChild(icon);
         const std::string text = "x" + std::to_string(rewards[i].count);
-        engine::Label* count = engine::Label::createWithBMFont(kCountFont, text);
+        // The bitmap digits where the game has them, else the layout's plain font.
+        engine::Label* count = engine::FileUtils::getInstance().isFileExist(kCountFont)
+                                   ? engine::Label::createWithBMFont(kCountFont, text)
+                                   : nullptr;
         if (!count) count = engine::Label::createWithTTF(text, "fonts/arial.ttf", 40);
         if (count) {
             count->setPosition(30, -30);

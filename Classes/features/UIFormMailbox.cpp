@@ -151,7 +151,8 @@ fw::UIBase* UIFormMailbox::makeRow() {
         strip->setDirection(engine::ui::ScrollView::Direction::HORIZONTAL);
         strip->setContentSize(size);
         strip->setScrollBarEnabled(false);
-        strip->setPosition(-size.width / 2, -size.height / 2);
+        // Over the whole of "tb3" (its children are laid out from its lower-left corner).
+        strip->setPosition(0, 0);
         strip->setName("listview");
         goods->addChild(strip, 2);
     }
@@ -185,6 +186,8 @@ void UIFormMailbox::initListviewItemUI(fw::UIBase* row, int index) {
         if (engine::Node* old = holder->getChildByName("icon")) old->removeFromParent();
         if (fw::AniPlayer* icon = fw::AniPlayer::create(config->second.icon)) {
             icon->setName("icon");
+            const engine::Size size = holder->getContentSize();
+            icon->setPosition(size.width / 2, size.height / 2);
             holder->addChild(icon);
         }
     }
