@@ -2,7 +2,7 @@
 // returning-player gift, 1 the new-version gift, both with the editor data's rewards; 3 redeem-code goods:
 // 300 coins and 2 hammers); "F take ROW|all" taps the take button of a row of the open "mail_box" (or its
 // take-all button); "F notify KEY" delivers a notification carrying the rewards KEY ("0_100,1_2"), which
-// "back_gift" then grants; "F open FORM" pops a form up by name. With a demo or viewer (no game), the first such command, or --show-form of one
+// "back_gift" then grants. With a demo or viewer (no game), the first such command, or --show-form of one
 // of these forms, starts what the game's start-up would have started by then (editor data, the behaviour
 // store with its mailbox, the player data, the mail kinds), so --show-form mail_box shows the saved mails
 // and --player-state shows what a take granted.
@@ -32,8 +32,7 @@ public:
     std::vector<ScriptVerb> scriptVerbs() const override {
         return {{"mail", 1, "mail KIND            put a demo mail of kind 0, 1 or 3 into the mailbox"},
                 {"take", 1, "take ROW|all         tap a row's take button of the open mailbox, or take all"},
-                {"notify", 1, "notify KEY           a notification with the rewards KEY (e.g. 0_100,1_2)"},
-                {"open", 1, "open FORM            pop up a form by name (e.g. back_gift)"}};
+                {"notify", 1, "notify KEY           a notification with the rewards KEY (e.g. 0_100,1_2)"}};
     }
 
     bool setUp(HostContext& ctx) override {
@@ -62,9 +61,6 @@ public:
             ctx.print(at + std::to_string(mail.mails.size()) + " mails");
         } else if (c.verb == "take") {
             take(ctx, at, c.args[0]);
-        } else if (c.verb == "open") {
-            const bool opened = fw::UIManager::getInstance().popUpFormByName(c.args[0], false) != nullptr;
-            ctx.print(at + (opened ? "opened " : "could not open ") + c.args[0]);
         } else if (c.verb == "notify") {
             PaymentLogic::getInstance().praseNotificationDataInfo("{\"customkey\":\"" + c.args[0] + "\"}");
             ctx.print(at + "notification rewards waiting: " +

@@ -25,8 +25,8 @@ TEST(HostMail, TheDemoMailsAreShownAndTakenAndThePlayerStateShowsTheGoods) {
     EXPECT_NE(seed.out.find("mail needs the kind 0, 1 or 3, not \"7\""), std::string::npos) << seed.out;
 
     // The mailbox of the saved mails; the first row taken, then all.
-    // Between the takes the script closes the reward pop-up and the notice by their close buttons.
-    std::ofstream(tmp.file("take.txt")) << "50 take 0\n70 tap 600 840\n110 take all\n130 tap 360 560\n170 take 0\n180 quit\n";
+    // Between the takes the script closes the reward pop-up and the notice by their buttons.
+    std::ofstream(tmp.file("take.txt")) << "50 take 0\n70 press bt1\n110 take all\n130 press bt1\n170 take 0\n180 quit\n";
     const gdtest::HostRun take =
         runWithSdk("--show-form mail_box:popup --writable " + w + " --script " + tmp.file("take.txt"));
     ASSERT_EQ(take.code, 0) << take.out;
