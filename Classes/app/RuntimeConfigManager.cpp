@@ -4,6 +4,8 @@
 #include "app/GameScenes.h"
 #include "features/GiftForms.h"
 #include "features/UIFormCDkey.h"
+#include "features/UIFormDoubleTip.h"
+#include "features/UIFormMailTip.h"
 #include "features/UIFormMailbox.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
@@ -52,6 +54,8 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormSuggestion>("suggestion");
     registerUI<UIFormVersionUpdateTips>("update");
     registerUI<UIFormNetLoading>("loading");
+    registerUI<UIFormMailTip>("mail_get");
+    registerUI<UIFormDoubleTip>("ad_double");
     registerUI<UIFormReturnGift>("gift_3");
     registerUI<UIFormNewVerGift>("gift_5");
     registerUI<UIFormMailbox>("mail_box");

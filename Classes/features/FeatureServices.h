@@ -1,8 +1,8 @@
-// What the mail and gift forms ask of the screens beside them: the game server's redeem-code request,
-// the rewards that a notification brought (kept by the payments) and the coin counter of the home
-// screen. The forms hold one FeatureServices (FeatureServices::get()); app/ installs the game's
-// (FeatureServices::set), and until then the defaults below answer: the redeem request fails at once (a
-// status 0 reply on the next tick), there are no notification rewards and no coin counter.
+// What the mail and gift forms ask of the screens beside them: the game server's redeem-code request
+// and the rewards that a notification brought (kept by the payments). The forms hold one
+// FeatureServices (FeatureServices::get()); app/ installs the game's (FeatureServices::set), and until
+// then the defaults below answer: the redeem request fails (a status 0 reply on the next tick) and there
+// are no notification rewards.
 #pragma once
 
 #include <functional>
@@ -10,10 +10,6 @@
 #include <string>
 
 #include "data/types/RewardTypes.h"
-
-namespace engine {
-class Node;
-}
 
 class FeatureServices {
 public:
@@ -28,8 +24,6 @@ public:
     virtual RewardList takeNotificationRewards() { return {}; }
     // The rewards waiting to be granted (shown before the claim).
     virtual RewardList pendingNotificationRewards() { return {}; }
-    // A coin counter without its shop button, or null.
-    virtual engine::Node* makeCoinCounter() { return nullptr; }
 
     // The installed services (not owned; null restores the defaults).
     static FeatureServices& get();

@@ -12,6 +12,7 @@
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "ui/CommonTools.h"
+#include "ui/MoneyShowNode.h"
 
 namespace qel {
 
@@ -115,7 +116,7 @@ UIFormReturnGift_Notification::~UIFormReturnGift_Notification() = default;
 
 void UIFormReturnGift_Notification::initUI() {
     if (fw::UIBase* holder = findChildByName(getFormName(), "or6"))
-        if (engine::Node* counter = FeatureServices::get().makeCoinCounter()) holder->addChild(counter);
+        if (MoneyShowNode* counter = MoneyShowNode::create(0, 0, false)) holder->addChild(counter);
     if (auto* claimButton = findChildByName<fw::UIButton>(getFormName(), "bt1")) {
         std::weak_ptr<fw::NullClass> alive = lifeToken();
         claimButton->setTouchEndCallback([this, alive](fw::UIBase* b) {

@@ -1,7 +1,5 @@
 #include "features/UIFormMailbox.h"
 
-#include <cstdio>
-
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -13,6 +11,7 @@
 #include "qelCore/ui/widgets/UILabel.h"
 #include "qelCore/ui/widgets/UIListView.h"
 #include "ui/CommonTools.h"
+#include "ui/RewardFormat.h"
 
 namespace qel {
 
@@ -52,12 +51,7 @@ std::string UIFormMailbox::getIconUINameByItemType(ItemType type) {
 }
 
 std::string UIFormMailbox::countText(const RewardInfo& reward) {
-    if (reward.type != ITEM_BOUNDLESS_POWER) return std::to_string(reward.count);
-    const int minutes = reward.count;
-    char text[32];
-    if (minutes % 60 > 0) std::snprintf(text, sizeof text, "%.1fh", minutes / 60.0);
-    else std::snprintf(text, sizeof text, "%dh", minutes / 60);
-    return text;
+    return reward.type == ITEM_BOUNDLESS_POWER ? formatLifeTime(reward.count) : std::to_string(reward.count);
 }
 
 int UIFormMailbox::get_length(int n) {

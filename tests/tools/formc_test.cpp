@@ -34,7 +34,8 @@ TEST(FormCompiler, DemoFormsCompileToTheBuiltFilesAndDumpBackExactly) {
     std::vector<std::string> paths;
     std::string error;
     ASSERT_TRUE(tools::listUIFormFiles(set, "ui.json", paths, error)) << error;
-    EXPECT_EQ(paths.size(), 41u);  // the game's 39 forms, the widget showcase "widgets" and "rich_text"
+    EXPECT_EQ(paths.size(), 43u);  // the game's 38 forms, the reward cell layouts "mget_list", "mail_list" and
+                                   // "micon_list", the widget showcase "widgets" and "rich_text"
     std::vector<tools::UIFormSourceFile> forms;
     for (const std::string& p : paths) forms.push_back({p, readText(kUI + p)});
     const tools::ActionFile actions = demoActions();
