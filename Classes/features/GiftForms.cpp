@@ -23,6 +23,19 @@ void mailNotice() {
     fw::UIManager::getInstance().callUIRefreshFunctionsWithName("RefreshOptionUITip", true);
 }
 
+// The button of the form runs fn at its tap and takes no touch after it (a claim happens once); fn runs
+// only while the form lives.
+void onceOnTap(fw::UIBase* form, const char* button, std::function<void()> fn) {
+    auto* b = form->findChildByName<fw::UIButton>(form->getFormName(), button);
+    if (!b) return;
+    std::weak_ptr<fw::NullClass> alive = form->lifeToken();
+    b->setTouchEndCallback([alive, fn = std::move(fn)](fw::UIBase* tapped) {
+        if (alive.expired()) return;
+        tapped->setEnableUserTouch(false);
+        fn();
+    });
+}
+
 // The first reward with the largest count among those the filter takes (the first taken one when no
 // count is above 0); -1 when it takes none.
 template <class Filter>
@@ -46,14 +59,7 @@ UIFormNewVerGift::UIFormNewVerGift(fw::CustomControlCreateFuncParameters&& param
 UIFormNewVerGift::~UIFormNewVerGift() = default;
 
 void UIFormNewVerGift::initUI() {
-    auto* claimButton = findChildByName<fw::UIButton>(getFormName(), "bt2");
-    if (!claimButton) return;
-    std::weak_ptr<fw::NullClass> alive = lifeToken();
-    claimButton->setTouchEndCallback([this, alive](fw::UIBase* b) {
-        if (alive.expired()) return;
-        b->setEnableUserTouch(false);
-        claim();
-    });
+    onceOnTap(this, "bt2", [this] { claim(); });
 }
 
 bool UIFormNewVerGift::claim() {
@@ -83,14 +89,7 @@ UIFormReturnGift::~UIFormReturnGift() = default;
 
 void UIFormReturnGift::initUI() {
     GameData::getInstance()->returnGiftPending = false;  // offered once per return
-    auto* claimButton = findChildByName<fw::UIButton>(getFormName(), "bt2");
-    if (!claimButton) return;
-    std::weak_ptr<fw::NullClass> alive = lifeToken();
-    claimButton->setTouchEndCallback([this, alive](fw::UIBase* b) {
-        if (alive.expired()) return;
-        b->setEnableUserTouch(false);
-        claim();
-    });
+    onceOnTap(this, "bt2", [this] { claim(); });
 }
 
 void UIFormReturnGift::claim() {
@@ -117,14 +116,7 @@ UIFormReturnGift_Notification::~UIFormReturnGift_Notification() = default;
 void UIFormReturnGift_Notification::initUI() {
     if (fw::UIBase* holder = findChildByName(getFormName(), "or6"))
         if (MoneyShowNode* counter = MoneyShowNode::create(0, 0, false)) holder->addChild(counter);
-    if (auto* claimButton = findChildByName<fw::UIButton>(getFormName(), "bt1")) {
-        std::weak_ptr<fw::NullClass> alive = lifeToken();
-        claimButton->setTouchEndCallback([this, alive](fw::UIBase* b) {
-            if (alive.expired()) return;
-            b->setEnableUserTouch(false);
-            rewardCallback();
-        });
-    }
+    onceOnTap(this, "bt1", [this] { rewardCallback(); });
     fw::UIBase* row = findChildByName(getFormName(), "or8");
     if (!row) return;
     const RewardList rewards = FeatureServices::get().pendingNotificationRewards();
