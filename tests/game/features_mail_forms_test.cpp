@@ -3,6 +3,7 @@
 // (read back with the SQLite library), a loopback game server and the payments' notification rewards.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,8 @@ public:
     }
     // Lets every request finish and its reply reach the GL thread.
     void settle() {
-        for (int i = 0; i < 2000 && engine::HttpClient::getInstance()->getPendingCount() > 0; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (engine::HttpClient::getInstance()->getPendingCount() > 0 && std::chrono::steady_clock::now() < end) {
             frames(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -315,7 +317,7 @@ TEST_F(MailFormsTest, RedeemRepliesBecomeOneMailOnlyWhenAccepted) {
         SCOPED_TRACE(c.what);
         M::getInstance().mails.clear();
         M::getInstance().save();
-        server.setDefaultReply({c.status, c.body, 50});
+        server.setDefaultReply({c.status, c.body, 250});  // still out when the tap's frame ends
         auto* form = open<qel::UIFormCDkey>("code");
         ASSERT_NE(form, nullptr);
         auto* edit = form->findChildByName<fw::UIEditBox>("code", "tb2");
