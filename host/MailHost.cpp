@@ -1,6 +1,12 @@
-// The mailbox and the gift forms from the host. "F mail KIND" puts a demo mail into the save (kind 0 the
-// returning-player gift, 1 the new-version gift, both with the editor data's rewards; 3 redeem-code goods:
-// 300 coins and 2 hammers); "F take ROW|all" taps the take button of a row of the open "mail_box" (or its
+// The mailbox from the host's script.
+//
+// "F mail" puts a demo mail (coins, hammers, 90 minutes of unlimited lives) in the player's mailbox and
+// collects it at once, as the mailbox does, so the reward pop-up "mail_get" opens over the running screen
+// (a screenshot a few frames later shows it). It needs the game (no demo or viewer option) past its
+// preload, where the mailbox is loaded.
+//
+// "F post KIND" puts a demo mail into the save (kind 0 the returning-player gift, 1 the new-version gift,
+// both with the editor data's rewards; 3 redeem-code goods: 300 coins and 2 hammers); "F take ROW|all" taps the take button of a row of the open "mail_box" (or its
 // take-all button); "F notify KEY" delivers a notification carrying the rewards KEY ("0_100,1_2"), which
 // "back_gift" then grants. With a demo or viewer (no game), the first such command, or --show-form of one
 // of these forms, starts what the game's start-up would have started by then (editor data, the behaviour
@@ -23,14 +29,35 @@
 namespace gdhost {
 namespace {
 
+class MailCollectExtension : public HostExtension {
+public:
+    const char* name() const override { return "mail script"; }
+    std::vector<ScriptVerb> scriptVerbs() const override {
+        return {{"mail", 0, "mail                 send a demo mail and collect it (the reward pop-up shows it)"}};
+    }
+
+    void runScriptCommand(HostContext& ctx, const ScriptCommand& c) override {
+        const std::string at = "[frame " + std::to_string(ctx.frame) + "] ";
+        if (ctx.options.sceneOptionGiven) {
+            ctx.print(at + "mail: needs the game (no demo or viewer option)");
+            return;
+        }
+        MailSystem& mail = MailSystem::getInstance();
+        mail.sendMail(MailSystem::UserMail{
+            MailSystem::MAIL_CDKEY, {{ITEM_GOLD, 200}, {ITEM_PROP_HAMMER, 2}, {ITEM_BOUNDLESS_POWER, 90}}});
+        mail.pickupMail(static_cast<int>(mail.mails.size()) - 1);
+        ctx.print(at + "mail: demo mail collected, coins " + std::to_string(GameData::getInstance()->gold));
+    }
+};
+
 const std::set<std::string> kForms = {"mail_box", "gift_3", "gift_5", "code", "back_gift"};
 
-class MailHostExtension : public HostExtension {
+class MailboxHostExtension : public HostExtension {
 public:
     const char* name() const override { return "mailbox script"; }
     int order() const override { return -10; }  // before the form viewer builds a form
     std::vector<ScriptVerb> scriptVerbs() const override {
-        return {{"mail", 1, "mail KIND            put a demo mail of kind 0, 1 or 3 into the mailbox"},
+        return {{"post", 1, "post KIND            put a demo mail of kind 0, 1 or 3 into the mailbox"},
                 {"take", 1, "take ROW|all         tap a row's take button of the open mailbox, or take all"},
                 {"notify", 1, "notify KEY           a notification with the rewards KEY (e.g. 0_100,1_2)"}};
     }
@@ -48,14 +75,14 @@ public:
         if (ctx.options.sceneOptionGiven) start();
         const std::string at = "[frame " + std::to_string(ctx.frame) + "] mailbox: ";
         MailSystem& mail = MailSystem::getInstance();
-        if (c.verb == "mail") {
+        if (c.verb == "post") {
             const std::string& k = c.args[0];
             if (k == "0" || k == "1") {
                 mail.sendMail(static_cast<MailSystem::MailFlag>(k[0] - '0'));
             } else if (k == "3") {
                 mail.sendMail(MailSystem::UserMail{MailSystem::MAIL_CDKEY, {{ITEM_GOLD, 300}, {ITEM_PROP_HAMMER, 2}}});
             } else {
-                ctx.print(at + "mail needs the kind 0, 1 or 3, not \"" + k + "\"");
+                ctx.print(at + "post needs the kind 0, 1 or 3, not \"" + k + "\"");
                 return;
             }
             ctx.print(at + std::to_string(mail.mails.size()) + " mails");
@@ -116,7 +143,8 @@ private:
     HostContext* ctx_ = nullptr;
 };
 
-GD_HOST_EXTENSION(MailHostExtension);
+GD_HOST_EXTENSION(MailCollectExtension);
+GD_HOST_EXTENSION(MailboxHostExtension);
 
 }  // namespace
 }  // namespace gdhost

@@ -12,7 +12,8 @@
 namespace qel {
 
 namespace {
-bool isBooster(int type) { return (type >= 1 && type <= 6) || (type >= 11 && type <= 13); }
+// Item types 1-6 and 11-13.
+bool isBooster(int type) { return propKindOfItemType(type) >= 0; }
 }  // namespace
 
 UIFormDoubleTip::UIFormDoubleTip(fw::CustomControlCreateFuncParameters&& params) : CreateSimpleT(std::move(params)) {

@@ -25,7 +25,8 @@ const char* const kItemPlayerName = "itemAni";
 constexpr int kCellZ = 1;
 constexpr float kSingleCellScale = 1.25f;
 
-bool isBooster(int type) { return (type >= 1 && type <= 6) || (type >= 11 && type <= 13); }
+// Item types 1-6 and 11-13.
+bool isBooster(int type) { return propKindOfItemType(type) >= 0; }
 bool isCurrency(int type) { return type == ITEM_GOLD || type == ITEM_SECONDARY_GOLD; }
 bool isItem(int type) { return isBooster(type) || type == ITEM_BOUNDLESS_POWER || type == ITEM_POWER; }
 

@@ -72,6 +72,24 @@ TEST_F(MailTipTest, CellsAreLaidOutByTheirCount) {
     }
 }
 
+// Another list replaces the shown cells: the old ones hide at once and go on the next tick, the new ones
+// take the offsets of their own count; the flags stay.
+TEST_F(MailTipTest, ExchangedListReplacesTheCells) {
+    qel::UIFormMailTip* form = open({{ITEM_PROP_HAMMER, 1}, {ITEM_PROP_CROSS, 1}});
+    ASSERT_NE(form, nullptr);
+    const auto old = cells(form);
+    ASSERT_EQ(old.size(), 2u);
+    form->exchangeItemList({{ITEM_GOLD, 5}, {ITEM_GOLD, 6}, {ITEM_GOLD, 7}});
+    for (fw::UIBase* c : old) EXPECT_FALSE(c->isVisible());
+    frame();
+    const auto now = cells(form);
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_NEAR(now[0]->getPosition().y, 100.f, 0.01f);  // radius 100, the first straight above
+    EXPECT_EQ(text(now[2], "tb2"), "7");
+    EXPECT_TRUE(form->hasItem());
+    EXPECT_FALSE(form->hasCurrency());
+}
+
 TEST_F(MailTipTest, CountsReadAsTheirKind) {
     struct Case {
         RewardInfo reward;
