@@ -2,6 +2,7 @@
 
 #include "data/player/GameData.h"
 #include "features/ClothesManager.h"
+#include "features/FeatureServices.h"
 #include "features/MailSystem.h"
 #include "features/RoadGiftManager.h"
 #include "engine/base/Clock.h"
@@ -65,6 +66,23 @@ public:
     void downloadImage(const std::string& url, Callback callback, LifeToken token) override {
         Network::getInstance().downloadImage(url, std::move(callback), std::move(token));
     }
+};
+
+// The mail and gift forms' neighbours: the game server's redeem request and the payments' notification
+// rewards.
+class GameFeatureServices : public FeatureServices {
+public:
+    void submitRedeemCode(const std::string& code, RedeemReply reply) override {
+        // No life token: the mail of a reply is sent even after the form has closed.
+        Network::getInstance().sumbitCDkey(code, [reply](engine::HttpClient*, engine::HttpResponse* r) {
+            if (!reply) return;
+            if (!r) return reply(0, std::string());
+            const std::vector<char>& body = r->getResponseData();
+            reply(static_cast<int>(r->getResponseCode()), std::string(body.begin(), body.end()));
+        });
+    }
+    RewardList takeNotificationRewards() override { return PaymentLogic::getInstance().grantNotificationRewards(); }
+    RewardList pendingNotificationRewards() override { return PaymentLogic::getInstance().notificationRewards; }
 };
 
 // The saved music and sound switches are the sound manager's.
@@ -136,8 +154,14 @@ void installPackServer() {
     PaymentLogic::getInstance().setPackServer(&packServer);
 }
 
+void installFeatureServices() {
+    static GameFeatureServices services;
+    FeatureServices::set(&services);
+}
+
 void connectAppServices() {
     installUIHost();
+    installFeatureServices();
     installPackServer();
     installSoundSwitches();
     installBattle();

@@ -12,5 +12,7 @@ void installUIHost();
 void installRewardPopUps();
 // Gives the payments the game server's client for the gift packs (connectAppServices calls it).
 void installPackServer();
+// Gives the mail and gift forms the redeem request and the notification rewards.
+void installFeatureServices();
 
 }  // namespace qel

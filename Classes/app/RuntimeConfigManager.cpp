@@ -4,8 +4,11 @@
 #include "app/GameScenes.h"
 #include "features/DailySignInForms.h"
 #include "features/UIFormDailyTask.h"
+#include "features/GiftForms.h"
+#include "features/UIFormCDkey.h"
 #include "features/UIFormDoubleTip.h"
 #include "features/UIFormMailTip.h"
+#include "features/UIFormMailbox.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
@@ -57,6 +60,11 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormDoubleTip>("ad_double");
     registerUI<UIFormDailySignIn>(UIFormDailySignIn::kFormName);
     registerUI<UIFormDailyTask>(UIFormDailyTask::kFormName);
+    registerUI<UIFormReturnGift>("gift_3");
+    registerUI<UIFormNewVerGift>("gift_5");
+    registerUI<UIFormMailbox>("mail_box");
+    registerUI<UIFormCDkey>("code");
+    registerUI<UIFormReturnGift_Notification>("back_gift");
 }
 
 void RuntimeConfigManager::registerTeachType() {

@@ -1,0 +1,35 @@
+#include "ViewerStores.h"
+
+#include "data/analytics/UserBehaviorAnalyze.h"
+#include "data/player/GameData.h"
+#include "data/player/LevelManager.h"
+#include "data/rundata/RunDataManager.h"
+#include "online/Network.h"
+#include "platform/QelSDK.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "shop/PaymentLogic.h"
+
+namespace gdhost {
+
+bool startViewerStores() {
+    enum { Unknown, ByViewer, ByGame };
+    static int state = Unknown;
+    if (state != Unknown) return state == ByViewer;
+    if (PaymentLogic::getInstance().isPlayerDataLoaded()) {
+        state = ByGame;
+        return false;
+    }
+    state = ByViewer;
+    QelSDK::isInit_ = true;
+    Network::getInstance().initConfig();
+    qel::UserBehaviorAnalyze::getInstance().init();
+    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+    qel::RunDataManager::getInstance().initDatas();
+    PaymentLogic::getInstance().init();
+    GameData::getInstance()->load();
+    LevelManager::getInstance()->load();
+    PaymentLogic::getInstance().onPlayerDataLoaded();
+    return true;
+}
+
+}  // namespace gdhost
