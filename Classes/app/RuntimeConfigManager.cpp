@@ -5,7 +5,10 @@
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
+#include "shop/UIFormAdDialogs.h"
 #include "shop/UIFormNetLoading.h"
+#include "shop/UIFormRemoveAD.h"
+#include "shop/UIFormShop.h"
 #include "qelCore/scene/GameStateManager.h"
 #include "qelCore/teach/TeachStepHelpers.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
@@ -49,6 +52,10 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormSuggestion>("suggestion");
     registerUI<UIFormVersionUpdateTips>("update");
     registerUI<UIFormNetLoading>("loading");
+    registerUI<UIFormShop_New>("shop");
+    registerUI<UIFormRemoveAD>("gift_4");
+    registerUI<UIFormAdTips>("ad_tips");
+    registerUI<UIFormWatchAD>("watchad");
 }
 
 void RuntimeConfigManager::registerTeachType() {
