@@ -2,14 +2,18 @@
 
 #include "data/player/GameData.h"
 #include "features/MailSystem.h"
+#include "features/UIFormMailTip.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/teach/TeachManager.h"
 #include "online/Network.h"
+#include "shop/ADWithLoadingBtnNode.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
 #include "ui/CommonTools.h"
+#include "ui/SharedUI.h"
+#include "ui/VideoOffers.h"
 
 namespace qel {
 
@@ -50,6 +54,24 @@ public:
     void setSoundCanPlay(bool on) override { fw::SoundManager::getInstance().setSoundCanPlay(on); }
 };
 
+// The reward pop-ups' videos are the payments' and the ad bridge's.
+class ShopVideoOffers : public VideoOffers {
+public:
+    void registerVideoReward(const std::string& event, engine::Node* owner, std::function<void()> fn) override {
+        PaymentLogic::getInstance().registerEventCallback(event, owner, std::move(fn));
+    }
+    bool isVideoResultFor(int placement) override {
+        const PaymentLogic::FiringResult& r = PaymentLogic::getInstance().firingResult();
+        return r.kind == PaymentLogic::FiringResult::Kind::Video && r.id == placement;
+    }
+    engine::Node* createVideoButton(std::function<void()> action) override {
+        return ADWithLoadingBtnNode::create(std::move(action));
+    }
+    void showRewardVideo(const std::string& tag, int placement) override {
+        ADs::getInstance().showRewardADNoLoading(tag.c_str(), placement);
+    }
+};
+
 void installSoundSwitches() {
     static GameSoundSwitches switches;
     GameData::setSoundSwitches(&switches);
@@ -62,6 +84,12 @@ void installUIHost() {
     CommonTools::get().setHost(&uiHost);
 }
 
+void installRewardPopUps() {
+    static ShopVideoOffers offers;
+    VideoOffers::install(&offers);
+    SharedUI::setRewardPopUpFiller(&UIFormMailTip::fillSharedPopUp);
+}
+
 void installPackServer() {
     static GamePackServer packServer;
     PaymentLogic::getInstance().setPackServer(&packServer);
@@ -71,6 +99,7 @@ void connectAppServices() {
     installUIHost();
     installPackServer();
     installSoundSwitches();
+    installRewardPopUps();
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks
     // when it is made).
     ADs::getInstance();

@@ -2,6 +2,8 @@
 
 #include "app/AppServices.h"
 #include "app/GameScenes.h"
+#include "features/UIFormDoubleTip.h"
+#include "features/UIFormMailTip.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
@@ -52,6 +54,8 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormSuggestion>("suggestion");
     registerUI<UIFormVersionUpdateTips>("update");
     registerUI<UIFormNetLoading>("loading");
+    registerUI<UIFormMailTip>("mail_get");
+    registerUI<UIFormDoubleTip>("ad_double");
     registerUI<UIFormShop_New>("shop");
     registerUI<UIFormRemoveAD>("gift_4");
     registerUI<UIFormAdTips>("ad_tips");

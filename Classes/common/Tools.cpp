@@ -126,12 +126,3 @@ bool Tools::jsonNestingWithin(const std::string& json, int maxDepth) {
     }
     return true;
 }
-
-std::string formatLifeTime(int minutes) {
-    char text[32];
-    if (minutes % 60 > 0)
-        std::snprintf(text, sizeof text, "%.1fh", minutes / 60.0);
-    else
-        std::snprintf(text, sizeof text, "%dh", minutes / 60);
-    return text;
-}

@@ -51,8 +51,3 @@ public:
 private:
     static void splitKeep(const std::string& s, char sep, std::vector<std::string>& out);
 };
-
-// A duration in minutes as hours for the reward displays (unlimited energy): "%.1fh" when the minutes
-// modulo 60 (with the sign of minutes) are positive (90 gives "1.5h"), else "%dh" of minutes / 60
-// rounded towards zero (120 gives "2h", 0 gives "0h").
-std::string formatLifeTime(int minutes);

@@ -1,6 +1,5 @@
 #include "shop/UIFormShop.h"
 
-#include "common/Tools.h"
 #include "data/analytics/GameInfoStats.h"
 #include "data/analytics/PlayerClassify.h"
 #include "data/player/GameData.h"
@@ -19,6 +18,8 @@
 #include "shop/ShopFormTools.h"
 #include "shop/ShopServices.h"
 #include "ui/CommonTools.h"
+#include "ui/MoneyShowNode.h"
+#include "ui/RewardFormat.h"
 
 namespace qel {
 
@@ -44,7 +45,16 @@ UIFormShop_New::UIFormShop_New(fw::CustomControlCreateFuncParameters&& params) :
 
 UIFormShop_New::~UIFormShop_New() = default;
 
-void UIFormShop_New::initViewUI() { refreshListView(false); }
+void UIFormShop_New::initViewUI() {
+    // The coin counter in its slot, without its shop button (this is the shop).
+    if (fw::UIBase* slot = findChildByName(getFormName(), "or6")) {
+        if (MoneyShowNode* counter = MoneyShowNode::create(0, 0, false)) {
+            counter->setPosition(slot->getContentSize().width / 2, slot->getContentSize().height / 2);
+            slot->addChild(counter);
+        }
+    }
+    refreshListView(false);
+}
 
 bool UIFormShop_New::enabledAt(int place) const { return PaymentLogic::getInstance().isPayIDEnable(idAt(place)); }
 

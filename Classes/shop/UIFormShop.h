@@ -8,6 +8,9 @@
 // rebuilds in the same mode, so a bought one-time pack shows its sold-out look or goes. When it closes
 // without a purchase while free videos are on offer and the home screen is there, it offers "watchad".
 //
+// The coin counter (MoneyShowNode, without its shop button) sits in the slot "or6"; a layout may give the
+// plain coin label "tb9" instead.
+//
 // The goods and the sale flags are PaymentLogic's (its result handler grants and clears them, whether or
 // not the shop is open); the shop only shows them. A catalogue with fewer than 11 shop products shows
 // the places it has. Purchases are answered by pay id, so rows that share an event name each complete
