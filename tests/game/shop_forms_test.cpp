@@ -409,5 +409,47 @@ TEST_F(ShopFormsTest, TheAdHintOffersRemoveAdsAndOnlyAnOrdinaryOfferLeadsToTheSh
     EXPECT_NE(ui().getPopUpForm<qel::UIFormShop_New>("shop"), nullptr);
 }
 
+// Closing the shop without a purchase offers "watchad" while free videos are on offer and the home
+// screen is there; not when the opener asked it not to, nor after a purchase, nor without the home screen.
+TEST_F(ShopFormsTest, ClosingTheShopOffersTheFreeCoinsVideo) {
+    addShopCatalogue();
+    start();
+    tavo::setAnswer("hasRewardAd", "true");
+    LevelManager::getInstance()->currentLevel = 10;
+    struct Case {
+        const char* name;
+        bool home, offerOnClose, buy, offered;
+    } const cases[] = {
+        {"no home screen", false, true, false, false},
+        {"plain close", true, true, false, true},
+        {"opened by the costume form", true, false, false, false},
+        {"after a purchase", true, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui().removeAllPopUpForm();
+        frames(30);
+        if (c.home) {
+            ui().runWithFormByName("map_b", 0);
+        } else {
+            ui().runWithFormByName("widgets", 0);
+        }
+        frames(30);
+        auto* shop = open<qel::UIFormShop_New>("shop");
+        ASSERT_NE(shop, nullptr);
+        shop->showWatchADOnClose = c.offerOnClose;
+        if (c.buy) {
+            buyInShop(shop, 60);
+            fireSdk(pr(60, 0));
+            frames(4);
+            ui().removePopUpFormByName("tips_3");
+        }
+        tap(shop, "shop", "bt1");
+        frames(30);
+        EXPECT_EQ(ui().getPopUpForm<fw::UIBase>("shop"), nullptr);
+        EXPECT_EQ(ui().getPopUpForm<qel::UIFormWatchAD>("watchad") != nullptr, c.offered);
+    }
+}
+
 }  // namespace
 }  // namespace gdtest
