@@ -235,7 +235,10 @@ void UIFormShop_New::shouNormalPayment(int place) {
         if (auto* shop = RunDataManager::getInstance().getTable<RDShopData>(RunDataManager::SHOP)) {
             for (const GoodsInfo& goods : shop->getGoods()) {
                 if (goods.value != id) continue;
-                if (fw::AniPlayer* icon = fw::AniPlayer::create(goods.icon)) holder->addChild(icon);
+                if (fw::AniPlayer* icon = fw::AniPlayer::create(goods.icon)) {
+                    icon->setPosition(holder->getContentSize().width / 2, holder->getContentSize().height / 2);
+                    holder->addChild(icon);
+                }
                 break;
             }
         }
