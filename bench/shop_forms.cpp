@@ -41,6 +41,7 @@ qel::UIFormShop_New* openShop() {
     r->setKeepFrames(false);
     d.setRenderer(std::move(r));
     fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
+    fw::GlobleConfig::getInstance().usePackedImages = true;
     fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
     fw::TavoActionCreater::getInstance().init();
     fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");

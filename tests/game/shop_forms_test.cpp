@@ -361,9 +361,11 @@ TEST_F(ShopFormsTest, WatchAdTappedTwiceAsksOneVideoAndPaysOnce) {
     tavo::setAnswer("hasRewardAd", "true");
     auto* form = open<qel::UIFormWatchAD>("watchad");
     ASSERT_NE(form, nullptr);
+    const int asked = behaviour().trait(qel::RDGameTrait::RewardVideoRequests);
     tap(form, "watchad", "bt2");
     tap(form, "watchad", "bt2");
     frames(150);  // the waiting form's two seconds
+    EXPECT_EQ(behaviour().trait(qel::RDGameTrait::RewardVideoRequests), asked + 1) << "one video asked for";
     EXPECT_EQ(count(tavo::takeCalls(), "showRewardAd(\"freevideo\", 6)"), 1);
     fireSdk(rr(true, 6));
     frames(3);
