@@ -411,6 +411,26 @@ TEST_F(ShopFormsTest, TheAdHintOffersRemoveAdsAndOnlyAnOrdinaryOfferLeadsToTheSh
     EXPECT_NE(ui().getPopUpForm<qel::UIFormShop_New>("shop"), nullptr);
 }
 
+// "gift_4" opened when the ads are off already: its two holders step to their next look.
+TEST_F(ShopFormsTest, TheRemoveAdsOfferShowsWhenTheAdsAreOffAlready) {
+    addShopCatalogue();
+    start();
+    for (bool adsOff : {false, true}) {
+        SCOPED_TRACE(adsOff ? "ads off" : "ads shown");
+        if (adsOff) ads().setAdsDisplay(false);
+        auto* offer = open<qel::UIFormRemoveAD>("gift_4");
+        ASSERT_NE(offer, nullptr);
+        const int step = adsOff ? 1 : 0;
+        for (auto [holder, look] : {std::pair<const char*, int>{"or18", 0}, {"or19", 2}}) {
+            fw::AniPlayer* p = qel::CommonTools::getAnimation(offer->findChildByName("gift_4", holder));
+            ASSERT_TRUE(p && p->getPlayer()) << holder;
+            EXPECT_EQ(p->getPlayer()->getActionID(), look + step) << holder;
+        }
+        ui().removeAllPopUpForm();
+        frames(30);
+    }
+}
+
 // Closing the shop without a purchase offers "watchad" while free videos are on offer and the home
 // screen is there; not when the opener asked it not to, nor after a purchase, nor without the home screen.
 TEST_F(ShopFormsTest, ClosingTheShopOffersTheFreeCoinsVideo) {
