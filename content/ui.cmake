@@ -10,13 +10,3 @@ add_custom_command(OUTPUT ${GD_UI_OUTPUTS}
   COMMENT "Compiling the demo forms" VERBATIM)
 add_custom_target(ui_content DEPENDS ${GD_UI_OUTPUTS})
 add_dependencies(assets ui_content)
-
-# The forms' font "fonts/arial.ttf" is the free Liberation Sans of fonts-liberation2 (scripts/deps.sh),
-# installed under the name the data uses (without it every label looked through the system's font folders).
-set(GD_UI_FONT_SOURCE /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf)
-add_custom_command(OUTPUT ${GD_ASSETS_DIR}/fonts/arial.ttf
-  COMMAND ${CMAKE_COMMAND} -E copy ${GD_UI_FONT_SOURCE} ${GD_ASSETS_DIR}/fonts/arial.ttf
-  DEPENDS ${GD_UI_FONT_SOURCE}
-  COMMENT "Installing the forms' font" VERBATIM)
-add_custom_target(ui_font DEPENDS ${GD_ASSETS_DIR}/fonts/arial.ttf)
-add_dependencies(assets ui_font)

@@ -6,9 +6,9 @@
 
 namespace gdhost {
 
-void startPlayerData() {
+void startPlayerData(const std::string& editorData) {
     static bool started = false;
-    if (started || !startViewerStores()) return;
+    if (started || !startViewerStores(editorData)) return;
     started = true;
     ADs::getInstance().registerAdOperateCallback();
     MissionSystem::getInstance().load();

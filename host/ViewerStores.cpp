@@ -1,5 +1,7 @@
 #include "ViewerStores.h"
 
+#include "engine/base/Log.h"
+
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
@@ -11,7 +13,7 @@
 
 namespace gdhost {
 
-bool startViewerStores() {
+bool startViewerStores(const std::string& editorData) {
     enum { Unknown, ByViewer, ByGame };
     static int state = Unknown;
     if (state != Unknown) return state == ByViewer;
@@ -23,7 +25,8 @@ bool startViewerStores() {
     QelSDK::isInit_ = true;
     Network::getInstance().initConfig();
     qel::UserBehaviorAnalyze::getInstance().init();
-    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+    if (!fw::EditorDataManager::getInstance().initGameDataWithFile(editorData))
+        engine::logError("host: the editor data \"%s\" is missing or damaged", editorData.c_str());
     qel::RunDataManager::getInstance().initDatas();
     PaymentLogic::getInstance().init();
     GameData::getInstance()->load();

@@ -12,7 +12,10 @@
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
+#include "shop/UIFormAdDialogs.h"
 #include "shop/UIFormNetLoading.h"
+#include "shop/UIFormRemoveAD.h"
+#include "shop/UIFormShop.h"
 #include "qelCore/scene/GameStateManager.h"
 #include "qelCore/teach/TeachStepHelpers.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
@@ -65,6 +68,10 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormMailbox>("mail_box");
     registerUI<UIFormCDkey>("code");
     registerUI<UIFormReturnGift_Notification>("back_gift");
+    registerUI<UIFormShop_New>("shop");
+    registerUI<UIFormRemoveAD>("gift_4");
+    registerUI<UIFormAdTips>("ad_tips");
+    registerUI<UIFormWatchAD>("watchad");
 }
 
 void RuntimeConfigManager::registerTeachType() {
