@@ -1,5 +1,6 @@
 #include "board/play/SpecialItemLogic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -280,12 +281,8 @@ std::vector<SpecialHit> SpecialItemLogic::wholeBoardCells(int row, int col) {
 std::vector<float> SpecialItemLogic::colourBombStrikeDelays(int n) {
     std::vector<float> out;
     if (n <= 0) return out;
-    const float step = 1.f / float(n);
-    float v = 1.f;
-    for (int j = 1; j <= n; ++j) {
-        v -= step;
-        out.push_back(v);
-    }
+    // Each delay from its own index, so the last is exactly 0 (a running sum drifts below it).
+    for (int j = 1; j <= n; ++j) out.push_back(std::max(0.f, 1.f - float(j) / float(n)));
     return out;
 }
 
