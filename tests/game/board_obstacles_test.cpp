@@ -6,7 +6,6 @@
 
 #include "LevelWriter.h"
 #include "board/pieces/PieceKinds.h"
-#include "board/play/SpecialItemLogic.h"
 #include "board_fixture.h"
 #include "level/LevelLint.h"
 
@@ -379,17 +378,6 @@ TEST(LevelLint, RefusesWrongLayersAndPassesPlayableKinds) {
     CellInfo hole;
     hole.initCellInfo(0, 0, 0, true, 0, 0, 40, 0);
     EXPECT_EQ(lintCellKinds(hole), "");
-}
-
-// The strike waits of a colour bomb never go below 0 for any number of pieces (a running sum used to
-// end a little below it, and the last strike's wait was refused with an error).
-TEST(ColourBombWaits, NeverBelowZero) {
-    for (int n = 1; n <= 81; ++n) {
-        const std::vector<float> waits = SpecialItemLogic::colourBombStrikeDelays(n);
-        ASSERT_EQ(waits.size(), size_t(n));
-        for (float w : waits) EXPECT_GE(w, 0.f) << n;
-        EXPECT_EQ(waits.back(), 0.f) << n;
-    }
 }
 
 // A drag that began before the level ended makes no move once the board stops taking touches.

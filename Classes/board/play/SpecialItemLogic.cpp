@@ -1,6 +1,5 @@
 #include "board/play/SpecialItemLogic.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -281,8 +280,9 @@ std::vector<SpecialHit> SpecialItemLogic::wholeBoardCells(int row, int col) {
 std::vector<float> SpecialItemLogic::colourBombStrikeDelays(int n) {
     std::vector<float> out;
     if (n <= 0) return out;
-    // Each delay from its own index, so the last is exactly 0 (a running sum drifts below it).
-    for (int j = 1; j <= n; ++j) out.push_back(std::max(0.f, 1.f - float(j) / float(n)));
+    // Each wait from its own index: a running sum drifts and can end a hair below zero.
+    out.reserve(size_t(n));
+    for (int j = 1; j <= n; ++j) out.push_back(float(n - j) / float(n));
     return out;
 }
 
