@@ -6,6 +6,8 @@
 
 #include "LevelWriter.h"
 #include "board/pieces/PieceKinds.h"
+#include "data/rundata/RDElementData.h"
+#include "engine/audio/AudioClip.h"
 #include "board_fixture.h"
 #include "level/LevelLint.h"
 
@@ -77,6 +79,23 @@ TEST_F(BoardObstaclesTest, CoversAndLayeredFloorsLoseOneLayerPerHit) {
     }
     EXPECT_EQ(kinds, (std::vector<int>{21, 20, 0}));
     EXPECT_EQ(floorAt(0, 3), nullptr);
+}
+
+// A honey pot lays honey on its cell when it goes; under a charge box the box takes the hit and the pot
+// stays, shown and idle.
+TEST_F(BoardObstaclesTest, HoneyPotLaysHoneyUnlessAChargeBoxTakesTheHit) {
+    build(levelSource(grid({"RHCBY"}, true), header(), {{'H', "150"}, {'C', "150/t430"}}));
+    hit(at(0, 1));
+    EXPECT_EQ(at(0, 1), nullptr);
+    ASSERT_NE(floorAt(0, 1), nullptr);
+    EXPECT_EQ(floorAt(0, 1)->type, candy::kHoneyFloor);
+    EXPECT_EQ(board().cell(0, 1).bottomType, candy::kHoneyFloor);
+    BoxSprite* boxed = at(0, 2);
+    hit(boxed);
+    EXPECT_EQ(at(0, 2), boxed);
+    EXPECT_TRUE(boxed->isVisible());
+    EXPECT_EQ(boxed->state, PIECE_IDLE);
+    EXPECT_EQ(floorAt(0, 2), nullptr);
 }
 
 // A treasure that falls onto an exit cell is collected at the end of its fall; one that lands on an
@@ -396,6 +415,56 @@ TEST_F(BoardObstaclesTest, NoMoveFromADragAfterTheLevelEnded) {
     settle();
     EXPECT_EQ(level->movesMade, 0);
     EXPECT_EQ(level->movesLeft, 5);
+}
+
+// The butterfly target search: the open target's pieces first, then the rest; a cell claimed by a
+// flying butterfly is never picked again until it is released, and with nothing left the search
+// answers (-1, -1), also after earlier searches succeeded.
+TEST_F(BoardObstaclesTest, ButterflyTargetsFollowTheGoalAndTheClaims) {
+    std::vector<std::string> rows(9, "#########");
+    rows[8] = "RRG######";
+    build(levelSource(rows, header(20, "target red 5")));
+    Board& b = board();
+    std::vector<std::pair<int, int>> picked;
+    for (int i = 0; i < 3; ++i) {
+        const CurButterflyTargetData t = b.findTarget(false);
+        picked.emplace_back(t.row, t.col);
+    }
+    // Both red cells before the green one, each once.
+    EXPECT_TRUE((picked[0] == std::pair<int, int>{0, 0} && picked[1] == std::pair<int, int>{0, 1}) ||
+                (picked[0] == std::pair<int, int>{0, 1} && picked[1] == std::pair<int, int>{0, 0}));
+    EXPECT_EQ(picked[2], (std::pair<int, int>{0, 2}));
+    EXPECT_EQ(b.butterflyLockCells.size(), 3u);
+    const CurButterflyTargetData none = b.findTarget(false);
+    EXPECT_EQ(none.row, -1);
+    EXPECT_EQ(none.col, -1);
+    // A released cell can be picked again.
+    b.deleteButterflyTargetLockVec(CurButterflyTargetData{0, 2});
+    const CurButterflyTargetData again = b.findTarget(false);
+    EXPECT_EQ(again.row, 0);
+    EXPECT_EQ(again.col, 2);
+}
+
+// Every sound the obstacles and floors play, and every dead sound of their element rows, is in the
+// demo content and decodes.
+TEST_F(BoardObstaclesTest, ObstacleSoundsAreInTheDemoContent) {
+    std::vector<std::string> paths = {"sounds/battle_wood_break.mp3",    "sounds/battle_treasure_land.mp3",
+                                      "sounds/battle_treasure_get_box.mp3", "sounds/battle_ice_generate.mp3",
+                                      "sounds/battle_crzk_generate.mp3",  "sounds/battle_gold_generate.mp3",
+                                      "sounds/battle_ranse.mp3",          "sounds/battle_collected.mp3"};
+    for (int kind : {10, 11, 12, 13, 20, 21, 22, 30, 40, 90, 100, 110, 113, 120, 130, 150, 151, 170, 175, 280, 410}) {
+        auto* elements = qel::RunDataManager::getInstance().getTable<qel::RDElementData>(qel::RunDataManager::ELEMENT);
+        ASSERT_NE(elements, nullptr);
+        const qel::Element* e = elements->getElementByType(kind);
+        ASSERT_NE(e, nullptr) << kind;
+        if (!e->deadSound.empty()) paths.push_back(e->deadSound);
+    }
+    for (const std::string& p : paths) {
+        engine::Bytes data;
+        ASSERT_TRUE(engine::FileUtils::getInstance().getDataFromFile(engine::FileUtils::getInstance().fullPathForFilename(p), data)) << p;
+        engine::AudioClip clip;
+        EXPECT_TRUE(engine::decodeAudio(data.data(), data.size(), p, true, clip)) << p;
+    }
 }
 
 }  // namespace

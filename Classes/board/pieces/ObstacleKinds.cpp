@@ -83,6 +83,12 @@ void ShellObstacleSprite::destroy() {
 }
 
 void HoneyPotSprite::destroy() {
+    // Under a charge box the box takes the hit and the pot stays as it was (hidden and claimed, it
+    // would hold the board busy for good).
+    if (topKindAt(*this) == candy::kChargeBox) {
+        BoxSprite::destroy();
+        return;
+    }
     randomDeadVariant = false;
     Board* b = board;
     const int r = row, c = col;
