@@ -320,9 +320,10 @@ TEST_F(BoardObstaclesTest, NoTargetLeft) {
     EXPECT_TRUE(board().isNoTarget());
 }
 
-// Leftovers clear one per pass: covers first in cell order, then blocks; sticks stay.
+// Leftovers clear one per pass: covers first in cell order, then blocks; sticks and charge boxes stay
+// (a charge box takes every hit, so clearing it never ended).
 TEST_F(BoardObstaclesTest, LeftoversClearOnePerPass) {
-    build(levelSource(grid({"RCSKY"}, true), header(), {{'C', "4/t110"}, {'S', "5/t212"}, {'K', "10"}}));
+    build(levelSource(grid({"QCSKY"}, true), header(), {{'Q', "1/t430"}, {'C', "4/t110"}, {'S', "5/t212"}, {'K', "10"}}));
     Board& b = board();
     EXPECT_TRUE(b.processNoTarget());
     EXPECT_EQ(b.getTop(0, 1), nullptr);
@@ -332,6 +333,7 @@ TEST_F(BoardObstaclesTest, LeftoversClearOnePerPass) {
     EXPECT_EQ(at(0, 3), nullptr);
     EXPECT_FALSE(b.processNoTarget());
     EXPECT_NE(b.getTop(0, 2), nullptr);
+    EXPECT_NE(b.getTop(0, 0), nullptr);
 }
 
 // A new elf never shares a colour with the three neighbours its cell's fall direction picks; with as

@@ -84,8 +84,9 @@ bool Board::isNoTarget() const {
 bool Board::processNoTarget() {
     for (int i = 0; i < kBoardCells; ++i) {
         const int r = cellIndexRow(i), c = cellIndexCol(i);
+        // A charge box takes every hit and stays: it is never a leftover (clearing it would never end).
         if (BoxSprite* top = getTop(r, c))
-            if (!candy::isStick(top->type)) {
+            if (!candy::isStick(top->type) && top->type != candy::kChargeBox) {
                 top->destroy();
                 return true;
             }
