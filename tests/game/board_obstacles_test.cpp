@@ -92,6 +92,8 @@ TEST_F(BoardObstaclesTest, HoneyPotLaysHoneyUnlessAChargeBoxTakesTheHit) {
     EXPECT_EQ(board().cell(0, 1).bottomType, candy::kHoneyFloor);
     BoxSprite* boxed = at(0, 2);
     hit(boxed);
+    // Hit directly too (as an effect may): the box still takes it.
+    boxed->destroy();
     EXPECT_EQ(at(0, 2), boxed);
     EXPECT_TRUE(boxed->isVisible());
     EXPECT_EQ(boxed->state, PIECE_IDLE);
