@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(PlainDemoLevels, BoardBotLevels, ::testing::Values(1, 2
 INSTANTIATE_TEST_SUITE_P(SpecialDemoLevels, BoardBotLevels, ::testing::Values(13, 21, 22, 23));
 // Levels of the obstacle families: blocks and covers, treasure and exits, ice and rock, infection,
 // crown and honey, masks and sticks, and each floor kind (board, gold, honey, dyeing, collect).
-INSTANTIATE_TEST_SUITE_P(ObstacleDemoLevels, BoardBotLevels, ::testing::Values(6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18, 31, 32, 33));
+INSTANTIATE_TEST_SUITE_P(ObstacleDemoLevels, BoardBotLevels, ::testing::Values(6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18, 26, 27, 28));
 
 // The board's invariants at every rest of a bot's game: every existing cell holds exactly one piece,
 // which stands on its cell centre in its board's piece layer; every piece node of a layer is in that

@@ -89,7 +89,7 @@ TEST_F(HostPlayer, ObstacleLevelsPlayFromAScriptWithScreenshots) {
                 frame += 12;
             }
     std::ofstream(tmp.path() + "drags.txt") << script;
-    for (int level : {8, 11, 17, 31, 33}) {
+    for (int level : {8, 11, 17, 26, 28}) {
         SCOPED_TRACE(level);
         const std::string shots = tmp.path() + "shots" + std::to_string(level);
         // Drawn off-screen, so the screenshots hold the board.
