@@ -4,8 +4,10 @@
 //  - the worst frame of the two-colour-bomb combination on a full board (demo level 23: every piece and
 //    ice floor hit after the 2.8 s build-up, the highlight of the whole board, the refill), goal at most
 //    0.5 ms;
-//  - a whole plain demo level played by a bot (it takes the first playable pair as soon as the board
-//    rests) until it is won or out of moves, reported as times faster than real time, goal 100x.
+//  - every demo level played by a bot (it takes the first playable pair as soon as the board rests)
+//    until it is won or out of moves, reported as times faster than real time, goal 100x;
+//  - the obstacle turn of a move on a full board of ice, rock and infection with 20 collect floors
+//    (game CPU of the turn), goal at most 0.5 ms.
 // The board is 9 x 9 whatever the level, so there is no size to scale.
 //  - reading a level record whose colour weights add up to 1k, 10k, 100k and 1M: the drop table is kept
 //    as runs, so time and memory stay flat as the total grows (goal: no growth with the total).
@@ -159,7 +161,71 @@ void BM_ColourBombPairWorstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourBombPairWorstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_BotPlaysDemoLevel)->DenseRange(1, 5)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BotPlaysDemoLevel)->DenseRange(1, 28)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A full board of growing obstacles: ice under 40 pieces, 20 collect floors, rocks and infection blocks
+// with coloured pieces around them, and the obstacle turn of one move on it.
+std::unique_ptr<Level> obstacleBoard() {
+    tools::LevelDesc d;
+    d.moves = 30;
+    d.stars = {100, 200, 300};
+    d.targets = {{40, 60}, {90, 30}, {1, 50}};
+    d.weights = {{1, 20}, {2, 20}, {3, 20}, {4, 20}, {5, 20}};
+    tools::LevelBoardDesc& b = d.plainBoard(0, 0);
+    for (int i = 0; i < 81; ++i) {
+        tools::LevelCellDesc& c = b.cells[static_cast<size_t>(i)];
+        c.candy = int16_t(1 + (i * 7 + i / 9) % 5);
+        if (i % 4 == 1) c.bottom = int16_t(170 + i % 5);
+        else if (i % 13 == 6) c.candy = 280;
+        else if (i % 11 == 3) c.candy = 90;
+        else c.bottom = 40;
+    }
+    int collect = 0;
+    for (auto& c : b.cells)
+        if (c.bottom >= 170 && c.bottom <= 175 && ++collect > 20) c.bottom = 40;
+    const std::vector<uint8_t> bytes = tools::levelBytes(d);
+    fw::InputStream in(bytes.data(), bytes.size());
+    auto lv = std::make_unique<Level>();
+    if (!lv->initWithLevelNumber(1, in)) return nullptr;
+    return lv;
+}
+
+void BM_ObstacleTurnFullBoard(benchmark::State& state) {
+    setUpOnce();
+    double worst = 0, total = 0;
+    long turns = 0;
+    for (auto _ : state) {
+        engine::Director::getInstance().reset();
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
+        engine::Scene* scene = engine::Scene::create();
+        engine::Director::getInstance().runWithScene(scene);
+        std::unique_ptr<Level> lv = obstacleBoard();
+        if (!lv) {
+            state.SkipWithError("the obstacle board was refused");
+            return;
+        }
+        LevelController level(std::move(lv), scene);
+        level.setRunSeed(5);
+        level.startLevel();
+        level.stopUpdate();
+        Board& board = *level.currentBoard();
+        // Ten moves' turns, each on the board the last one left.
+        for (int move = 0; move < 10; ++move) {
+            board.isMoveMade = true;
+            const double t0 = threadCpuMs();
+            board.doSpecilBoxSpriteLogic();
+            const double ms = threadCpuMs() - t0;
+            worst = std::max(worst, ms);
+            total += ms;
+            ++turns;
+            for (int i = 0; i < 90; ++i) Run::tick();
+        }
+    }
+    engine::Director::getInstance().reset();
+    state.counters["worst_turn_ms"] = worst;
+    state.counters["mean_turn_ms"] = turns ? total / double(turns) : 0;
+}
+BENCHMARK(BM_ObstacleTurnFullBoard)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLevelByWeightTotal(benchmark::State& state) {
     tools::LevelDesc d;

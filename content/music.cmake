@@ -1,7 +1,10 @@
 # Demo sounds: the editor's sound table "Scene/music.bin" and the effects it names ("sounds/*.wav"),
-# synthesised by gd_sounds.
+# synthesised by gd_sounds, and the board's obstacle sounds.
 set(GD_SOUND_OUTPUTS ${GD_ASSETS_DIR}/Scene/music.bin ${GD_ASSETS_DIR}/sounds/click.wav
-  ${GD_ASSETS_DIR}/sounds/match.wav ${GD_ASSETS_DIR}/sounds/combo.wav)
+  ${GD_ASSETS_DIR}/sounds/match.wav ${GD_ASSETS_DIR}/sounds/combo.wav
+  # The board's obstacle sounds (WAV data under the names the game plays).
+  ${GD_ASSETS_DIR}/sounds/battle_wood_break.mp3 ${GD_ASSETS_DIR}/sounds/battle_collected.mp3
+  ${GD_ASSETS_DIR}/sound/block.mp3 ${GD_ASSETS_DIR}/sound/shell.mp3)
 add_custom_command(OUTPUT ${GD_SOUND_OUTPUTS}
   COMMAND gd_sounds ${GD_ASSETS_DIR}
   DEPENDS gd_sounds

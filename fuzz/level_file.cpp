@@ -1,9 +1,11 @@
-// Level files are outside data: any bytes must read as a level or be refused, never write outside a
-// grid, leave a dangling portal link, or hang a colour draw.
+// Level files are outside data: any bytes must read as a level or be refused (the reader runs the
+// lint of the cells' kinds), never write outside a grid, leave a dangling portal link, or hang a colour
+// draw.
 #include <cstddef>
 #include <cstdint>
 
 #include "level/Level.h"
+#include "level/LevelLint.h"
 #include "engine/base/Log.h"
 #include "qelCore/base/InputStream.h"
 
@@ -27,6 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (c.portalFrom) c.portalFrom->pathCode += c.portalFrom->col;
             }
         }
+        // A level that loads passed the lint: every cell's kinds are in their own layers.
+        for (int s = 0; s < kLevelBoardSlots; ++s)
+            if (LevelBoard* b = level.boardInSlot(s))
+                if (!lintBoardKinds(*b).empty()) __builtin_trap();
         (void)level.getRandNormalColorId();
         (void)level.getDropBoxSpriteId();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "level/LevelLint.h"
 #include "level/LevelRuntime.h"
 #include "level/RandomObject.h"
 #include "common/GameRandom.h"
@@ -57,6 +58,9 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
     creatureColorCount = in.ReadJInt16();
     seed = in.ReadJInt16();
     movesLimit = in.ReadJInt16();
+    // New elves and dropped butterflies take one of these colours: a level needs at least one.
+    if (!in.failed() && creatureColorCount < 1)
+        return LEVEL_FAIL("the creature colour count is %d; a level needs 1 or more", creatureColorCount);
 
     starScores.clear();
     for (int i = 0; i < 3; ++i) starScores.push_back(in.ReadJInt32());
@@ -140,6 +144,8 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
                 (list == 0 ? c.isSignpostStart : c.isTreasureExit) = true;
             }
         }
+        const std::string wrongKind = lintBoardKinds(*board);
+        if (!wrongKind.empty()) return LEVEL_FAIL("board %d: %s", slot, wrongKind.c_str());
         routeOrder[static_cast<size_t>(id)] = slot;
         boards[static_cast<size_t>(slot)] = std::move(board);
     }

@@ -117,6 +117,25 @@ void readerShapeSeeds() {
     d.weights = {{1, 30000}, {2, 30000}, {3, 20000}};
     d.plainBoard(0, 0);
     put("level_file", "real_65_targets_big_weights.bin", tools::levelBytes(d));
+    // Every obstacle and floor kind in its own layer, and the same board with one kind in the wrong
+    // layer and one colourless line, which the reader's lint refuses.
+    tools::LevelDesc obstacles;
+    obstacles.moves = 20;
+    obstacles.stars = {100, 200, 300};
+    obstacles.targets = {{20, 5}, {40, 5}, {90, 5}, {100, 2}, {130, 9}, {151, 4}, {410, 3}};
+    obstacles.weights = {{1, 20}, {2, 20}, {3, 20}};
+    tools::LevelBoardDesc& ob = obstacles.plainBoard(0, 0);
+    const int16_t pieces[] = {10, 11, 12, 13, 30, 90, 100, 150, 280, 410, 92, 190};
+    const int16_t floors[] = {20, 21, 22, 40, 130, 131, 151, 160, 163, 170, 175};
+    const int16_t covers[] = {110, 111, 112, 113, 120, 200, 207, 214};
+    for (size_t i = 0; i < sizeof pieces / sizeof pieces[0]; ++i) ob.cells[i].candy = pieces[i];
+    for (size_t i = 0; i < sizeof floors / sizeof floors[0]; ++i) ob.cells[20 + i].bottom = floors[i];
+    for (size_t i = 0; i < sizeof covers / sizeof covers[0]; ++i) ob.cells[40 + i].top = covers[i];
+    ob.exits = {{0, 0}, {4, 0}};
+    put("level_file", "real_every_obstacle_kind.bin", tools::levelBytes(obstacles));
+    ob.cells[60].candy = 40;
+    ob.cells[61].candy = 57;
+    put("level_file", "real_wrong_layer_and_colourless_line.bin", tools::levelBytes(obstacles));
 
     // Editor data.
     tools::SceneConfigFile sc;

@@ -1,4 +1,4 @@
-// A bot plays the plain demo levels and the levels with special pieces headless from fixed seeds until
+// A bot plays the plain demo levels, the levels with special pieces and the obstacle levels headless from fixed seeds until
 // the level is won or out of moves. Each game is pinned by a golden trace (every move with its frame, score and moves left, the result and
 // the final board) under tests/game/golden/; replaying the touch script the bot recorded reproduces the
 // trace exactly. GD_UPDATE_GOLDEN=1 rewrites the golden files.
@@ -201,6 +201,9 @@ TEST_P(BoardBotLevels, PlaysToTheEndAndMatchesItsGoldenTraceAndItsReplay) {
 INSTANTIATE_TEST_SUITE_P(PlainDemoLevels, BoardBotLevels, ::testing::Values(1, 2, 3, 4, 5));
 // Levels with special pieces and pairs of them to swap: every combination goes off.
 INSTANTIATE_TEST_SUITE_P(SpecialDemoLevels, BoardBotLevels, ::testing::Values(13, 21, 22, 23));
+// Levels of the obstacle families: blocks and covers, treasure and exits, ice and rock, infection,
+// crown and honey, masks and sticks, and each floor kind (board, gold, honey, dyeing, collect).
+INSTANTIATE_TEST_SUITE_P(ObstacleDemoLevels, BoardBotLevels, ::testing::Values(6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18, 26, 27, 28));
 
 // The board's invariants at every rest of a bot's game: every existing cell holds exactly one piece,
 // which stands on its cell centre in its board's piece layer; every piece node of a layer is in that
@@ -313,7 +316,7 @@ TEST_P(BoardInvariants, HoldAtEveryRestUntilTheLevelEnds) {
 
 std::vector<InvariantRun> everyDemoLevel() {
     std::vector<InvariantRun> runs;
-    for (int n = 1; n <= 25; ++n)
+    for (int n = 1; n <= 28; ++n)
         for (uint32_t seed : {1u, 77u, 4242u}) runs.push_back({n, seed});
     return runs;
 }

@@ -57,6 +57,7 @@ struct FreedCase {
     const char* cell;  // the red piece on (0, 0) with its layer
     bool hitFloor;     // the layer is a floor: broken by a removal that keeps the piece
     bool top;          // the layer's kind is the cell's cover kind (else its floor kind)
+    int hits = 1;      // hits until the layer is gone (a layered cover loses one layer per hit)
 };
 
 class BoardFreedPieceTest : public BoardTest, public ::testing::WithParamInterface<FreedCase> {};
@@ -70,7 +71,7 @@ TEST_P(BoardFreedPieceTest, PieceUnderARemovedLayerSwapsAndMatches) {
     Board& b = board();
     engine::RefPtr<BoxSprite> red(at(0, 0));
     ASSERT_TRUE(red);
-    b.deleteBoxSprite(red.get(), -1, false, -1, true, !fc.hitFloor, false);
+    for (int i = 0; i < fc.hits; ++i) b.deleteBoxSprite(red.get(), -1, false, -1, true, !fc.hitFloor, false);
     const CellInfo& c = b.cell(0, 0);
     EXPECT_EQ(fc.top ? c.topType : c.bottomType, 0) << fc.name;
     EXPECT_EQ(fc.top ? b.getTop(0, 0) : b.getBottom(0, 0), nullptr) << fc.name;
@@ -89,7 +90,7 @@ TEST_P(BoardFreedPieceTest, PieceUnderARemovedLayerSwapsAndMatches) {
 
 INSTANTIATE_TEST_SUITE_P(Layers, BoardFreedPieceTest,
                          ::testing::Values(FreedCase{"cover", "1/t110", false, true},
-                                           FreedCase{"layered cover", "1/t112", false, true},
+                                           FreedCase{"layered cover", "1/t112", false, true, 3},
                                            FreedCase{"mask", "1/t120", false, true},
                                            FreedCase{"ice", "1/b40", true, false}),
                          [](const ::testing::TestParamInfo<FreedCase>& i) {

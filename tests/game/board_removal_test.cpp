@@ -9,7 +9,7 @@ namespace {
 
 class BoardRemovalTest : public BoardTest {
 protected:
-    const std::map<char, std::string> kinds{{'K', "1/t111"}, {'M', "1/t120"}, {'I', "1/b40"}, {'C', "80"},
+    const std::map<char, std::string> kinds{{'K', "1/t110"}, {'M', "1/t120"}, {'I', "1/b40"}, {'C', "80"},
                                             {'T', "30"},     {'X', "92"},     {'F', "1/b21"}};
 };
 

@@ -193,7 +193,7 @@ TEST_F(LevelReaderTest, OutOfRangeIdsCoordinatesAndCountsAreRejected) {
 
     // Negative target, weight and link counts mean none.
     tools::OutputStream out;
-    for (int16_t v : {0, 0, 0, 0, 5}) out.WriteJInt16(v);
+    for (int16_t v : {0, 0, 1, 0, 5}) out.WriteJInt16(v);  // one creature colour, five moves
     for (int i = 0; i < 3; ++i) out.WriteJInt32(i);
     out.WriteJInt16(-3);  // targets
     out.WriteJInt16(-1);  // weights

@@ -1,9 +1,11 @@
 // Makes the demo sounds: the editor's sound table "Scene/music.bin" (positions are the sound ids that
 // animation key frames play) and the short effects it names, synthesised here as 16-bit mono WAV files.
-// Usage: gd_sounds <assets folder>   (writes <folder>/Scene/music.bin and <folder>/sounds/*.wav)
+// Usage: gd_sounds <assets folder>   (writes <folder>/Scene/music.bin, <folder>/sounds/*.wav and the
+// board's obstacle sounds)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,44 @@ int main(int argc, char** argv) {
             return 1;
         }
         names.push_back(s.name);
+    }
+    // The board's obstacle sounds, under the names the game plays them by. They hold WAV data: the
+    // decoder reads the format from the data, not from the name.
+    const struct {
+        const char* path;
+        std::vector<Tone> tones;
+    } board[] = {
+        {"sounds/battle_wood_break.mp3", {{220, 160, 0.09}}},
+        {"sounds/battle_treasure_land.mp3", {{523, 784, 0.10}, {1047, 1047, 0.10}}},
+        {"sounds/battle_treasure_get_box.mp3", {{784, 1175, 0.14}}},
+        {"sounds/battle_ice_generate.mp3", {{1760, 2093, 0.08}}},
+        {"sounds/battle_crzk_generate.mp3", {{110, 90, 0.12}}},
+        {"sounds/battle_gold_generate.mp3", {{1319, 1568, 0.10}}},
+        {"sounds/battle_ranse.mp3", {{392, 587, 0.12}}},
+        {"sounds/battle_collected.mp3", {{880, 1320, 0.09}}},
+        {"sound/block.mp3", {{196, 150, 0.08}}},
+        {"sound/floor.mp3", {{330, 262, 0.07}}},
+        {"sound/treasure.mp3", {{659, 988, 0.12}}},
+        {"sound/ice.mp3", {{2093, 1568, 0.08}}},
+        {"sound/rock.mp3", {{98, 82, 0.12}}},
+        {"sound/crown.mp3", {{988, 1319, 0.12}}},
+        {"sound/cover.mp3", {{440, 330, 0.08}}},
+        {"sound/mask.mp3", {{587, 440, 0.08}}},
+        {"sound/gold.mp3", {{1175, 1568, 0.10}}},
+        {"sound/honey.mp3", {{262, 220, 0.12}}},
+        {"sound/infection.mp3", {{147, 123, 0.12}}},
+        {"sound/shell.mp3", {{740, 554, 0.09}}},
+    };
+    for (const auto& s : board) {
+        tools::OutputStream file;
+        file.WriteBytes(wav(synthesise(s.tones, 0.5)));
+        const std::string path = dir + s.path;
+        std::error_code ec;
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        if (!file.saveToFile(path)) {
+            std::fprintf(stderr, "gd_sounds: cannot write %s\n", path.c_str());
+            return 1;
+        }
     }
     std::vector<uint8_t> table;
     tools::OutputStream list;

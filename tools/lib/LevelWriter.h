@@ -48,7 +48,7 @@ struct LevelDesc {
     int number = 1;
     int16_t skipped1 = 0;
     int16_t skipped2 = 0;
-    int16_t creatureColors = 0;
+    int16_t creatureColors = 6;  // the game refuses a level without creature colours
     int16_t seed = 0;
     int16_t moves = 0;
     std::array<int32_t, 3> stars{};

@@ -57,6 +57,9 @@ void Board::forgetPiece(const BoxSprite* piece) {
     if (!piece) return;
     if (swapFirst.get() == piece) swapFirst = nullptr;
     if (swapSecond.get() == piece) swapSecond = nullptr;
+    // The obstacle lists keep only pieces in play.
+    for (std::vector<BoxSprite*>* list : {&infectionBlocks, &conveyors, &dyeingFloors, &collectFloors, &chargeBoxes})
+        list->erase(std::remove(list->begin(), list->end(), piece), list->end());
 }
 
 void Board::clearLayerKind(const BoxSprite* node) {
@@ -137,7 +140,7 @@ void Board::initBoard(LevelController* controller, InteractionController* intera
         if (inBoard(r, col)) cell(r, col).pathPrev = &c;
     }
 
-    if (context_) context_->obstacles().initBoard(*this);
+    initWithButterflyData();
     drawNewRim();
     preloadEffectPictures();
 
@@ -200,6 +203,7 @@ BoxSprite* Board::createTopSprite(CandyAndTargetID kind) {
     if (!p) return nullptr;
     p->setBoard(this);
     if (!p->initWithType(kind)) return nullptr;
+    if (kind == candy::kChargeBox) chargeBoxes.push_back(p);
     tops.pushBack(p);
     if (topLayer) topLayer->addChild(p);
     return p;
@@ -503,12 +507,15 @@ bool Board::onTouchBegan(const Vec2& point) {
 }
 
 void Board::onTouchMoved(const Vec2& point) {
+    // A drag that began before the board stopped taking touches (the level ended) makes no move.
+    if (!touchEnabled_) return;
     if (!interactionController || !interactionController->getCurrentInteraction()) return;
     Vec2 p = point;
     interactionController->getCurrentInteraction()->handleTouchMove(p);
 }
 
 void Board::onTouchEnded(const Vec2& point) {
+    if (!touchEnabled_) return;
     if (interactionController && interactionController->getCurrentInteraction()) {
         Vec2 p = point;
         interactionController->getCurrentInteraction()->handleTouchEnd(p);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/pieces/BoxSprite.h"
+#include "board/play/ButterflyTargets.h"
 #include "level/CellInfo.h"
 #include "level/Level.h"
 #include "qelCore/component/editorData/AnimationID.h"
@@ -110,6 +111,31 @@ public:
     bool processNoTarget();
     void processAfterWin();
     void doSpecialItemLogic(CandyAndTargetID kind, int row, int col);
+    // The parts of the obstacle turn (BoardObstacles.cpp).
+    void makeNewRock();
+    void makeIceNeighbour();
+    void ElfRun();
+    int findElfs();
+    void ElfStartCreate();
+    void addCreateElfCell(ElfCellData cell) { elfCreateCells.push_back(cell); }
+    CandyAndTargetID getDiffAroundTypeByPos(int row, int col);
+    void dyeingFloorRun();
+    bool collectFloorRun();
+    void convoyersRun();
+    bool chargerBoxsRun();
+    void InfectionStartRun(BoxSprite* piece);
+    static bool cheakIsCanBeTriggerBoxSprite(CandyAndTargetID kind);
+    static bool isAllowFindType(CandyAndTargetID kind);
+    // Takes a piece out of play at once (no effect, no score, no goal).
+    void takeOutPiece(BoxSprite* piece);
+    // The target search of flying butterflies (ButterflyTargets.cpp).
+    void initWithButterflyData();
+    CurButterflyTargetData findTarget(bool onGoldFloor);
+    void collecTargetsData(bool onGoldFloor);
+    bool isLockByButterfly(BoxSprite* piece) const;
+    void addButterflyTargetLockVec(CurButterflyTargetData cell) { butterflyLockCells.push_back(cell); }
+    void deleteButterflyTargetLockVec(CurButterflyTargetData cell);
+    void setButterflyTargetData(BoxSprite* piece);
     // The highest piece state on cells 0..80 (0 when every piece is idle).
     int getBoardState() const;
     engine::Vec2 getBoardOffsetPos() const;
@@ -178,6 +204,11 @@ public:
     bool isDesignButterflyLevel = false;
     bool isEnableCreateButterflyByRound = true;
     std::vector<BoxSprite*> chargeBoxes;
+    std::vector<PieceRef> elves;
+    std::vector<ElfCellData> elfCreateCells;
+    std::array<IButterflyTargetVec, kButterflyTargetLists> butterflyTargetLists;
+    std::vector<CurButterflyTargetData> butterflyLockCells;
+    CurButterflyTargetData butterflyTargetData;
     engine::Node* hintArrow = nullptr;
     bool hintShown = false;  // the hinted pieces may be wiggling (with or without the arrow)
     std::vector<engine::Vec2> hintCells;  // (row, col) of the hinted pieces

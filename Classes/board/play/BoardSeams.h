@@ -4,9 +4,8 @@
 //    skeleton or particle group is skipped and its completion called at once, as when the data name
 //    none);
 //  - SpecialEffects: what a fired special piece and a swapped pair of specials do to the board (line,
-//    bomb and colour-bomb effects and their combinations, the butterfly's carried special);
-//  - ObstacleTurns: the obstacles' own turn after a move (infection and rock growth, ice, elves,
-//    dyeing and collect floors, conveyors, charge boxes) and their set-up when a board is built.
+//    bomb and colour-bomb effects and their combinations, the butterfly's carried special).
+// The obstacles' own turn after a move is the board's (BoardTurns.cpp, BoardObstacles.cpp).
 // The level run's context (LevelContext) holds one of each.
 #pragma once
 
@@ -109,39 +108,4 @@ public:
     virtual void doFiveAndFiveLogic(Board& board, int row, int col) { (void)board, (void)row, (void)col; }
     // A butterfly swapped with a special takes it along (1 horizontal line, 2 vertical line, 3 bomb).
     virtual void setButterflyCarried(BoxSprite& butterfly, int special) { (void)butterfly, (void)special; }
-};
-
-class ObstacleTurns {
-public:
-    virtual ~ObstacleTurns() = default;
-    // Board set-up after the pieces are placed: butterfly target lists, elf creation data, charge boxes.
-    virtual void initBoard(Board& board) { (void)board; }
-    virtual void makeNewRock(Board& board) { (void)board; }
-    virtual void makeIceNeighbour(Board& board) { (void)board; }
-    virtual void elfRun(Board& board) { (void)board; }
-    // Runs every dyeing floor; true when there was at least one.
-    virtual bool runDyeingFloors(Board& board) {
-        (void)board;
-        return false;
-    }
-    // Runs the collect floors; true while one is still working.
-    virtual bool collectFloorRun(Board& board) {
-        (void)board;
-        return false;
-    }
-    // Runs every conveyor; true when there was at least one.
-    virtual bool runConveyors(Board& board) {
-        (void)board;
-        return false;
-    }
-    // Releases the charged charge boxes; true when one released.
-    virtual bool chargerBoxsRun(Board& board) {
-        (void)board;
-        return false;
-    }
-    // True while a charge box is releasing.
-    virtual bool hasChargerBoxsRun(const Board& board) const {
-        (void)board;
-        return false;
-    }
 };

@@ -4,24 +4,29 @@
 #include "board/play/Board.h"
 #include "board/play/LevelContext.h"
 #include "board/play/LevelController.h"
+#include "board/pieces/PieceKinds.h"
 
 
 void Board::doSpecilBoxSpriteLogic() {
-    ObstacleTurns& turns = context_ ? context_->obstacles() : LevelContext::nullObstacles();
     if (isMoveMade) {
+        // The turn of the move, once.
         if (changeColorBallFlag) disposeChangeColorBalls();
-        if (!isRockDestroyed) turns.makeNewRock(*this);
-        if (!isIceDestroyed) turns.makeIceNeighbour(*this);
-        turns.elfRun(*this);
-        if (turns.runDyeingFloors(*this)) isCollectFloorRunning = true;
+        if (!isRockDestroyed) makeNewRock();
+        if (!isIceDestroyed) makeIceNeighbour();
+        ElfRun();
+        if (!dyeingFloors.empty()) {
+            dyeingFloorRun();
+            isCollectFloorRunning = true;
+        }
         isDyeFloorRunning = false;
-        if (turns.collectFloorRun(*this)) isCollectFloorRunning = true;
+        if (collectFloorRun()) isCollectFloorRunning = true;
         if (isCollectFloorRunning) {
+            // The conveyors move on a later pass, once the floors are done.
             isConveyorPending = true;
         } else if (!conveyors.empty()) {
-            turns.runConveyors(*this);
+            convoyersRun();
             isCollectFloorRunning = true;
-        } else if (turns.chargerBoxsRun(*this)) {
+        } else if (chargerBoxsRun()) {
             isCollectFloorRunning = true;
         }
         isIceDestroyed = false;
@@ -29,22 +34,25 @@ void Board::doSpecilBoxSpriteLogic() {
         changeColorBallFlag = true;
         isMoveMade = false;
     } else if (isCollectFloorRunning) {
-        isCollectFloorRunning = turns.collectFloorRun(*this);
+        isCollectFloorRunning = collectFloorRun();
     } else if (isConveyorPending) {
         if (!conveyors.empty()) {
-            turns.runConveyors(*this);
+            convoyersRun();
             isCollectFloorRunning = true;
         } else {
             isCollectFloorRunning = false;
         }
         isConveyorPending = false;
-    } else if (turns.chargerBoxsRun(*this)) {
+    } else if (chargerBoxsRun()) {
         isCollectFloorRunning = true;
     }
 }
 
 bool Board::hasChargerBoxsRun() const {
-    return context_ ? context_->obstacles().hasChargerBoxsRun(*this) : false;
+    for (BoxSprite* p : chargeBoxes)
+        if (auto* box = dynamic_cast<ChargeBoxSprite*>(p))
+            if (box->hasEnergesis()) return true;
+    return false;
 }
 
 bool Board::isNoTarget() const {
@@ -57,8 +65,9 @@ bool Board::isNoTarget() const {
             continue;
         }
         if (t == candy::kGoldenFloor) {
+            // Holes never take gold: only the cells that exist are left to lay it on.
             for (const CellInfo& c : cells)
-                if (c.bottomType != candy::kGoldenFloor) return false;
+                if (!c.isHole && c.bottomType != candy::kGoldenFloor) return false;
             continue;
         }
         for (const CellInfo& c : cells) {
@@ -75,8 +84,9 @@ bool Board::isNoTarget() const {
 bool Board::processNoTarget() {
     for (int i = 0; i < kBoardCells; ++i) {
         const int r = cellIndexRow(i), c = cellIndexCol(i);
+        // A charge box takes every hit and stays: it is never a leftover (clearing it would never end).
         if (BoxSprite* top = getTop(r, c))
-            if (!candy::isStick(top->type)) {
+            if (!candy::isStick(top->type) && top->type != candy::kChargeBox) {
                 top->destroy();
                 return true;
             }

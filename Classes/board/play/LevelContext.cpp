@@ -21,8 +21,3 @@ SpecialEffects& LevelContext::nullSpecials() {
     static SpecialEffects none;
     return none;
 }
-
-ObstacleTurns& LevelContext::nullObstacles() {
-    static ObstacleTurns none;
-    return none;
-}
