@@ -26,3 +26,8 @@ ObstacleTurns& LevelContext::nullObstacles() {
     static ObstacleTurns none;
     return none;
 }
+
+BoosterServices& LevelContext::nullBoosters() {
+    static BoosterServices none;
+    return none;
+}
