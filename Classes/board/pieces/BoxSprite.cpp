@@ -337,6 +337,7 @@ void BoxSprite::_clean() {
         board->bottoms.eraseObject(this, true);
     }
     if (!lc) return;
+    lc->context().presenter().pieceCleared(*this);
     lc->addScore(score);
     if (!countsForGoal || lc->isGoalAttainment()) return;
     CandyAndTargetID k = type;

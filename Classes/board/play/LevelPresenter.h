@@ -42,6 +42,8 @@ public:
     virtual void showMoreForm(LevelController& level) { (void)level; }
     virtual void showFailFormByShuffle(LevelController& level) { (void)level; }
 
+    // A piece left the board (before its score counts): the layer keeps its cell for the flying stars.
+    virtual void pieceCleared(BoxSprite& piece) { (void)piece; }
     // Presentation of one removed piece: its score popup, and the flight of a copy of `kind` to the
     // icon of target i (the target was already counted). The pieces draw both on levelForm().
     virtual void showScorePopup(BoxSprite& piece, int score) { (void)piece, (void)score; }

@@ -1,0 +1,31 @@
+#pragma once
+// What the battle layer asks of the screens beside it (the shop's ads and offers, the pre-level screen's
+// booster settlement). The layer cannot include those floors; app/ installs the real ones. The defaults
+// do nothing, so a level runs in tests and the headless host without them.
+#include "data/types/RewardTypes.h"
+
+namespace fw {
+class UIBase;
+}
+
+class BattleServices {
+public:
+    virtual ~BattleServices() = default;
+    // The interstitial after a won level (the ad bridge's showADsForPass).
+    virtual void showADsForPass(bool win, bool levelFlag) { (void)win, (void)levelFlag; }
+    // Fills the lucky booster offer just opened (the pop-up container) for a booster kind.
+    virtual void initLuckyShop(fw::UIBase* popup, GamePropsType kind) { (void)popup, (void)kind; }
+    // Settles the pre-level boosters chosen on the entry screen (statistics and stock).
+    virtual void balanceEnterItem() {}
+    // The tutorial scheduler (the tutorials' GuideManager).
+    virtual bool hasGuide(int level) { (void)level; return false; }
+    virtual void doGuide(int level) { (void)level; }
+    virtual void setTeachOver(int level) { (void)level; }
+    // A booster tutorial no longer runs (its flag cleared, its booster none).
+    virtual void clearItemTeach() {}
+};
+
+// The installed services (the do-nothing default when none is installed).
+BattleServices& battleServices();
+// Installs the services (not owned; null: the default).
+void installBattleServices(BattleServices* services);
