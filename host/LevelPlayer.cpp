@@ -30,6 +30,8 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
 
 namespace gdhost {
 namespace {
@@ -156,6 +158,9 @@ public:
         }
         qel::RunDataManager::getInstance().initDatas();
         fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
+        // The clip animations of the pieces, the boosters' marks and their use animations.
+        fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
+        fw::GlobleConfig::getInstance().usePackedImages = true;
         LevelManager* lm = LevelManager::getInstance();
         std::unique_ptr<Level> probe(lm->getLevel(number_));
         if (!probe) {
