@@ -2,7 +2,12 @@
 # battle background, swap flash, cell highlight and extra-moves item under img/, drawn by gd_boardart.
 set(GD_BOARD_ART_OUTPUTS ${GD_ASSETS_DIR}/bubbles.plist ${GD_ASSETS_DIR}/bubbles.png
   ${GD_ASSETS_DIR}/img/tile_center.png ${GD_ASSETS_DIR}/img/gamebg.jpg ${GD_ASSETS_DIR}/img/star.png
+<<<<<<< HEAD
   ${GD_ASSETS_DIR}/img/tx.png ${GD_ASSETS_DIR}/img/5move.png)
+=======
+  ${GD_ASSETS_DIR}/img/tx.png ${GD_ASSETS_DIR}/img/bar1.png ${GD_ASSETS_DIR}/img/bar2.png
+  ${GD_ASSETS_DIR}/img/bar3.png)
+>>>>>>> battle
 add_custom_command(OUTPUT ${GD_BOARD_ART_OUTPUTS}
   COMMAND gd_boardart ${GD_ASSETS_DIR}
   DEPENDS gd_boardart

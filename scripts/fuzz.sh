@@ -4,6 +4,8 @@
 # stops the run with a stack trace and counts as a finding.
 # Usage: scripts/fuzz.sh [SECONDS] [NAME...]   e.g. scripts/fuzz.sh 10 tmx_reader
 #   GD_FUZZ_JOBS=N runs N targets at a time (default 1).
+#   GD_FUZZ_TIMEOUT=S: one input running longer than S seconds (default 10) is a finding too (a slow
+#   input: a loop that runs far too long), saved as build/fuzz/findings/<name>/timeout-*.
 # Seeds: build/fuzz/seeds/<name>/ (written by fuzz_seeds from the built demo content and the format
 # writers) and fuzz/corpus/<name>/ when there; both are read, never written. A target without any seed
 # is an error. Corpora grow in build/fuzz/corpus/<name>/, findings and the log go to
@@ -15,6 +17,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 secs="${1:-60}"
 shift || true
+timeout="${GD_FUZZ_TIMEOUT:-10}"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/glimmerdeep-ccache}"
 # Paths are hashed relative to the checkout, so every checkout and worktree on the machine shares one cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}" CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-25G}"
@@ -46,8 +49,14 @@ run_one() {
     echo "fuzz_$n: NO SEEDS (add them to fuzz/seeds/SeedMaker.cpp or fuzz/corpus/$n/)"
     return 1
   fi
-  if ! "build/fuzz/fuzz/fuzz_$n" -max_total_time="$secs" -print_final_stats=1 \
-      -artifact_prefix="build/fuzz/findings/$n/" "build/fuzz/corpus/$n" "${seeds[@]}" >"$log" 2>&1; then
+  local rc=0
+  "build/fuzz/fuzz/fuzz_$n" -max_total_time="$secs" -timeout="$timeout" -print_final_stats=1 \
+      -artifact_prefix="build/fuzz/findings/$n/" "build/fuzz/corpus/$n" "${seeds[@]}" >"$log" 2>&1 || rc=$?
+  if grep -q "ERROR: libFuzzer: timeout" "$log"; then
+    echo "fuzz_$n: FINDING: a slow input (more than ${timeout}s; see $log and build/fuzz/findings/$n/timeout-*)"
+    return 1
+  fi
+  if [ "$rc" -ne 0 ]; then
     echo "fuzz_$n: FINDING (see $log and build/fuzz/findings/$n/)"
     return 1
   fi

@@ -2,6 +2,7 @@
 
 #include "data/player/GameData.h"
 #include "features/MailSystem.h"
+#include "level_screens/battle/BattleServices.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/teach/TeachManager.h"
 #include "online/Network.h"
@@ -9,6 +10,7 @@
 #include "shop/PaymentLogic.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
+#include "tutorial/GuideManager.h"
 #include "ui/CommonTools.h"
 
 namespace qel {
@@ -55,6 +57,25 @@ void installSoundSwitches() {
     GameData::setSoundSwitches(&switches);
 }
 
+// What the battle layer asks of the tutorials and the ad bridge.
+class GameBattleServices : public BattleServices {
+public:
+    void showADsForPass(bool win, bool levelFlag) override { ADs::getInstance().showADsForPass(win, levelFlag); }
+    bool hasGuide(int level) override { return GuideManager::getInstance()->hasGuide(level); }
+    void doGuide(int level) override { GuideManager::getInstance()->doGuide(level); }
+    void setTeachOver(int level) override { GuideManager::getInstance()->setTeachOver(level); }
+    void clearItemTeach() override {
+        GuideManager* guide = GuideManager::getInstance();
+        guide->itemTeachFlag = false;
+        guide->itemTeachBooster = GAME_PROPS_NONE;
+    }
+};
+
+void installBattle() {
+    static GameBattleServices services;
+    installBattleServices(&services);
+}
+
 }  // namespace
 
 void installUIHost() {
@@ -71,6 +92,7 @@ void connectAppServices() {
     installUIHost();
     installPackServer();
     installSoundSwitches();
+    installBattle();
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks
     // when it is made).
     ADs::getInstance();

@@ -3,10 +3,13 @@
 #include "app/SceneUI.h"
 #include "common/StartupConfig.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
+#include "level_screens/battle/GamePlayLayer.h"
+#include "qelCore/ui/UIManager.h"
 #include "platform/QelSDK.h"
 
 namespace qel {
@@ -56,6 +59,20 @@ bool GameScene::init() {
     setName("GameScene");
     const std::string form = StartupConfig::getInstance().levelFormName;
     sceneui::showRootForm(this, form);
+    // The battle layer goes under the level form's "tb1" (the level form's class takes this over when
+    // it comes).
+    fw::UIBase* root = fw::UIManager::getInstance().getFormContainerByName(form, 0);
+    fw::UIBase* holder = root ? root->findChildByName(form, "tb1") : nullptr;
+    if (holder) {
+        if (GamePlayLayer* layer = GamePlayLayer::create()) {
+            const engine::Size s = holder->getContentSize();
+            layer->setScale(1.08f);
+            layer->setPosition(-s.width / 2.f, -s.height / 2.f - 10.f);
+            holder->addChild(layer, -1);
+        }
+    } else {
+        engine::logError("GameScene: the level form \"%s\" has no \"tb1\"; no level is played", form.c_str());
+    }
     addBackKeyListener(this, BackKind::Level);
     return true;
 }

@@ -4,16 +4,21 @@
 // with the same writers for the formats the demo content does not ship (language files, ".meta"
 // companions, packed images, settings stores, mailbox rows, teach files of every kind). scripts/fuzz.sh
 // runs it before fuzzing; a target without seeds is an error there.
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "SeedMaker.h"
+
+#include "PlayerState.h"
 
 #include "AIFileWriter.h"
 #include "LanguageFileWriter.h"
@@ -22,10 +27,18 @@
 #include "PackedImageWriter.h"
 #include "TeachFileWriter.h"
 #include "data/analytics/RDBehaviorData.h"
+#include "data/player/GameData.h"
+#include "data/player/LevelManager.h"
+#include "data/player/MissionSystem.h"
+#include "data/player/PlayerServices.h"
 #include "features/MailSystem.h"
 #include "shop/ADs.h"
-#include "shop/PaymentLogic.h"
 #include "engine/platform/UserDefault.h"
+#include "features/SignInManager.h"
+#include "qelCore/storage/KVStorage2D.h"
+#include "qelCore/storage/SQLite.h"
+#include "shop/PaymentLogic.h"
+#include "tutorial/GuideManager.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +153,7 @@ void storeSeeds() {
     store.setStringForKey("Escaped\tkey", "line one\nline two\\ with a tab\t");
     const std::string text = store.serialize();
     put("settings_store", "store", text);
+    put("saved_state", "store", text);
     // An older store: no header and no end marker.
     std::string older;
     for (size_t at = text.find('\n') + 1; at < text.size();) {
@@ -150,6 +164,66 @@ void storeSeeds() {
     }
     put("settings_store", "older_store", older);
     store.detach();
+}
+
+// A save as the game writes it: every manager of the player's state loads the empty store, takes a few
+// values and saves.
+void savedStateSeeds() {
+    auto& store = engine::UserDefault::getInstance();
+    store.setFilePath("/nonexistent-gd-fuzz-seeds/saved_state.txt");  // memory only
+    PlayerServices::get().getConfig = [](int) { return std::string(); };
+    LevelManager::setLevelCountSource([] { return 30; });
+    freshPlayerState();
+    GameData* gd = GameData::getInstance();
+    gd->load();
+    gd->gold = 1234;
+    gd->boosterStock[0] = 3;
+    gd->saveAll();
+    LevelManager* lm = LevelManager::getInstance();
+    lm->load();
+    lm->currentLevel = 12;
+    lm->save();
+    MissionSystem::getInstance().load();
+    MissionSystem::getInstance().saveTodayMissionData();
+    GuideManager::getInstance()->load();
+    GuideManager::getInstance()->save();
+    SignInManager::getInstance().load();
+    SignInManager::getInstance().save();
+    PaymentLogic::getInstance().load();
+    PaymentLogic::getInstance().buyCompleteFunc("buy_60");
+    put("saved_state", "played", store.serialize());
+    store.detach();
+    PlayerServices::reset();
+}
+
+// Save databases written by the two-key tables: the behaviour store's tables and the mailbox.
+void saveDatabaseSeeds() {
+    const fs::path dir = fs::temp_directory_path() / ("gd-fuzz-seeds-db-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string path = (dir / "kelGame.db").string();
+    {
+        auto db = std::make_shared<fw::SQLite>();
+        if (!db->open(path.c_str())) {
+            std::fprintf(stderr, "fuzz_seeds: no save database could be written\n");
+            return;
+        }
+        fw::KVStorage2D behaviour(db, "Behavior");
+        behaviour.set(0, 1, 5);
+        behaviour.set(0, 24, 3);
+        fw::KVStorage2D daily(db, "EveryDayBehavior");
+        daily.set(2, 36, 1);
+        fw::KVStorage2D levels(db, "EveryLevelBehavior");
+        levels.set(12, 0, 4);
+        fw::KVStorage2D mails(db, "UserMailBox");
+        mails.set(1, 0, "4");
+        mails.set(1, 1, "1,7");
+        mails.set(1, 2, "50,2");
+        mails.set(1, 3, "0,1");
+        if (!behaviour.save() || !daily.save() || !levels.save() || !mails.save())
+            std::fprintf(stderr, "fuzz_seeds: the save database seed was not saved\n");
+    }
+    put("save_database", "tables", readFile(path));
+    fs::remove_all(dir);
 }
 
 void mailboxSeeds() {
@@ -315,6 +389,7 @@ int main(int argc, char** argv) {
     }
     fromAssets(assets, "image_decode", {".png", ".jpg"});
     fromAssets(assets, "plist_sheet", {".plist"});
+    fromAssets(assets, "particle_plist", {".plist"}, "particles/");
     fromAssets(assets, "fnt_font", {".fnt"});
     fromAssets(assets, "tmx_reader", {".tmx"});
     fromAssets(assets, "level_file", {".bin"}, "export/");
@@ -341,6 +416,8 @@ int main(int argc, char** argv) {
     languageSeeds();
     metaSeeds();
     storeSeeds();
+    savedStateSeeds();
+    saveDatabaseSeeds();
     mailboxSeeds();
     moneySeeds();
     remoteConfigSeeds(assets);

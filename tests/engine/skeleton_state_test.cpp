@@ -2,6 +2,7 @@
 // custom timelines. Steps are 1/8 s so that key times are hit exactly.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,84 @@ TEST_F(SkeletonState, CustomTimelinesAreToldThePassesCrossedAndTheDirection) {
     ASSERT_FALSE(w.empty());
     EXPECT_EQ(w.back().wraps, 0);
     EXPECT_FLOAT_EQ(w.back().currentTime, 1.f);
+}
+
+// A second skeleton: bone "b" with a full setup pose, slot "s" showing "a1" in setup.
+class SkeletonStateReset : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tools::SkeletonSpec s;
+        s.name = "reset";
+        tools::SkelBone b = bone("b", "root", 5, 6);
+        b.scaleX = 2;
+        b.scaleY = 3;
+        b.shearX = 4;
+        b.shearY = 7;
+        s.bones = {bone("root"), b};
+        s.slots = {slot("s", "b", "a1")};
+        tools::SkelSkin def;
+        def.name = "default";
+        def.attachments = {region("s", "a1", 10, 10), region("s", "a2", 20, 20)};
+        s.skins = {def};
+        s.animations = {
+            animation("move", {timeline("b", "translate", {key(0, 10, 20)}), timeline("b", "scale", {key(0, 0.5f, 0.25f)}),
+                               timeline("b", "shear", {key(0, 30, 40)})}, 1),
+            animation("swap", {timeline("s", "attachment", {textKey(0, "a2")})}, 1),
+            animation("turn", {timeline("b", "rotate", {key(0, 90)})}, 1)};
+        data = load(s);
+        ASSERT_TRUE(data);
+        skeleton = std::make_unique<Skeleton>(*data);
+        stateData = std::make_unique<AnimationStateData>(*data);
+        state = std::make_unique<AnimationState>(*stateData);
+    }
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) state->update(kStep);
+        state->apply(*skeleton);
+    }
+    std::string pose() {
+        const Bone* b = skeleton->findBone("b");
+        char text[160];
+        std::snprintf(text, sizeof text, "x %g y %g scale %g %g shear %g %g", b->x, b->y, b->scaleX, b->scaleY,
+                      b->shearX, b->shearY);
+        return text;
+    }
+    std::string shown() {
+        Attachment* a = skeleton->getSlots()[0].getAttachment();
+        return a ? a->getName() : "-";
+    }
+    std::shared_ptr<SkeletonData> data;
+    std::unique_ptr<Skeleton> skeleton;
+    std::unique_ptr<AnimationStateData> stateData;
+    std::unique_ptr<AnimationState> state;
+};
+
+// Translate, scale and shear keyed by one animation go back to the setup pose, both values of each,
+// once an animation that does not key them replaces it.
+TEST_F(SkeletonStateReset, TranslateScaleAndShearGoBackToTheSetupPose) {
+    EXPECT_EQ(pose(), "x 5 y 6 scale 2 3 shear 4 7");
+    state->setAnimation(0, "move", true);
+    step();
+    EXPECT_NE(pose(), "x 5 y 6 scale 2 3 shear 4 7");
+    state->setAnimation(0, "turn", true);
+    step();
+    EXPECT_EQ(pose(), "x 5 y 6 scale 2 3 shear 4 7");
+    EXPECT_FLOAT_EQ(skeleton->findBone("b")->rotation, 90);
+}
+
+// In a crossfade the old animation's attachment holds for the first half of the mix, its midpoint
+// included, and gives way to the setup pose after it.
+TEST_F(SkeletonStateReset, ADiscreteTimelineHoldsUpToTheMixMidpoint) {
+    ASSERT_TRUE(stateData->setMix("swap", "turn", 0.5f));
+    state->setAnimation(0, "swap", true);
+    step();
+    EXPECT_EQ(shown(), "a2");
+    state->setAnimation(0, "turn", true);
+    step();  // mix 0.25
+    EXPECT_EQ(shown(), "a2");
+    step();  // mix 0.5: the midpoint
+    EXPECT_EQ(shown(), "a2");
+    step();  // mix 0.75
+    EXPECT_EQ(shown(), "a1");
 }
 
 }  // namespace

@@ -259,11 +259,22 @@ TEST_F(ActionFile_, EmptyMissingAndZeroCountFiles) {
     ASSERT_TRUE(manager().initWithData(b.data(), b.size()));
     EXPECT_EQ(manager().getControlActionCount(), 0);
     EXPECT_EQ(manager().getGameActionBy(0), nullptr);
-    // Counts of 0 or less are none.
-    const unsigned char negative[] = {0xFF, 0xFE, 0x80, 0x00};
-    ASSERT_TRUE(manager().initWithData(negative, sizeof negative));
-    EXPECT_EQ(manager().getControlActionCount(), 0);
-    EXPECT_TRUE(manager().getSourceActionTypes().empty());
+    // A negative type or control-action count is noise, not "none": the file is refused with a line
+    // naming the count (random bytes would otherwise load as thousands of control actions).
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char* what;
+    } negatives[] = {{{0xFF, 0xFE, 0x80, 0x00}, "action type count -2 at byte 0 is negative"},
+                     {{0x00, 0x00, 0x80, 0x00}, "control action count -32768 at byte 2 is negative"},
+                     {{0x80, 0x00, 0x00, 0x14}, "action type count -32768"}};
+    for (const auto& c : negatives) {
+        SCOPED_TRACE(c.what);
+        logs.clear();
+        EXPECT_FALSE(manager().initWithData(c.bytes.data(), c.bytes.size(), "gameaction.bin"));
+        EXPECT_TRUE(logged(c.what)) << join(logs);
+        EXPECT_TRUE(logged("gameaction.bin"));
+        EXPECT_EQ(manager().getControlActionCount(), 0);
+    }
 }
 
 TEST_F(ActionFile_, CutAtEveryLengthIsRefusedWholeWithoutACrash) {

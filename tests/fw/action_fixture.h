@@ -86,7 +86,13 @@ private:
 class FakeUIHost : public fw::UIActionHost {
 public:
     std::vector<std::string> calls;
-    std::map<engine::Node*, std::string> widgets;  // node -> form name
+    // node -> form name. Each entry holds a reference to its node: a freed node's address may be taken by
+    // a new node, which a bare pointer key would then take for the old widget.
+    struct Widget {
+        engine::RefPtr<engine::Node> node;
+        std::string form;
+    };
+    std::map<engine::Node*, Widget> widgets;
     std::map<engine::Node*, bool> touch;
     std::map<engine::Node*, engine::GLProgramState*> programStates;
     std::map<std::string, engine::RefPtr<engine::Node>> mainForms;  // layer 0 name -> form map
@@ -99,13 +105,13 @@ public:
     engine::Node* makeForm(const std::string& name) {
         engine::Node* n = engine::Node::create();
         n->setName(name);
-        widgets[n] = name;
+        widgets[n] = Widget{engine::RefPtr<engine::Node>(n), name};
         return n;
     }
     engine::Node* makeElement(engine::Node* form, const std::string& name) {
         engine::Node* n = engine::Node::create();
         n->setName(name);
-        widgets[n] = widgets[form];
+        widgets[n] = Widget{engine::RefPtr<engine::Node>(n), getFormName(form)};
         form->addChild(n);
         return n;
     }
@@ -119,7 +125,7 @@ public:
     bool isWidget(engine::Node* node) const override { return widgets.count(node) != 0; }
     std::string getFormName(engine::Node* w) const override {
         auto it = widgets.find(w);
-        return it == widgets.end() ? std::string() : it->second;
+        return it == widgets.end() ? std::string() : it->second.form;
     }
     void runOutAction(engine::Node* w) override {
         calls.push_back("out " + w->getName());

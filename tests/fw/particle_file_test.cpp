@@ -2,7 +2,13 @@
 // first-entry rule, the byte details, and damaged files.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/particle/ParticleDataManager.h"
+#include "support/TempDir.h"
 #include "particle_fixture.h"
 
 namespace {
@@ -16,7 +22,7 @@ fw::ParticleFileContent fullContent(int version) {
     fw::PackedFileRecord p;
     p.name = "pack";
     p.imagePath = "pack.png";
-    p.frames.push_back({"spark", {{16, 32, 8, 4}, {-1, 0, 2, 2}}});
+    p.frames.push_back({"spark", {{16, 32, 8, 4}, {-1, 0, 2, 2}, {1, 300, 640, 1000}}});
     c.packed.push_back(p);
     auto g = group("fx", {"e"});
     g.layers[0].emitters[0].children.push_back(fw::ParticleEmitterFileRecord{"child", 1, 2, 3, "", {}});
@@ -103,6 +109,10 @@ TEST(ParticleFile, ByteDetails) {
     EXPECT_EQ(rects[0].width, 8.f);
     EXPECT_EQ(rects[0].height, 4.f);
     EXPECT_EQ(rects[1].x, -1.f);  // a high half of 0xFFFF
+    // Each half holds 16 bits: a rectangle past 255 px keeps its place and size.
+    EXPECT_EQ(rects[2].y, 300.f);
+    EXPECT_EQ(rects[2].width, 640.f);
+    EXPECT_EQ(rects[2].height, 1000.f);
     EXPECT_EQ(got.zones[0].pixels[0], (5u << 16) | 6u);
     EXPECT_EQ(got.paths[0].points[0].events[0].value, 7);
     // The path event's value is little-endian in the file: find 07 00 00 00 before the sound name.
@@ -189,7 +199,7 @@ TEST(ParticleFile, DamagedFilesLoadNothing) {
     ASSERT_FALSE(logged.empty());
     EXPECT_NE(logged.back().find("ParticleEx/particle.bin"), std::string::npos);
     engine::setLogSink(nullptr);
-    // A missing file: nothing, no message, editor mode off.
+    // A missing file: nothing, editor mode off (its log line: MissingOrEmptyDataFilesAreNamedInOneLine).
     EXPECT_FALSE(mgr.initWithFile("no/such/particle.bin"));
     EXPECT_FALSE(mgr.isEditorMode());
     mgr.reset();
@@ -229,6 +239,44 @@ TEST(ParticleFile, TreesNestedTooDeepAndHugeCapacitiesAreBounded) {
     bytes = bytesOf(c);
     ASSERT_TRUE(fw::readParticleFile(bytes.data(), bytes.size(), got, error)) << error;
     EXPECT_EQ(got.descriptions[0].totalParticles, fw::ParticleFileLimits::kMaxParticlesPerEmitter);
+}
+
+// A particle, flyer or scene configuration file that is missing or empty loads nothing and says so in
+// one error line naming the file, as the other data files do.
+TEST(DataFiles, MissingOrEmptyDataFilesAreNamedInOneLine) {
+    gdtest::TempDir dir;
+    auto& fu = engine::FileUtils::getInstance();
+    fu.reset();
+    fu.setSearchPaths({dir.path()});
+    for (const char* f : {"ParticleEx", "Scene"}) ASSERT_TRUE(fu.createDirectory(dir.file(f)));
+    for (const char* f : {"ParticleEx/particle.bin", "Scene/flyer.bin", "Scene/scene.config"})
+        ASSERT_TRUE(fu.writeStringToFile("", dir.file(f)));
+    const struct {
+        const char* file;
+        std::function<bool(const std::string&)> load;
+    } cases[] = {
+        {"ParticleEx/particle.bin", [](const std::string& p) { return fw::ExtendParticleDataManager::getInstance().initWithFile(p); }},
+        {"Scene/flyer.bin", [](const std::string& p) { return fw::ParticleDataManager::getInstance().initWithFile(p); }},
+        {"Scene/scene.config", [](const std::string& p) { return fw::SceneCommonDataManager::getInstance().initWithFile(p); }},
+    };
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](engine::LogLevel level, const std::string& l) {
+        if (level >= engine::LogLevel::Error) lines.push_back(l);
+    });
+    for (const auto& c : cases) {
+        for (const std::string& path : {std::string(c.file), std::string("missing/") + c.file}) {
+            SCOPED_TRACE(path);
+            lines.clear();
+            EXPECT_FALSE(c.load(path));
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("LoadFile :" + path + " Failed!"), std::string::npos) << lines[0];
+        }
+    }
+    engine::setLogSink(nullptr);
+    fw::ExtendParticleDataManager::getInstance().reset();
+    fw::ParticleDataManager::getInstance().reset();
+    fw::SceneCommonDataManager::getInstance().clear();
+    fu.reset();
 }
 
 }  // namespace

@@ -249,6 +249,34 @@ TEST_F(ParticleRuntime, ZeroLifeAndZeroSpanStayFinite) {
     EXPECT_GT(zs->getParticleCount(), 0);
 }
 
+// The alpha-over-life line sets each particle's alpha from its age, a value of 0 included (a particle
+// faded out is transparent, not left at its start alpha).
+TEST_F(ParticleRuntime, AlphaOverLifeSetsTheAlphaFromTheAgeDownToZero) {
+    struct Case {
+        const char* what;
+        TL::TimeLine alpha;
+        int steps;  // of 1/8 s, with a life of 1 s
+        float expect;
+    };
+    const Case cases[] = {
+        {"a constant 0", constant(0.f), 1, 0.f},
+        {"a constant 255", constant(255.f), 1, 1.f},
+        {"255 down to 0, half way", line({{0.f, 255.f}, {100.f, 0.f}}), 4, 0.5f},  // aged 0.5 s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto d = description("g\\l\\e", 4);
+        d.continuousEmission = false;
+        d.timeLines[TL::Life] = constant(1.f);
+        d.timeLines[TL::StartColorA] = constant(128.f);
+        d.timeLines[TL::AlphaOverLife] = c.alpha;
+        auto* e = bound(d);
+        for (int i = 0; i < c.steps; ++i) e->update(kStep);
+        ASSERT_EQ(e->getParticleCount(), 4);
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(e->getParticles().colorA[i], c.expect, 0.02f) << i;
+    }
+}
+
 TEST_F(ParticleRuntime, MissingCustomZoneFallsBackToTheRectangle) {
     auto d = description("g\\l\\e", 50);
     d.continuousEmission = false;

@@ -140,6 +140,48 @@ TEST_F(TeachTest, TheEndCallbackBelongsToTheTeachThatEnded) {
     EXPECT_EQ(teachLayersOnScene(), 0u);
 }
 
+// A "next step" posted by a step that has since been left (the step changed before the post ran) is
+// dropped: it never skips the step that came after.
+TEST_F(TeachTest, AStaleNextStepPostedBeforeTheStepChangedIsDropped) {
+    loadTeaches({{actionStep(5, {}), actionStep(5, {}), actionStep(5, {})}});
+    runner().registerTeachSourceTypeCallBack(5, fw::TeachSourceTypeCallBackData());
+    start(0);
+    runner().postNextTeachData();
+    runner().runNextTeachData();  // the step goes on by another way first
+    ASSERT_EQ(runner().getCurrentStep(), 1);
+    tick(2);
+    EXPECT_EQ(runner().getCurrentStep(), 1);
+    EXPECT_EQ(runner().getCurrentTeach(), 0);
+    // A post of the current step still goes on.
+    runner().postNextTeachData();
+    tick();
+    EXPECT_EQ(runner().getCurrentStep(), 2);
+}
+
+// A teach started before the previous teach's posted end has run keeps its own end callback: the old
+// end removes the old layer and runs the old teach's callback only.
+TEST_F(TeachTest, ANewTeachStartedBeforeTheOldEndRanKeepsItsEndCallback) {
+    loadTeaches({{tapStep(0, 0, false)}, {tapStep(0, 0, false)}});
+    start(0);
+    tick();
+    fw::UITeachLayerBase* old = layer();
+    runner().setTeachEnd();
+    int newEnds = 0;
+    runner().teachEndCallBack_ = [&newEnds] { ++newEnds; };
+    runner().runTeachByIndex(1);
+    ASSERT_EQ(runner().getCurrentTeach(), 1);
+    ASSERT_NE(layer(), old);
+    tick();
+    EXPECT_EQ(newEnds, 0);
+    EXPECT_EQ(endCalls, 1);  // the first teach's own callback, taken with its end
+    EXPECT_EQ(runner().getCurrentTeach(), 1);
+    EXPECT_EQ(teachLayersOnScene(), 1u);
+    EXPECT_TRUE(static_cast<bool>(runner().teachEndCallBack_));
+    runner().setTeachEnd();
+    tick();
+    EXPECT_EQ(newEnds, 1);
+}
+
 TEST_F(TeachTest, TheLayerHasAnInvertedClippingNodeAndScratchValues) {
     loadTeaches({{tapStep(0, 0, false)}});
     start(0);
@@ -230,6 +272,32 @@ TEST_F(TeachTest, HighlightAndTapPassesTheTapThroughAndRespectsTheMinimumFrames)
     EXPECT_EQ(runner().getCurrentStep(), 1);
 }
 
+// The tap step ignores taps up to and including its 60th frame, and a minimum of 100 frames is met at
+// frame 100 itself.
+TEST_F(TeachTest, HighlightAndTapFrameBoundaries) {
+    loadTeaches({{tapStep(0, 0, false), actionStep(5, {})}, {tapStep(100, 0, false), actionStep(5, {})}});
+    runner().registerTeachSourceTypeCallBack(5, fw::TeachSourceTypeCallBackData());
+    start(0);
+    tick(60);
+    ASSERT_EQ(layer()->getStepFrames(), 60);
+    tap(150, 150);
+    tick(1);
+    EXPECT_EQ(runner().getCurrentStep(), 0) << "a tap at frame 60 is still too early";
+    ASSERT_EQ(layer()->getStepFrames(), 61);
+    tap(150, 150);
+    tick(1);
+    EXPECT_EQ(runner().getCurrentStep(), 1);
+    runner().setTeachEnd();
+    tick(1);
+
+    start(1);
+    tick(100);
+    ASSERT_EQ(layer()->getStepFrames(), 100);
+    tap(150, 150);
+    tick(1);
+    EXPECT_EQ(runner().getCurrentStep(), 1) << "the minimum of 100 frames is reached at frame 100";
+}
+
 TEST_F(TeachTest, HighlightAndTapActsByItselfAtItsFrame) {
     // Without pass-through the step completes in its 121st update.
     loadTeaches({{tapStep(0, 120, false), actionStep(5, {})}, {tapStep(0, 120, true), actionStep(5, {})}});
@@ -287,6 +355,26 @@ TEST_F(TeachTest, DragFromAToBCompletesOnEnteringBOrOnLiftingInB) {
     touch(Kind::TouchEnded, 450, 150);
     tick(1);
     EXPECT_EQ(runner().getCurrentStep(), 1);
+}
+
+// The drag finger moves from A to B in its time, jumps back to A and starts over: half way through its
+// second loop it is half way from A to B again.
+TEST_F(TeachTest, TheDragFingerLoopsFromAToB) {
+    TeachStep step = dragStep(false, false);
+    step.fields[13] = TeachField::pair(0, 0);  // a finger (without a playable animation)
+    step.fields[14] = n(1);                    // moving from A to B, 0.5 s a loop
+    loadTeaches({{step}});
+    start(0);
+    engine::Node* finger = layer()->getChildByTag(fw::teach::kFingerTag);
+    ASSERT_NE(finger, nullptr);
+    EXPECT_NEAR(finger->getPosition().x, 150.f, 0.5f);
+    tick(16);  // 0.25 s
+    EXPECT_NEAR(finger->getPosition().x, 300.f, 15.f);
+    tick(15);  // 0.5 s: at B
+    EXPECT_NEAR(finger->getPosition().x, 450.f, 15.f);
+    tick(16);  // 0.75 s: the second loop, a quarter second in
+    EXPECT_NEAR(finger->getPosition().x, 300.f, 15.f);
+    EXPECT_NEAR(finger->getPosition().y, 1130.f, 0.5f);
 }
 
 TEST_F(TeachTest, MaskActionStepsGoOnWhenTheirActionEndsOrAtOnceWhenItCannotRun) {

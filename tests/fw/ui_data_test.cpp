@@ -50,6 +50,18 @@ TEST_F(UIData, ElementValuesTreeAndIndex) {
     EXPECT_EQ(m.getAniFileNameByUIAniID(1), "ani_b");
 }
 
+// An element that names itself as its parent is reported and left out of the tree with its children;
+// it never becomes its own child (a cycle that a search below it would never leave).
+TEST_F(UIData, AnElementThatIsItsOwnParentIsReportedAndLeftOut) {
+    ASSERT_TRUE(load({{"f", {{"f", "", 0, {}}, {"bt1", "", 0, {}}, {"self", "self", 0, {}}, {"kid", "self", 0, {}}}}}));
+    EXPECT_TRUE(logged("element \"self\" of form \"f\" is its own parent"));
+    EXPECT_EQ(ui().getBlockTreeDataByName("f", "self"), nullptr);
+    EXPECT_EQ(ui().getBlockTreeDataByName("f", "kid"), nullptr);
+    EXPECT_EQ(ui().getBlockTreeDataByName("f", "nothing"), nullptr);
+    EXPECT_NE(ui().getBlockTreeDataByName("f", "bt1"), nullptr);
+    EXPECT_EQ(ui().getBlockFatherName("f", "self"), "self");
+}
+
 TEST_F(UIData, AbsentAnswers) {
     ASSERT_TRUE(load({{"f", {{"f", ""}, {"a", ""}}}}));
     fw::UIManager& m = ui();

@@ -245,6 +245,12 @@ TEST_F(RichTextTest, WrapTable) {
         {"word longer than a row stays whole", "abcdefghijkl", 5, RichText::WRAP_PER_WORD, {{"abcdefghijkl"}}},
         {"long word after text moves to the next row", "ab abcdefghijkl", 5, RichText::WRAP_PER_WORD,
          {{"ab"}, {"abcdefghijkl"}}},
+        // A token that starts with punctuation and is wider than its box is placed whole on its own row
+        // once (a split before its first character would add empty rows without end).
+        {"leading punctuation wider than the box", "-", 0, RichText::WRAP_PER_WORD, {{"-"}}},
+        {"a bracketed word wider than the box, then a word", "(abc) de", 2, RichText::WRAP_PER_WORD,
+         {{"(abc)"}, {"de"}}},
+        {"leading punctuation after a word", "ab -", 0, RichText::WRAP_PER_WORD, {{"ab"}, {"-"}}},
         {"per character", "abcdefghijkl", 5, RichText::WRAP_PER_CHAR, {{"abcde"}, {"fghij"}, {"kl"}}},
         {"per character, narrower than a character", "abc", 0, RichText::WRAP_PER_CHAR, {{"a"}, {"b"}, {"c"}}},
         {"br", "ab<br/>cd", 20, RichText::WRAP_PER_WORD, {{"ab"}, {"cd"}}},
@@ -264,6 +270,20 @@ TEST_F(RichTextTest, WrapTable) {
         EXPECT_EQ(rowTexts(r), c.rows);
         EXPECT_EQ(r->getRenderRowCount(), int(c.rows.size()));
     }
+}
+
+// Tokens that fit nowhere, each its own element in a box narrower than a character: a leading
+// punctuation token, a word wider than the box and empty tokens end in one row per word.
+TEST_F(RichTextTest, TokensThatFitNowhereTakeOneRowEach) {
+    RichText* r = RichText::create();
+    ASSERT_NE(r, nullptr);
+    for (const char* t : {"-", "", "abcdefgh", "", "(x)"})
+        r->pushBackElement(RichElementText::create(0, Color3B::WHITE, 255, t, kMono, 20));
+    r->ignoreContentAdaptWithSize(false);
+    r->setContentSize(Size(cell().width / 2, 400));
+    r->formatText();
+    EXPECT_EQ(rowTexts(r), (std::vector<std::vector<std::string>>{{"-"}, {"abcdefgh"}, {"(x)"}}));
+    EXPECT_EQ(r->getRenderRowCount(), 3);
 }
 
 TEST_F(RichTextTest, RowsCentreTheirNodesAndRealSizeLeavesOutTheSpacing) {

@@ -63,7 +63,8 @@ TEST_F(BarTest, CapInsetsTable) {
         std::string text;
         bool nineSlice;
     };
-    for (const Case& c : {Case{"4|4|10|10", true}, Case{"4|4|10", false}, Case{"1|2|3", false}, Case{"10|10|100|1|2", false}}) {
+    for (const Case& c : {Case{"4|4|10|10", true}, Case{"4|4|10", false}, Case{"1|2|3", false}, Case{"10|10|100|1|2", false},
+                          Case{"1|2|3|4", false} /* four numbers in 7 characters: too short */, Case{"1|2|3|40", true}}) {
         SCOPED_TRACE(c.text);
         engine::Rect r;
         EXPECT_EQ(fw::UIProgressBar::parseCapInsets(c.text, r), c.nineSlice);
@@ -87,6 +88,28 @@ TEST_F(BarTest, ChainedBarFillsItsPartsInOrder) {
     m->runAction(fw::MultiProgressFromTo::create(0.5f, 0, 100));
     tick(40);
     EXPECT_FLOAT_EQ(m->getTimers()[2]->getPercentage(), 100);
+}
+
+// A percentage exactly on the end of a part fills that part and leaves the marker at its end; 100 fills
+// the last part and puts the marker at the bar's end.
+TEST_F(BarTest, ChainedBarOnAPartBoundary) {
+    engine::RefPtr<engine::Node> marker(engine::Node::create());
+    auto* m = fw::MultiProgressTimer::create({{"a.png", 50}, {"b.png", 30}, {"c.png", 20}},
+                                             fw::MultiProgressTimer::HorizontalInOrder, marker.get());
+    ASSERT_NE(m, nullptr);
+    scene->addChild(m);
+    const auto& t = m->getTimers();
+    const float end0 = t[0]->getPositionX() + t[0]->getContentSize().width;
+    const float end2 = t[2]->getPositionX() + t[2]->getContentSize().width;
+    ASSERT_GT(end0, 0.f);
+    m->setPercentage(50);
+    EXPECT_FLOAT_EQ(t[0]->getPercentage(), 100);
+    EXPECT_FLOAT_EQ(t[1]->getPercentage(), 0);
+    EXPECT_FLOAT_EQ(marker->getPositionX(), end0);
+    m->setPercentage(100);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(t[size_t(i)]->getPercentage(), 100) << i;
+    EXPECT_FLOAT_EQ(marker->getPositionX(), end2);
+    EXPECT_FLOAT_EQ(marker->getPositionY(), t[2]->getContentSize().height / 2);
 }
 
 }  // namespace

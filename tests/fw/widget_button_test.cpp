@@ -2,6 +2,9 @@
 // fixed clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "qelCore/controls/ControlManager.h"
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UICheckBox.h"
@@ -55,6 +58,27 @@ TEST_F(ButtonTest, ScrollingByTwentyPointsCancelsTheTap) {
         ui().resetSceneState();
         ui().initUISystem(scene);
     }
+}
+
+// With the scroll check off (a tutorial) a click resets the single-touch guard, even one that its own
+// end callback raised: the next tap is a click again.
+TEST_F(ButtonTest, WithoutTheScrollCheckAClickResetsTheSingleTouchGuard) {
+    fw::UIButton* b = build(buttonFields());
+    ASSERT_NE(b, nullptr);
+    ui().setIgnoreScrollCheck(true);
+    int ends = 0;
+    b->setTouchEndCallback([&](fw::UIBase*) {
+        ++ends;
+        ui().setSingleTouchGuard(10);  // e.g. the click opened a form that guards its buttons
+    });
+    touch(InputEvent::Kind::TouchBegan, 0, centre);
+    touch(InputEvent::Kind::TouchEnded, 0, centre);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(ui().getSingleTouchGuard(), 0);
+    touch(InputEvent::Kind::TouchBegan, 0, centre);
+    touch(InputEvent::Kind::TouchEnded, 0, centre);
+    EXPECT_EQ(ends, 2);
+    ui().setIgnoreScrollCheck(false);
 }
 
 TEST_F(ButtonTest, DoubleTapWithinFourTicks) {
@@ -206,6 +230,28 @@ TEST_F(ButtonTest, AnimationBoxBackgroundCoversTheScreenWithSevenFields) {
         EXPECT_FLOAT_EQ(box->getBackgroundSprite()->getScaleX(), c.scaleX);
         EXPECT_EQ(box->getBackgroundSprite()->getColor().r, 255);
         EXPECT_EQ(box->getBackgroundSprite()->getOpacity(), 0x80);
+        ui().resetSceneState();
+        ui().initUISystem(scene);
+    }
+}
+
+// A UI animation whose file is missing (the cover's "ANIMATION/title.actor") or empty is one error line
+// naming the file, not a picture left out without a word.
+TEST_F(ButtonTest, AnAnimationBoxWithoutItsFileNamesTheFile) {
+    std::filesystem::create_directories(tmp.path() + "ANIMATION");
+    std::ofstream(tmp.file("ANIMATION/ani_b.actor")).flush();  // empty
+    engine::FileUtils::getInstance().addSearchPath(tmp.path());
+    for (int id : {0, 1}) {
+        SCOPED_TRACE(id);
+        auto values = rect(100, 100, 100, 40);
+        values.insert(values.end(), {{2, id}, {3, 0}, {4, 0}});
+        ASSERT_TRUE(loadForms({{"f", {root("f"), El("box", "f", 0, values, {I(0), I(-1), I(-1)})}}}));
+        logs.clear();
+        run("f");
+        const std::string file = id == 0 ? "ANIMATION/ani_a.actor" : "ANIMATION/ani_b.actor";
+        size_t lines = 0;
+        for (const std::string& l : logs) lines += l.find("LoadFile :" + file + " Failed!") != std::string::npos;
+        EXPECT_EQ(lines, 1u) << file;
         ui().resetSceneState();
         ui().initUISystem(scene);
     }

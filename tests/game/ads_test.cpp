@@ -155,6 +155,24 @@ TEST_F(AdsTest, AfterTheAdHintOnlyEveryThirdEligibleLevelEndShowsAnInterstitial)
     EXPECT_TRUE(ads().isFirstShowFull());
 }
 
+// The lose video is offered for the playing level only while its own flag (level N at index N - 1) is
+// set; no level, or one past the flags, offers none.
+TEST_F(AdsTest, TheLoseVideoIsOfferedByThePlayingLevelsOwnFlag) {
+    LevelManager* lm = LevelManager::getInstance();
+    lm->loseVideoCanPop = {true, false, true};
+    const struct {
+        int level;
+        bool offered;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {4, false}, {-1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        ads().loseVideoDue = false;
+        lm->playingLevel = c.level;
+        EXPECT_EQ(ads().checkPopLoseVideo(), c.offered);
+        EXPECT_EQ(ads().loseVideoDue, c.offered);
+    }
+}
+
 TEST_F(AdsTest, RemovedAdsRefuseBannersAndInterstitialsButNotRewardedVideos) {
     std::vector<std::string> popped;
     engine::Node waiting;

@@ -18,6 +18,7 @@
 #include "qelCore/file/FileEncryptManager.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/ui/widgets/UILabel.h"
+#include "shop/PaymentLogic.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -137,6 +138,26 @@ TEST_F(Launch, ThePreloadSceneIsFirstAndStartsItsStepsHalfASecondLater) {
     EXPECT_EQ(firstStepFrame, 32);
     frames(1);
     EXPECT_EQ(preload->getStepFrame(), 2);
+}
+
+// The preload marks the player data loaded once the levels are read (step 31): purchase and video
+// results that came before are then granted instead of waiting in the queue for good.
+TEST_F(Launch, ThePreloadMarksThePlayerDataLoadedAfterTheLevels) {
+    PaymentLogic::resetInstanceForTests();
+    GameApplication app;
+    ASSERT_TRUE(app.launch());
+    frames(1);
+    auto* preload = dynamic_cast<qel::PreloadScene*>(Director::getInstance().getRunningScene());
+    ASSERT_NE(preload, nullptr);
+    engine::RefPtr<qel::PreloadScene> hold(preload);
+    for (int f = 0; f < 400 && preload->getStepFrame() < 31; ++f) frames(1);
+    ASSERT_EQ(preload->getStepFrame(), 31);
+    EXPECT_FALSE(PaymentLogic::getInstance().isPlayerDataLoaded());
+    frames(1);
+    ASSERT_EQ(preload->getStepFrame(), 32);
+    EXPECT_TRUE(PaymentLogic::getInstance().isPlayerDataLoaded());
+    Director::getInstance().reset();
+    PaymentLogic::resetInstanceForTests();
 }
 
 TEST_F(Launch, BackgroundStopsTheFrameLoopAndForegroundCatchesTheEnergyUpFirst) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PictureWriter.h"
+#include "engine/base/Log.h"
 #include "ui/FrameLoader.h"
 #include "ui/LoadResourceProcessor.h"
 #include "ui/ResourceManager.h"
@@ -110,15 +111,38 @@ TEST_F(ResourcePreload, TheListsComeInKindOrderWhateverTheFileOrder) {
     EXPECT_EQ(rm.getResourceLists()[kFrameLoaderMusic].size(), 4u);
 }
 
+// Each damage of the file is one error line naming it (an empty object is no damage).
 TEST_F(ResourcePreload, FilesThatGiveNothing) {
-    const char* cases[] = {
-        "",   "[\"a.png\"]", "{\"png\": \"a.png\"}", "{\"png\": [1, 2]}", "{\"png\": [\"a.png\"",
-        "{}", "not json"};
-    for (const char* text : cases) {
+    const struct {
+        const char* text;
+        const char* said;  // in the one line logged; null: no line
+    } cases[] = {
+        {"", "missing or empty"},
+        {"[\"a.png\"]", "not a JSON object"},
+        {"{\"png\": \"a.png\"}", "\"png\" is not a list"},
+        {"{\"png\": [1, 2]}", "2 entries of \"png\" are not file names"},
+        {"{\"png\": [\"a.png\"", "not JSON"},
+        {"{}", nullptr},
+        {"not json", "not JSON"},
+    };
+    std::vector<std::string> lines;
+    engine::setLogSink([&lines](engine::LogLevel level, const std::string& line) {
+        if (level >= engine::LogLevel::Warning) lines.push_back(line);
+    });
+    for (const auto& c : cases) {
+        const char* text = c.text;
         SCOPED_TRACE(text);
         ResourceManager::getInstance().clear();
         config(text);
+        lines.clear();
         ResourceManager::getInstance().loadResourceConfig("resourceConfig.json");
+        if (c.said) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("resourceConfig.json"), std::string::npos) << lines[0];
+            EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
         for (const auto& list : ResourceManager::getInstance().getResourceLists()) EXPECT_TRUE(list.empty());
         progress.clear();
         completed = 0;
@@ -127,9 +151,13 @@ TEST_F(ResourcePreload, FilesThatGiveNothing) {
         EXPECT_TRUE(progress.empty());
     }
     ResourceManager::getInstance().clear();
+    lines.clear();
     ResourceManager::getInstance().loadResourceConfig("missing.json");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("missing.json"), std::string::npos) << lines[0];
     EXPECT_EQ(ResourceManager::getInstance().getResourceLists().size(), 11u);
     ResourceManager::getInstance().loadResourceConfig(nullptr);
+    engine::setLogSink(nullptr);
 }
 
 TEST_F(ResourcePreload, OneResourcePerFrameWithTheProgressOfTheBar) {

@@ -7,6 +7,17 @@ namespace {
 
 class BoardFillTest : public BoardTest {
 protected:
+    // Board 0's bottom cell (0,4), a red, is a portal entrance into board 1's top cell (8,4), which has
+    // no spawn; the rest of board 1's column 4 is open, its other cells holes.
+    static std::string portalSource() {
+        std::ostringstream src;
+        src << header(20, "target red 99") << "board 0\n";
+        for (int r = 8; r >= 0; --r) src << (r == 0 ? "_ _ _ _ 1 _ _ _ _\n" : "_ _ _ _ _ _ _ _ _\n");
+        src << "board 1\n";
+        for (int r = 8; r >= 0; --r) src << (r == 8 ? "_ _ _ _ _ _ _ _ _\n" : "# # # # _ # # # #\n");
+        src << "portal 0 4,0 1 4,8\n";
+        return src.str();
+    }
     const std::map<char, std::string> kinds{{'K', "10"}, {'U', "_/t201"}, {'D', "_/t203"}, {'S', "_/t200"},
                                             {'A', "_/t202"}, {'N', "4/p0"}};
 };
@@ -23,6 +34,8 @@ TEST_F(BoardFillTest, FeederSearch) {
         {"a block above: the diagonal left, its side cell full", {"G_G", "RKB"}, 1, 0},
         {"a block above, left side empty: the diagonal right", {"__G", "RKB"}, 1, 2},
         {"both sides empty: nothing yet (they fall straight first)", {"___", "RKB"}, -1, -1},
+        // A hole beside the target closes that side as a piece does.
+        {"a block above, left side a hole: the diagonal left", {"#__", "RKB"}, 1, 0},
         {"a gap above with a piece further up: it will come straight", {"G_G", "__G", "_RG"}, -1, -1},
         {"a block further up stops the supply: diagonal", {"G_G", "B_G", "_KG"}, 1, 0},
         {"the cell above has no fall code: no supply from there", {"G_G", "RNB"}, -1, -1},
@@ -96,15 +109,7 @@ TEST_F(BoardFillTest, InitialFillLeavesNoReadyMadeLine) {
 }
 
 TEST_F(BoardFillTest, RefillThroughAPortalFromAnotherBoard) {
-    // Board 0's bottom cell (0,4) is a portal entrance into board 1's top cell (8,4), which has no spawn.
-    std::ostringstream src;
-    src << header(20, "target red 99") << "board 0\n";
-    for (int r = 8; r >= 0; --r) src << (r == 0 ? "_ _ _ _ 1 _ _ _ _\n" : "_ _ _ _ _ _ _ _ _\n");
-    src << "board 1\n";
-    for (int r = 8; r >= 0; --r) src << (r == 8 ? "_ _ _ _ _ _ _ _ _\n" : "# # # # _ # # # #\n");
-    src << "portal 0 4,0 1 4,8\n";
-    auto lv = readLevel(src.str());
-    build(std::move(lv));
+    build(readLevel(portalSource()));
     Board* b0 = level->boardInSlot(0);
     Board* b1 = level->boardInSlot(1);
     ASSERT_TRUE(b0 && b1);
@@ -123,6 +128,51 @@ TEST_F(BoardFillTest, RefillThroughAPortalFromAnotherBoard) {
     EXPECT_EQ(red->getBoard(), b1);
     EXPECT_EQ(b1->getCandy(0, 4), red);
     EXPECT_EQ(red->getPosition(), cellCenter(0, 4));
+}
+
+// A piece pulled through a portal comes out on the exit's board one cell upstream of the exit cell
+// (above board 1's top row here), not at the entrance's place on its own board.
+TEST_F(BoardFillTest, APiecePulledThroughAPortalEntersUpstreamOfTheExit) {
+    build(readLevel(portalSource()));
+    Board* b0 = level->boardInSlot(0);
+    BoxSprite* red = b0->getCandy(0, 4);
+    ASSERT_NE(red, nullptr);
+    ASSERT_EQ(level->getCanFillCandy(1, 8, 4), red);
+    ASSERT_EQ(red->pathQueue.size(), 1u);
+    const PathPos& step = red->pathQueue.back();
+    EXPECT_TRUE(step.portal);
+    EXPECT_EQ(step.entryRow, 9);
+    EXPECT_EQ(step.entryCol, 4);
+    EXPECT_EQ(step.ownerSlot, 1);
+    EXPECT_EQ(step.slot, 0);
+}
+
+// A treasure target drops a new treasure only after more than four moves without one, while at most
+// two are on the board and fewer than still needed; with none on the board it drops at once.
+TEST_F(BoardFillTest, ANewTreasureDropsAfterFiveMovesWithoutOne) {
+    struct Case {
+        const char* what;
+        int onBoard, moves;
+        bool drops;
+    };
+    const Case cases[] = {
+        {"one on the board, four moves", 1, 4, false},
+        {"one on the board, five moves", 1, 5, true},
+        {"two on the board, five moves", 2, 5, true},
+        {"three on the board (all that is needed)", 3, 9, false},
+        {"none on the board", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bottom = "RORO";
+        for (int i = 0; i < c.onBoard; ++i) bottom[static_cast<size_t>(i)] = 'T';
+        build(levelSource(grid({bottom, "GBGB"}, true), header(20, "target treasure 3\ntarget red 9"),
+                          {{'T', std::to_string(candy::kTreasure)}}, "exit 5,0\n"));
+        ASSERT_EQ(level->getTreasureCountInScreen(), c.onBoard);
+        level->movesSinceTreasure = c.moves;
+        EXPECT_EQ(level->checkDropTreasure(), c.drops);
+        level.reset();
+    }
 }
 
 }  // namespace

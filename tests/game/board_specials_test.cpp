@@ -126,6 +126,17 @@ TEST(SpecialSchedules, ColourBombStrikesAndNewKinds) {
     for (size_t j = 0; j < d.size(); ++j) EXPECT_NEAR(d[j], 0.9f - 0.1f * float(j), 1e-5) << j;
     EXPECT_TRUE(SpecialItemLogic::colourBombStrikeDelays(0).empty());
     EXPECT_NEAR(SpecialItemLogic::colourBombStrikeDelays(1)[0], 0.f, 1e-6);
+    // Every count of targets ends with a strike at exactly 0 s and never a negative wait (which the
+    // delay action refuses as a bad duration).
+    for (int n = 1; n <= 200; ++n) {
+        const std::vector<float> w = SpecialItemLogic::colourBombStrikeDelays(n);
+        ASSERT_EQ(w.size(), size_t(n));
+        EXPECT_EQ(w.back(), 0.f) << n;
+        for (size_t j = 0; j < w.size(); ++j) {
+            EXPECT_GE(w[j], 0.f) << n << " " << j;
+            EXPECT_FLOAT_EQ(w[j] + 1.f, 2.f - float(j + 1) / float(n)) << n << " " << j;
+        }
+    }
 
     struct Case {
         int partner, piece, coin, made;
@@ -250,6 +261,26 @@ TEST_F(SpecialsTest, LineScoresFiveMoreForEachPieceAndLeavesAColourBombIdle) {
     EXPECT_EQ(at(6, 4)->type, candy::kColorBomb);
     EXPECT_EQ(at(6, 4)->state, PIECE_IDLE);
     EXPECT_EQ(countPieces(), 1);
+}
+
+// A vertical line also takes a piece that is falling into the line above it; a falling piece below the
+// line is left to land.
+TEST_F(SpecialsTest, AVerticalLineTakesAPieceFallingIntoItFromAbove) {
+    std::vector<std::string> rows(9, std::string(9, '_'));
+    rows[0][4] = plusColour(0, 4);
+    rows[1][4] = 'V';
+    rows[3][4] = plusColour(3, 4);
+    build(levelSource(grid(rows), head(), {{'V', "52"}}));
+    BoxSprite* above = at(3, 4);
+    BoxSprite* below = at(0, 4);
+    above->state = PIECE_FALLING;
+    below->state = PIECE_FALLING;
+    engine::RefPtr<BoxSprite> keep(below);
+    fire(1, 4);
+    tick(60);
+    EXPECT_EQ(at(3, 4), nullptr);
+    EXPECT_EQ(at(0, 4), below);
+    EXPECT_EQ(below->state, PIECE_FALLING);
 }
 
 TEST_F(SpecialsTest, GoldSpreadsAlongALineFromTheFirstGoldCell) {

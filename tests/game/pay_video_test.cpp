@@ -130,6 +130,23 @@ TEST_F(VideoTest, TwoResultsInOneFrameAreTwoGrants) {
               "UpdateDailyTaskUI:1");
 }
 
+// A placement keeps at most 64 waiting requests: more requests than that are not counted, so at most 64
+// results of it grant their goods.
+TEST_F(VideoTest, APlacementKeepsAtMostSixtyFourWaitingRequests) {
+    for (int i = 0; i < ADs::kMaxWaitingRequests + 6; ++i) request(7);
+    tavo::takeCalls();
+    EXPECT_EQ(ads().waitingRewardRequests(7), 64);
+    std::string results;
+    for (int i = 0; i < ADs::kMaxWaitingRequests + 6; ++i) results += (i ? "\n" : "") + rr(true, 7);
+    fireSdk(results);
+    frames(2);
+    EXPECT_EQ(watched(), 64);
+    EXPECT_EQ(ads().waitingRewardRequests(7), 0);
+    // The cap is per placement: another one still waits.
+    request(3);
+    EXPECT_EQ(ads().waitingRewardRequests(3), 1);
+}
+
 TEST_F(VideoTest, AWatchedVideoCountsForTheDailyVideoMission) {
     // Missions count from level 100 on; give the player a video mission for today.
     LevelManager::getInstance()->currentLevel = 120;

@@ -106,6 +106,41 @@ TEST_F(GameBoot, AFreshStartRunsEveryStepOnItsFrameIntoTheTitleAndASecondStartRe
     EXPECT_EQ(saved["IsNewPlayerT"], "b:1");
 }
 
+// The settings a player picks stay picked: a script opens the settings, turns the music off, opens the
+// language list and picks French; the next start comes up with the music off and the texts in French.
+TEST_F(GameBoot, TheMusicSwitchAndTheLanguageAPlayerPicksAreKeptAtTheNextStart) {
+    const int t = kTitleFrame + 10;
+    std::ofstream(tmp.file("pick.txt")) << t << " settings\n"
+                                        << t + 1 << " form option_1\n"
+                                        << t + 30 << " press bt2\n"
+                                        << t + 40 << " form language\n"
+                                        << t + 70 << " press bt6\n"
+                                        << t + 80 << " settings\n"
+                                        << t + 81 << " quit\n";
+    const HostRun first =
+        gdtest::runHost("--null-renderer --writable " + writable() + " --script " + tmp.file("pick.txt"));
+    ASSERT_EQ(first.code, 0) << first.out;
+    EXPECT_NE(first.out.find("settings: music on, sound on, language en"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("form: option_1 open"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("press: bt2 of option_1"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("press: bt6 of language"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("settings: music off, sound on, language fr, \"Languages\" reads \"Langues\""),
+              std::string::npos)
+        << first.out;
+    EXPECT_EQ(first.out.find("[E]"), std::string::npos) << first.out;
+
+    std::ofstream(tmp.file("look.txt")) << t << " settings\n" << t + 1 << " quit\n";
+    const HostRun second =
+        gdtest::runHost("--null-renderer --writable " + writable() + " --script " + tmp.file("look.txt"));
+    ASSERT_EQ(second.code, 0) << second.out;
+    EXPECT_NE(second.out.find("settings: music off, sound on, language fr, \"Languages\" reads \"Langues\""),
+              std::string::npos)
+        << second.out;
+    const HostRun state = gdtest::runHost("--writable " + writable() + " --player-state");
+    ASSERT_EQ(state.code, 0) << state.out;
+    EXPECT_NE(state.out.find("settings: music off, sound on, language 2\n"), std::string::npos) << state.out;
+}
+
 // Folders named relative to the working folder: every file the preload and the title read is found
 // again from the path the file layer resolved it to (a sound's cache key was read as a name once more).
 TEST_F(GameBoot, RelativeAssetAndWritableFoldersReadEveryFile) {
@@ -149,52 +184,65 @@ TEST_F(GameBoot, AReturningPlayerKeepsTheFirstRunMarkAsItWas) {
 
 TEST_F(GameBoot, EachDataFileMissingOrDamagedIsReportedAndTheTitleStillComes) {
     const std::string assets = copyAssets();
-    // The error line each case gives ("": the reader says nothing, as the scene, particle and resource
-    // list readers do for a missing file).
+    // The error line each case gives ("": none). The files marked `once` also say so for an empty file,
+    // each time in exactly one line naming the file.
     const struct {
         const char* name;
         const char* missing;
         const char* damaged;
+        bool once;
     } files[] = {
-        {"gamedata.bin", "LoadFile :gamedata.bin Failed!", "LoadFile :gamedata.bin Failed!"},
-        {"Scene/questvar.bin", "LoadFile :Scene/questvar.bin Failed!",
-         "LoadFile :Scene/questvar.bin Failed!"},
-        {"Scene/flyer.bin", "", "Scene/flyer.bin: damaged"},
-        {"Scene/scene.config", "", "LoadFile :Scene/scene.config Failed!"},
-        {"Scene/music.bin", "Scene/music.bin cannot be read", "Scene/music.bin is truncated or corrupt"},
-        {"ParticleEx/particle.bin", "", "ParticleEx/particle.bin: damaged"},
-        {"gameaction.bin", "LoadFile :gameaction.bin Failed!", "LoadFile :gameaction.bin Failed!"},
-        {"bubbles.plist", "cannot read \"bubbles.plist\"", "\"bubbles.plist\" is not a sprite sheet"},
-        {"resourceConfig.json", "", ""},
-        {"img/loading_cover.jpg", "cannot read \"img/loading_cover.jpg\"", ""},
-        {"UI/uiform.bin", "LoadFile :UI/uiform.bin Failed!", "[E] UI/uiform.bin: "},
-        {"UI/uicontrol.bin", "LoadFile :UI/uicontrol.bin Failed!", "[E] UI/uicontrol.bin: "},
-        {"teachData.bin", "LoadFile :teachData.bin Failed!", "LoadFile :teachData.bin Failed!"},
+        {"gamedata.bin", "LoadFile :gamedata.bin Failed!", "LoadFile :gamedata.bin Failed!", false},
+        {"Scene/questvar.bin", "LoadFile :Scene/questvar.bin Failed!", "LoadFile :Scene/questvar.bin Failed!", false},
+        {"Scene/flyer.bin", "LoadFile :Scene/flyer.bin Failed!", "Scene/flyer.bin: damaged", true},
+        {"Scene/scene.config", "LoadFile :Scene/scene.config Failed!", "LoadFile :Scene/scene.config Failed!", true},
+        {"Scene/music.bin", "Scene/music.bin cannot be read", "Scene/music.bin is truncated or corrupt", false},
+        {"ParticleEx/particle.bin", "LoadFile :ParticleEx/particle.bin Failed!", "ParticleEx/particle.bin: damaged",
+         true},
+        {"gameaction.bin", "LoadFile :gameaction.bin Failed!", "LoadFile :gameaction.bin Failed!", false},
+        {"bubbles.plist", "cannot read \"bubbles.plist\"", "\"bubbles.plist\" is not a sprite sheet", false},
+        {"resourceConfig.json", "LoadFile :resourceConfig.json Failed!", "LoadFile :resourceConfig.json Failed!", true},
+        {"ANIMATION/title.actor", "LoadFile :ANIMATION/title.actor Failed!", "LoadFile :ANIMATION/title.actor Failed!",
+         true},
+        {"img/loading_cover.jpg", "cannot read \"img/loading_cover.jpg\"", "", false},
+        {"UI/uiform.bin", "LoadFile :UI/uiform.bin Failed!", "[E] UI/uiform.bin: ", false},
+        {"UI/uicontrol.bin", "LoadFile :UI/uicontrol.bin Failed!", "[E] UI/uicontrol.bin: ", false},
+        {"teachData.bin", "LoadFile :teachData.bin Failed!", "LoadFile :teachData.bin Failed!", false},
     };
+    enum Case { Missing, Damaged, Empty };
     for (const auto& f : files) {
         const std::string path = assets + "/" + f.name;
         const std::string keep = path + ".keep";
         fs::rename(path, keep);
-        for (const bool damaged : {false, true}) {
-            SCOPED_TRACE(std::string(f.name) + (damaged ? " damaged" : " missing"));
-            if (damaged) {
+        for (const Case c : {Missing, Damaged, Empty}) {
+            if (c == Empty && !f.once) continue;
+            SCOPED_TRACE(std::string(f.name) + (c == Damaged ? " damaged" : c == Empty ? " empty" : " missing"));
+            if (c == Damaged) {
                 // The first half of the file, then garbage.
                 std::ifstream in(keep, std::ios::binary);
                 std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 bytes.resize(bytes.size() / 2);
                 bytes += std::string(7, '\xff');
                 std::ofstream(path, std::ios::binary) << bytes;
+            } else if (c == Empty) {
+                std::ofstream(path, std::ios::binary).flush();
             }
             fs::remove_all(writable());
             const HostRun r = boot("--assets " + assets);
             EXPECT_EQ(r.code, 0) << r.out;
             expectBoot(r.out);
-            const std::string message = damaged ? f.damaged : f.missing;
+            const std::string message = c == Damaged ? f.damaged : f.missing;
             if (message.empty())
                 EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
             else
                 EXPECT_NE(r.out.find(message), std::string::npos) << r.out;
-            if (damaged) fs::remove(path);
+            if (f.once) {
+                size_t lines = 0;
+                for (size_t at = r.out.find(f.name); at != std::string::npos; at = r.out.find(f.name, at + 1))
+                    lines += r.out.compare(r.out.rfind('\n', at) + 1, 3, "[E]") == 0;
+                EXPECT_EQ(lines, 1u) << r.out;
+            }
+            if (c != Missing) fs::remove(path);
         }
         fs::rename(keep, path);
     }

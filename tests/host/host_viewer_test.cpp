@@ -47,9 +47,9 @@ TEST_F(HostViewer, ShowsLevelsAndMapsAndPrintsWhatItLoaded) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"--show-level 7 --frames 3", "LevelViewer", {"level 7: 1 board, 25 moves, targets ice 39, stars 2000 4000 7000\n"}},
+        {"--show-level 7 --frames 3", "GameScene", {"level 7: 1 board, 25 moves, targets ice 39, stars 2000 4000 7000\n"}},
         {"--show-level 20 --frames 3",
-         "LevelViewer",
+         "GameScene",
          {"level 20: 3 boards, 40 moves, targets ice 7, treasure 1, crown 2, shell 2, stars 4000 8000 12000\n"}},
         {"--show-map 2 --frames 3",
          "MapViewer",

@@ -72,11 +72,14 @@ const char* const kForm = R"({"format": "uiform", "form": "p", "popup": true, "e
    "control": {"type": "Box", "fields": {"enter": 1, "out": 2, "text": "hi", "size": 3, "colour": "#FF102030", "scale": 1.25}}},
   {"name": "kid", "parent": "panel", "control": {"type": 0}}]})";
 
-bool compile(const std::string& form, std::string& error, std::vector<uint8_t>* controlsOut = nullptr) {
+bool compile(const std::string& form, std::string& error, std::vector<uint8_t>* controlsOut = nullptr,
+             std::vector<uint8_t>* layoutOut = nullptr, const tools::ActionFile* with = nullptr) {
     static const tools::ActionFile actions = demoActions();
     std::vector<uint8_t> layout, controls;
-    const bool ok = tools::compileUIForms(kSet, "set.json", {{"p.json", form}}, &actions, layout, controls, error);
+    const bool ok =
+        tools::compileUIForms(kSet, "set.json", {{"p.json", form}}, with ? with : &actions, layout, controls, error);
     if (controlsOut) *controlsOut = controls;
+    if (layoutOut) *layoutOut = layout;
     return ok;
 }
 
@@ -130,6 +133,33 @@ TEST(FormCompiler, TheAuthoringRules) {
         EXPECT_FALSE(compile(c.source, error)) << c.what;
         for (const std::string& part : c.inMessage) EXPECT_NE(error.find(part), std::string::npos) << c.what << ": " << error;
     }
+}
+
+// An element without "align" gets align -1 (placed by its rectangle alone); 0 would move it to its
+// parent's corner.
+TEST(FormCompiler, AnElementWithoutAlignGetsAlignMinusOne) {
+    std::string error;
+    std::vector<uint8_t> layout;
+    ASSERT_TRUE(compile(replaced(R"({"name": "kid", "parent": "panel",)", R"({"name": "kid", "parent": "panel", "align": 0,)"),
+                        error, nullptr, &layout))
+        << error;
+    tools::UILayoutFile lf;
+    ASSERT_TRUE(tools::readUILayoutFile(layout, lf, error)) << error;
+    EXPECT_EQ(lf.forms[0].elements[2].values[5], 0);
+    ASSERT_TRUE(compile(kForm, error, nullptr, &layout)) << error;
+    ASSERT_TRUE(tools::readUILayoutFile(layout, lf, error)) << error;
+    ASSERT_EQ(lf.forms[0].elements.size(), 3u);
+    for (const tools::UIElementRecord& e : lf.forms[0].elements) EXPECT_EQ(e.values[5], -1) << e.name;
+}
+
+// A pop-up whose closing out action is action 0 is accepted: action 0 is an action like any other.
+TEST(FormCompiler, APopUpMayCloseWithActionZero) {
+    tools::ActionFile actions = demoActions();
+    ASSERT_GT(actions.actions.size(), 2u);
+    ASSERT_TRUE(actions.actions[2].hasTree);
+    actions.actions[0] = actions.actions[2];
+    std::string error;
+    EXPECT_TRUE(compile(replaced(R"("out": 2)", R"("out": 0)"), error, nullptr, nullptr, &actions)) << error;
 }
 
 }  // namespace

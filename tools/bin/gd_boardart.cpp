@@ -2,8 +2,9 @@
 // "bubbles/<name>.png" for every picture name of the demo piece table), the floor tiles
 // "img/tile_center.png" and "img/tile_center_02.png", the treasure-exit mark "img/blocks.png", the rim
 // tiles "img/1.png" .. "img/7.png", the battle background "img/gamebg.jpg" and the 12-frame swap flash
-// "img/star.png", the cell highlight of the special-piece effects "img/tx.png" and the extra-moves item
-// "img/5move.png" (a green badge with "+5").
+// "img/star.png", the cell highlight of the special-piece effects "img/tx.png", the three pieces of the
+// level's score bar "img/bar1.png" .. "img/bar3.png", the goal icons "img/goal_<kind>.png" of every
+// target kind and the extra-moves item "img/5move.png" (a green badge with "+5").
 // Usage: gd_boardart <assets folder>
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "PictureWriter.h"
 #include "SpriteSheetWriter.h"
 #include "engine/base/ParseInt.h"
+#include "qelCore/formats/CandyAndTargetID.h"
 
 namespace {
 
@@ -289,6 +291,28 @@ int main(int argc, char** argv) {
             }
     }
     ok = ok && tools::writePngFile(dir + "img/star.png", star);
+
+    // The score bar: three 74 x 24 pieces, red, yellow and green, lighter along the top edge.
+    const uint32_t barRgb[3] = {0xE0503C, 0xF2C830, 0x48C060};
+    for (int i = 0; i < 3; ++i) {
+        Canvas bar(74, 24, rgba(shade(barRgb[i], 0.7f)));
+        bar.fillRect(1, 1, 72, 22, rgba(barRgb[i]));
+        bar.fillRect(1, 1, 72, 6, rgba(shade(barRgb[i], 1.3f)));
+        ok = ok && tools::writePngFile(dir + "img/bar" + std::to_string(i + 1) + ".png", bar);
+    }
+    // The goal icons: a gem for the colours, a tinted badge for every other target kind.
+    for (int k = 0; k < 1000; ++k) {
+        if (!candy::isKnownTargetType(k)) continue;
+        Canvas icon(kFrame, kFrame, 0);
+        if (candy::isNormalColor(k)) {
+            gem(icon, kRgb[(k - 1) % 6], 40.f);
+        } else {
+            const uint32_t tint = 0x406080 + uint32_t((k * 2654435761u) >> 8 & 0x3F3F3F);
+            icon.fillRect(10, 10, 70, 70, rgba(shade(tint, 0.6f)));
+            icon.fillRect(14, 14, 62, 62, rgba(tint));
+        }
+        ok = ok && tools::writePngFile(dir + "img/goal_" + std::to_string(k) + ".png", icon);
+    }
 
     // The extra-moves item: a green badge with "+5" in block letters (5 x 7 cells of 6 pixels).
     Canvas moves(88, 88, 0);

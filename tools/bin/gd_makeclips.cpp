@@ -14,6 +14,9 @@
 //   clip_loading.png 256x256  curtain 128x256 at (0,0); spinner dot 16x16 at (128,0); logo disc 96x96 at
 //                              (128,32)
 //   clip_glow.png    128x64   glow ring 64x64 at (0,0); sparkle 32x32 at (64,0) (drawn additive)
+//   clip_praise.png  512x448  five combo praises 400x64, one a row from (0,0): "Good!", "Great!",
+//                              "Excellent!", "Amazing!", "Unbelievable!"; the level-clear banner 480x96 at
+//                              (0,320) and its glow band 480x32 at (0,416)
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
@@ -208,6 +211,26 @@ int main(int argc, char** argv) {
     glow(glows, 0, 0, 64, true);
     glow(glows, 64, 0, 32, false);
     ok &= save(dir, "clip_glow.png", glows);
+
+    Canvas praise(512, 448);
+    gFont = engine::FontFreeType::create("DejaVuSans-Bold.ttf", 44);
+    gRing = engine::FontFreeType::create("DejaVuSans-Bold.ttf", 44, 4);
+    const char32_t* words[5] = {U"Good!", U"Great!", U"Excellent!", U"Amazing!", U"Unbelievable!"};
+    const uint32_t wordColours[5] = {0x40A0E0, 0x40C060, 0xE0A020, 0xE06020, 0xC040C0};
+    for (int i = 0; i < 5; ++i) {
+        button(praise, 8, i * 64 + 4, 384, 56, 26, wordColours[i]);
+        text(praise, words[i], 0, i * 64, 400, 64);
+    }
+    gFont = engine::FontFreeType::create("DejaVuSans-Bold.ttf", 56);
+    gRing = engine::FontFreeType::create("DejaVuSans-Bold.ttf", 56, 5);
+    button(praise, 4, 324, 472, 88, 34, 0xE0B020);
+    text(praise, U"Level clear!", 0, 320, 480, 96);
+    for (int x = 0; x < 480; ++x)
+        for (int y = 0; y < 32; ++y) {
+            const float d = std::fabs(float(y) - 15.5f) / 16.f;
+            praise.set(x, 416 + y, rgba(0xFFF0A0, unsigned(std::max(0.f, 1.f - d) * 200.f)));
+        }
+    ok &= save(dir, "clip_praise.png", praise);
 
     if (!ok) {
         std::fprintf(stderr, "gd_makeclips: cannot write the pictures into %s/vfs\n", dir.c_str());

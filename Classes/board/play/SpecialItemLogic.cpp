@@ -280,12 +280,9 @@ std::vector<SpecialHit> SpecialItemLogic::wholeBoardCells(int row, int col) {
 std::vector<float> SpecialItemLogic::colourBombStrikeDelays(int n) {
     std::vector<float> out;
     if (n <= 0) return out;
-    const float step = 1.f / float(n);
-    float v = 1.f;
-    for (int j = 1; j <= n; ++j) {
-        v -= step;
-        out.push_back(v);
-    }
+    // Each wait from its own index: a running sum drifts and can end a hair below zero.
+    out.reserve(size_t(n));
+    for (int j = 1; j <= n; ++j) out.push_back(float(n - j) / float(n));
     return out;
 }
 

@@ -67,6 +67,9 @@ std::string describe() {
     o << "\n";
     o << "turntable tickets: " << gd.turntableTicket << "\n";
     o << "new player: " << (gd.isNewPlayer ? "yes" : "no") << ", starts today: " << gd.enterGameTimes << "\n";
+    o << "settings: music " << (gd.soundSwitches().getMusicCanPlay() ? "on" : "off") << ", sound "
+      << (gd.soundSwitches().getSoundCanPlay() ? "on" : "off") << ", language "
+      << engine::UserDefault::getInstance().getIntegerForKey("CurrGameLanguage", 0) << "\n";
 
     const int count = lm.getLevelCount();
     o << "levels: highest unlocked " << lm.currentLevel << " of " << count << ", stars " << lm.countTotalStarNum()

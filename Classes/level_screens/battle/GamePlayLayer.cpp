@@ -68,6 +68,10 @@ bool GamePlayLayer::init() {
         levelController = std::make_unique<LevelController>(std::move(pendingLevel_), this, this);
     else
         levelController = std::make_unique<LevelController>(LevelManager::getInstance()->playingLevel, this, this);
+    if (!levelController->isValid()) {
+        engine::logError("GamePlayLayer: the level cannot be read; no battle layer");
+        return false;
+    }
     initBattleuiForm();
     levelController->startLevel();
     levelController->setBoardTouchEnable(false);
@@ -418,6 +422,7 @@ std::vector<fw::UIBase*> GamePlayLayer::getTargetItemForms() {
         }
         if (fw::UIBase* pic = form->findChildByName("it_ls_b", "tb1")) {
             sprites[i]->setTag(123);
+            sprites[i]->setPosition(pic->getContentSize().width / 2.f, pic->getContentSize().height / 2.f);
             pic->addChild(sprites[i], 5);
         }
         if (auto* count = dynamic_cast<fw::UILabelBase*>(form->findChildByName("it_ls_b", "tb2")))
@@ -447,15 +452,6 @@ void GamePlayLayer::displayTargetByTopRight() {
     updateTargetInfo();
 }
 
-fw::UIBase* GamePlayLayer::getTargetItemImage(int i) {
-    fw::UIBase* holder = hudElement("tb6");
-    if (!holder) return nullptr;
-    auto* entry = dynamic_cast<fw::UIBase*>(holder->getChildByTag(i));
-    if (!entry) return nullptr;
-    fw::UIBase* pic = entry->findChildByName("it_ls_b", "tb1");
-    return pic ? dynamic_cast<fw::UIBase*>(pic->getChildByTag(123)) : nullptr;
-}
-
 Node* GamePlayLayer::getTargetItemImage(int i) const {
     fw::UIBase* holder = hudElement("tb6");
     if (!holder) return nullptr;
@@ -471,6 +467,7 @@ void GamePlayLayer::playComboAnimation(int combo) {
     auto* table = qel::RunDataManager::getInstance().getTable<qel::RDComboData>(qel::RunDataManager::COMBO);
     const qel::Combo* record = table ? table->getComboByType(kind) : nullptr;
     if (!record) return;
+    lastComboKind = kind;
     fw::AniPlayer* ani = fw::AniPlayer::create(record->animation);
     levelController->combo = 0;
     fw::SoundManager::getInstance().playSound(record->sound);
@@ -479,9 +476,11 @@ void GamePlayLayer::playComboAnimation(int combo) {
     const Vec2 centre = fw::GlobleConfig::getInstance().designCenter;
     ani->setPosition(centre.x, centre.y - 200.f);
     addChild(ani, 500);
-    lastComboKind = kind;
-    RefPtr<Node> held(ani);
-    ani->setPlayOverFunction([held](void*) { fw::Tools::pushFunctionToTavoThread([held] { held->removeFromParent(); }); });
+    // The player runs this while it lives: it holds no reference on itself (no cycle).
+    ani->setPlayOverFunction([ani](void*) {
+        RefPtr<Node> held(ani);
+        fw::Tools::pushFunctionToTavoThread([held] { held->removeFromParent(); });
+    });
 }
 
 void GamePlayLayer::changeEmoji(EmojiState state) { (void)state; }

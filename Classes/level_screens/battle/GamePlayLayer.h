@@ -90,7 +90,6 @@ public:
     void updateTargetInfo();
     std::vector<engine::Node*> createTargetsSprites();
     std::vector<fw::UIBase*> getTargetItemForms();
-    fw::UIBase* getTargetItemImage(int targetIndex);
     void displayTargetByTopRight();
     // The star callback: star n (1..3) reached, its mark on the HUD (may be null).
     void onStarReached(int star, fw::UIBase* mark);
@@ -150,6 +149,7 @@ public:
     void showMoreForm(LevelController& level) override;
     void showFailFormByShuffle(LevelController& level) override;
     void pieceCleared(BoxSprite& piece) override;
+    // The picture of target i on the HUD (the destination of collected pieces), or null.
     engine::Node* getTargetItemImage(int targetIndex) const override;
     bool isHintBlocked() const override;
 

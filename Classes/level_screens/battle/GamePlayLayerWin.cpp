@@ -87,11 +87,10 @@ void GamePlayLayer::showWin() {
                                              fire->setPositionX(win.width / 2.f);
                                              heldForm->addChild(fire, 1000);
                                          })}));
-        RefPtr<Node> held(ani);
         std::function<void()> over = guarded([this] { processAfterWin(); });
-        ani->setPlayOverFunction([over, held](void*) {
+        ani->setPlayOverFunction([over, ani](void*) {
             over();
-            removeLater(held.get());
+            removeLater(ani);
         });
         // A celebration that never reports its end still hands over.
         runAfter(kCelebrationFallback, [this] { processAfterWin(); });
@@ -194,12 +193,12 @@ void GamePlayLayer::convertForSuperTime(BoxSprite* piece, fw::UIBase* form, Vec2
         ani->setPosition(fresh->getPosition());
         board->addChild(ani, 100);
         RefPtr<BoxSprite> heldFresh(fresh);
-        RefPtr<Node> heldAni(ani);
-        ani->setPlayOverFunction([heldFresh, heldAni](void*) {
+        // The player runs this while it lives: it holds no reference on itself (no cycle).
+        ani->setPlayOverFunction([heldFresh, ani](void*) {
             heldFresh->setVisible(true);
             heldFresh->state = PIECE_CLAIMED;
-            heldAni->setVisible(false);
-            removeLater(heldAni.get());
+            ani->setVisible(false);
+            removeLater(ani);
         });
     });
     if (!form) {

@@ -67,9 +67,14 @@ struct TavoActionDataManager::Reader {
                    : true;
     }
     // A count read as int16: 0 or less is none; more records than the bytes left can hold is an error.
-    bool count(const char* what, uint64_t minBytes, int& out) {
+    // The file's own counts (types, control actions) are never negative in an editor file: there a
+    // negative count is noise and refuses the file.
+    bool count(const char* what, uint64_t minBytes, int& out, bool negativeRefused = false) {
         const int16_t n = in.ReadJInt16();
         if (!truncated()) return false;
+        if (n < 0 && negativeRefused)
+            return GD_FAIL_KEEP("action data", keep(), "%s count %d at byte %lu is negative", what, int(n),
+                                in.tell() - 2);
         out = n > 0 ? n : 0;
         if (static_cast<uint64_t>(out) * minBytes > in.remaining())
             return GD_FAIL_KEEP("action data", keep(),
@@ -150,7 +155,7 @@ struct TavoActionDataManager::Reader {
 
     bool file() {
         int types = 0;
-        if (!count("action type", kMinTypeBytes, types)) return false;
+        if (!count("action type", kMinTypeBytes, types, true)) return false;
         m.sourceActionTypes_.resize(static_cast<size_t>(types));
         for (SourceActionType& t : m.sourceActionTypes_) {
             t.name = in.ReadStringUTF8();
@@ -161,7 +166,7 @@ struct TavoActionDataManager::Reader {
             if (!truncated()) return false;
         }
         int controls = 0;
-        if (!count("control action", kMinControlBytes, controls)) return false;
+        if (!count("control action", kMinControlBytes, controls, true)) return false;
         m.controlActions_.resize(static_cast<size_t>(controls));
         for (ControlActionData& c : m.controlActions_) {
             if (in.ReadInt8() == 1) {

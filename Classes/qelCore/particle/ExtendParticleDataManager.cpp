@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "qelCore/particle/ParticleNodes.h"
@@ -44,7 +45,8 @@ bool ExtendParticleDataManager::initWithFile(const std::string& path) {
     engine::Bytes bytes;
     if (!engine::FileUtils::getInstance().getDataFromFile(path, bytes) || bytes.empty()) {
         registerDefaultHandlers();
-        return false;  // a missing file: every table stays empty
+        // Every table stays empty.
+        return GD_FAIL("LoadFile :%s Failed! (missing or empty); no particle effect is loaded", path.c_str());
     }
     return initWithData(bytes.data(), bytes.size(), path);
 }

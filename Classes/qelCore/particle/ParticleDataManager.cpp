@@ -1,5 +1,6 @@
 #include "qelCore/particle/ParticleDataManager.h"
 
+#include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/particle/ParticleSystem.h"
 #include "engine/render/Texture2D.h"
@@ -21,7 +22,8 @@ void ParticleDataManager::reset() {
 
 bool ParticleDataManager::initWithFile(const std::string& path) {
     engine::Bytes bytes;
-    if (!engine::FileUtils::getInstance().getDataFromFile(path, bytes) || bytes.empty()) return false;
+    if (!engine::FileUtils::getInstance().getDataFromFile(path, bytes) || bytes.empty())
+        return GD_FAIL("LoadFile :%s Failed! (missing or empty); no flyer is loaded", path.c_str());
     return initWithData(bytes.data(), bytes.size(), path);
 }
 

@@ -211,7 +211,14 @@ bool UILayoutData::loadLayout(const unsigned char* data, size_t size, const std:
                 continue;
             }
             auto parent = byName.find(node->parentName);
-            if (parent != byName.end() && parent->second != node) parent->second->children[elementName] = node;
+            if (parent == byName.end()) continue;  // an unknown parent: out of the tree
+            if (parent->second == node) {
+                // Its own child would make a cycle that a search below it never leaves.
+                engine::logError("%s: element \"%s\" of form \"%s\" is its own parent; it is left out of the tree",
+                                 name.c_str(), elementName.c_str(), f.name.c_str());
+                continue;
+            }
+            parent->second->children[elementName] = node;
         }
         roots_[f.name] = root;
     }

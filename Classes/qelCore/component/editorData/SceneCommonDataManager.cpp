@@ -55,7 +55,8 @@ bool SceneCommonDataManager::initWithFile(const std::string& path) {
     InputStream stream(path);
     if (stream.invalid()) {
         clear();
-        return false;  // a missing configuration reads nothing, without a message
+        // Every animation id then names no file.
+        return GD_FAIL("LoadFile :%s Failed! (missing or empty); no animation class is known", path.c_str());
     }
     return initWithData(stream.data(), stream.size(), path);
 }

@@ -524,6 +524,14 @@ int RichText::findSplitPositionForWord(engine::Label* label, const std::string& 
         int q = p - 1;
         while (q >= 0 && !isBoundary(chars[size_t(q)])) --q;
         if (q < 0) return startOfRow ? p : 0;
+        if (q == 0) {
+            // A split before the first character places nothing. On a row of its own the first word (up
+            // to the first space) stays whole on it; otherwise the text goes to the next row.
+            if (!startOfRow) return 0;
+            int end = 1;
+            while (end < length && !engine::utf8::isSpace(chars[size_t(end)])) ++end;
+            return end;
+        }
         const float w = label->measureSubstring(size_t(q)).width;
         if (w <= available) return q;
         p = q;

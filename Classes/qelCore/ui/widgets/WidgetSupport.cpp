@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
@@ -59,8 +60,14 @@ AniPlayer* playerOf(int uiAni, int action, int sequence, bool stoppedWhenSequenc
     if (uiAni < 0) return nullptr;
     const bool sequenceSet = sequence != -1;
     const AniPlayState state = (sequenceSet == stoppedWhenSequenceSet) ? ANI_PLAY_FINISHED : ANI_PLAY_LOOP;
-    return AniPlayer::create(ui().getAniFileNameByUIAniID(uiAni), action, sequenceSet ? sequence : 0, true, state,
-                             ANI_PLAY_FORWARD);
+    const std::string& name = ui().getAniFileNameByUIAniID(uiAni);
+    AniPlayer* p = AniPlayer::create(name, action, sequenceSet ? sequence : 0, true, state, ANI_PLAY_FORWARD);
+    // A missing file would leave the widget's picture out without a word (an empty or damaged one is
+    // reported by its reader).
+    if (!p && !name.empty() && BaseAniPlayer::getPlayerTypeByName(name) == BaseAniPlayer::kNoPlayer)
+        engine::logError("LoadFile :%s Failed! (missing); UI animation %d \"%s\" is not shown",
+                         GlobleConfig::getInstance().getAnimationDataPath(name).c_str(), uiAni, name.c_str());
+    return p;
 }
 
 engine::Texture2D* whiteTexture() {

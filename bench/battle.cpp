@@ -1,0 +1,197 @@
+// The battle layer on the demo content (editor data, UI forms, particles) with the null renderer at the
+// fixed 1/60 s step, under the level form "battleui_b":
+//  - the busiest frame of the settlement: a full board of specials left at the win, fired one by one
+//    0.15 s apart, until the won form opens (game CPU of one director tick), goal at most 0.5 ms;
+//  - a demo level played by a bot from the goal form to the won form "win_b", reported as times faster
+//    than real time, goal at least 100x.
+// The board is 9 x 9 whatever the level, so there is no size to scale.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <time.h>
+#include <unistd.h>
+
+#include "LevelSource.h"
+#include "LevelWriter.h"
+#include "board/play/Board.h"
+#include "board/play/InteractionController.h"
+#include "board/play/LevelController.h"
+#include "data/player/LevelManager.h"
+#include "data/rundata/RunDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/SpriteFrame.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "level/Level.h"
+#include "level_screens/battle/GamePlayLayer.h"
+#include "qelCore/base/InputStream.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/particle/ExtendParticleDataManager.h"
+#include "qelCore/sound/SoundManager.h"
+#include "qelCore/ui/UIManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 1.f / 60.f;
+
+void setUpOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    char tmpl[] = "/tmp/gd_bench_battle_XXXXXX";
+    const char* d = ::mkdtemp(tmpl);
+    const std::string dir = std::string(d ? d : "/tmp") + "/";
+    auto& fu = engine::FileUtils::getInstance();
+    fu.setWritablePath(dir);
+    fu.addSearchPath(GD_ASSETS_DIR);
+    engine::UserDefault::getInstance().setFilePath(dir + "UserDefault.txt");
+    engine::setLogLevel(engine::LogLevel::Error);
+    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+    fw::SceneCommonDataManager::getInstance().initWithFile(std::string(GD_ASSETS_DIR) + "/Scene/scene.config");
+    qel::RunDataManager::getInstance().initDatas();
+    fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
+    fw::SoundManager::getInstance().setSoundCanPlay(false);
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+std::unique_ptr<Level> readLevel(const std::string& source) {
+    tools::LevelSourceResult r = tools::parseLevelSource(source, "bench");
+    const std::vector<uint8_t> bytes = tools::levelBytes(r.level);
+    fw::InputStream in(bytes.data(), bytes.size());
+    auto lv = std::make_unique<Level>();
+    if (!lv->initWithLevelNumber(r.level.number, in)) return nullptr;
+    return lv;
+}
+
+// A full board of line pieces and bombs in every colour, no three of one kind in a line.
+std::string specialsLevel() {
+    std::ostringstream s;
+    s << "level 1\nmoves 1\nstars 100 200 300\nseed 5\ntarget red 99\n"
+         "weight 1 20\nweight 2 20\nweight 3 20\nweight 4 20\nweight 5 20\nboard 0\n";
+    const int kinds[3] = {50, 60, 70};
+    for (int r = 0; r < 9; ++r) {
+        for (int c = 0; c < 9; ++c) s << (c ? " " : "") << kinds[(r + c) % 3] + (r * 2 + c) % 6;
+        s << "\n";
+    }
+    return s.str();
+}
+
+struct Battle {
+    engine::Scene* scene = nullptr;
+    GamePlayLayer* layer = nullptr;
+
+    explicit Battle(std::unique_ptr<Level> level) {
+        setUpOnce();
+        engine::Director::getInstance().reset();
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
+        scene = engine::Scene::create();
+        engine::Director::getInstance().runWithScene(scene);
+        fw::UIManager& ui = fw::UIManager::getInstance();
+        ui.resetForTests();
+        ui.initUIDataWithFile("UI/uiform.bin");
+        ui.initUIControlDataWithFile("UI/uicontrol.bin");
+        fw::registerUIDefaultCreater();
+        ui.initUISystem(scene);
+        ui.runWithFormByName("battleui_b", 0);
+        tick();
+        layer = level ? GamePlayLayer::createWithLevel(std::move(level)) : GamePlayLayer::create();
+        if (!layer) return;
+        fw::UIBase* form = ui.getFormContainerByName("battleui_b", 0);
+        fw::UIBase* holder = form ? form->findChildByName("battleui_b", "tb1") : nullptr;
+        (holder ? static_cast<engine::Node*>(holder) : scene)->addChild(layer, -1);
+        layer->levelController->setRunSeed(77);
+        while (!layer->levelController->isUpdateRunning()) tick();
+        ui.removePopUpFormByName("goal");
+        tick();
+    }
+    ~Battle() {
+        engine::Director::getInstance().reset();
+        fw::UIManager::getInstance().resetForTests();
+    }
+    static void tick() { engine::Director::getInstance().tick(kDt); }
+    static bool won() { return fw::UIManager::getInstance().isPopUpFormExit("win_b"); }
+    LevelController& lc() { return *layer->levelController; }
+    bool ready() {
+        Board* b = lc().currentBoard();
+        return b && lc().isSettled && !lc().isWaiting && b->getBoardState() == 0 && !b->isTriggering() &&
+               b->removingPieces.empty() && lc().result() == LevelController::Result::Playing;
+    }
+    bool move() {
+        BoxSprite *p = nullptr, *q = nullptr;
+        if (!lc().currentBoard()->findHintPair(p, q)) return false;
+        lc().interactionController->onInteractionComplete(Interaction{p, q});
+        return true;
+    }
+};
+
+void BM_SettlementBusiestFrame(benchmark::State& state) {
+    double busiest = 0, total = 0;
+    long frames = 0;
+    bool reached = true;
+    for (auto _ : state) {
+        Battle b(readLevel(specialsLevel()));
+        if (!b.layer) {
+            state.SkipWithError("no battle layer");
+            return;
+        }
+        b.lc().movesLeft = 0;
+        b.layer->showWin();
+        long n = 0;
+        while (!Battle::won() && n < 60L * 60) {
+            const double t0 = threadCpuMs();
+            Battle::tick();
+            const double ms = threadCpuMs() - t0;
+            busiest = std::max(busiest, ms);
+            total += ms;
+            ++frames;
+            ++n;
+        }
+        reached = reached && Battle::won();
+    }
+    if (!reached) state.SkipWithError("the won form did not open");
+    state.counters["busiest_frame_ms"] = busiest;
+    state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+}
+BENCHMARK(BM_SettlementBusiestFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_BotPlaysToTheWonForm(benchmark::State& state) {
+    const int number = int(state.range(0));
+    double gameSeconds = 0, wallSeconds = 0;
+    bool reached = true;
+    for (auto _ : state) {
+        LevelManager::getInstance()->playingLevel = number;
+        Battle b(nullptr);
+        if (!b.layer) {
+            state.SkipWithError("no battle layer");
+            return;
+        }
+        const auto t0 = Clock::now();
+        long frames = 0;
+        while (!Battle::won() && frames < 60L * 60 * 20) {
+            if (b.ready()) b.move();
+            Battle::tick();
+            ++frames;
+        }
+        wallSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        gameSeconds += double(frames) * kDt;
+        reached = reached && Battle::won();
+    }
+    if (!reached) state.SkipWithError("the bot did not reach the won form");
+    state.counters["times_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    state.counters["game_seconds"] = gameSeconds / double(state.iterations());
+}
+BENCHMARK(BM_BotPlaysToTheWonForm)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
