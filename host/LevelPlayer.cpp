@@ -252,10 +252,22 @@ public:
             }
             touchCell(int(v[0]), int(v[1]), v.size() == 4 ? int(v[2]) : -1, v.size() == 4 ? int(v[3]) : -1);
         } else if (c.verb == "use-booster") {
+            const GamePropsType kind = level_->currentPropType;
+            if (kind == GAME_PROPS_NONE) {
+                ctx.print("use-booster: no booster is aimed");
+                return;
+            }
             useAimed();
+            ctx.print(std::string("booster ") + boosterName(kind) + " used, " +
+                      std::to_string(GameData::getInstance()->getProp(kind)) + " left");
         } else if (c.verb == "cancel-booster") {
             closeAim();
         }
+    }
+
+    static const char* boosterName(GamePropsType kind) {
+        static const char* names[] = {"hammer", "cross", "colour", "", "refresh", "exchange"};
+        return kind >= 0 && kind <= 5 ? names[kind] : "";
     }
 
     static int boosterByName(const std::string& n) {

@@ -71,13 +71,25 @@ TEST_F(HostPlayer, TwoColourBombsSwappedClearTheBoard) {
     EXPECT_NE(r.out.find("after 1 moves"), std::string::npos) << r.out;
 }
 
+TEST_F(HostPlayer, TheBoosterScriptUsesEachBoosterOnce) {
+    const HostRun r = run("--play-level 1 --frames 1300 --script " + std::string(GD_SOURCE_DIR) + "/host/scripts/boosters.txt");
+    ASSERT_EQ(r.code, 0) << r.out;
+    // The host's player starts with three of each booster.
+    for (const char* line : {"booster hammer used, 2 left", "booster cross used, 2 left", "booster colour used, 2 left",
+                             "booster refresh used, 2 left"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // The exchange is used by its drag (no use button); its piece changed places, the move was not spent.
+    EXPECT_NE(r.out.find("level 1: playing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("moves left after 0 moves"), std::string::npos) << r.out;
+}
+
 TEST_F(HostPlayer, RefusesWhatItCannotPlay) {
     struct Case {
         std::string args, error;
     };
     const Case cases[] = {
         {"--play-level 0 --frames 3", "level 0: not a level number\n"},
-        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..23)\n"},
+        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..28)\n"},
         {"--play-level 2 --play-seed -1 --frames 3", "seed -1: not a seed (0..4294967295)\n"},
     };
     for (const Case& c : cases) {

@@ -99,11 +99,11 @@ TEST_F(HostViewer, ContentThatCannotBeReadGivesAnErrorLineAndAFailingExit) {
         std::string error;
     };
     const Case cases[] = {
-        {"--show-level 99 --frames 3", "level 99: cannot be read (the levels are 1..23)\n"},
+        {"--show-level 99 --frames 3", "level 99: cannot be read (the levels are 1..28)\n"},
         {"--show-level 0 --frames 3", "level 0: not a level number\n"},
         {"--show-level seven --frames 3", "level seven: not a level number\n"},
-        {"--assets " + cut + " --show-level 7 --frames 3", "level 7: cannot be read (the levels are 1..23)\n"},
-        {"--assets " + cut + " --show-level 8 --frames 3", "level 8: cannot be read (the levels are 1..23)\n"},
+        {"--assets " + cut + " --show-level 7 --frames 3", "level 7: cannot be read (the levels are 1..28)\n"},
+        {"--assets " + cut + " --show-level 8 --frames 3", "level 8: cannot be read (the levels are 1..28)\n"},
         {"--assets " + tmp.path() + "empty --show-level 7 --frames 3",
          "level 7: cannot be read: the game data \"gamedata.bin\" is missing or damaged\n"},
         {"--show-map 6 --frames 3", "map: --show-map wants a map number 1..5, not \"6\"\n"},
