@@ -69,6 +69,10 @@ public:
         guide->itemTeachFlag = false;
         guide->itemTeachBooster = GAME_PROPS_NONE;
     }
+    bool isItemTeach(GamePropsType kind) override {
+        const GuideManager* guide = GuideManager::getInstance();
+        return guide->itemTeachFlag && guide->itemTeachBooster == kind;
+    }
 };
 
 void installBattle() {
