@@ -258,8 +258,7 @@ public:
                 return;
             }
             useAimed();
-            ctx.print(std::string("booster ") + boosterName(kind) + " used, " +
-                      std::to_string(GameData::getInstance()->getProp(kind)) + " left");
+            ctx.print(std::string("booster ") + boosterName(kind) + " used");
         } else if (c.verb == "cancel-booster") {
             closeAim();
         }
@@ -286,6 +285,7 @@ public:
         if (!b || !ic || level_->isHaveCandyRunning() || level_->result() != LevelController::Result::Playing) return;
         GameData* data = GameData::getInstance();
         if (data->getProp(kind) < 1) data->setProp(kind, 3);  // the host's player always has some
+        boostersAimed_ = true;
         level_->currentPropType = kind;
         ic->setInteraction(kind);
         std::vector<BoxSprite*> fit;
@@ -381,6 +381,14 @@ public:
     // A run that stops before the level ends prints where it stands.
     void tearDown(HostContext& ctx) override {
         if (level_ && level_->isValid() && !reported_) report(ctx);
+        if (level_ && boostersAimed_) {
+            GameData* data = GameData::getInstance();
+            ctx.print("boosters left: hammer " + std::to_string(data->getProp(GAME_PROPS_HAMMER)) + ", cross " +
+                      std::to_string(data->getProp(GAME_PROPS_CROSS)) + ", colour " +
+                      std::to_string(data->getProp(GAME_PROPS_COLOR)) + ", refresh " +
+                      std::to_string(data->getProp(GAME_PROPS_REFRESH)) + ", exchange " +
+                      std::to_string(data->getProp(GAME_PROPS_EXCHANGE)));
+        }
         level_.reset();
     }
 
@@ -396,6 +404,7 @@ private:
     uint32_t seed_ = 0;
     bool seedGiven_ = false;
     bool reported_ = false;
+    bool boostersAimed_ = false;
     HostHud hud_;
     std::unique_ptr<LevelController> level_;
 };

@@ -74,12 +74,12 @@ TEST_F(HostPlayer, TwoColourBombsSwappedClearTheBoard) {
 TEST_F(HostPlayer, TheBoosterScriptUsesEachBoosterOnce) {
     const HostRun r = run("--play-level 1 --frames 1300 --script " + std::string(GD_SOURCE_DIR) + "/host/scripts/boosters.txt");
     ASSERT_EQ(r.code, 0) << r.out;
-    // The host's player starts with three of each booster.
-    for (const char* line : {"booster hammer used, 2 left", "booster cross used, 2 left", "booster colour used, 2 left",
-                             "booster refresh used, 2 left"})
+    for (const char* line : {"booster hammer used", "booster cross used", "booster colour used", "booster refresh used"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-    // The exchange is used by its drag (no use button); its piece changed places, the move was not spent.
-    EXPECT_NE(r.out.find("level 1: playing"), std::string::npos) << r.out;
+    // The host's player starts with three of each booster and each was paid once (the exchange by its
+    // drag, which spends no move).
+    EXPECT_NE(r.out.find("boosters left: hammer 2, cross 2, colour 2, refresh 2, exchange 2"), std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("moves left after 0 moves"), std::string::npos) << r.out;
 }
 
