@@ -1,7 +1,9 @@
 // The battle layer on the demo content (editor data, UI forms, particles) with the null renderer at the
 // fixed 1/60 s step, under the level form "battleui_b":
 //  - the busiest frame of the settlement: a full board of specials left at the win, fired one by one
-//    0.15 s apart, until the won form opens (game CPU of one director tick), goal at most 0.5 ms;
+//    0.15 s apart, until the won form opens (game CPU of one director tick), goal at most 0.5 ms; the
+//    busiest frames of the clear celebration before it and of the won form after it are reported apart
+//    (the first show of their clip, skeleton and form);
 //  - a demo level played by a bot from the goal form to the won form "win_b", reported as times faster
 //    than real time, goal at least 100x.
 // The board is 9 x 9 whatever the level, so there is no size to scale.
@@ -9,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <time.h>
@@ -32,6 +36,7 @@
 #include "qelCore/base/InputStream.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/ui/UIManager.h"
@@ -56,6 +61,7 @@ void setUpOnce() {
     fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
     fw::SceneCommonDataManager::getInstance().initWithFile(std::string(GD_ASSETS_DIR) + "/Scene/scene.config");
     qel::RunDataManager::getInstance().initDatas();
+    fw::GlobleConfig::getInstance().usePackedImages = true;
     fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
     fw::SoundManager::getInstance().setSoundCanPlay(false);
 }
@@ -137,7 +143,7 @@ struct Battle {
 };
 
 void BM_SettlementBusiestFrame(benchmark::State& state) {
-    double busiest = 0, total = 0;
+    double busiest = 0, total = 0, before = 0, after = 0;
     long frames = 0;
     bool reached = true;
     for (auto _ : state) {
@@ -150,19 +156,30 @@ void BM_SettlementBusiestFrame(benchmark::State& state) {
         b.layer->showWin();
         long n = 0;
         while (!Battle::won() && n < 60L * 60) {
+            // The settlement starts when the clear celebration has played; the frames before it (the
+            // celebration's first show) are reported apart.
+            const bool settling = b.lc().isSuperTime && !b.lc().isSuperTimeOver;
+            const bool over = b.lc().isSuperTimeOver;
             const double t0 = threadCpuMs();
             Battle::tick();
             const double ms = threadCpuMs() - t0;
+            ++n;
+            if (!settling) {
+                (over ? after : before) = std::max(over ? after : before, ms);
+                continue;
+            }
+            if (ms > busiest && std::getenv("GD_BENCH_TRACE")) std::fprintf(stderr, "frame %ld: %.3f ms\n", n, ms);
             busiest = std::max(busiest, ms);
             total += ms;
             ++frames;
-            ++n;
         }
         reached = reached && Battle::won();
     }
     if (!reached) state.SkipWithError("the won form did not open");
     state.counters["busiest_frame_ms"] = busiest;
     state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+    state.counters["celebration_busiest_ms"] = before;
+    state.counters["won_form_busiest_ms"] = after;
 }
 BENCHMARK(BM_SettlementBusiestFrame)->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -83,6 +83,29 @@ TEST_F(HostViewer, ShowsLevelsAndMapsAndPrintsWhatItLoaded) {
     }
 }
 
+// --show-level plays the level in the level scene from its goal form to its result form and ends two
+// seconds after it: won (level 24, one move, specials left at the win) and out of moves (level 25).
+TEST_F(HostViewer, ShowLevelPlaysFromTheGoalFormToTheResultForm) {
+    struct Case {
+        std::string args;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"--show-level 24 --frames 3000",
+         {"level 24: goal form open\n", "scene: GameScene\n", "level 24: result form \"win_b\" after ", "level 24: won, score "}},
+        {"--show-level 25 --frames 3000",
+         {"level 25: goal form open\n", "level 25: result form \"more_5\" after ", "level 25: lost, score "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const HostRun r = run(c.args);
+        EXPECT_EQ(r.code, 0) << r.out;
+        for (const std::string& l : c.lines) EXPECT_NE(r.out.find(l), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("ran 3000 frames"), std::string::npos) << "ends after its result form: " << r.out;
+        EXPECT_EQ(r.out.find("[E] GamePlayLayer"), std::string::npos) << r.out;
+    }
+}
+
 TEST_F(HostViewer, ContentThatCannotBeReadGivesAnErrorLineAndAFailingExit) {
     // Assets with the game data but a cut-off level file, and assets without any game data.
     const std::string cut = tmp.path() + "cut";
@@ -99,11 +122,11 @@ TEST_F(HostViewer, ContentThatCannotBeReadGivesAnErrorLineAndAFailingExit) {
         std::string error;
     };
     const Case cases[] = {
-        {"--show-level 99 --frames 3", "level 99: cannot be read (the levels are 1..28)\n"},
+        {"--show-level 99 --frames 3", "level 99: cannot be read (the levels are 1..30)\n"},
         {"--show-level 0 --frames 3", "level 0: not a level number\n"},
         {"--show-level seven --frames 3", "level seven: not a level number\n"},
-        {"--assets " + cut + " --show-level 7 --frames 3", "level 7: cannot be read (the levels are 1..28)\n"},
-        {"--assets " + cut + " --show-level 8 --frames 3", "level 8: cannot be read (the levels are 1..28)\n"},
+        {"--assets " + cut + " --show-level 7 --frames 3", "level 7: cannot be read (the levels are 1..30)\n"},
+        {"--assets " + cut + " --show-level 8 --frames 3", "level 8: cannot be read (the levels are 1..30)\n"},
         {"--assets " + tmp.path() + "empty --show-level 7 --frames 3",
          "level 7: cannot be read: the game data \"gamedata.bin\" is missing or damaged\n"},
         {"--show-map 6 --frames 3", "map: --show-map wants a map number 1..5, not \"6\"\n"},

@@ -16,6 +16,7 @@
 #include "engine/platform/UserDefault.h"
 #include "level_screens/battle/BattleServices.h"
 #include "level_screens/battle/ProgressManager.h"
+#include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
@@ -336,11 +337,18 @@ void GamePlayLayer::onStarReached(int star, fw::UIBase* mark) {
         Vec2(float(lastClearedCol) * 76.f + 38.f, float(lastClearedRow) * 76.f + 38.f)));
     scene->addChild(fx, 4001);
     RefPtr<fw::UIBase> heldMark(mark);
-    fx->runAction(Sequence::create({DelayTime::create(0.7f), MoveTo::create(0.7f, worldOrigin(mark)),
-                                    CallFunc::create([heldMark] {
-                                        fw::SoundManager::getInstance().playSound("sounds/battle_star_get.mp3");
-                                        heldMark->setVisible(true);
-                                    })}));
+    auto shown = std::make_shared<bool>(false);
+    std::function<void()> arrive = [heldMark, shown] {
+        if (*shown) return;
+        *shown = true;
+        fw::SoundManager::getInstance().playSound("sounds/battle_star_get.mp3");
+        heldMark->setVisible(true);
+    };
+    fx->runAction(Sequence::create(
+        {DelayTime::create(0.7f), MoveTo::create(0.7f, worldOrigin(mark)), CallFunc::create(arrive)}));
+    // The star's effect may end, and leave the scene with its flight, before it arrives: the mark is shown
+    // all the same.
+    runAfter(1.45f, arrive);
 }
 
 // ---- HUD refreshers ----
@@ -509,3 +517,14 @@ void GamePlayLayer::changeSkipSettleBtnState(LevelController&, bool on) { change
 void GamePlayLayer::showWinLayer(LevelController&) { showWinLayer(); }
 void GamePlayLayer::showMoreForm(LevelController&) { showMoreForm(); }
 void GamePlayLayer::showFailFormByShuffle(LevelController&) { showFailFormByShuffle(); }
+// Five moves left: the worried face, the warning mark and the pulse of the moves (editor action 480),
+// which updateMoveCountUI ends.
+void GamePlayLayer::lowMovesWarning(LevelController&) {
+    changeEmoji(EMOJI_WORRIED);
+    if (fw::UIBase* mark = hudElement("or37")) mark->setVisible(true);
+    fw::UIBase* moves = hudElement("tb7");
+    if (!moves) return;
+    if (Action* pulse = fw::TavoActionDataManager::getInstance().getGameActionBy(480)) moves->runAction(pulse->clone());
+}
+// The last move is spent: the booster buttons take no clicks until the out-of-moves offer is up.
+void GamePlayLayer::movesExhausted(LevelController&) { qel::UIFormPropButtonGroup::_isPopupForm = true; }

@@ -149,6 +149,8 @@ public:
     void showMoreForm(LevelController& level) override;
     void showFailFormByShuffle(LevelController& level) override;
     void pieceCleared(BoxSprite& piece) override;
+    void movesExhausted(LevelController& level) override;
+    void lowMovesWarning(LevelController& level) override;
     // The picture of target i on the HUD (the destination of collected pieces), or null.
     engine::Node* getTargetItemImage(int targetIndex) const override;
     bool isHintBlocked() const override;

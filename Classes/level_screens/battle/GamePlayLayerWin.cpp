@@ -300,10 +300,7 @@ void GamePlayLayer::changeSkipSettleBtnState(bool on) {
     if (!form) return;
     if (fw::UIBase* frame = hudElement("or36")) frame->setVisible(on);
     if (on) fw::UIManager::getInstance().callUIRefreshFunctionsWithName("HidePropBtnForSkipSettle", false);
-    if (fw::UIBase* skip = hudElement("bt12")) {
-        skip->setEnableUserTouch(on);
-        if (on) skip->setVisible(true);
-    }
+    if (fw::UIBase* skip = hudElement("bt12")) skip->setEnableUserTouch(on);
     if (fw::UIBase* other = hudElement("or14")) other->setVisible(false);
 }
 
