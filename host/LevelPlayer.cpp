@@ -282,7 +282,10 @@ public:
     void aim(GamePropsType kind) {
         Board* b = level_->currentBoard();
         InteractionController* ic = level_->interactionController.get();
-        if (!b || !ic || level_->isHaveCandyRunning() || level_->result() != LevelController::Result::Playing) return;
+        if (!b || !ic || level_->isHaveCandyRunning() || level_->result() != LevelController::Result::Playing) {
+            hud_.say(*level_, "wait for the board to rest");
+            return;
+        }
         GameData* data = GameData::getInstance();
         if (data->getProp(kind) < 1) data->setProp(kind, 3);  // the host's player always has some
         boostersAimed_ = true;

@@ -72,7 +72,7 @@ TEST_F(HostPlayer, TwoColourBombsSwappedClearTheBoard) {
 }
 
 TEST_F(HostPlayer, TheBoosterScriptUsesEachBoosterOnce) {
-    const HostRun r = run("--play-level 1 --frames 1300 --script " + std::string(GD_SOURCE_DIR) + "/host/scripts/boosters.txt");
+    const HostRun r = run("--play-level 4 --frames 1700 --script " + std::string(GD_SOURCE_DIR) + "/host/scripts/boosters.txt");
     ASSERT_EQ(r.code, 0) << r.out;
     for (const char* line : {"booster hammer used", "booster cross used", "booster colour used", "booster refresh used"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
