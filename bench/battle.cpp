@@ -20,6 +20,7 @@
 
 #include "LevelSource.h"
 #include "LevelWriter.h"
+#include "LevelBenchSupport.h"
 #include "board/play/Board.h"
 #include "board/play/InteractionController.h"
 #include "board/play/LevelController.h"
@@ -47,30 +48,16 @@ using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.f / 60.f;
 
 void setUpOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    char tmpl[] = "/tmp/gd_bench_battle_XXXXXX";
-    const char* d = ::mkdtemp(tmpl);
-    const std::string dir = std::string(d ? d : "/tmp") + "/";
-    auto& fu = engine::FileUtils::getInstance();
-    fu.setWritablePath(dir);
-    fu.addSearchPath(GD_ASSETS_DIR);
-    engine::UserDefault::getInstance().setFilePath(dir + "UserDefault.txt");
-    engine::setLogLevel(engine::LogLevel::Error);
-    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+    gdbench::setUpDemoLevels("battle");
+    static bool more = false;
+    if (more) return;
+    more = true;
     fw::SceneCommonDataManager::getInstance().initWithFile(std::string(GD_ASSETS_DIR) + "/Scene/scene.config");
-    qel::RunDataManager::getInstance().initDatas();
     fw::GlobleConfig::getInstance().usePackedImages = true;
     fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
-    fw::SoundManager::getInstance().setSoundCanPlay(false);
 }
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using gdbench::threadCpuMs;
 
 std::unique_ptr<Level> readLevel(const std::string& source) {
     tools::LevelSourceResult r = tools::parseLevelSource(source, "bench");

@@ -18,6 +18,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "LevelBenchSupport.h"
 #include "board/play/Board.h"
 #include "board/play/InteractionController.h"
 #include "level/Level.h"
@@ -43,27 +44,10 @@ using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.f / 60.f;
 
 void setUpOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    char tmpl[] = "/tmp/gd_bench_board_XXXXXX";
-    const char* d = ::mkdtemp(tmpl);
-    const std::string dir = std::string(d ? d : "/tmp") + "/";
-    auto& fu = engine::FileUtils::getInstance();
-    fu.setWritablePath(dir);
-    fu.addSearchPath(GD_ASSETS_DIR);
-    engine::UserDefault::getInstance().setFilePath(dir + "UserDefault.txt");
-    engine::setLogLevel(engine::LogLevel::Error);
-    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
-    qel::RunDataManager::getInstance().initDatas();
-    fw::SoundManager::getInstance().setSoundCanPlay(false);
+    gdbench::setUpDemoLevels("board");
 }
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using gdbench::threadCpuMs;
 
 struct Run {
     std::unique_ptr<LevelController> level;
