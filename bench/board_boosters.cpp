@@ -9,59 +9,39 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <time.h>
-#include <unistd.h>
 
+#include "LevelBenchSupport.h"
 #include "LevelSource.h"
 #include "LevelWriter.h"
 #include "board/play/Board.h"
 #include "board/play/InteractionController.h"
 #include "board/play/LevelController.h"
 #include "data/player/GameData.h"
-#include "data/rundata/RunDataManager.h"
-#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/nodes/SpriteFrame.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
 #include "level/Level.h"
 #include "qelCore/base/InputStream.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
-#include "qelCore/sound/SoundManager.h"
 
 namespace {
 
 constexpr float kDt = 1.f / 60.f;
 
+// The demo content, and what the boosters draw: the clip animations and the particle groups.
 void setUpOnce() {
+    gdbench::setUpDemoLevels("boosters");
     static bool done = false;
     if (done) return;
     done = true;
-    char tmpl[] = "/tmp/gd_bench_boosters_XXXXXX";
-    const char* d = ::mkdtemp(tmpl);
-    const std::string dir = std::string(d ? d : "/tmp") + "/";
-    auto& fu = engine::FileUtils::getInstance();
-    fu.setWritablePath(dir);
-    fu.addSearchPath(GD_ASSETS_DIR);
-    engine::UserDefault::getInstance().setFilePath(dir + "UserDefault.txt");
-    engine::setLogLevel(engine::LogLevel::Error);
     fw::GlobleConfig::getInstance().usePackedImages = true;
-    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
     fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
     fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
-    qel::RunDataManager::getInstance().initDatas();
-    fw::SoundManager::getInstance().setSoundCanPlay(false);
 }
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using gdbench::threadCpuMs;
 
 // A one-board level of 81 pieces: `oneColour` all red, else three colours without a line.
 std::unique_ptr<Level> fullBoard(bool oneColour) {
