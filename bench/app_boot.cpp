@@ -1,10 +1,14 @@
 // The game's boot on the demo content: GameApplication's launch, then frames until the title scene
-// runs. Reports the CPU time of the slowest frame and of the launch-to-title run (goal: no preload frame
-// over 4 ms, so the cover never stutters).
+// runs. Reports the main-thread CPU time of the slowest frame, the longest wall-time block of a frame
+// (what a frame waited for: the disk, a lock) and the launch-to-title run. Goals: no preload frame over
+// 4 ms of main-thread CPU and none blocked over 4 ms, so the cover never stutters ("goal_ratio_cpu" and
+// "goal_ratio_block" of the cold run, below 1 meets them).
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -33,8 +37,8 @@ void BM_BootToTitle(benchmark::State& state) {
     fu.setWritablePath(dir);
     engine::UserDefault::getInstance().setFilePath(dir + "UserDefault.txt");
     // The first run reads every file cold (decodes its pictures); later runs find caches warm.
-    double slowest[2] = {0, 0}, total[2] = {0, 0};
-    int slowestStep[2] = {-1, -1}, runs = 0;
+    double slowest[2] = {0, 0}, total[2] = {0, 0}, longestBlock[2] = {0, 0};
+    int slowestStep[2] = {-1, -1}, blockStep[2] = {-1, -1}, runs = 0;
     for (auto _ : state) {
         const int k = runs == 0 ? 0 : 1;
         engine::Director& d = engine::Director::getInstance();
@@ -46,8 +50,20 @@ void BM_BootToTitle(benchmark::State& state) {
             auto* preload = dynamic_cast<qel::PreloadScene*>(d.getRunningScene());
             const int step = preload ? preload->getStepFrame() : -1;
             const double t0 = cpuMs();
+            const auto w0 = std::chrono::steady_clock::now();
             d.tick(1.f / 60);
             const double dt = cpuMs() - t0;
+            const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count();
+            // The time the frame spent not running: waiting (on a shared machine also descheduled).
+            const double block = wall > dt ? wall - dt : 0.0;
+            if (preload && block > 4.0)
+                state.counters[std::string(k == 0 ? "cold" : "warm") + "_block_step_" + std::to_string(step) + "_ms"] =
+                    std::max(block, state.counters[std::string(k == 0 ? "cold" : "warm") + "_block_step_" +
+                                                   std::to_string(step) + "_ms"].value);
+            if (preload && block > longestBlock[k]) {
+                longestBlock[k] = block;
+                blockStep[k] = step;
+            }
             // Every cold frame over the 4 ms goal is named.
             if (preload && k == 0 && dt > 4.0)
                 state.counters["cold_step_" + std::to_string(step) + "_ms"] = dt;
@@ -62,6 +78,11 @@ void BM_BootToTitle(benchmark::State& state) {
         d.reset();
     }
     state.counters["cold_slowest_frame_ms"] = slowest[0];
+    state.counters["cold_longest_block_ms"] = longestBlock[0];
+    state.counters["cold_longest_block_step"] = blockStep[0];
+    state.counters["goal_ratio_cpu"] = slowest[0] / 4.0;
+    state.counters["goal_ratio_block"] = longestBlock[0] / 4.0;
+    state.counters["warm_longest_block_ms"] = longestBlock[1];
     state.counters["cold_slowest_step"] = slowestStep[0];
     state.counters["cold_launch_to_title_ms"] = total[0];
     state.counters["warm_slowest_frame_ms"] = slowest[1];

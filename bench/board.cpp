@@ -131,8 +131,10 @@ void BM_BotPlaysDemoLevel(benchmark::State& state) {
     state.counters["times_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     state.counters["game_seconds"] = gameSeconds / double(state.iterations());
 }
+// The first run is the fresh process's (every picture and effect met for the first time): its worst
+// frame is reported apart, with "goal_ratio" over the 0.5 ms goal.
 void BM_ColourBombPairWorstFrame(benchmark::State& state) {
-    double worst = 0, total = 0, score = 0;
+    double worst = 0, total = 0, score = 0, firstWorst = -1;
     long frames = 0;
     for (auto _ : state) {
         Run run(23);  // two colour bombs side by side on row 4
@@ -147,7 +149,10 @@ void BM_ColourBombPairWorstFrame(benchmark::State& state) {
         // The swap, the 2.8 s build-up, the clear of the board and the refill after it.
         for (int i = 0; i < 60 * 8; ++i) Run::timedTick(worst, total, frames);
         score = run.level->score;
+        if (firstWorst < 0) firstWorst = worst;
     }
+    state.counters["first_run_worst_frame_ms"] = firstWorst;
+    state.counters["goal_ratio"] = firstWorst / 0.5;
     state.counters["worst_frame_ms"] = worst;
     state.counters["score"] = score;  // the board was cleared: thousands of points
     state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;

@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -69,6 +71,47 @@ void BM_InputStreamReadJInt32Block_10MB(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kReadBytes));
 }
 BENCHMARK(BM_InputStreamReadJInt32Block_10MB)->Unit(benchmark::kMillisecond);
+
+// The value reads against the byte-swap loop in the same run, at 1k, 10k and 100k values (the buffer is
+// read again and again, alternating the two, for about 4 MB of each per iteration). "speed_vs_swap" is
+// the stream's speed over the loop's (goal at least 0.9x); "goal_ratio" is 0.9 over it (below 1 meets it).
+void BM_InputStreamVsByteSwap(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    tools::OutputStream os;
+    for (size_t i = 0; i < n; ++i) os.WriteJInt32(static_cast<int32_t>(i * 2654435761u));
+    const std::vector<uint8_t> bytes = os.bytes();
+    const size_t rounds = std::max<size_t>(1, (size_t(1) << 20) / n);
+    double streamSeconds = 0, swapSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        int32_t sum = 0;
+        for (size_t r = 0; r < rounds; ++r) {
+            fw::InputStream in(bytes.data(), bytes.size());
+            for (size_t i = 0; i < n; ++i) sum += in.ReadJInt32();
+        }
+        benchmark::DoNotOptimize(sum);
+        auto t1 = Clock::now();
+        int32_t sum2 = 0;
+        for (size_t r = 0; r < rounds; ++r) {
+            const uint8_t* p = bytes.data();
+            benchmark::ClobberMemory();  // each round reads the buffer again
+            for (size_t i = 0; i < n; ++i) {
+                uint32_t v;
+                std::memcpy(&v, p + 4 * i, 4);
+                sum2 += static_cast<int32_t>(__builtin_bswap32(v));
+            }
+        }
+        benchmark::DoNotOptimize(sum2);
+        auto t2 = Clock::now();
+        streamSeconds += std::chrono::duration<double>(t1 - t0).count();
+        swapSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double speed = streamSeconds > 0 ? swapSeconds / streamSeconds : 0;
+    state.counters["speed_vs_swap"] = speed;
+    state.counters["goal_ratio"] = speed > 0 ? 0.9 / speed : 0;
+}
+BENCHMARK(BM_InputStreamVsByteSwap)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_Memcpy_10MB(benchmark::State& state) {
     const auto& bytes = bigEndianInts();

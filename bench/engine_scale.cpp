@@ -5,7 +5,12 @@
 //   TouchDown  - a touch going down: every listener asked (a widget's hit test); one listener claims it.
 //   TouchUp    - the ends of 16 such touches: only their claimer is told (per item: per touch and node).
 //   Teardown   - Director::reset on the whole scene (exit, cleanup, release of every node, action and listener).
+// Goals ("goal_ratio" of this thread's CPU time, below 1 meets it): a tick of 100k nodes costs at most 1.5x per node what one of 10k
+// does (the 100k run divides by the 10k run of the same process); a teardown of 100k nodes takes under
+// 100 ms, scaled to n (a flat per-node cost).
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 
@@ -15,6 +20,13 @@
 namespace {
 using namespace engine;
 using Clock = std::chrono::steady_clock;
+
+// This thread's CPU time: the machine may be shared, and a wall clock counts the other processes too.
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
 
 void useNullRenderer(Director& d) {
     auto r = std::make_unique<NullRenderer>();
@@ -58,8 +70,14 @@ void BM_Tick(benchmark::State& state) {
     int seen = 0;
     buildScene(n, -1, &seen);
     auto& d = Director::getInstance();
+    const double t0 = threadCpuSeconds();
     for (auto _ : state) d.tick(1.f / 60);
+    const double perNode = (threadCpuSeconds() - t0) / double(state.iterations()) / n;
     state.SetItemsProcessed(state.iterations() * n);
+    state.counters["ns_per_node"] = perNode * 1e9;
+    static double perNodeAt10k = 0;
+    if (n == 10000) perNodeAt10k = perNode;
+    if (n == 100000 && perNodeAt10k > 0) state.counters["goal_ratio"] = perNode / (1.5 * perNodeAt10k);
     d.reset();
 }
 BENCHMARK(BM_Tick)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -114,13 +132,20 @@ BENCHMARK(BM_TouchUp)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Iter
 void BM_Teardown(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     int seen = 0;
+    double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         buildScene(n, -1, &seen);
         state.ResumeTiming();
+        const double t0 = threadCpuSeconds();
         Director::getInstance().reset();
+        seconds += threadCpuSeconds() - t0;
     }
+    const double perRun = seconds / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * n);
+    state.counters["cpu_ms"] = perRun * 1e3;
+    state.counters["ns_per_node"] = perRun / n * 1e9;
+    state.counters["goal_ratio"] = perRun / (0.100 * n / 100000.0);
 }
 BENCHMARK(BM_Teardown)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

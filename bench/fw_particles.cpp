@@ -5,6 +5,8 @@
 // 1 ms of CPU per frame; E = 2, 20, 200 gives 1k, 10k and 100k particles.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <memory>
 #include <string>
 
@@ -102,16 +104,27 @@ void report(benchmark::State& state, const Rig& rig, const engine::Renderer& r) 
     state.counters["batches"] = r.stats().batches;
 }
 
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// "goal_ratio": this thread's CPU per frame over the goal scaled to E (1 ms for 20 emitters).
 void BM_ParticlesStepAndDrawNull(benchmark::State& state) {
     Rig rig(int(state.range(0)));
     engine::NullRenderer r;
     r.setKeepFrames(false);
+    const double t0 = threadCpuSeconds();
     for (auto _ : state) {
         rig.step();
         r.beginFrame(engine::Mat4());
         rig.root->visit(r, engine::Mat4(), 0);
         r.endFrame();
     }
+    const double perFrame = (threadCpuSeconds() - t0) / double(state.iterations());
+    state.counters["cpu_ms_per_frame"] = perFrame * 1e3;
+    state.counters["goal_ratio"] = perFrame / (1e-3 * double(state.range(0)) / 20.0);
     report(state, rig, r);
     engine::AutoreleasePool::current().clear();
 }

@@ -1,6 +1,7 @@
 // Forms from the host's script, for runs that go through the game's own screens:
 //     F form NAME        opens the form NAME as a pop-up (as a screen's button would)
-//     F press ELEMENT    taps the middle of ELEMENT of the pop-up on top (down at F, up at F+1)
+//     F press ELEMENT    taps the middle of ELEMENT of the pop-up on top, or of the scene's form when
+//                        no pop-up is open (down at F, up at F+1)
 //     F settings         prints the music and sound switches and the language in use
 // Each prints a line ("[frame F] form: ...", "press: ...", "settings: ..."); a name that is not there is
 // reported and nothing happens.
@@ -25,7 +26,7 @@ public:
     const char* name() const override { return "form script"; }
     std::vector<ScriptVerb> scriptVerbs() const override {
         return {{"form", 1, "form NAME            open the form NAME as a pop-up"},
-                {"press", 1, "press ELEMENT        tap the middle of ELEMENT of the pop-up on top"},
+                {"press", 1, "press ELEMENT        tap the middle of ELEMENT of the pop-up on top (or of the scene's form)"},
                 {"settings", 0, "settings             print the music and sound switches and the language"}};
     }
 
@@ -54,9 +55,11 @@ public:
 
 private:
     void press(HostContext& ctx, const std::string& element) {
-        fw::UIBase* top = fw::UIManager::getInstance().getTopPopUpForm();
+        fw::UIManager& ui = fw::UIManager::getInstance();
+        fw::UIBase* top = ui.getTopPopUpForm();
+        if (!top) top = ui.getCurrentForm(0);  // no pop-up: the scene's own form
         if (!top) {
-            ctx.print(at(ctx) + "press: no pop-up is open");
+            ctx.print(at(ctx) + "press: no form is open");
             return;
         }
         fw::UIBase* target = top->findChildByName(top->getFormName(), element);

@@ -25,6 +25,21 @@ bool envSet(const char* name) {
     return v && *v && strcmp(v, "0") != 0;
 }
 bool g_running = false;
+// Loads and initialises the stand-in's class and the Java classes its calls use (its settings, its
+// scheduler, string building), and has the JVM run its getters once, before the first frame: the first
+// SDK calls of the preload then find everything loaded instead of spending their frame on class
+// loading. Only getters run (no result reaches the game, nothing is sent).
+
+void warmUpSdk() {
+    const std::string cls = QelSDK::sdkClassName();
+    std::string s;
+    bool b = false;
+    int n = 0;
+    engine::jni::callStaticStringMethod(s, cls.c_str(), "getConfig", "(I)Ljava/lang/String;", 0);
+    engine::jni::callStaticStringMethod(s, cls.c_str(), "getExtraData", "()Ljava/lang/String;");
+    engine::jni::callStaticIntMethod(n, cls.c_str(), "getRemoteConfigInt", "(Ljava/lang/String;)I", std::string("warmup"));
+    engine::jni::callStaticBooleanMethod(b, cls.c_str(), "hasNotch", "()Z");
+}
 }  // namespace
 
 bool startPlatformSdk(const std::string& assetsDir, const std::string& writableDir) {
@@ -50,6 +65,7 @@ bool startPlatformSdk(const std::string& assetsDir, const std::string& writableD
         return false;
     }
     g_running = true;
+    warmUpSdk();
     engine::log("platform SDK: desktop stand-in from %s", GD_JAVA_JAR);
     return true;
 }

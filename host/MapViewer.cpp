@@ -8,6 +8,12 @@
 #include <string>
 
 #include "Host.h"
+#include "data/player/LevelManager.h"
+#include "data/rundata/RunDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "map/ScrollMap.h"
+#include "qelCore/config/GlobleConfig.h"
+#include "qelCore/ui/UIManager.h"
 #include "ViewerScene.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -37,17 +43,24 @@ class MapViewerExtension : public HostExtension {
 public:
     const char* name() const override { return "map viewer"; }
     std::vector<OptionSpec> options() const override {
-        return {{"show-map", "N", "show the world map background/backgroundN.tmx (1..5), scrolling, with its objects", "mode"}};
+        return {{"show-map", "N",
+                 "show the world map background/backgroundN.tmx (1..5), scrolling, with its objects; 0: the game's "
+                 "world map with its level buttons (drag to scroll, a tap opens the pre-level form)",
+                 "mode"}};
     }
 
     bool setUp(HostContext& ctx) override {
         if (!ctx.options.has("show-map")) return true;
         const std::string arg = ctx.options.get("show-map");
         long n = 0;
-        if (!parseWholeNumber(arg, 1, 5, n)) {
-            ctx.print("map: --show-map wants a map number 1..5, not \"" + arg + "\"");
+        if (!parseWholeNumber(arg, 0, 5, n)) {
+            ctx.print("map: --show-map wants a map number 0..5, not \"" + arg + "\"");
             ctx.exitCode = 2;
             return false;
+        }
+        if (n == 0) {
+            world_ = true;
+            return true;
         }
         file_ = "background/background" + std::to_string(n) + ".tmx";
         TmxMapInfo info;
@@ -71,6 +84,10 @@ public:
     }
 
     void afterLaunch(HostContext& ctx) override {
+        if (world_) {
+            showWorldMap(ctx);
+            return;
+        }
         if (file_.empty()) return;
         Scene* scene = createScene();
         if (!scene) {
@@ -83,6 +100,38 @@ public:
     }
 
 private:
+    // The game's world map in a plain holder, on the player's save (the highest unlocked level).
+    void showWorldMap(HostContext& ctx) {
+        fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
+        useGameClipPictures();
+        // The level count comes from the editor data; the highest unlocked level from the save.
+        fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+        qel::RunDataManager::getInstance().initDatas();
+        LevelManager::getInstance()->load();
+        ViewArea area;
+        Scene* scene = createViewerScene("WorldMapViewer", Color4B(12, 16, 28, 255), area);
+        fw::UIManager::getInstance().initUISystem(scene);
+        qel::ScrollMap* map = qel::ScrollMap::create();
+        if (!map) {
+            ctx.print("map: the world map cannot be built");
+            ctx.exitCode = 1;
+            ctx.quit = true;
+            return;
+        }
+        map->setPosition(area.origin);
+        scene->addChild(map);
+        map->initScroll();
+        const int top = LevelManager::getInstance()->currentLevel;
+        map->jumpToLevelId(top);
+        char line[160];
+        std::snprintf(line, sizeof line, "map: the world map, %d levels on %d tiles, level %d in view",
+                      LevelManager::getInstance()->getLevelCount(), map->getTileCount(), top);
+        ctx.print(line);
+        showViewerScene(scene);
+    }
+
+    bool world_ = false;
+
     Scene* createScene() const {
         TmxTiledMap* map = TmxTiledMap::create(file_);
         if (!map) return nullptr;

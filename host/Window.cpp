@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 #include "DrawDemo.h"
@@ -102,7 +103,25 @@ public:
             else d.runWithScene(s);
         }
     }
+    void beforeFrame(HostContext&) override {
+        frameStart_ = std::chrono::steady_clock::now();
+        frameCpuStart_ = threadCpuSeconds();
+    }
     void afterFrame(HostContext& ctx) override {
+        // Off-screen runs keep their longest frame (the tick with its drawing, finished in the frame by
+        // the context's swap): wall time and this thread's CPU time, reported at the end.
+        if (!windowed_ && view_) {
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart_).count();
+            const double cpu = threadCpuSeconds() - frameCpuStart_;
+            if (wall > longestWall_) {
+                longestWall_ = wall;
+                longestWallFrame_ = ctx.frame;
+            }
+            if (cpu > longestCpu_) {
+                longestCpu_ = cpu;
+                longestCpuFrame_ = ctx.frame;
+            }
+        }
         if (!windowed_) return;
         if (view_ && view_->windowShouldClose()) ctx.quit = true;
         // A window runs at the display's pace: one frame each 1/60 s.
@@ -112,10 +131,29 @@ public:
         std::this_thread::sleep_until(next_);
     }
 
+    void tearDown(HostContext& ctx) override {
+        if (windowed_ || !view_ || longestWallFrame_ == 0) return;
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "drawing: longest frame %.2f ms wall (frame %ld), %.2f ms main-thread CPU (frame %ld)",
+                      longestWall_ * 1e3, longestWallFrame_, longestCpu_ * 1e3, longestCpuFrame_);
+        ctx.print(line);
+    }
+
 private:
+    static double threadCpuSeconds() {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+    }
+
     bool windowed_ = false;
     engine::GLView* view_ = nullptr;
     std::chrono::steady_clock::time_point next_;
+    std::chrono::steady_clock::time_point frameStart_;
+    double frameCpuStart_ = 0;
+    double longestWall_ = 0, longestCpu_ = 0;
+    long longestWallFrame_ = 0, longestCpuFrame_ = 0;
 };
 
 GD_HOST_EXTENSION(DrawingExtension);

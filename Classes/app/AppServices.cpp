@@ -1,8 +1,12 @@
 #include "app/AppServices.h"
 
 #include "data/player/GameData.h"
+#include "features/ClothesManager.h"
 #include "features/MailSystem.h"
+#include "features/RoadGiftManager.h"
+#include "engine/base/Clock.h"
 #include "level_screens/battle/BattleServices.h"
+#include "qelCore/ui/UIManager.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/teach/TeachManager.h"
 #include "online/Network.h"
@@ -30,6 +34,22 @@ public:
     }
     int mailCount() override { return static_cast<int>(MailSystem::getInstance().mails.size()); }
     void playerRate() override { ADs::getInstance().PlayerRate(); }
+    fw::AnimationID costumeAnimation(int place) override {
+        return ClothesManager::getInstance().getClothAnimationID(static_cast<ClothesManager::ApplyClothSceneID>(place));
+    }
+    bool roadGiftOpen() override { return RoadGiftManager::getInstance().isRoadGiftOpen(); }
+    int64_t roadGiftElapsed() override {
+        return static_cast<int64_t>(engine::WallClock::now()) - RoadGiftManager::getInstance().startTime;
+    }
+    int roadGiftStageOnLevel(int level) override {
+        const auto& stages = RoadGiftManager::getInstance().stages;
+        for (size_t i = 0; i < stages.size(); ++i)
+            if (stages[i].level == level && stages[i].claimable) return static_cast<int>(i);
+        return -1;
+    }
+    void roadGiftTimeOver() override { RoadGiftManager::getInstance().makeTodayRoadLevelGiftTimeOver(); }
+    // The road gift's view has no class yet: the form opens by name.
+    void openRoadGiftView(int) override { fw::UIManager::getInstance().popUpFormByName("road_view", false); }
 };
 
 // The payments' gift packs come from the game server's client.

@@ -3,17 +3,19 @@
 #include "app/AppServices.h"
 #include "app/PreloadScene.h"
 #include "common/StartupConfig.h"
+#include "data/player/EnergyTimerManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
-#include "data/player/EnergyTimerManager.h"
+#include "engine/platform/UserDefault.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/file/FileEncryptManager.h"
 #include "shop/ADs.h"
 
 GameApplication::GameApplication() = default;
-GameApplication::~GameApplication() = default;
+// The settings the game changed while it ran reach the disk before it goes.
+GameApplication::~GameApplication() { engine::UserDefault::getInstance().setWriteBehind(false); }
 
 void GameApplication::initGLContextAttrs() {
     engine::GLContextAttrs attrs;
@@ -41,6 +43,9 @@ bool GameApplication::applicationDidFinishLaunching() {
         director.getOpenGLView()->setDesignResolutionSize(
             StartupConfig::kDesignWidth, StartupConfig::kDesignHeight, StartupConfig::policyFor(type));
     director.setAnimationInterval(1.0f / 60);
+    // The settings changed in a frame (the preload's steps, purchases, progress) are written by the
+    // store's writer thread: no frame waits on the disk for them.
+    engine::UserDefault::getInstance().setWriteBehind(true);
     fw::FileEncryptManager::getInstance().active();
     fw::GlobleConfig& config = fw::GlobleConfig::getInstance();
     config.setDesignSize(StartupConfig::kDesignWidth, StartupConfig::kDesignHeight);

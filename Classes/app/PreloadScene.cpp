@@ -63,6 +63,9 @@ bool PreloadScene::init() {
         cover->setPosition(engine::Vec2(win.width / 2, win.height / 2));
         addChild(cover, 10);
     }
+    // The picture of the sheet that step 20 loads is decoded meanwhile on the image loader's thread, so
+    // that step finds it made and no preload frame decodes a picture.
+    engine::SpriteFrameCache::getInstance().preloadSheetTexture("bubbles.plist");
     Math::randomize();
     fw::SoundManager& sound = fw::SoundManager::getInstance();
     sound.setFrameLimit(1);

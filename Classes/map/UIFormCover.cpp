@@ -1,6 +1,8 @@
 #include "map/UIFormCover.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ui/CommonTools.h"
 #include "ui/LoadResourceProcessor.h"
@@ -49,7 +51,10 @@ UIFormCover::UIFormCover(fw::CustomControlCreateFuncParameters&& params) : Creat
     loader->start();
 }
 
-UIFormCover::~UIFormCover() = default;
+UIFormCover::~UIFormCover() {
+    // A sign-in result after the title has gone (in the map or mid-level) switches no scene.
+    QelSDK::snsCallback_ = nullptr;
+}
 
 void UIFormCover::update(float) {
     if (!_titleAniStepDue || !_titleAni || !_titleAni->getPlayer()) return;
@@ -80,7 +85,13 @@ void UIFormCover::initUI() {
             startGame();
         });
     }
-    QelSDK::snsCallback_ = [](int, bool, int) { UIFormCover::startGame(); };
+    // Only a successful sign-in while this title form exists starts the game.
+    std::weak_ptr<fw::NullClass> signInAlive = lifeToken();
+    QelSDK::snsCallback_ = [this, signInAlive](int, bool ok, int) {
+        if (!ok || signInAlive.expired()) return;
+        setEnableUserTouch(false);
+        startGame();
+    };
     if (fw::UIBase* signIn = element(this, "bt2")) {
         signIn->setVisible(false);
         signIn->setTouchEndCallback([](fw::UIBase*) { QelSDK::login(); });
@@ -108,8 +119,39 @@ void UIFormCover::initUI() {
 
 void UIFormCover::showNewVer() {
     const std::string remote = UserBehaviorAnalyze::getInstance().getValueString(0);
-    // Plain byte-wise text order: a longer text that begins with the shorter one is greater.
-    if (remote > GameData::getInstance()->appVersion) showNewVerTips();
+    if (isNewerVersion(remote, GameData::getInstance()->appVersion)) showNewVerTips();
+}
+
+namespace {
+
+// The numeric parts of a version text ("2.0.10" -> 2, 0, 10); false for an empty text, a part that is
+// not a number of at most 9 digits, or more than 16 parts.
+bool versionParts(const std::string& text, std::vector<long>& out) {
+    out.clear();
+    if (text.empty()) return false;
+    size_t at = 0;
+    while (true) {
+        const size_t dot = text.find('.', at);
+        const std::string part = text.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+        if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) return false;
+        out.push_back(std::stol(part));
+        if (out.size() > 16) return false;
+        if (dot == std::string::npos) return true;
+        at = dot + 1;
+    }
+}
+
+}  // namespace
+
+bool UIFormCover::isNewerVersion(const std::string& remote, const std::string& local) {
+    std::vector<long> r, l;
+    if (!versionParts(remote, r)) return false;
+    if (!versionParts(local, l)) l.clear();  // an unreadable local version: any readable remote is newer
+    for (size_t i = 0; i < std::max(r.size(), l.size()); ++i) {
+        const long a = i < r.size() ? r[i] : 0, b = i < l.size() ? l[i] : 0;
+        if (a != b) return a > b;
+    }
+    return false;
 }
 
 void UIFormCover::showNewVerTips() {
@@ -119,6 +161,8 @@ void UIFormCover::showNewVerTips() {
 }
 
 void UIFormCover::startGame() {
+    if (started_) return;
+    started_ = true;
     auto next = [] {
         GameData* gd = GameData::getInstance();
         fw::GameStateManager& states = fw::GameStateManager::getInstance();

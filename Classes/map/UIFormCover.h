@@ -3,6 +3,8 @@
 // per frame behind its bar ("or3"), shows the start button ("bt1") when they are loaded and fades "or12"
 // in, offers a newer version of the application ("update", at most once a day), and leaves through the
 // loading transition to the world map, or for a new player straight into the first level.
+#include <string>
+
 #include "qelCore/ui/UIManager.h"
 
 namespace fw {
@@ -22,9 +24,12 @@ public:
     void showNewVer();
     // Pops up "update" when the player did not put it off in the last day.
     void showNewVerTips();
-    // Leaves the title through the loading transition (also when a sign-in result arrives, with or
-    // without the form).
-    static void startGame();
+    // Leaves the title through the loading transition, once per form: a tap on the start button and a
+    // successful sign-in result that arrive together spend one energy unit.
+    void startGame();
+    // Whether the remote version is newer than the local one: numeric parts compared in turn
+    // ("2.0.10" beats "2.0.9"; a missing part counts 0); an empty or malformed remote text is not newer.
+    static bool isNewerVersion(const std::string& remote, const std::string& local);
 
     // Whether the resources are loaded (the start button is shown then).
     bool isLoaded() const { return loaded_; }
@@ -35,6 +40,7 @@ public:
 private:
     void onResourcesLoaded();
     bool loaded_ = false;
+    bool started_ = false;
     // The title animation finished its current action; the next update picks the next one.
     bool _titleAniStepDue = false;
     // The animation player inside "or11"; null when there is none.

@@ -110,8 +110,10 @@ void ADs::loadRewardRequests() {
 }
 
 void ADs::saveRewardRequests() {
+    // A video's result is granted only against a waiting request: the request is on disk (a commit of
+    // its own, durable with the settings written behind the frame too) before the video can answer.
+    savetext::CommitScope one;
     store().setStringForKey(kWaitingRequestsKey, requestsText(waitingRequests_));
-    savetext::commit();
 }
 
 ADs::~ADs() = default;

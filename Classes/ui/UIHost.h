@@ -9,9 +9,13 @@
 #include <string>
 
 #include "data/types/RewardTypes.h"
+#include "qelCore/component/editorData/AnimationID.h"
 
 namespace engine {
 class Node;
+}
+namespace fw {
+class UIBase;
 }
 class LevelController;
 
@@ -38,6 +42,22 @@ public:
     virtual int mailCount() { return 0; }
     // Sends the player to the store's rating page (the ads note the trip, so the return is no resume).
     virtual void playerRate();
+
+    // ---- what the world map's level buttons show ----
+    // The worn costume's animation for a place of the game (0: the world map); none by default.
+    virtual fw::AnimationID costumeAnimation(int place) { return fw::AnimationID(); }
+    // The road gift: whether it runs, the seconds since its chain started, and the stage (0-2) whose
+    // level is `level` and that can still be claimed (-1 for none).
+    virtual bool roadGiftOpen() { return false; }
+    virtual int64_t roadGiftElapsed() { return 0; }
+    virtual int roadGiftStageOnLevel(int level) { return -1; }
+    // The chain's time is over: the road gift closes its stages for today.
+    virtual void roadGiftTimeOver() {}
+    // Opens the road gift's view of a stage ("road_view").
+    virtual void openRoadGiftView(int stage) {}
+    // The pre-level form ("standby_b", just opened) is set up for a level; false when the form is not the
+    // pre-level form's class.
+    virtual bool initLevelEntry(fw::UIBase* form, int level) { return false; }
 };
 
 }  // namespace qel

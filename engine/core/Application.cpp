@@ -33,8 +33,10 @@ void Application::enterBackground() {
     if (background_) return;
     background_ = true;
     applicationDidEnterBackground();
-    // The process may be killed while hidden.
-    UserDefault::getInstance().flushIfDirty();
+    // The process may be killed while hidden: what is pending reaches the disk now.
+    UserDefault& settings = UserDefault::getInstance();
+    settings.flushIfDirty();
+    settings.waitForWrites();
 }
 
 void Application::enterForeground() {

@@ -40,6 +40,7 @@ Node::~Node() {
     if (scheduler_) scheduler_->unscheduleAllForTarget(this);
     if (eventDispatcher_) eventDispatcher_->removeEventListenersForTarget(this, false);
     for (Node* c : children_) {
+        if (!c) continue;
         c->parent_ = nullptr;
         c->release();
     }
@@ -100,19 +101,41 @@ void Node::insertChild(Node* child, int z) {
     child->orderOfArrival_ = ++g_arrival;
     child->markTransformDirty();
     child->transformUpdated_ = true;
-    if (!children_.empty() && childLess(child, children_.back())) reorderDirty_ = true;
+    // Close the slots of removed children once they are half the list (amortised O(1) per removal).
+    if (childHoles_ * 2 > children_.size()) closeChildHoles();
+    if (!children_.empty() && children_.back() && childLess(child, children_.back())) reorderDirty_ = true;
+    if (!children_.empty() && !children_.back()) reorderDirty_ = true;  // ordered again when the holes close
+    child->indexInParent_ = children_.size();
     children_.push_back(child);
     if (eventDispatcher_) eventDispatcher_->markSceneGraphDirty();
 }
 
-void Node::removeChild(Node* child, bool cleanup) {
-    if (!child) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    detachChild(child, static_cast<size_t>(it - children_.begin()), cleanup);
+size_t Node::slotOf(const Node* child) const {
+    if (!child || child->parent_ != this) return static_cast<size_t>(-1);
+    const size_t i = child->indexInParent_;
+    if (i < children_.size() && children_[i] == child) return i;
+    // Parts that a subclass links to itself (setParentLink) have a parent but no slot.
+    return static_cast<size_t>(-1);
 }
 
-void Node::detachChild(Node* child, size_t index, bool cleanup) {
+void Node::closeChildHoles() const {
+    size_t k = 0;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        Node* c = children_[i];
+        if (!c) continue;
+        c->indexInParent_ = k;
+        children_[k++] = c;
+    }
+    children_.resize(k);
+    childHoles_ = 0;
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (slotOf(child) == static_cast<size_t>(-1)) return;
+    detachChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, bool cleanup) {
     RefPtr<Node> keep(child);  // exit hooks may drop other references
     // A hook that removes the child again (its exit callback calling removeFromParent) detaches it
     // without running the hooks a second time.
@@ -123,13 +146,11 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
         child->exiting_ = false;
     }
     if (cleanup) child->cleanup();
-    // The hooks may have changed the children: find the child again.
-    if (index >= children_.size() || children_[index] != child) {
-        auto it = std::find(children_.begin(), children_.end(), child);
-        if (it == children_.end()) return;
-        index = static_cast<size_t>(it - children_.begin());
-    }
-    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    // The hooks may have removed the child already (its slot then holds something else or nothing).
+    const size_t index = slotOf(child);
+    if (index == static_cast<size_t>(-1)) return;
+    children_[index] = nullptr;
+    ++childHoles_;
     child->parent_ = nullptr;
     child->markTransformDirty();
     if (eventDispatcher_) eventDispatcher_->markSceneGraphDirty();
@@ -145,6 +166,7 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    compactChildren();
     std::vector<Node*> kids;
     kids.swap(children_);
     for (Node* c : kids) {
@@ -172,9 +194,10 @@ bool Node::moveToParent(Node* newParent, int z) {
     const bool wasRunning = running_;
     if (parent_ && parent_->running_ == newParent->running_) {
         Node* old = parent_;
-        auto it = std::find(old->children_.begin(), old->children_.end(), this);
-        if (it != old->children_.end()) {
-            old->children_.erase(it);
+        const size_t slot = old->slotOf(this);
+        if (slot != static_cast<size_t>(-1)) {
+            old->children_[slot] = nullptr;
+            ++old->childHoles_;
             parent_ = nullptr;
             if (old->eventDispatcher_) old->eventDispatcher_->markSceneGraphDirty();
             release();
@@ -195,13 +218,13 @@ bool Node::moveToParent(Node* newParent, int z) {
 
 Node* Node::getChildByTag(int tag) const {
     for (Node* c : children_)
-        if (c->tag_ == tag) return c;
+        if (c && c->tag_ == tag) return c;
     return nullptr;
 }
 
 Node* Node::getChildByName(const std::string& name) const {
     for (Node* c : children_)
-        if (c->name_ == name) return c;
+        if (c && c->name_ == name) return c;
     return nullptr;
 }
 
@@ -228,8 +251,10 @@ void Node::setLocalZOrder(int z) {
 }
 
 void Node::sortAllChildren() {
+    compactChildren();
     if (!reorderDirty_) return;
     std::stable_sort(children_.begin(), children_.end(), childLess);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->indexInParent_ = i;
     reorderDirty_ = false;
 }
 
@@ -430,7 +455,8 @@ void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
     displayedOpacity_ = static_cast<uint8_t>(opacity_ * parentOpacity / 255);
     updateColor();
     if (cascadeOpacity_)
-        for (Node* c : children_) c->updateDisplayedOpacity(displayedOpacity_);
+        for (Node* c : children_)
+            if (c) c->updateDisplayedOpacity(displayedOpacity_);
 }
 
 void Node::setColor(const Color3B& c) {
@@ -444,19 +470,22 @@ void Node::updateDisplayedColor(const Color3B& p) {
     displayedColor_.b = static_cast<uint8_t>(color_.b * p.b / 255);
     updateColor();
     if (cascadeColor_)
-        for (Node* c : children_) c->updateDisplayedColor(displayedColor_);
+        for (Node* c : children_)
+            if (c) c->updateDisplayedColor(displayedColor_);
 }
 
 void Node::setCascadeOpacityEnabled(bool on) {
     if (cascadeOpacity_ == on) return;
     cascadeOpacity_ = on;
-    for (Node* c : children_) c->updateDisplayedOpacity(on ? displayedOpacity_ : 255);
+    for (Node* c : children_)
+        if (c) c->updateDisplayedOpacity(on ? displayedOpacity_ : 255);
 }
 
 void Node::setCascadeColorEnabled(bool on) {
     if (cascadeColor_ == on) return;
     cascadeColor_ = on;
-    for (Node* c : children_) c->updateDisplayedColor(on ? displayedColor_ : Color3B::WHITE);
+    for (Node* c : children_)
+        if (c) c->updateDisplayedColor(on ? displayedColor_ : Color3B::WHITE);
 }
 
 // ---- Life ----
@@ -471,18 +500,21 @@ void Node::onEnter() {
     }
     for (const RefPtr<Component>& c : std::vector<RefPtr<Component>>(components_.begin(), components_.end()))
         if (c->getOwner() == this && running_) c->onEnter();
+    compactChildren();
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& c : kids)
         if (c->parent_ == this && running_ && !c->running_) c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
+    compactChildren();
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& c : kids)
         if (c->parent_ == this && c->running_) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
+    compactChildren();
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& c : kids)
         if (c->parent_ == this) c->onExitTransitionDidStart();
@@ -498,6 +530,7 @@ void Node::onExit() {
         if (c->getOwner() == this) c->onExit();
     pause();
     running_ = false;
+    compactChildren();
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& c : kids)
         if (c->parent_ == this && c->running_) c->onExit();
@@ -508,6 +541,7 @@ void Node::cleanup() {
     unscheduleAllCallbacks();
     unscheduleUpdate();
     if (eventDispatcher_) eventDispatcher_->removeEventListenersForTarget(this, false);
+    compactChildren();
     std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
     for (auto& c : kids) c->cleanup();
 }
@@ -590,9 +624,12 @@ void Node::visit(Renderer& renderer, const Mat4& parentTransform, uint32_t paren
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     sortAllChildren();
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZ_ < 0; ++i) children_[i]->visit(renderer, modelView_, flags);
+    // A child's visit may remove a sibling (its slot turns null until the next compaction).
+    for (; i < children_.size() && (!children_[i] || children_[i]->localZ_ < 0); ++i)
+        if (Node* c = children_[i]) c->visit(renderer, modelView_, flags);
     draw(renderer, modelView_, flags);
-    for (; i < children_.size(); ++i) children_[i]->visit(renderer, modelView_, flags);
+    for (; i < children_.size(); ++i)
+        if (Node* c = children_[i]) c->visit(renderer, modelView_, flags);
 }
 
 // ---- Actions ----

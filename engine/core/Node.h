@@ -79,8 +79,11 @@ public:
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     // Children in their current order (sorted by z at the latest when visited, or by sortAllChildren()).
-    const std::vector<Node*>& getChildren() const { return children_; }
-    size_t getChildrenCount() const { return children_.size(); }
+    const std::vector<Node*>& getChildren() const {
+        compactChildren();
+        return children_;
+    }
+    size_t getChildrenCount() const { return children_.size() - childHoles_; }
     Node* getParent() const { return parent_; }
     // The scene this node is in, or null.
     Scene* getScene() const;
@@ -260,13 +263,22 @@ protected:
     // Computes the node's model-view from the parent's and returns the flags for its children.
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     void insertChild(Node* child, int z);
-    void detachChild(Node* child, size_t index, bool cleanup);
+    void detachChild(Node* child, bool cleanup);
+    // Removal leaves a null slot in children_ (so removing n children costs O(n), not O(n^2)); every
+    // reader of the list closes the slots first. Subclasses that walk children_ call this (or
+    // sortAllChildren(), which does) before they read it.
+    void compactChildren() const {
+        if (childHoles_) closeChildHoles();
+    }
     // For nodes that keep parts outside the child list: links (or unlinks, with null) a part to its owner
     // so that transforms, the scene and removal find the owner.
     static void setParentLink(Node* part, Node* owner) { part->parent_ = owner; }
 
     Node* parent_ = nullptr;
-    std::vector<Node*> children_;
+    // Retained; null slots are removed children not yet closed (see compactChildren()).
+    mutable std::vector<Node*> children_;
+    mutable size_t childHoles_ = 0;
+    mutable size_t indexInParent_ = 0;  // its slot in parent_->children_
     int localZ_ = 0;
     float globalZ_ = 0.f;
     int tag_ = kInvalidTag;
@@ -309,6 +321,11 @@ protected:
     std::vector<Component*> components_;  // retained
 
     friend class EventDispatcher;
+
+private:
+    void closeChildHoles() const;
+    // The slot of a child in children_, or npos when it is not a child of this node.
+    size_t slotOf(const Node* child) const;
 };
 
 // Creates a T with its init(), autoreleased; null (and the object deleted) when init() fails.

@@ -66,10 +66,11 @@ void ClippingNode::visit(Renderer& renderer, const Mat4& parentTransform, uint32
     renderer.clipContent();
     sortAllChildren();
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->getLocalZOrder() < 0; ++i)
-        children_[i]->visit(renderer, modelView_, flags);
+    for (; i < children_.size() && (!children_[i] || children_[i]->getLocalZOrder() < 0); ++i)
+        if (Node* c = children_[i]) c->visit(renderer, modelView_, flags);
     draw(renderer, modelView_, flags);
-    for (; i < children_.size(); ++i) children_[i]->visit(renderer, modelView_, flags);
+    for (; i < children_.size(); ++i)
+        if (Node* c = children_[i]) c->visit(renderer, modelView_, flags);
     renderer.endClip();
 }
 

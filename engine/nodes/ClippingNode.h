@@ -20,7 +20,7 @@ public:
     void setAlphaThreshold(float t) { alphaThreshold_ = t; }
     bool isInverted() const { return inverted_; }
     void setInverted(bool i) { inverted_ = i; }
-    bool hasContent() const { return !children_.empty(); }
+    bool hasContent() const { return getChildrenCount() != 0; }
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;

@@ -53,14 +53,17 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     return addSpriteFramesWithFile(plist, std::string());
 }
 
-bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
+namespace {
+// Reads a sheet and the path of its texture (the one given, else the one the sheet names next to it,
+// else the sheet's name with ".png"); false (logged) when the sheet cannot be read or names a texture
+// outside its folder.
+bool readSheet(const std::string& plist, const std::string& textureFile, SpriteSheetData& sheet, std::string& tex) {
     std::string text = FileUtils::getInstance().getStringFromFile(plist);
     GD_FAIL_IF(text.empty(), "SpriteFrameCache: cannot read \"%s\"", plist.c_str());
-    SpriteSheetData sheet;
     if (!parseSpriteSheet(text.data(), text.size(), sheet)) {
         return GD_FAIL("SpriteFrameCache: \"%s\" is not a sprite sheet", plist.c_str());
     }
-    std::string tex = textureFile;
+    tex = textureFile;
     if (tex.empty()) {
         std::string dir;
         size_t slash = plist.find_last_of('/');
@@ -76,6 +79,22 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
             tex = (dot == std::string::npos ? plist : plist.substr(0, dot)) + ".png";
         }
     }
+    return true;
+}
+}  // namespace
+
+bool SpriteFrameCache::preloadSheetTexture(const std::string& plist) {
+    SpriteSheetData sheet;
+    std::string tex;
+    if (!readSheet(plist, std::string(), sheet, tex)) return false;
+    TextureCache::getInstance().addImageAsync(tex);
+    return true;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile) {
+    SpriteSheetData sheet;
+    std::string tex;
+    if (!readSheet(plist, textureFile, sheet, tex)) return false;
     Texture2D* texture = TextureCache::getInstance().addImage(tex);
     GD_FAIL_IF(!texture, "SpriteFrameCache: no texture \"%s\" for \"%s\"", tex.c_str(), plist.c_str());
     auto& names = sheetFrames_[plist];

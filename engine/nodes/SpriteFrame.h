@@ -52,6 +52,10 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist);
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
     bool addSpriteFramesWithFile(const std::string& plist, Texture2D* texture);
+    // Starts decoding the texture of a sheet on the image loader's thread (TextureCache::addImageAsync),
+    // so that loading the sheet later finds its picture made (or, when it is still on its way, waits for
+    // it rather than decoding it again). False (logged) when the sheet cannot be read.
+    bool preloadSheetTexture(const std::string& plist);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const { return loadedSheets_.count(plist) != 0; }
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;

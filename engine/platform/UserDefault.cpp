@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -70,17 +73,114 @@ std::string formatDouble(double d, int digits) {
 
 }  // namespace
 
+// The writer thread of write-behind: one job slot (a newer text replaces one not yet started), written
+// by atomic replace off the caller's thread.
+class UserDefault::Writer {
+public:
+    Writer() : thread_([this] { run(); }) {}
+    ~Writer() {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();  // what was handed is written first
+    }
+    void hand(std::string path, std::string text) {
+        {
+            std::lock_guard<std::mutex> l(m_);
+            path_ = std::move(path);
+            text_ = std::move(text);
+            hasJob_ = true;
+        }
+        wake_.notify_one();
+    }
+    // Waits for the slot and the write in progress; false when a write failed since the last call.
+    bool wait() {
+        std::unique_lock<std::mutex> l(m_);
+        idle_.wait(l, [this] { return !hasJob_ && !busy_; });
+        return takeFailedLocked();
+    }
+    // Drops a text not yet started (the caller writes a newer one itself) and waits for the write in
+    // progress; false when a write failed since the last call or a text was dropped (its changes are not
+    // on disk: the caller writes them).
+    bool dropAndWait() {
+        std::unique_lock<std::mutex> l(m_);
+        const bool dropped = hasJob_;
+        hasJob_ = false;
+        path_.clear();
+        text_.clear();
+        idle_.wait(l, [this] { return !busy_; });
+        return takeFailedLocked() && !dropped;
+    }
+    // False (once) when a write failed since the last call; does not wait.
+    bool poll() {
+        std::lock_guard<std::mutex> l(m_);
+        return takeFailedLocked();
+    }
+
+private:
+    bool takeFailedLocked() {
+        const bool ok = !failed_;
+        failed_ = false;
+        return ok;
+    }
+    void run() {
+        std::unique_lock<std::mutex> l(m_);
+        for (;;) {
+            wake_.wait(l, [this] { return hasJob_ || stop_; });
+            if (!hasJob_) return;
+            std::string path = std::move(path_), text = std::move(text_);
+            hasJob_ = false;
+            busy_ = true;
+            l.unlock();
+            const bool ok = atomicWriteFile(path, text.data(), text.size());
+            l.lock();
+            busy_ = false;
+            if (!ok) failed_ = true;
+            idle_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable wake_, idle_;
+    std::string path_, text_;
+    bool hasJob_ = false, busy_ = false, failed_ = false, stop_ = false;
+    std::thread thread_;
+};
+
+UserDefault::UserDefault() = default;
+UserDefault::~UserDefault() = default;
+
 UserDefault& UserDefault::getInstance() {
     static UserDefault instance;
     return instance;
 }
 
+void UserDefault::setWriteBehind(bool on) {
+    if (!on) waitForWrites();
+    writeBehind_ = on;
+    if (on && !writer_) writer_ = std::make_unique<Writer>();
+}
+
+bool UserDefault::waitForWrites() {
+    if (!writer_ || writer_->wait()) return true;
+    if (loaded_) dirty_ = true;
+    return false;
+}
+
+void UserDefault::takeWriteFailure() {
+    if (writer_ && !writer_->poll() && loaded_) dirty_ = true;
+}
+
 void UserDefault::setFilePath(const std::string& path) {
+    waitForWrites();
     path_ = path;
     reload();
 }
 
 void UserDefault::reload() {
+    waitForWrites();
     values_.clear();
     dirty_ = false;
     loaded_ = false;
@@ -88,6 +188,7 @@ void UserDefault::reload() {
 }
 
 void UserDefault::detach() {
+    waitForWrites();
     path_.clear();
     values_.clear();
     dirty_ = false;
@@ -419,30 +520,53 @@ void UserDefault::deleteValueForKey(const std::string& key) {
 }
 
 bool UserDefault::flushIfDirty() {
+    takeWriteFailure();
     if (!dirty_ || path_.empty()) return true;
     return flush();
 }
 
 bool UserDefault::endBatch() {
-    if (batchDepth_ <= 0) return writeNow();
-    if (--batchDepth_ > 0) return true;
-    return writeNow();
+    if (batchDepth_ > 0 && --batchDepth_ > 0) return true;
+    // A batch's changes are on disk when it closes, write-behind or not: callers tell others (a store,
+    // a server) that they are saved right after.
+    return writeNow(true);
 }
 
 bool UserDefault::flush() {
     if (batchDepth_ > 0) return true;  // the batch writes when it closes
-    return writeNow();
+    return writeNow(false);
 }
 
-bool UserDefault::writeNow() {
+bool UserDefault::flushDurable() {
+    if (batchDepth_ > 0) return true;  // the batch writes, durably, when it closes
+    return writeNow(true);
+}
+
+bool UserDefault::writeNow(bool durable) {
+    // With write-behind a plain flush hands the text to the writer thread; false when the write before it
+    // failed (its changes are in this text again).
+    bool lastWriteOk = true;
+    if (writeBehind_ && !durable) {
+        lastWriteOk = !writer_ || writer_->poll();
+        if (!lastWriteOk && loaded_) dirty_ = true;
+    } else if (writer_ && !writer_->dropAndWait() && loaded_) {
+        // The write here is the newest: a text the thread has not started is dropped (this one holds its
+        // changes), the one in progress finishes first. A failed or dropped one's changes are written here.
+        dirty_ = true;
+    }
     // A store never loaded has nothing to write (and is not read just to find that out).
-    if (!loaded_ || !dirty_) return true;
+    if (!loaded_ || !dirty_) return lastWriteOk;
     if (path_.empty()) return false;
     std::string text = serialize();
     if (text.size() > sizeLimit_) {
         logError("UserDefault: the store would take %zu bytes, more than the limit of %zu; %s is left as it was",
                  text.size(), sizeLimit_, path_.c_str());
         return false;
+    }
+    if (writeBehind_ && !durable) {
+        writer_->hand(path_, std::move(text));
+        dirty_ = false;
+        return lastWriteOk;
     }
     if (!atomicWriteFile(path_, text.data(), text.size())) return false;
     dirty_ = false;

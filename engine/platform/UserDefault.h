@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -38,16 +39,33 @@ public:
     void deleteValueForKey(const std::string& key);
 
     // Writes the store if anything changed since the last write; false when the write failed
-    // (the changes stay pending and the old file stays as it was).
+    // (the changes stay pending and the old file stays as it was). With write-behind on, see below.
     bool flush();
     // flush() when something changed and the store has a file; the director calls it at the end of
     // every tick and the application when it goes to the background, so callers need not flush.
     bool flushIfDirty();
     bool isDirty() const { return dirty_; }
+    // flush() that writes on the caller's thread also with write-behind on: when it answers true the
+    // changes are on disk. For saves that something outside the process is told about right after.
+    bool flushDurable();
+
+    // Write-behind: flush() and flushIfDirty() hand the store's text to a writer thread instead of
+    // writing it on the caller's thread, so no frame waits on the disk. The thread writes the newest text
+    // it was handed, by the same atomic replace (saves of several steps coalesce into one write); flush()
+    // then returns false only when the write before failed. Batches and flushDurable() still write on the
+    // caller's thread, after the write in progress. A failed write makes its changes pending
+    // again (the next flush hands them on). reload(), setFilePath(), detach() and switching write-behind
+    // off wait for the thread. Off by default; the game switches it on at launch.
+    void setWriteBehind(bool on);
+    bool isWriteBehind() const { return writeBehind_; }
+    // Waits until the writer thread wrote what it was handed; false when a write failed (the changes
+    // are then pending again and the next flush writes them).
+    bool waitForWrites();
 
     // Groups changes into one write: while a batch is open, flush() and flushIfDirty() write nothing
     // (and answer true); closing the outermost batch writes once, so the changes made inside it reach
-    // the file together or not at all. endBatch() answers that write (true when nested or unchanged).
+    // the file together or not at all. endBatch() answers that write (true when nested or unchanged);
+    // it is durable when it returns, with write-behind on too.
     void beginBatch() { ++batchDepth_; }
     bool endBatch();
     bool inBatch() const { return batchDepth_ > 0; }
@@ -94,7 +112,11 @@ public:
 
 private:
     class Reader;
-    UserDefault() = default;
+    class Writer;
+    UserDefault();
+    ~UserDefault();
+    // Marks the changes pending again when a handed-off write failed.
+    void takeWriteFailure();
     void ensureLoaded() const;
     void load();
     void keepDamagedFile(const std::string& why);
@@ -104,7 +126,7 @@ private:
     void put(const std::string& key, Value v);
     const Value* find(const std::string& key) const;
 
-    bool writeNow();
+    bool writeNow(bool durable);
 
     mutable bool loaded_ = false;
     bool dirty_ = false;
@@ -112,6 +134,8 @@ private:
     std::string path_;
     size_t sizeLimit_ = kDefaultSizeLimit;
     mutable std::map<std::string, Value> values_;
+    bool writeBehind_ = false;
+    std::unique_ptr<Writer> writer_;  // made when write-behind is first switched on
 };
 
 }  // namespace engine

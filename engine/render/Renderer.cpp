@@ -137,14 +137,16 @@ void Renderer::addQuads(const RenderMaterial& mat, const Mat4& mv, const Quad* q
     const float* m = mv.m;
     const bool affine = m[3] == 0.f && m[7] == 0.f && m[11] == 0.f && m[15] == 1.f;
     const size_t v0 = vertices_.size(), i0 = indices_.size();
-    vertices_.resize(v0 + size_t(quadCount) * 4);
+    // The quads' corners are copied in as they are (a quad is its four vertices in a row), then moved in
+    // place: the storage grows without being cleared first, and keeps its size from frame to frame.
+    static_assert(sizeof(Quad) == 4 * sizeof(Vertex), "a quad is four vertices");
+    const Vertex* corners = &quads[0].tl;
+    vertices_.insert(vertices_.end(), corners, corners + size_t(quadCount) * 4);
     indices_.resize(i0 + size_t(quadCount) * 6);
     Vertex* out = vertices_.data() + v0;
     uint16_t* idx = indices_.data() + i0;
     for (uint32_t q = 0; q < quadCount; ++q) {
-        const Vertex* src = &quads[q].tl;
         for (int k = 0; k < 4; ++k, ++out) {
-            *out = src[k];
             if (ident) continue;
             const Vec3 p = out->position;
             if (affine)

@@ -1,7 +1,11 @@
 #include "engine/render/TextureCache.h"
 
+#include <mutex>
+
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/image/Image.h"
+#include "engine/image/ImageLoader.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -15,6 +19,8 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (path.empty()) return nullptr;
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second.get();
+    // On its way from the loader thread: waited for, not decoded a second time.
+    if (isLoading(path)) return finishLoading(path);
     Image img;
     if (!img.initWithImageFile(path)) return nullptr;  // logged
     auto t = RefPtr<Texture2D>::adopt(new Texture2D());
@@ -23,6 +29,96 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     t->setSourcePath(full.empty() ? path : full);
     textures_[path] = t;
     return t.get();
+}
+
+namespace {
+// Pictures the loader thread finished, until the main thread makes them textures.
+struct Mailbox {
+    std::mutex m;
+    std::map<std::string, std::pair<std::shared_ptr<Image>, std::string>> arrived;
+};
+Mailbox& mailbox() {
+    static Mailbox* box = new Mailbox();  // the loader thread may still post at exit
+    return *box;
+}
+bool takeArrived(const std::string& path, std::shared_ptr<Image>& image, std::string& full) {
+    Mailbox& b = mailbox();
+    std::lock_guard<std::mutex> l(b.m);
+    auto it = b.arrived.find(path);
+    if (it == b.arrived.end()) return false;
+    image = std::move(it->second.first);
+    full = std::move(it->second.second);
+    b.arrived.erase(it);
+    return true;
+}
+}  // namespace
+
+void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> done) {
+    if (path.empty()) {
+        if (done) done(nullptr);
+        return;
+    }
+    collectArrived(path);
+    auto it = textures_.find(path);
+    if (it != textures_.end()) {
+        if (done) done(it->second.get());
+        return;
+    }
+    auto waiting = loading_.find(path);
+    if (waiting != loading_.end()) {
+        if (done) waiting->second.push_back(std::move(done));
+        return;
+    }
+    auto& waiters = loading_[path];
+    if (done) waiters.push_back(std::move(done));
+    ImageLoader::getInstance().load(path, [path](std::unique_ptr<Image> image, const std::string& full) {
+        {
+            Mailbox& b = mailbox();
+            std::lock_guard<std::mutex> l(b.m);
+            b.arrived[path] = {std::shared_ptr<Image>(std::move(image)), full};
+        }
+        runOnMainThread([path] {
+            TextureCache::getInstance().collectArrived(path);
+        });
+    });
+}
+
+Texture2D* TextureCache::finishLoading(const std::string& path) {
+    if (isLoading(path)) {
+        ImageLoader::getInstance().wait();
+        collectArrived(path);
+    }
+    return getTextureForKey(path);
+}
+
+bool TextureCache::isLoading(const std::string& path) {
+    collectArrived(path);
+    return loading_.count(path) != 0;
+}
+
+void TextureCache::collectArrived(const std::string& path) {
+    if (!loading_.count(path)) return;
+    std::shared_ptr<Image> img;
+    std::string full;
+    if (takeArrived(path, img, full)) finishAsync(path, img.get(), full);
+}
+
+void TextureCache::finishAsync(const std::string& path, Image* image, const std::string& fullPath) {
+    auto waiting = loading_.find(path);
+    if (waiting == loading_.end()) return;
+    std::vector<std::function<void(Texture2D*)>> waiters = std::move(waiting->second);
+    loading_.erase(waiting);
+    Texture2D* texture = getTextureForKey(path);
+    if (!texture && image) {
+        auto t = RefPtr<Texture2D>::adopt(new Texture2D());
+        if (t->initWithImage(*image)) {
+            t->setSourcePath(fullPath.empty() ? path : fullPath);
+            textures_[path] = t;
+            texture = t.get();
+        }
+    }
+    for (auto& fn : waiters)
+        if (fn) fn(texture);
 }
 
 Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {

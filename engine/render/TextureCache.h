@@ -1,7 +1,10 @@
 #pragma once
 // Textures by key: a file path (as given) or any key an image was added under.
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/render/Texture2D.h"
@@ -14,10 +17,21 @@ class TextureCache {
 public:
     static TextureCache& getInstance();
 
-    // The cached texture of the path, else loads the file (search paths apply), caches and returns it.
+    // The cached texture of the path, else loads the file (search paths apply), caches and returns it
+    // (a path that addImageAsync is loading is waited for).
     // Null (logged) when the file is missing or not a picture. The cache owns the texture (retain it to
     // keep it past removeTexture / removeAllTextures).
     Texture2D* addImage(const std::string& path);
+    // The texture of the path without decoding on this thread: the picture is read and decoded by the
+    // image loader's thread (engine/image/ImageLoader.h) and made a texture on the main thread at the
+    // start of a later tick, where `done` runs with it (null when it cannot be loaded, logged). A path in
+    // the cache calls `done` at once; one that is loading already adds `done` to its waiters.
+    void addImageAsync(const std::string& path, std::function<void(Texture2D*)> done = nullptr);
+    // True while the picture of the path is being loaded by addImageAsync.
+    bool isLoading(const std::string& path);
+    // Makes the texture of a path that is loading now, waiting for the loader thread (for a caller
+    // that cannot go on without it); the cached texture, or null. The waiters get it as usual.
+    Texture2D* finishLoading(const std::string& path);
     // Makes a texture of the picture under the key, replacing nothing: an existing key returns its texture.
     Texture2D* addImage(const Image& image, const std::string& key);
     // Caches an existing texture under the key (replaces).
@@ -38,7 +52,12 @@ public:
 
 private:
     TextureCache() = default;
+    // Caches the loaded picture of a path (when nothing else cached it meanwhile) and runs its waiters.
+    void finishAsync(const std::string& path, Image* image, const std::string& fullPath);
+    // Finishes the path when its picture arrived and its main-thread call was dropped (a cleared queue).
+    void collectArrived(const std::string& path);
     std::map<std::string, RefPtr<Texture2D>> textures_;
+    std::map<std::string, std::vector<std::function<void(Texture2D*)>>> loading_;
     RefPtr<Texture2D> white_;
 };
 

@@ -143,21 +143,38 @@ std::shared_ptr<SkeletonAtlas> SkeletonAtlas::createWithData(AtlasData data, std
     return a;
 }
 
-std::shared_ptr<SkeletonAtlas> SkeletonAtlas::createFromFile(const std::string& atlasPath) {
-    FileUtils& fu = FileUtils::getInstance();
+namespace {
+// Reads and parses an atlas file; `dir` is its folder (with the slash). False, logged, when it cannot.
+bool readAtlasFile(const std::string& atlasPath, AtlasData& data, std::string& dir) {
     Bytes bytes;
-    if (!fu.getDataFromFile(atlasPath, bytes)) {
+    if (!FileUtils::getInstance().getDataFromFile(atlasPath, bytes)) {
         logError("skeleton atlas %s cannot be read", atlasPath.c_str());
-        return nullptr;
+        return false;
     }
-    AtlasData data;
     std::string why;
     if (!parseSkeletonAtlas(reinterpret_cast<const char*>(bytes.data()), bytes.size(), data, &why)) {
         logError("skeleton atlas %s: %s", atlasPath.c_str(), why.c_str());
-        return nullptr;
+        return false;
     }
     const size_t slash = atlasPath.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string() : atlasPath.substr(0, slash + 1);
+    dir = slash == std::string::npos ? std::string() : atlasPath.substr(0, slash + 1);
+    return true;
+}
+}  // namespace
+
+std::vector<std::string> SkeletonAtlas::pagePaths(const std::string& atlasPath) {
+    AtlasData data;
+    std::string dir;
+    std::vector<std::string> out;
+    if (!readAtlasFile(atlasPath, data, dir)) return out;
+    for (const AtlasPage& pg : data.pages) out.push_back(dir + pg.file);
+    return out;
+}
+
+std::shared_ptr<SkeletonAtlas> SkeletonAtlas::createFromFile(const std::string& atlasPath) {
+    AtlasData data;
+    std::string dir;
+    if (!readAtlasFile(atlasPath, data, dir)) return nullptr;
     std::vector<RefPtr<Texture2D>> textures;
     for (const AtlasPage& pg : data.pages) {
         Texture2D* t = TextureCache::getInstance().addImage(dir + pg.file);

@@ -56,6 +56,9 @@ public:
     // Reads the atlas file and loads its page textures (through the texture cache). Null, logged, when
     // the file cannot be read or parsed or a page picture cannot be loaded.
     static std::shared_ptr<SkeletonAtlas> createFromFile(const std::string& atlasPath);
+    // The paths of the pictures an atlas file names (its pages, next to it); empty (logged) when the
+    // atlas cannot be read. For loading the pictures ahead of the atlas.
+    static std::vector<std::string> pagePaths(const std::string& atlasPath);
     // From parsed data and textures given by the caller (one per page, null allowed: nothing is drawn
     // for that page). Regions keep their order.
     static std::shared_ptr<SkeletonAtlas> createWithData(AtlasData data, std::vector<RefPtr<Texture2D>> textures);

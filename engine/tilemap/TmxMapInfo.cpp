@@ -566,6 +566,7 @@ struct TmxParser {
             obj.visible = vis != 0;
             obj.name = textAttr(o, "name");
             obj.type = o->Attribute("type") ? textAttr(o, "type") : textAttr(o, "class");
+            obj.hasPosition = o->Attribute("x") && o->Attribute("y");
             obj.x = obj.fileX;
             // Tile objects stand on their y; other shapes hang below it.
             obj.y = mapHeight - obj.fileY - (obj.gid ? 0.0f : obj.height);

@@ -87,6 +87,9 @@ struct TmxObject {
     bool visible = true;
     // As written in the file (origin at the top left).
     float fileX = 0, fileY = 0;
+    // Whether the file (or the object's template) wrote "x" and "y"; editors leave out the other
+    // attributes when they are empty or zero.
+    bool hasPosition = false;
     TmxProperties properties;
 };
 

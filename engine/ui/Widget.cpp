@@ -304,8 +304,9 @@ void Widget::reorderChild(Node* child, int z) {
 
 void Widget::visitChildren(Renderer& renderer, uint32_t flags, bool negativeZ) {
     sortAllChildren();
-    for (Node* c : children_) {
-        if ((c->getLocalZOrder() < 0) != negativeZ) continue;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        Node* c = children_[i];  // null: removed by a sibling's visit
+        if (!c || (c->getLocalZOrder() < 0) != negativeZ) continue;
         c->visit(renderer, modelView_, flags);
     }
 }

@@ -53,6 +53,33 @@ void readerShapeSeeds() {
     put("tmx_reader", "real_collection_templates.tmx", tools::writeTmx(m, tools::TmxEncoding::Csv) + files);
     put("tmx_reader", "real_collection_zlib.tmx", tools::writeTmx(m, tools::TmxEncoding::Base64Zlib) + files);
 
+    // World-map tiles: the version line, then a tile of buttons, a skeleton and an effect (point objects
+    // as the editor writes them), and one whose object lost its position.
+    tools::TmxMapSpec tile;
+    tile.width = 15; tile.height = 30; tile.tileWidth = tile.tileHeight = 48;
+    tools::TmxTilesetSpec world;
+    world.name = "world"; world.tileWidth = world.tileHeight = 48; world.image = "world_tiles.png";
+    tile.tilesets = {world};
+    tools::TmxLayerSpec floor;
+    floor.gids.assign(15 * 30, 1);
+    tile.layers = {floor};
+    tools::TmxObjectGroupSpec objects;
+    for (int i = 0; i < 3; ++i) {
+        tools::TmxObjectSpec b = tools::tmxObjectAt("", "", 100.f + 60 * i, 200.f + 400 * i, 1440);
+        b.writeZeroSize = false;
+        objects.objects.push_back(b);
+    }
+    objects.objects.push_back(tools::tmxObjectAt("map_flag", "wave", 300, 700, 1440));
+    objects.objects.push_back(tools::tmxObjectAt("sparkle", "", 500, 900, 1440));
+    tile.objectGroups = {objects};
+    const std::string tileText = tools::writeTmx(tile, tools::TmxEncoding::Csv);
+    put("map_tile", "tile_newer.txt", "2.0.10 2.0.9\n" + tileText);
+    put("map_tile", "tile_same.txt", "2.1.0 2.1.0\n" + tools::writeTmx(tile, tools::TmxEncoding::Base64Zlib));
+    std::string lost = tileText;
+    const size_t x = lost.find(" x=\"", lost.find("<object "));
+    if (x != std::string::npos) lost.erase(x, lost.find('"', x + 4) + 1 - x);
+    put("map_tile", "tile_lost_position.txt", "2.x 2.0\n" + lost);
+
     // Bitmap fonts.
     engine::BitmapFontData font;
     tools::makeBlockFont(U"AB 1\u00E9", 6, 8, 2, "block.png", font);

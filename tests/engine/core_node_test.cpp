@@ -131,6 +131,71 @@ TEST_F(NodeTree, TagsNamesAndBadAdditions) {
     EXPECT_EQ(c->getParent(), nullptr);
 }
 
+// Removal leaves the list in order whatever the order of removals and additions between them, never
+// shows a removed child to a reader, and a node found through its remembered slot is that node.
+TEST_F(NodeTree, RemovalsInAnyOrderKeepTheOthersInOrder) {
+    auto* p = Node::create();
+    scene->addChild(p);
+    std::vector<Node*> kids;
+    for (int i = 0; i < 12; ++i) {
+        kids.push_back(Node::create());
+        kids.back()->setTag(i);
+        p->addChild(kids.back(), i % 3);
+    }
+    auto tags = [&] {
+        std::string s;
+        for (Node* c : p->getChildren()) s += std::to_string(c->getTag()) + " ";
+        return s;
+    };
+    EXPECT_EQ(tags(), "0 1 2 3 4 5 6 7 8 9 10 11 ");
+    p->sortAllChildren();
+    EXPECT_EQ(tags(), "0 3 6 9 1 4 7 10 2 5 8 11 ");
+    for (int t : {6, 0, 11, 4}) p->removeChild(kids[size_t(t)]);
+    p->removeChild(kids[6]);  // no longer a child: nothing happens
+    EXPECT_EQ(p->getChildrenCount(), 8u);
+    auto* late = Node::create();
+    late->setTag(20);
+    p->addChild(late, 0);
+    for (int t : {9, 2}) p->removeChild(kids[size_t(t)]);
+    kids[10]->setLocalZOrder(-1);
+    EXPECT_EQ(tags(), "3 1 7 10 5 8 20 ");
+    tick();  // the visit sorts
+    EXPECT_EQ(tags(), "10 3 20 1 7 5 8 ");
+    p->removeChild(kids[1]);
+    kids[3]->removeFromParent();
+    EXPECT_EQ(tags(), "10 20 7 5 8 ");
+    EXPECT_EQ(p->getChildByTag(3), nullptr);
+    EXPECT_EQ(p->getChildByTag(5), kids[5]);
+}
+
+// A node whose draw removes a later sibling: the visit skips the removed one and draws the rest.
+TEST_F(NodeTree, ADrawRemovingALaterSiblingSkipsIt) {
+    struct Remover : engine::Node {
+        engine::Node* victim = nullptr;
+        int draws = 0;
+        void draw(engine::Renderer&, const engine::Mat4&, uint32_t) override {
+            ++draws;
+            if (victim) victim->removeFromParent();
+            victim = nullptr;
+        }
+    };
+    auto* root = Node::create();
+    auto* a = new Remover();
+    a->autorelease();
+    auto* b = LoggingNode::create("b", &log);
+    auto* c = LoggingNode::create("c", &log);
+    root->addChild(a);
+    root->addChild(b);
+    root->addChild(c);
+    a->victim = b;
+    scene->addChild(root);
+    log.clear();
+    tick();
+    EXPECT_EQ(a->draws, 1);
+    EXPECT_EQ(join(log), "exit b, cleanup b, draw c");
+    EXPECT_EQ(root->getChildrenCount(), 2u);
+}
+
 class NodeGeometry : public CoreTest {};
 
 TEST_F(NodeGeometry, WorldAndNodeSpaceConversionRoundTrips) {

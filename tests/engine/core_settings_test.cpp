@@ -16,6 +16,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <chrono>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -177,6 +179,99 @@ TEST(UserDefaultDurability, AFailedStepLeavesTheOldStoreAndNoTemporaryFile) {
         EXPECT_EQ(ud.getIntegerForKey("generation"), 2);
         ud.setFilePath(tmp.file("other.txt"));
     }
+}
+
+// Write-behind: the end of a tick hands the store to the writer thread, which writes it with the same
+// steps as a flush; the newest text wins, a failed write leaves the changes pending (the next flush
+// writes them), and a flush or reload waits for the thread first.
+TEST(UserDefaultDurability, WritesBehindTheTickTakeTheSameStepsAndAFailedOneStaysPending) {
+    gdtest::TempDir tmp;
+    const std::string path = tmp.file("UserDefault.txt");
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(path);
+    ud.setWriteBehind(true);
+    {
+        StepOps ops(tmp.path());
+        OpsScope scope(&ops);
+        writeGeneration(ud, 1);
+        EXPECT_TRUE(ud.flushIfDirty());
+        EXPECT_FALSE(ud.isDirty());
+        EXPECT_TRUE(ud.waitForWrites());
+        const std::vector<std::string> expected = {
+            "open UserDefault.txt.tmp",  "write UserDefault.txt.tmp",
+            "fsync UserDefault.txt.tmp", "close UserDefault.txt.tmp",
+            "rename UserDefault.txt.tmp UserDefault.txt",
+            "open ./",                   "fsync ./",
+            "close ./",
+        };
+        EXPECT_EQ(ops.steps, expected);
+    }
+    for (int g = 2; g <= 4; ++g) {
+        writeGeneration(ud, g);
+        ud.flushIfDirty();
+    }
+    ud.reload();  // waits for the thread
+    EXPECT_EQ(ud.getIntegerForKey("generation"), 4);
+    {
+        StepOps ops(tmp.path());
+        ops.failAt = 1;  // the write
+        OpsScope scope(&ops);
+        writeGeneration(ud, 5);
+        ud.flushIfDirty();
+        EXPECT_FALSE(ud.waitForWrites());
+    }
+    EXPECT_TRUE(ud.isDirty());
+    EXPECT_EQ(readFile(path).find("generation\t5"), std::string::npos);
+    EXPECT_TRUE(ud.flush());
+    ud.setWriteBehind(false);
+    ud.reload();
+    EXPECT_EQ(ud.getIntegerForKey("generation"), 5);
+    ud.setFilePath(tmp.file("other.txt"));
+}
+
+// With write-behind on, a batch's close and flushDurable() are on disk when they return (callers tell
+// others the changes are saved right after), even while the writer thread is slow; what was handed to
+// the thread and not yet written is written by them too, and no older text lands after them.
+TEST(UserDefaultDurability, UnderWriteBehindBatchesAndDurableFlushesAreOnDiskWhenTheyReturn) {
+    // The writer thread's writes take a while; the caller's do not.
+    struct SlowWriterOps : engine::FileOps {
+        std::thread::id caller = std::this_thread::get_id();
+        int fsync(int fd) override {
+            if (std::this_thread::get_id() != caller) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return engine::FileOps::fsync(fd);
+        }
+    } ops;
+    gdtest::TempDir tmp;
+    const std::string path = tmp.file("UserDefault.txt");
+    auto& ud = engine::UserDefault::getInstance();
+    ud.setFilePath(path);
+    OpsScope scope(&ops);
+    ud.setWriteBehind(true);
+    auto onDisk = [&](const std::string& line) { return readFile(path).find(line) != std::string::npos; };
+
+    // A plain flush goes behind; then a batch closes: the plain change and the batch's are both there.
+    ud.setIntegerForKey("plain", 1);
+    EXPECT_TRUE(ud.flush());
+    ud.setIntegerForKey("second", 2);
+    EXPECT_TRUE(ud.flush());  // waits in the slot while the first is written
+    {
+        engine::UserDefault::Batch batch;
+        ud.setIntegerForKey("goods", 100);
+        EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_TRUE(onDisk("plain\t1") && onDisk("second\t2") && onDisk("goods\t100"));
+
+    // A text still with the thread and nothing changed since: a durable flush writes it all the same.
+    ud.setIntegerForKey("third", 3);
+    EXPECT_TRUE(ud.flush());
+    EXPECT_FALSE(ud.isDirty());
+    EXPECT_TRUE(ud.flushDurable());
+    EXPECT_TRUE(onDisk("third\t3"));
+    EXPECT_TRUE(ud.waitForWrites());
+    EXPECT_TRUE(onDisk("third\t3") && onDisk("goods\t100"));  // nothing older landed after it
+
+    ud.setWriteBehind(false);
+    ud.setFilePath(tmp.file("other.txt"));
 }
 
 // The process is killed at every step of a flush (and in the middle of the write): the store that

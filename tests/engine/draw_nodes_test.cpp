@@ -8,8 +8,10 @@
 
 #include "PictureWriter.h"
 #include "SpriteSheetWriter.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/core/Director.h"
 #include "engine/image/Image.h"
+#include "engine/image/ImageLoader.h"
 #include "engine/nodes/ClippingNode.h"
 #include "engine/nodes/DrawNode.h"
 #include "engine/nodes/Label.h"
@@ -208,6 +210,53 @@ TEST_F(DrawNodes, SheetsThatLieAreRefusedOrTrimmed) {
     ASSERT_TRUE(tools::writeText(tmp.file("missing.plist"), tools::writeSpriteSheetPlist(s)));
     EXPECT_FALSE(cache.addSpriteFramesWithFile(tmp.file("missing.plist")));
     EXPECT_FALSE(cache.addSpriteFramesWithFile(tmp.file("no-such.plist")));
+}
+
+// Pictures decoded on the loader thread: the waiters of one path get one texture at the start of a
+// later tick (nothing is decoded twice); a sheet whose picture is on its way waits for it; a missing
+// picture reaches its waiters as null.
+TEST_F(DrawNodes, TextureCacheLoadsPicturesOffTheMainThread) {
+    gdtest::TempDir tmp;
+    writeSheet(tmp);
+    ASSERT_TRUE(tools::writePngFile(tmp.file("q.png"), tools::Canvas(6, 3, 0x80402080)));
+    FileUtils::getInstance().addSearchPath(tmp.path());
+    auto& cache = TextureCache::getInstance();
+    std::vector<Texture2D*> got;
+    cache.addImageAsync("q.png", [&](Texture2D* t) { got.push_back(t); });
+    cache.addImageAsync("q.png", [&](Texture2D* t) { got.push_back(t); });
+    EXPECT_TRUE(cache.isLoading("q.png"));
+    EXPECT_EQ(cache.getTextureForKey("q.png"), nullptr);
+    ImageLoader::getInstance().wait();
+    EXPECT_TRUE(got.empty());  // handed over by the main-thread queue only
+    MainThreadQueue::getInstance().drain();
+    ASSERT_EQ(got.size(), 2u);
+    ASSERT_NE(got[0], nullptr);
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_EQ(cache.getTextureForKey("q.png"), got[0]);
+    EXPECT_EQ(got[0]->getPixelsWide(), 6);
+    EXPECT_TRUE(got[0]->hasPremultipliedAlpha());
+    EXPECT_EQ(got[0]->getSourcePath(), tmp.file("q.png"));
+    EXPECT_FALSE(cache.isLoading("q.png"));
+    cache.addImageAsync("q.png", [&](Texture2D* t) { got.push_back(t); });  // cached: at once
+    EXPECT_EQ(got.size(), 3u);
+
+    auto& sheets = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(sheets.preloadSheetTexture(tmp.file("sheet.plist")));
+    EXPECT_TRUE(cache.isLoading(tmp.file("sheet.png")));
+    ASSERT_TRUE(sheets.addSpriteFramesWithFile(tmp.file("sheet.plist")));  // waits; no second decode
+    EXPECT_FALSE(cache.isLoading(tmp.file("sheet.png")));
+    ASSERT_NE(sheets.getSpriteFrameByName("a.png"), nullptr);
+    EXPECT_EQ(sheets.getSpriteFrameByName("a.png")->getTexture(), cache.getTextureForKey(tmp.file("sheet.png")));
+
+    bool missingCalled = false;
+    cache.addImageAsync("missing.png", [&](Texture2D* t) {
+        missingCalled = true;
+        EXPECT_EQ(t, nullptr);
+    });
+    ImageLoader::getInstance().wait();
+    MainThreadQueue::getInstance().drain();
+    EXPECT_TRUE(missingCalled);
+    EXPECT_FALSE(cache.isLoading("missing.png"));
 }
 
 TEST_F(DrawNodes, TextureCacheByPathAndKey) {

@@ -1,14 +1,35 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/SinCos.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "support/TempDir.h"
 
 namespace {
+
+// The table's sine and cosine stay with the library's for angles on both sides of zero, at the table's
+// steps and between them, and fall back to the library far out and for values that are not numbers.
+TEST(SinCosTable, MatchesTheLibraryOnBothSidesOfZero) {
+    for (float a : {0.f, 1e-4f, 0.5f, 1.5707964f, 3.1415927f, 4.f, 6.2831855f, 7.5f, -0.3f, -3.1415927f, -10.f,
+                    100.f, -250.5f, 0.0015339808f /* one step */}) {
+        float s = 9.f, c = 9.f;
+        engine::SinCosTable::get(a, s, c);
+        // Far from zero the float angle itself is coarser: the bound grows with it.
+        const float tolerance = 2e-6f + std::fabs(a) * 1e-7f;
+        EXPECT_NEAR(s, std::sin(a), tolerance) << a;
+        EXPECT_NEAR(c, std::cos(a), tolerance) << a;
+    }
+    float s = 0.f, c = 0.f;
+    engine::SinCosTable::get(1e9f, s, c);
+    EXPECT_EQ(s, std::sin(1e9f));
+    engine::SinCosTable::get(NAN, s, c);
+    EXPECT_TRUE(std::isnan(s) && std::isnan(c));
+}
 
 
 TEST(MainThreadQueue, PostedWhileDrainingRunsNextDrain) {

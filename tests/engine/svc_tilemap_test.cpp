@@ -710,13 +710,17 @@ TEST(WorldMapContent, GroundAndRepeatingTilesLoadWithTheirButtons) {
         ASSERT_NE(g, nullptr);
         if (i == 1) continue;  // the ground map holds no buttons
         EXPECT_GE(map.getPixelHeight(), 1280);  // taller than the view
-        ASSERT_EQ(g->objects.size(), 8u);
+        // 6 to 10 level buttons (objects without a name), numbered upward; the named ones are decorations.
+        const int expectedButtons[] = {0, 0, 8, 6, 10, 8};
+        int buttons = 0;
         float lastY = -1;
         for (const auto& o : g->objects) {
-            EXPECT_TRUE(o.name.empty());
+            if (!o.name.empty()) continue;
+            ++buttons;
             EXPECT_GT(o.y, lastY);  // numbered upward
             lastY = o.y;
         }
+        EXPECT_EQ(buttons, expectedButtons[i]);
     }
     engine::FileUtils::getInstance().reset();
 }

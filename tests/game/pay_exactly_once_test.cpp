@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "data/player/SaveText.h"
 #include "engine/core/Director.h"
+#include "engine/platform/FileOps.h"
 #include "features_fixture.h"
 #include "platform/QelSDK.h"
 #include "shop/ADs.h"
@@ -243,6 +245,48 @@ TEST_F(ExactlyOnceTest, APurchaseThatCameBeforeTheLoadSurvivesAKillBeforeTheLoad
     startGame();
     EXPECT_EQ(gd().gold, 600);
     EXPECT_EQ(pl().journalledPurchaseCount(), 0u);
+}
+
+// The game writes its settings behind the frame (a writer thread). A purchase's goods are on disk before
+// the store is told, so a kill right after the confirm (the store never delivers that order again) finds
+// them saved: with the writer thread slow, a confirm that only handed the goods to it would lose them.
+TEST_F(ExactlyOnceTest, UnderWriteBehindAKillRightAfterTheConfirmFindsTheGoodsOnDisk) {
+    // Every write of the writer thread takes a while; the main thread's writes do not.
+    struct SlowWriterOps : engine::FileOps {
+        std::thread::id main = std::this_thread::get_id();
+        int fsync(int fd) override {
+            if (std::this_thread::get_id() != main) usleep(300 * 1000);
+            return engine::FileOps::fsync(fd);
+        }
+    };
+    const struct {
+        int payId;
+        bool pack;
+        int gold;
+    } purchases[] = {{60, false, 100}, {7001, true, 300}};
+    for (const auto& p : purchases) {
+        SCOPED_TRACE(p.payId);
+        wipeSaves();
+        const std::string order = "GPA.behind-" + std::to_string(p.payId);
+        ASSERT_TRUE(killedAt("confirmed", [&] {
+            static SlowWriterOps ops;
+            engine::setFileOps(&ops);
+            store().setWriteBehind(true);
+            // A plain save of the frame is with the writer thread when the purchase comes.
+            store().setIntegerForKey("plain", 1);
+            EXPECT_TRUE(store().flush());
+            if (p.pack) PaymentLogic::getInstance().prasePayInfo(kPackReply);
+            PaymentLogic::getInstance().onPaymentResult(0, p.payId, order);
+        })) << "the child never reached the confirm";
+
+        newProcess();
+        startGame();  // the confirmed order is not delivered again
+        if (p.pack) pl().prasePayInfo(kPackReply);
+        engine::Director::getInstance().tick(1.f / 60);
+        EXPECT_EQ(gd().gold, p.gold);
+        EXPECT_TRUE(pl().isOrderGranted(order));
+        EXPECT_EQ(pl().journalledPurchaseCount(), 0u);
+    }
 }
 
 // A damaged journal or list of granted orders: what reads is granted or known, the rest is skipped with

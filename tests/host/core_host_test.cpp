@@ -158,7 +158,7 @@ TEST_F(HostProgram, BadOptionsAndPathsAreRefusedWithAMessageNamingThem) {
         {"--frames +5", 2, "--frames wants a number of frames"},
         {"--frames -3", 2, "--frames wants a number of frames"},
         {"--frames", 2, "--frames needs a value (N)"},
-        {"--null-renderer --frames 1 --show-map 99999999999999999999", 2, "--show-map wants a map number 1..5"},
+        {"--null-renderer --frames 1 --show-map 99999999999999999999", 2, "--show-map wants a map number 0..5"},
         {"--null-renderer --frames 1 --play-level 2 --play-seed 4294967296", 2, "seed 4294967296: not a seed"},
         {"--frames 1 --size 480x854junk", 2, "--size wants WxH, each side 1..8192, not \"480x854junk\""},
         {"--frames 1 --size 480x", 2, "--size wants WxH"},

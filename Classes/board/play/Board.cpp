@@ -1,6 +1,7 @@
 #include "board/play/Board.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "common/StartupConfig.h"
 #include "board/play/InteractionController.h"
@@ -8,6 +9,7 @@
 #include "board/play/LevelController.h"
 #include "board/pieces/PieceKinds.h"
 #include "board/play/PlayEffectLogic.h"
+#include "data/rundata/RDEffectData.h"
 #include "data/rundata/RDElementData.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/actions/Actions.h"
@@ -137,6 +139,7 @@ void Board::initBoard(LevelController* controller, InteractionController* intera
 
     if (context_) context_->obstacles().initBoard(*this);
     drawNewRim();
+    preloadEffectPictures();
 
     swapFirst = nullptr;
     swapSecond = nullptr;
@@ -335,6 +338,35 @@ void Board::createHolePartical(const CellInfo& exitCell) {
             other->addChild(a, 7);
             setHoleParticalPosAndAngel(a, false, entrance);
         }
+}
+
+void Board::preloadEffectPictures() {
+    // The pictures of the swap flash and the wave behind fired specials, of every particle effect and of
+    // the special pieces' skeletons come with the level: decoded on the image loader's thread while the
+    // board comes in; then the skeletons' data, one a frame. So no effect decodes a picture (or reads its
+    // skeleton) in the frame it starts.
+    static const char* const kBoardEffectPictures[] = {"img/star.png", "img/tx.png"};
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    for (const char* name : kBoardEffectPictures) textures.addImageAsync(name);
+    std::vector<std::string> skeletons;
+    if (auto* effects = qel::RunDataManager::getInstance().getTable<qel::RDEffectData>(qel::RunDataManager::EFFECT)) {
+        for (size_t g = 0; g < effects->getGroupCount(); ++g)
+            for (const qel::NewEffect& e : effects->getGroup(int(g)))
+                if (!e.skeleton.empty() && std::find(skeletons.begin(), skeletons.end(), e.skeleton) == skeletons.end())
+                    skeletons.push_back(e.skeleton);
+    }
+    BoardFx& fx = context_ ? context_->fx() : LevelContext::nullFx();
+    fx.preloadPictures(skeletons);
+    if (skeletons.empty()) return;
+    auto pending = std::make_shared<std::vector<std::string>>(std::move(skeletons));
+    // The board's own timer: it ends with the board.
+    schedule(
+        [this, pending](float) {
+            BoardFx& f = context_ ? context_->fx() : LevelContext::nullFx();
+            if (!pending->empty() && f.preloadSkeleton(pending->front())) pending->erase(pending->begin());
+            if (pending->empty()) unschedule("preload_effects");
+        },
+        "preload_effects");
 }
 
 void Board::drawNewRim() {

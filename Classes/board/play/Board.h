@@ -127,6 +127,8 @@ public:
     void clearBGCoverImage();
     void closePropUseRect();
     void drawNewRim();
+    // Starts decoding the pictures of the board's effects (see Board.cpp).
+    void preloadEffectPictures();
     void createHolePartical(const CellInfo& exitCell);
     static void setHoleParticalPosAndAngel(engine::Node* node, bool isExit, const CellInfo& cell);
     // Plays a framework animation once on a parent; `done` runs at its end, or at once without one.

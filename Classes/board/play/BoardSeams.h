@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "level/CandyAndTargetID.h"
 #include "engine/base/Geometry.h"
@@ -47,6 +48,15 @@ public:
     virtual engine::Node* createParticle(const std::string& name) {
         (void)name;
         return nullptr;
+    }
+    // Starts loading the pictures of the board's effects (its particle effects and the named skeletons)
+    // off the main thread, so that no effect decodes a picture in the frame it starts.
+    virtual void preloadPictures(const std::vector<std::string>& skeletons) { (void)skeletons; }
+    // Loads the data of one named skeleton now, once its pictures are made; false while they are still
+    // on their way (ask again next frame).
+    virtual bool preloadSkeleton(const std::string& name) {
+        (void)name;
+        return true;
     }
     // A node of the named skeleton, or null when it cannot be built.
     virtual engine::Node* createSpine(const std::string& name) {

@@ -1,7 +1,11 @@
 #include "board/play/FwBoardFx.h"
 
+#include "engine/render/TextureCache.h"
+#include "engine/skeleton/SkeletonAtlas.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/animation/Spine.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
 #include "qelCore/particle/ParticleNodes.h"
 
@@ -42,6 +46,30 @@ void FwBoardFx::setPlayOverFunction(engine::Node* animation, std::function<void(
 
 engine::Node* FwBoardFx::createParticle(const std::string& name) {
     return fw::ExtendParticleDataManager::getInstance().createParticleGroupByName(name);
+}
+
+void FwBoardFx::preloadPictures(const std::vector<std::string>& skeletons) {
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    for (const std::string& path : fw::ExtendParticleDataManager::getInstance().getTexturePaths())
+        textures.addImageAsync(path);
+    const fw::GlobleConfig& config = fw::GlobleConfig::getInstance();
+    for (const std::string& name : skeletons) {
+        auto known = skeletonPictures_.find(name);
+        if (known == skeletonPictures_.end())
+            known = skeletonPictures_.emplace(name, engine::SkeletonAtlas::pagePaths(config.getSpineAtlasDataPath(name))).first;
+        for (const std::string& page : known->second) textures.addImageAsync(page);
+    }
+}
+
+bool FwBoardFx::preloadSkeleton(const std::string& name) {
+    auto known = skeletonPictures_.find(name);
+    if (known != skeletonPictures_.end()) {
+        engine::TextureCache& textures = engine::TextureCache::getInstance();
+        for (const std::string& page : known->second)
+            if (textures.isLoading(page)) return false;
+    }
+    fw::EditorDataManager::getInstance().getSpineAnimationDataBy(name);  // cached for the effects' nodes
+    return true;
 }
 
 engine::Node* FwBoardFx::createSpine(const std::string& name) { return fw::Spine::create(name); }

@@ -4,6 +4,10 @@
 // lacks.
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "board/play/BoardSeams.h"
 
 class FwBoardFx : public BoardFx {
@@ -16,8 +20,13 @@ public:
     void resetAnimation(engine::Node* animation, const fw::AnimationID& id) override;
     void setPlayOverFunction(engine::Node* animation, std::function<void()> fn) override;
     engine::Node* createParticle(const std::string& name) override;
+    void preloadPictures(const std::vector<std::string>& skeletons) override;
+    bool preloadSkeleton(const std::string& name) override;
     engine::Node* createSpine(const std::string& name) override;
     bool setSpineAnimation(engine::Node* spine, int track, const std::string& name, bool loop) override;
     void setSpineCompleteListener(engine::Node* spine, std::function<void()> fn) override;
     bool findBone(engine::Node* spine, const std::string& bone, engine::Vec2& position) override;
+
+private:
+    std::map<std::string, std::vector<std::string>> skeletonPictures_;  // by skeleton: its atlas pages
 };

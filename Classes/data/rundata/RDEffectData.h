@@ -40,6 +40,7 @@ public:
     NewEffect getNewEffectByType(int group, int index) const;
     const std::vector<Effect>& getEffects() const { return effects_; }
     const std::vector<NewEffect>& getGroup(int group) const;
+    size_t getGroupCount() const { return groups_.size(); }
 
 private:
     std::vector<Effect> effects_;

@@ -99,10 +99,12 @@ private:
             failed_ = true;
             return 0;
         }
-        // A typed (unaligned) load rather than memcpy: a byte copy may alias the stream's own members, which
-        // would make the compiler store the cursor back before every value. The data is only ever read; the
-        // type may sit at any address and alias the byte buffer.
-        typedef T Unaligned __attribute__((aligned(1), may_alias));
+        // A typed (unaligned) load rather than memcpy or a may_alias type: a byte-wise read may alias the
+        // stream's own members (the cursor), which makes the compiler store the cursor back before every
+        // value; a plain T load does not, so a loop of reads keeps the cursor in a register and stores it
+        // once. The data is only ever read through this path (it was written byte-wise, which orders
+        // before any load); the type may sit at any address.
+        typedef T Unaligned __attribute__((aligned(1)));
         T v = *reinterpret_cast<const Unaligned*>(p);
         cur_ = p + sizeof(T);
         return v;

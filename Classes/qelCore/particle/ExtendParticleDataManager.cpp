@@ -1,10 +1,12 @@
 #include "qelCore/particle/ExtendParticleDataManager.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "qelCore/file/FileEncryptManager.h"
 #include "qelCore/particle/ParticleNodes.h"
 #include "qelCore/particle/ParticleSystemExtend.h"
 #include "qelCore/sound/SoundManager.h"
@@ -143,6 +145,26 @@ void ExtendParticleDataManager::registerDefaultHandlers() {
 }
 
 // ---- effects --------------------------------------------------------------------------------------------
+
+std::vector<std::string> ExtendParticleDataManager::getTexturePaths() const {
+    std::set<std::string> names;
+    for (const auto& [path, d] : descriptions_) {
+        if (!d.textureName.empty()) names.insert(d.textureName);
+        if (!d.dynamicTextureName.empty()) {
+            auto dyn = dynamicTextures_.find(d.dynamicTextureName);
+            auto clip = dyn == dynamicTextures_.end() ? clips_.end() : clips_.find(dyn->second.clipName);
+            if (clip != clips_.end() && !clip->second.imagePath.empty()) names.insert(clip->second.imagePath);
+        }
+        if (!d.packedDataName.empty()) {
+            auto packed = packed_.find(d.packedDataName);
+            if (packed != packed_.end() && !packed->second.imagePath.empty()) names.insert(packed->second.imagePath);
+        }
+    }
+    std::vector<std::string> out;
+    for (const std::string& n : names)
+        if (FileEncryptManager::isPackageRelativePath(n)) out.push_back(n);
+    return out;
+}
 
 ParticleGroup* ExtendParticleDataManager::createParticleGroupByName(const std::string& name) {
     auto it = groups_.find(name);

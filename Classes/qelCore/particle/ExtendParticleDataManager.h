@@ -68,6 +68,9 @@ public:
     ParticleGroup* spawnParticleGroup(const std::string& name, const engine::Node* spawner);
     bool hasParticleGroup(const std::string& name) const { return groups_.count(name) != 0; }
     const std::map<std::string, ParticleGroupEditorData>& getParticleGroups() const { return groups_; }
+    // The pictures the loaded descriptions draw with (textures, clip pictures, packed images), each
+    // once, in name order: what a screen that plays effects loads ahead of them.
+    std::vector<std::string> getTexturePaths() const;
 
     // Descriptions and tables; null when absent.
     ExtendParticleData* getParticleDataByNamePath(const std::string& namePath);

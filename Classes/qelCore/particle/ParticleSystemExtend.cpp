@@ -25,18 +25,6 @@ using fw::ExtendParticleDataManager;
 namespace {
 constexpr float kDegToRad = 0.017453292f;
 
-// The emission draw: a linear congruential generator seeded once per emission call, giving values in
-// [-1, 1) from its low 15 bits.
-struct EmitRandom {
-    uint32_t seed;
-    float operator()() {
-        seed = seed * 134775813u + 1u;
-        uint32_t bits = ((seed & 0x7FFFu) << 8) | 0x40000000u;
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f - 3.0f;
-    }
-};
 inline float sgn(float v) { return v >= 0.f ? 1.f : -1.f; }
 inline float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
 inline float safeSqrt(float v) { return v > 0.f ? std::sqrt(v) : 0.f; }
@@ -365,9 +353,6 @@ void ParticleSystemExtend::addParticles(int32_t count) {
     if (paused_ || count <= 0) return;
     if (particleCount_ + count > allocatedParticles_) count = allocatedParticles_ - particleCount_;
     if (count <= 0) return;
-    auto& mgr = ExtendParticleDataManager::getInstance();
-    const ExtendParticleData* d = extendData_;
-    ParticleDataExtend& P = particles_;
     const int32_t s = particleCount_;
     const int32_t e = s + count;
 
@@ -382,8 +367,25 @@ void ParticleSystemExtend::addParticles(int32_t count) {
         life_ = emitterLine(ExtendParticleData::Life);
         lifeVar_ = emitterLine(ExtendParticleData::LifeVar);
     }
+    // The stages draw from R in this order; each writes its attributes of slots s..e-1.
+    emitLife(s, e, R);
+    emitSpawnOffsets(s, e, R);
+    emitColors(s, e, R);
+    emitSizes(s, e, R);
+    emitSpin(s, e, R);
+    emitBirthPosition(s, e);
+    if (emitterMode_ != 0)
+        emitRadiusMode(s, e, R);
+    else
+        emitGravityMode(s, e, R);
+    startChildrenWithParticles(s, e);
+}
 
-    // 2-3. Life and the animated texture's start frame.
+// Steps 2-3 of an emission: life and the animated texture's start frame.
+void ParticleSystemExtend::emitLife(int32_t s, int32_t e, EmitRandom& R) {
+    auto& mgr = ExtendParticleDataManager::getInstance();
+    const ExtendParticleData* d = extendData_;
+    ParticleDataExtend& P = particles_;
     const fw::ParticleDynamicTextrueData* dyn = nullptr;
     if (d && !d->dynamicTextureName.empty()) {
         dyn = mgr.getParticleDynamicTextrueData(d->dynamicTextureName);
@@ -402,8 +404,13 @@ void ParticleSystemExtend::addParticles(int32_t count) {
             P.frameTicks[i] = 0;
         }
     }
+}
 
-    // 4-5. Spawn offsets.
+// Steps 4-5 of an emission: spawn offsets.
+void ParticleSystemExtend::emitSpawnOffsets(int32_t s, int32_t e, EmitRandom& R) {
+    auto& mgr = ExtendParticleDataManager::getInstance();
+    const ExtendParticleData* d = extendData_;
+    ParticleDataExtend& P = particles_;
     {
         posVar_.x = emitterLine(ExtendParticleData::ZoneWidth) * 0.5f;
         posVar_.y = emitterLine(ExtendParticleData::ZoneHeight) * 0.5f;
@@ -470,8 +477,12 @@ void ParticleSystemExtend::addParticles(int32_t count) {
         for (int32_t i = s; i < e; ++i) P.posX[i] = P.prevX[i] = cx + w * R();
         for (int32_t i = s; i < e; ++i) P.posY[i] = P.prevY[i] = cy + h * R();
     }
+}
 
-    // 6. Start colours.
+// Steps 6-7 of an emission: start colours and their change.
+void ParticleSystemExtend::emitColors(int32_t s, int32_t e, EmitRandom& R) {
+    const ExtendParticleData* d = extendData_;
+    ParticleDataExtend& P = particles_;
     {
         if (hasLine(ExtendParticleData::StartColorR)) {
             auto col = [&](int base) {
@@ -522,8 +533,12 @@ void ParticleSystemExtend::addParticles(int32_t count) {
                 deltas[ch][i] = overrideColor[size_t(ch + 4)];
             }
     }
+}
 
-    // 8. Size.
+// Step 8 of an emission: size.
+void ParticleSystemExtend::emitSizes(int32_t s, int32_t e, EmitRandom& R) {
+    const ExtendParticleData* d = extendData_;
+    ParticleDataExtend& P = particles_;
     const bool sameSize = d && d->sameStartSize;
     const bool keepSize = d && d->keepStartSize;
     if (separateSizeXY_) {
@@ -565,8 +580,11 @@ void ParticleSystemExtend::addParticles(int32_t count) {
                 P.deltaSize[i] = perSecond(std::max(0.f, endSize_ + endSizeVar_ * R()) - P.size[i], P.timeToLive[i]);
         }
     }
+}
 
-    // 9. Spin.
+// Step 9 of an emission: spin.
+void ParticleSystemExtend::emitSpin(int32_t s, int32_t e, EmitRandom& R) {
+    ParticleDataExtend& P = particles_;
     {
         startSpin_ = emitterLine(ExtendParticleData::StartSpin);
         startSpinVar_ = emitterLine(ExtendParticleData::StartSpinVar);
@@ -579,90 +597,102 @@ void ParticleSystemExtend::addParticles(int32_t count) {
         P.rotation[i] = r0 + startSpin_ + startSpinVar_ * R();
         P.deltaRotation[i] = perSecond(r0 + endSpin_ + endSpinVar_ * R() - P.rotation[i], P.timeToLive[i]);
     }
+}
 
-    // 10. Birth position.
+// Step 10 of an emission: birth position.
+void ParticleSystemExtend::emitBirthPosition(int32_t s, int32_t e) {
+    ParticleDataExtend& P = particles_;
     const engine::Vec2 birth = currentPosition();
     for (int32_t i = s; i < e; ++i) {
         P.startPosX[i] = birth.x;
         P.startPosY[i] = birth.y;
     }
+}
 
-    if (emitterMode_ != 0) {
-        // 11. Radius mode.
-        {
-            startRadius_ = emitterLine(ExtendParticleData::StartRadius);
-            startRadiusVar_ = emitterLine(ExtendParticleData::StartRadiusVar);
-            endRadius_ = emitterLine(ExtendParticleData::EndRadius);
-            endRadiusVar_ = emitterLine(ExtendParticleData::EndRadiusVar);
-            rotatePerSecond_ = emitterLine(ExtendParticleData::RotatePerSecond);
-            rotatePerSecondVar_ = emitterLine(ExtendParticleData::RotatePerSecondVar);
-        }
-        for (int32_t i = s; i < e; ++i) P.orbitRadius[i] = startRadius_ + startRadiusVar_ * R();
-        for (int32_t i = s; i < e; ++i) P.orbitAngle[i] = (angle_ + angleVar_ * R()) * kDegToRad;
-        for (int32_t i = s; i < e; ++i) P.orbitSpeed[i] = (rotatePerSecond_ + rotatePerSecondVar_ * R()) * kDegToRad;
-        for (int32_t i = s; i < e; ++i) {
-            if (endRadius_ == -1.f)
-                P.deltaOrbitRadius[i] = 0.f;
-            else
-                P.deltaOrbitRadius[i] = perSecond(endRadius_ + endRadiusVar_ * R() - P.orbitRadius[i], P.timeToLive[i]);
-        }
-        for (int32_t i = s; i < e; ++i) P.dirX[i] = P.dirY[i] = P.radialAccel[i] = P.tangentialAccel[i] = 0.f;
-    } else {
-        // 12. Gravity mode.
-        {
-            speed_ = emitterLine(ExtendParticleData::Speed);
-            speedVar_ = emitterLine(ExtendParticleData::SpeedVar);
-            radialAccel_ = emitterLine(ExtendParticleData::RadialAccel);
-            radialAccelVar_ = emitterLine(ExtendParticleData::RadialAccelVar);
-            tangentialAccel_ = emitterLine(ExtendParticleData::TangentialAccel);
-            tangentialAccelVar_ = emitterLine(ExtendParticleData::TangentialAccelVar);
-        }
-        for (int32_t i = s; i < e; ++i) {
-            P.radialAccel[i] = radialAccel_ + radialAccelVar_ * R();
-            P.tangentialAccel[i] = tangentialAccel_ + tangentialAccelVar_ * R();
-        }
-        const bool spread = d && d->spreadAngle;
-        float first = 0.f, step = 0.f, jitter = 0.f;
-        if (spread) {
-            float a0 = angle_ + angleVar_ * R();
-            float half = emitterLine(ExtendParticleData::SpreadHalfAngle);
-            if (half > 0.f && count >= 1) {
-                step = 2.f * half / float(count);
-                first = a0 - half;
-            } else {
-                first = a0;
-            }
-            jitter = emitterLine(ExtendParticleData::SpreadJitter);
-        }
-        for (int32_t i = s; i < e; ++i) {
-            float theta, v;
-            if (spread) {
-                theta = (first + float(i - s) * step) * kDegToRad + jitter * kDegToRad * R();
-                v = speed_ + speedVar_ * R();
-            } else {
-                float ra = R(), rv = R();
-                theta = angleOverridden ? overrideAngle : (angle_ + angleVar_ * ra) * kDegToRad;
-                v = speedOverridden ? overrideSpeed : speed_ + speedVar_ * rv;
-            }
-            P.dirX[i] = std::cos(theta) * v;
-            P.dirY[i] = std::sin(theta) * v;
-            if (rotationIsDir_) P.rotation[i] = std::atan2(P.dirY[i], P.dirX[i]) * -57.29578f;
-            forEachChildAt(i, [&](ParticleSystemExtend* c) {
-                const ExtendParticleData* cd = c->extendData_;
-                if (!cd) return;
-                if (cd->childTakesAngle) {
-                    c->angleOverridden = true;
-                    c->overrideAngle = theta;
-                }
-                if (cd->childTakesSpeed) {
-                    c->speedOverridden = true;
-                    c->overrideSpeed = v;
-                }
-            });
-        }
+// Step 11 of an emission: radius mode.
+void ParticleSystemExtend::emitRadiusMode(int32_t s, int32_t e, EmitRandom& R) {
+    ParticleDataExtend& P = particles_;
+    {
+        startRadius_ = emitterLine(ExtendParticleData::StartRadius);
+        startRadiusVar_ = emitterLine(ExtendParticleData::StartRadiusVar);
+        endRadius_ = emitterLine(ExtendParticleData::EndRadius);
+        endRadiusVar_ = emitterLine(ExtendParticleData::EndRadiusVar);
+        rotatePerSecond_ = emitterLine(ExtendParticleData::RotatePerSecond);
+        rotatePerSecondVar_ = emitterLine(ExtendParticleData::RotatePerSecondVar);
     }
+    for (int32_t i = s; i < e; ++i) P.orbitRadius[i] = startRadius_ + startRadiusVar_ * R();
+    for (int32_t i = s; i < e; ++i) P.orbitAngle[i] = (angle_ + angleVar_ * R()) * kDegToRad;
+    for (int32_t i = s; i < e; ++i) P.orbitSpeed[i] = (rotatePerSecond_ + rotatePerSecondVar_ * R()) * kDegToRad;
+    for (int32_t i = s; i < e; ++i) {
+        if (endRadius_ == -1.f)
+            P.deltaOrbitRadius[i] = 0.f;
+        else
+            P.deltaOrbitRadius[i] = perSecond(endRadius_ + endRadiusVar_ * R() - P.orbitRadius[i], P.timeToLive[i]);
+    }
+    for (int32_t i = s; i < e; ++i) P.dirX[i] = P.dirY[i] = P.radialAccel[i] = P.tangentialAccel[i] = 0.f;
+}
 
-    // 13. Children start with their particle.
+// Step 12 of an emission: gravity mode.
+void ParticleSystemExtend::emitGravityMode(int32_t s, int32_t e, EmitRandom& R) {
+    const ExtendParticleData* d = extendData_;
+    ParticleDataExtend& P = particles_;
+    const int32_t count = e - s;
+    {
+        speed_ = emitterLine(ExtendParticleData::Speed);
+        speedVar_ = emitterLine(ExtendParticleData::SpeedVar);
+        radialAccel_ = emitterLine(ExtendParticleData::RadialAccel);
+        radialAccelVar_ = emitterLine(ExtendParticleData::RadialAccelVar);
+        tangentialAccel_ = emitterLine(ExtendParticleData::TangentialAccel);
+        tangentialAccelVar_ = emitterLine(ExtendParticleData::TangentialAccelVar);
+    }
+    for (int32_t i = s; i < e; ++i) {
+        P.radialAccel[i] = radialAccel_ + radialAccelVar_ * R();
+        P.tangentialAccel[i] = tangentialAccel_ + tangentialAccelVar_ * R();
+    }
+    const bool spread = d && d->spreadAngle;
+    float first = 0.f, step = 0.f, jitter = 0.f;
+    if (spread) {
+        float a0 = angle_ + angleVar_ * R();
+        float half = emitterLine(ExtendParticleData::SpreadHalfAngle);
+        if (half > 0.f && count >= 1) {
+            step = 2.f * half / float(count);
+            first = a0 - half;
+        } else {
+            first = a0;
+        }
+        jitter = emitterLine(ExtendParticleData::SpreadJitter);
+    }
+    for (int32_t i = s; i < e; ++i) {
+        float theta, v;
+        if (spread) {
+            theta = (first + float(i - s) * step) * kDegToRad + jitter * kDegToRad * R();
+            v = speed_ + speedVar_ * R();
+        } else {
+            float ra = R(), rv = R();
+            theta = angleOverridden ? overrideAngle : (angle_ + angleVar_ * ra) * kDegToRad;
+            v = speedOverridden ? overrideSpeed : speed_ + speedVar_ * rv;
+        }
+        P.dirX[i] = std::cos(theta) * v;
+        P.dirY[i] = std::sin(theta) * v;
+        if (rotationIsDir_) P.rotation[i] = std::atan2(P.dirY[i], P.dirX[i]) * -57.29578f;
+        forEachChildAt(i, [&](ParticleSystemExtend* c) {
+            const ExtendParticleData* cd = c->extendData_;
+            if (!cd) return;
+            if (cd->childTakesAngle) {
+                c->angleOverridden = true;
+                c->overrideAngle = theta;
+            }
+            if (cd->childTakesSpeed) {
+                c->speedOverridden = true;
+                c->overrideSpeed = v;
+            }
+        });
+    }
+}
+
+// Step 13 of an emission: children start with their particle.
+void ParticleSystemExtend::startChildrenWithParticles(int32_t s, int32_t e) {
+    ParticleDataExtend& P = particles_;
     for (int32_t i = s; i < e; ++i) {
         forEachChildAt(i, [&](ParticleSystemExtend* c) {
             c->resumeEmissions();

@@ -16,6 +16,7 @@
 // Random draws come from fw::ParticleRandom.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -233,6 +234,30 @@ protected:
                                                     int32_t count, bool bind);
     int32_t childSystemBudget() const;
     void releaseStore();
+
+    // The emission draw: a linear congruential generator seeded once per emission call, giving values in
+    // [-1, 1) from its low 15 bits.
+    struct EmitRandom {
+        uint32_t seed;
+        float operator()() {
+            seed = seed * 134775813u + 1u;
+            uint32_t bits = ((seed & 0x7FFFu) << 8) | 0x40000000u;
+            float f;
+            std::memcpy(&f, &bits, 4);
+            return f - 3.0f;
+        }
+    };
+    // The stages of addParticles, in the order it runs them; each fills its attributes of the new slots
+    // s..e-1 and draws from R in turn (so the order of the stages is the order of the draws).
+    void emitLife(int32_t s, int32_t e, EmitRandom& R);           // life, the animated texture's frame
+    void emitSpawnOffsets(int32_t s, int32_t e, EmitRandom& R);   // where in the create zone
+    void emitColors(int32_t s, int32_t e, EmitRandom& R);         // start colours and their change
+    void emitSizes(int32_t s, int32_t e, EmitRandom& R);
+    void emitSpin(int32_t s, int32_t e, EmitRandom& R);
+    void emitBirthPosition(int32_t s, int32_t e);
+    void emitRadiusMode(int32_t s, int32_t e, EmitRandom& R);
+    void emitGravityMode(int32_t s, int32_t e, EmitRandom& R);   // direction and speed; children's overrides
+    void startChildrenWithParticles(int32_t s, int32_t e);
 
     static float totalParticleCountFactor_;
     static std::vector<ParticleSystemExtend*> allInstances_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/base/Log.h"
+#include "engine/base/SinCos.h"
 #include "engine/nodes/Plist.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/render/GLProgram.h"
@@ -155,11 +156,7 @@ void ParticleSystemQuadExtend::updateParticleQuads() {
             r = P.rotation[i];
         }
         float cs = 1.f, sn = 0.f;
-        if (r != 0.f) {
-            const float th = -r * 0.017453292f;
-            cs = std::cos(th);
-            sn = std::sin(th);
-        }
+        if (r != 0.f) engine::SinCosTable::get(-r * 0.017453292f, sn, cs);
         const float hw = W * 0.5f, hh = H * 0.5f;
         engine::Quad& q = quads_[size_t(i)];
         auto corner = [&](engine::Vertex& v, float ox, float oy) {

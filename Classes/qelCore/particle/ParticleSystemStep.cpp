@@ -111,7 +111,8 @@ void ParticleSystemExtend::visit(engine::Renderer& renderer, const engine::Mat4&
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     sortAllChildren();
     // Children first (child emitters, death effects), then the particles of this system on top.
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->visit(renderer, modelView_, flags);
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (engine::Node* c = children_[i]) c->visit(renderer, modelView_, flags);  // null: removed meanwhile
     draw(renderer, modelView_, flags);
 }
 
@@ -144,9 +145,10 @@ void ParticleSystemExtend::spawnDeathEffect(int32_t slot, bool tagged) {
     fw::ParticleGroup* g = mgr.spawnParticleGroup(extendData_->deathEffectName, this);
     if (!g) return;
     if (mgr.isEditorMode()) {
+        compactChildren();
         for (size_t k = children_.size(); k-- > 1;) {
             engine::Node* c = children_[k];
-            if (!c->isVisible() && c->getTag() != kZoneShowTag) c->removeFromParent();
+            if (c && !c->isVisible() && c->getTag() != kZoneShowTag) c->removeFromParent();
         }
     }
     if (tagged) g->setTag(ExtendParticleDataManager::kSpawnedGroupTag);

@@ -99,5 +99,7 @@ bool EglOffscreenContext::makeCurrent() {
     return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
 }
 
+void EglOffscreenContext::swapBuffers() { glFinish(); }
+
 }  // namespace gles2
 }  // namespace engine

@@ -29,7 +29,9 @@ public:
     ~EglOffscreenContext() override;
 
     bool makeCurrent() override;
-    void swapBuffers() override {}
+    // There is nothing to show: waits until the frame's drawing is done, so that each frame's GL work
+    // (the software rasteriser's too) is finished in its frame instead of queueing up behind it.
+    void swapBuffers() override;
     int getWidth() const override { return width_; }
     int getHeight() const override { return height_; }
     bool isWindow() const override { return false; }

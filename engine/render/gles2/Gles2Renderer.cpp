@@ -201,6 +201,8 @@ void Gles2Renderer::render() {
         captured_ = std::make_unique<Image>();
         if (!gles2::readPixels(0, 0, context_->getWidth(), context_->getHeight(), *captured_)) captured_.reset();
     }
+    // Off-screen nothing else ends the frame: its swap finishes the frame's GL work here, in its frame.
+    if (!context_->isWindow()) context_->swapBuffers();
     timing_.drawCalls = batcher_.stats().drawCalls;
     timing_.triangles = batcher_.stats().triangles;
     timing_.glCallMs = batcher_.stats().glMs;

@@ -1,0 +1,164 @@
+#include "map/TileMap.h"
+
+#include "data/player/GameData.h"
+#include "data/player/LevelManager.h"
+#include "data/rundata/RDTeachData.h"
+#include "data/rundata/RunDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/tilemap/TmxTiledMap.h"
+#include "map/UIFormLvButton.h"
+#include "qelCore/animation/BaseAniPlayer.h"
+#include "qelCore/animation/Spine.h"
+#include "qelCore/particle/ExtendParticleDataManager.h"
+#include "qelCore/particle/ParticleNodes.h"
+
+namespace qel {
+
+namespace {
+
+// Buttons stand 80 above their object; skeletons, effects and buttons draw in this order.
+constexpr float kButtonLift = 80.f;
+constexpr int kSkeletonZ = 10, kEffectZ = 11, kButtonZ = 12, kTeachIconZ = 100;
+
+}  // namespace
+
+TileMap* TileMap::create(const std::string& file) {
+    auto* t = new TileMap();
+    if (!t->init() || !t->initMapWithName(file)) {
+        delete t;
+        return nullptr;
+    }
+    t->autorelease();
+    return t;
+}
+
+TileMap::~TileMap() {
+    _extraRefreshFunc = nullptr;
+    _buttons.clear();
+}
+
+bool TileMap::checkObjectGroup(const engine::TmxObjectGroup& group, ObjectCounts& counts, std::string& why) {
+    counts = ObjectCounts();
+    for (const engine::TmxObject& o : group.objects) {
+        if (!o.hasPosition) {
+            why = "object " + std::to_string(o.id) + " has no position";
+            return false;
+        }
+        if (o.name.empty())
+            ++counts.buttons;
+        else if (!o.type.empty())
+            ++counts.skeletons;
+        else
+            ++counts.effects;
+    }
+    return true;
+}
+
+bool TileMap::initMapWithName(const std::string& file) {
+    engine::TmxTiledMap* map = engine::TmxTiledMap::create(file);
+    if (!map) {
+        engine::logError("map tile: %s cannot be read", file.c_str());
+        return false;
+    }
+    const engine::TmxObjectGroup* group = map->getObjectGroup("object");
+    if (!group) {
+        engine::logError("map tile: %s has no object group \"object\"", file.c_str());
+        return false;
+    }
+    ObjectCounts counts;
+    std::string why;
+    if (!checkObjectGroup(*group, counts, why)) {
+        engine::logError("map tile: %s: %s", file.c_str(), why.c_str());
+        return false;
+    }
+    // The world map stacks tiles by their height and numbers levels by their buttons: a flat tile or
+    // one without a button would never move the map on.
+    if (counts.buttons == 0 || map->getContentSize().height < 1.f) {
+        engine::logError("map tile: %s holds no level button or is less than 1 high", file.c_str());
+        return false;
+    }
+    _tiledMap = map;
+    addChild(map);
+    setContentSize(map->getContentSize());
+    int n = 0;
+    for (const engine::TmxObject& o : group->objects) {
+        if (o.name.empty()) {
+            ++n;
+            UIFormLvButton* b = UIFormLvButton::create(n, "map_list");
+            if (!b) continue;  // the layout is missing: logged by the button, the level stays empty
+            b->setPosition(engine::Vec2(o.x, o.y + kButtonLift));
+            b->setTag(n);
+            _buttons.push_back(b);
+            map->addChild(b, kButtonZ);
+        } else if (!o.type.empty()) {
+            if (fw::Spine* spine = fw::Spine::create(o.name)) {
+                spine->setAnimation(0, o.type, true);
+                spine->setPosition(engine::Vec2(o.x, o.y));
+                map->addChild(spine, kSkeletonZ);
+            }
+        } else if (fw::ParticleGroup* fx =
+                       fw::ExtendParticleDataManager::getInstance().createParticleGroupByName(o.name)) {
+            fx->setPosition(engine::Vec2(o.x, o.y));
+            map->addChild(fx, kEffectZ);
+        }
+    }
+    _buttonCount = n;
+    return true;
+}
+
+void TileMap::updateTileMapButton(int levelOffset, bool onlyIfChanged) {
+    if (onlyIfChanged && _levelOffset != 0 && _levelOffset == levelOffset) return;
+    _levelOffset = levelOffset;
+    const int top = LevelManager::getInstance()->currentLevel;
+    const bool newLevel = GameData::getInstance()->newLevelUnlocked;
+    for (size_t i = 0; i < _buttons.size(); ++i) {
+        UIFormLvButton* b = _buttons[i];
+        const int level = levelOffset + static_cast<int>(i) + 1;
+        b->initWithLevelId(level);
+        if (!newLevel) b->showLight(level == top, false);
+        if (_extraRefreshFunc) _extraRefreshFunc(b);
+    }
+}
+
+UIFormLvButton* TileMap::getButton(int level) const {
+    const int i = level - _levelOffset - 1;
+    if (i < 0 || i >= static_cast<int>(_buttons.size())) return nullptr;
+    return _buttons[static_cast<size_t>(i)];
+}
+
+engine::Vec2 TileMap::getButtonPos(int level) const {
+    UIFormLvButton* b = getButton(level);
+    return b ? b->getPosition() : engine::Vec2(0, 0);
+}
+
+bool TileMap::hasGivePropIcon(int level) const {
+    if (level != LevelManager::getInstance()->currentLevel || !GameData::getInstance()->newLevelUnlocked) return false;
+    const auto* teach = RunDataManager::getInstance().getTable<RDTeachData>(RunDataManager::TEACH);
+    return teach && !teach->getTeachReward(level).empty();
+}
+
+void TileMap::addTeachIcon(UIFormLvButton* button) {
+    if (!button) return;
+    const int level = button->getLevelId();
+    if (level <= LevelManager::getInstance()->currentLevel && !hasGivePropIcon(level)) return;
+    const auto* teach = RunDataManager::getInstance().getTable<RDTeachData>(RunDataManager::TEACH);
+    fw::AniPlayer* icon = teach ? teach->getTeachIcon(level) : nullptr;
+    if (!icon) return;
+    icon->setPosition(button->getPosition() + engine::Vec2(0, kButtonLift));
+    addChild(icon, kTeachIconZ, level);
+}
+
+void TileMap::removeTeachIcon(UIFormLvButton* button) {
+    if (!button) return;
+    engine::Node* icon = getChildByTag(button->getLevelId());
+    if (!icon) return;
+    icon->setTag(-1);
+    icon->setVisible(false);
+    engine::RefPtr<engine::Node> held(icon);
+    engine::runOnMainThread([held] {
+        if (held->getParent()) held->removeFromParent();
+    });
+}
+
+}  // namespace qel

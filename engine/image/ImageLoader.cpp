@@ -1,0 +1,63 @@
+#include "engine/image/ImageLoader.h"
+
+#include "engine/platform/FileUtils.h"
+
+namespace engine {
+
+ImageLoader& ImageLoader::getInstance() {
+    static ImageLoader loader;
+    return loader;
+}
+
+ImageLoader::~ImageLoader() {
+    {
+        std::lock_guard<std::mutex> l(m_);
+        stop_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void ImageLoader::load(const std::string& path, Done done) {
+    {
+        std::lock_guard<std::mutex> l(m_);
+        queue_.push_back({path, std::move(done)});
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+    }
+    wake_.notify_one();
+}
+
+void ImageLoader::wait() {
+    std::unique_lock<std::mutex> l(m_);
+    idle_.wait(l, [this] { return queue_.empty() && busy_ == 0; });
+}
+
+size_t ImageLoader::inFlight() const {
+    std::lock_guard<std::mutex> l(m_);
+    return queue_.size() + busy_;
+}
+
+void ImageLoader::run() {
+    std::unique_lock<std::mutex> l(m_);
+    for (;;) {
+        wake_.wait(l, [this] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        Request r = std::move(queue_.front());
+        queue_.pop_front();
+        ++busy_;
+        l.unlock();
+        auto image = std::make_unique<Image>();
+        std::string full = FileUtils::getInstance().fullPathForFilename(r.path);
+        if (image->initWithImageFile(r.path))  // logged when it fails
+            image->premultiplyAlpha();
+        else
+            image.reset();
+        if (r.done) r.done(std::move(image), full);
+        l.lock();
+        --busy_;
+        if (queue_.empty() && busy_ == 0) idle_.notify_all();
+    }
+}
+
+}  // namespace engine
