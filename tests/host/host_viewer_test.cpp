@@ -56,7 +56,7 @@ TEST_F(HostViewer, ShowsLevelsAndMapsAndPrintsWhatItLoaded) {
          {"map: background/background2.tmx 720x1440, 8 objects\n",
           "map:   group \"object\": 8 objects #1(360, 100) #2(524, 277)"}},
         {"--show-map=1 --frames 3", "MapViewer", {"map: background/background1.tmx 720x672, 0 objects\n"}},
-        {"--show-map 0 --frames 3", "WorldMapViewer", {"map: the world map, 23 levels on 3 tiles, level 1 in view\n"}},
+        {"--show-map 0 --frames 3", "WorldMapViewer", {"map: the world map, 30 levels on 4 tiles, level 1 in view\n"}},
         {"--show-ground demo --frames 3",
          "GroundViewer",
          {"ground: MAP/demo.map 30x50 tiles of 32x32, 4 layers (3 kept), 3 builds\n",
