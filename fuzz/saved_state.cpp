@@ -13,7 +13,7 @@
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/PlayerNeighbours.h"
 #include "data/rundata/EditorTables.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"

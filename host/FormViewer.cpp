@@ -1,7 +1,8 @@
 // Host tooling: --show-form NAME builds the form NAME of "UI/uiform.bin" / "UI/uicontrol.bin" with the
 // UI manager over an empty scene and runs it as the main form (its enter actions play);
 // --show-form NAME:popup opens it as a pop-up over a blurred picture; --show-form list prints the form
-// names. Widget types that have no class yet are drawn as outlines with their element names (a
+// names. "mail_get" is filled with a sample reward list (coins, second currency, boosters, lives, a wheel
+// ticket) over sample balances held in memory only. Widget types that have no class yet are drawn as outlines with their element names (a
 // stand-in of the viewer only), so the layout, alignment and enter and out actions show.
 #include <rapidjson/document.h>
 
@@ -17,7 +18,12 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/FileUtils.h"
+#include "data/player/GameData.h"
+#include "data/rundata/RunDataManager.h"
+#include "features/UIFormMailTip.h"
 #include "online/RankManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/config/GlobleConfig.h"
@@ -94,6 +100,23 @@ public:
         }
     }
 };
+
+// The reward pop-up's sample: five rewards over balances from after their grant (not saved).
+void fillRewardSample(HostContext& ctx, fw::UIBase* popUp) {
+    qel::UIFormMailTip* tip = qel::UIFormMailTip::fromPopUp(popUp);
+    if (!tip) return;
+    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+    fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
+    qel::RunDataManager::getInstance().initDatas();
+    GameData* data = GameData::getInstance();
+    data->gold = 1200;
+    data->newSaveData[NEW_SAVE_SECONDARY_GOLD] = 300;
+    data->newSaveData[NEW_SAVE_SHOW_SECONDARY_GOLD] = -1;
+    const RewardList sample{{ITEM_GOLD, 200}, {ITEM_PROP_HAMMER, 3}, {ITEM_BOUNDLESS_POWER, 90},
+                            {ITEM_SECONDARY_GOLD, 50}, {ITEM_TURNTABLE_TICKET, 1}};
+    tip->initWithRewardData(sample, false, false, false);
+    ctx.print("form \"mail_get\": " + std::to_string(sample.size()) + " sample rewards");
+}
 
 class FormViewerExtension : public HostExtension {
 public:
@@ -176,6 +199,7 @@ public:
         }
         ctx.print("form \"" + name_ + "\"" + (popup_ ? " (pop-up)" : "") + ": " + std::to_string(countElements(form)) +
                   " elements");
+        if (name_ == qel::UIFormMailTip::kFormName) fillRewardSample(ctx, form);
         // Which widget types the form's layout data built, and which of them only as the viewer's outline.
         std::set<int> built, outlined;
         collectTypes(form, built, outlined);

@@ -8,11 +8,17 @@
 // after each frame (up to 5 s) for the SDK's answer to arrive, so it is taken on the next frame; a
 // line tells what came of it. The result is saved like any grant, so --player-state shows it
 // afterwards.
+//
+// --show-form with one of the shop's forms ("shop", "gift_4", "watchad", "ad_tips") starts the same
+// before the form is built, so it shows the catalogue, and a purchase or video started by a tap on the
+// form is waited for the same way; --shop-catalogue FILE reads the catalogue from another editor-data
+// file of the assets (e.g. "demo/shop_small.bin", five shop products).
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "Host.h"
+#include "HostStartUp.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
@@ -29,9 +35,33 @@
 namespace gdhost {
 namespace {
 
+bool isShopForm(const std::string& shown) {
+    const std::string name = shown.substr(0, shown.find(':'));
+    return name == "shop" || name == "gift_4" || name == "watchad" || name == "ad_tips";
+}
+
 class ShopHostExtension : public HostExtension {
 public:
     const char* name() const override { return "shop script"; }
+    int order() const override { return -1; }  // before the form viewer builds a shop form
+    std::vector<OptionSpec> options() const override {
+        return {{"shop-catalogue", "FILE", "the editor-data file the shop reads its catalogue from (default gamedata.bin)"}};
+    }
+    bool setUp(HostContext& ctx) override {
+        catalogue_ = ctx.options.get("shop-catalogue", "gamedata.bin");
+        return true;
+    }
+    void afterLaunch(HostContext& ctx) override {
+        if (!ctx.options.has("show-form") || !isShopForm(ctx.options.get("show-form"))) return;
+        ctx_ = &ctx;
+        start();
+        ctx.print("shop: " + std::to_string(PaymentLogic::getInstance().getPayConfigInShop().size()) +
+                  " shop products in \"" + catalogue_ + "\"");
+        // What comes of a purchase or video that a tap on the form starts is told (run it with --realtime
+        // so the stand-in's answers come within the frames).
+        for (const auto& product : PaymentLogic::getInstance().payConfigs) tell("purchase", product.first);
+        tell("video", PaymentLogic::kFreeCoinsPlacement);
+    }
     std::vector<ScriptVerb> scriptVerbs() const override {
         return {{"buy", 1, "buy PAYID            buy a product of the catalogue (e.g. 60)"},
                 {"video", 1, "video PLACEMENT      watch a rewarded video for a screen's placement (0-19)"}};
@@ -95,20 +125,25 @@ private:
     void start() {
         if (started_) return;
         started_ = true;
-        if (PaymentLogic::getInstance().isPlayerDataLoaded()) return;
-        QelSDK::isInit_ = true;
-        Network::getInstance().initConfig();
-        qel::UserBehaviorAnalyze::getInstance().init();
-        fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
-        qel::RunDataManager::getInstance().initDatas();
-        PaymentLogic::getInstance().init();
-        GameData::getInstance()->load();
-        LevelManager::getInstance()->load();
-        PaymentLogic::getInstance().onPlayerDataLoaded();
-        ADs::getInstance().registerAdOperateCallback();
-        MissionSystem::getInstance().load();
+        startPlayerData(catalogue_);
     }
 
+    // The answer to a purchase or video started by the form, told when it comes (one shot).
+    void tell(const std::string& kind, int id) {
+        if (kind == "purchase") {
+            QelSDK::paymentListeners_[id] = [this, id](bool ok) {
+                ctx_->print(at(*ctx_) + "shop: purchase " + std::to_string(id) + (ok ? " succeeded" : " failed") +
+                            ", coins " + std::to_string(GameData::getInstance()->gold));
+            };
+        } else {
+            QelSDK::rewardListeners_[id] = [this, id] {
+                ctx_->print(at(*ctx_) + "shop: video " + std::to_string(id) + " watched, coins " +
+                            std::to_string(GameData::getInstance()->gold));
+            };
+        }
+    }
+
+    std::string catalogue_ = "gamedata.bin";
     bool started_ = false;
     int outstanding_ = 0;
     uint64_t arrivedBefore_ = QelSDK::arrivedResultCount();

@@ -2,20 +2,25 @@
 
 #include "data/player/GameData.h"
 #include "features/ClothesManager.h"
+#include "features/FeatureServices.h"
 #include "features/MailSystem.h"
 #include "features/RoadGiftManager.h"
 #include "engine/base/Clock.h"
 #include "level_screens/battle/BattleServices.h"
 #include "qelCore/ui/UIManager.h"
+#include "features/UIFormMailTip.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/teach/TeachManager.h"
 #include "online/Network.h"
+#include "shop/ADWithLoadingBtnNode.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
 #include "tutorial/GuideManager.h"
 #include "ui/CommonTools.h"
+#include "ui/SharedUI.h"
+#include "ui/VideoOffers.h"
 
 namespace qel {
 
@@ -63,6 +68,23 @@ public:
     }
 };
 
+// The mail and gift forms' neighbours: the game server's redeem request and the payments' notification
+// rewards.
+class GameFeatureServices : public FeatureServices {
+public:
+    void submitRedeemCode(const std::string& code, RedeemReply reply) override {
+        // No life token: the mail of a reply is sent even after the form has closed.
+        Network::getInstance().sumbitCDkey(code, [reply](engine::HttpClient*, engine::HttpResponse* r) {
+            if (!reply) return;
+            if (!r) return reply(0, std::string());
+            const std::vector<char>& body = r->getResponseData();
+            reply(static_cast<int>(r->getResponseCode()), std::string(body.begin(), body.end()));
+        });
+    }
+    RewardList takeNotificationRewards() override { return PaymentLogic::getInstance().grantNotificationRewards(); }
+    RewardList pendingNotificationRewards() override { return PaymentLogic::getInstance().notificationRewards; }
+};
+
 // The saved music and sound switches are the sound manager's.
 class GameSoundSwitches : public PlayerSoundSwitches {
 public:
@@ -70,6 +92,24 @@ public:
     void setMusicCanPlay(bool on) override { fw::SoundManager::getInstance().setMusicCanPlay(on); }
     bool getSoundCanPlay() override { return fw::SoundManager::getInstance().isSoundCanPlay(); }
     void setSoundCanPlay(bool on) override { fw::SoundManager::getInstance().setSoundCanPlay(on); }
+};
+
+// The reward pop-ups' videos are the payments' and the ad bridge's.
+class ShopVideoOffers : public VideoOffers {
+public:
+    void registerVideoReward(const std::string& event, engine::Node* owner, std::function<void()> fn) override {
+        PaymentLogic::getInstance().registerEventCallback(event, owner, std::move(fn));
+    }
+    bool isVideoResultFor(int placement) override {
+        const PaymentLogic::FiringResult& r = PaymentLogic::getInstance().firingResult();
+        return r.kind == PaymentLogic::FiringResult::Kind::Video && r.id == placement;
+    }
+    engine::Node* createVideoButton(std::function<void()> action) override {
+        return ADWithLoadingBtnNode::create(std::move(action));
+    }
+    void showRewardVideo(const std::string& tag, int placement) override {
+        ADs::getInstance().showRewardADNoLoading(tag.c_str(), placement);
+    }
 };
 
 void installSoundSwitches() {
@@ -107,16 +147,29 @@ void installUIHost() {
     CommonTools::get().setHost(&uiHost);
 }
 
+void installRewardPopUps() {
+    static ShopVideoOffers offers;
+    VideoOffers::install(&offers);
+    SharedUI::setRewardPopUpFiller(&UIFormMailTip::fillSharedPopUp);
+}
+
 void installPackServer() {
     static GamePackServer packServer;
     PaymentLogic::getInstance().setPackServer(&packServer);
 }
 
+void installFeatureServices() {
+    static GameFeatureServices services;
+    FeatureServices::set(&services);
+}
+
 void connectAppServices() {
     installUIHost();
+    installFeatureServices();
     installPackServer();
     installSoundSwitches();
     installBattle();
+    installRewardPopUps();
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks
     // when it is made).
     ADs::getInstance();

@@ -2,10 +2,20 @@
 
 #include "app/AppServices.h"
 #include "app/GameScenes.h"
+#include "features/DailySignInForms.h"
+#include "features/UIFormDailyTask.h"
+#include "features/GiftForms.h"
+#include "features/UIFormCDkey.h"
+#include "features/UIFormDoubleTip.h"
+#include "features/UIFormMailTip.h"
+#include "features/UIFormMailbox.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
+#include "shop/UIFormAdDialogs.h"
 #include "shop/UIFormNetLoading.h"
+#include "shop/UIFormRemoveAD.h"
+#include "shop/UIFormShop.h"
 #include "qelCore/scene/GameStateManager.h"
 #include "qelCore/teach/TeachStepHelpers.h"
 #include "qelCore/ui/richtext/UIRichTextSimple.h"
@@ -49,6 +59,19 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormSuggestion>("suggestion");
     registerUI<UIFormVersionUpdateTips>("update");
     registerUI<UIFormNetLoading>("loading");
+    registerUI<UIFormMailTip>("mail_get");
+    registerUI<UIFormDoubleTip>("ad_double");
+    registerUI<UIFormDailySignIn>(UIFormDailySignIn::kFormName);
+    registerUI<UIFormDailyTask>(UIFormDailyTask::kFormName);
+    registerUI<UIFormReturnGift>("gift_3");
+    registerUI<UIFormNewVerGift>("gift_5");
+    registerUI<UIFormMailbox>("mail_box");
+    registerUI<UIFormCDkey>("code");
+    registerUI<UIFormReturnGift_Notification>("back_gift");
+    registerUI<UIFormShop_New>("shop");
+    registerUI<UIFormRemoveAD>("gift_4");
+    registerUI<UIFormAdTips>("ad_tips");
+    registerUI<UIFormWatchAD>("watchad");
 }
 
 void RuntimeConfigManager::registerTeachType() {

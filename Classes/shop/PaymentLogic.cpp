@@ -12,6 +12,7 @@
 #include "data/player/MissionSystem.h"
 #include "data/player/SaveText.h"
 #include "data/rundata/EditorTables.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
@@ -442,6 +443,7 @@ void PaymentLogic::handle(const Result& r) {
                 return;
             }
             if (!finished) return;  // skipped or closed early: the screen offers it again
+            if (placement == kFreeCoinsPlacement) grantFreeCoinsVideo();
             auto& uba = qel::UserBehaviorAnalyze::getInstance();
             if (placement < static_cast<int>(sizeof(kVideoPlacements) / sizeof(kVideoPlacements[0]))) {
                 const VideoPlacement& v = kVideoPlacements[placement];
@@ -454,10 +456,25 @@ void PaymentLogic::handle(const Result& r) {
             fire("UpdateDailyTaskUI", FiringResult::Kind::Video, placement);
             MissionSystem::getInstance().changeMissionTypeFinish(MissionSystem::MISSION_WATCH_VIDEO,
                                                                  MissionSystem::MISSION_INDEX_VIDEO, 1);
+            one.done();
+            savetext::checkpoint("saved");
             return;
         }
         case Result::Kind::Notification: praseNotificationDataInfo(r.text); return;
     }
+}
+
+void PaymentLogic::grantFreeCoinsVideo() {
+    GameData* gd = GameData::getInstance();
+    gd->setHaving(ITEM_GOLD, kFreeCoinsGold, false);
+    savetext::checkpoint("good");
+    auto& ud = store();
+    const std::string countKey = savetext::dayPrefix() + kFreeCoinsCountSuffix;
+    const int count = ud.getIntegerForKey(countKey, 0);
+    ud.setIntegerForKey(countKey, count < INT32_MAX ? count + 1 : count);
+    gd->lastClickFreeBtnTime = static_cast<int>(engine::WallClock::nowSeconds());
+    gd->save(GAME_DATA_SAVE_FREE_BTN_TIME);
+    GameInfoStats::getInstance().statsEvent(GameInfoStats::STATS_WATCH_AD, 3);
 }
 
 void PaymentLogic::clearSaleFlagsAfterPurchase(int payId) {
@@ -546,6 +563,32 @@ PaymentLogic::PayConfig PaymentLogic::getPayConfig(PAY_ID id) const {
 
 void PaymentLogic::pay(int payId) {
     engine::runOnMainThread([payId] { QelSDK::pay(payId); });
+}
+
+bool PaymentLogic::payIfForSale(PAY_ID id) {
+    if (!isPayIDEnable(id)) {
+        engine::logWarning("PaymentLogic: product %d is sold out; no purchase is started", static_cast<int>(id));
+        return false;
+    }
+    QelSDK::pay(id);
+    return true;
+}
+
+void PaymentLogic::registerPurchaseCallbacks(const std::vector<PAY_ID>& ids, engine::Node* owner,
+                                             std::function<void(int)> fn) {
+    // One function per event name (a second registration of an owner and name replaces the first); it
+    // answers the pay id the result is for.
+    std::map<std::string, std::set<int>> byEvent;
+    for (PAY_ID id : ids) byEvent[getPayConfig(id).eventName].insert(id);
+    auto shared = std::make_shared<std::function<void(int)>>(std::move(fn));
+    for (auto& [event, members] : byEvent) {
+        if (event.empty()) continue;  // no catalogue row: nothing fires for it
+        registerEventCallback(event, owner, [shared, members = members] {
+            const FiringResult& r = PaymentLogic::getInstance().firingResult();
+            if (r.kind != FiringResult::Kind::Purchase || !members.count(r.id)) return;
+            (*shared)(r.id);
+        });
+    }
 }
 
 void PaymentLogic::registerEventCallback(const std::string& event, engine::Node* owner, Callback fn) {

@@ -20,6 +20,10 @@
 // granted. A result whose order id was granted before grants nothing; results without an id (an older
 // SDK) are each a purchase of their own. A journalled server pack waits for the server's pack list.
 //
+// The free-coins video (placement 6, the form "watchad") grants its gold here, in the same commit that
+// answers the video's request, so a video is paid once whether or not its form is still open and
+// whatever the moment of a kill; the form only shows what came.
+//
 // Events: each result fires its events one tick later, one call per result (never merged with another
 // result of the same name), through ShopServices. While a result's event runs, firingResult() tells
 // which pay id or placement it is for.
@@ -120,6 +124,12 @@ public:
     void readPayConfig();
     PayConfig getPayConfig(PAY_ID id) const;
     void pay(int payId);
+    // What a buy button does: the store purchase of the product at once, when the product is for sale
+    // (isPayIDEnable); false (logged) when it is sold out.
+    bool payIfForSale(PAY_ID id);
+    // Registers fn under the event names of the products: it runs with the pay id of the purchase that
+    // fired, and only for these products, so products that share an event name each reach their own.
+    void registerPurchaseCallbacks(const std::vector<PAY_ID>& ids, engine::Node* owner, std::function<void(int)> fn);
     void registerEventCallback(const std::string& event, engine::Node* owner, Callback fn);
     void registerEventCallback(PAY_ID id, engine::Node* owner, Callback fn);
     bool isPayIDEnable(PAY_ID id) const;
@@ -200,6 +210,10 @@ public:
     // The setting that lists the hosts pack pictures may come from (comma separated; https only).
     static constexpr const char* kPictureHostsKey = "Server.PackPictureHosts";
     static constexpr const char* kGrantedNotificationsKey = "NotificationRewardsGranted";
+    // The free-coins video: its placement, its gold, and the day's count of such videos.
+    static constexpr int kFreeCoinsPlacement = 6;
+    static constexpr int kFreeCoinsGold = 10;
+    static constexpr const char* kFreeCoinsCountSuffix = "FreeAdTimes";  // after today's "%dY_%dM_%dD_"
 
 private:
     struct Result {
@@ -221,6 +235,8 @@ private:
     void grantWaitingJournal();
     void fire(const std::string& event, FiringResult::Kind kind, int id);
     void clearSaleFlagsAfterPurchase(int payId);
+    // The free-coins video's goods and counts, into the open commit.
+    void grantFreeCoinsVideo();
     void startPicturePass();
     void onPicture(int giftId, const std::string& path, const std::string& cacheKey, engine::HttpResponse* r);
     static bool pictureUrlAllowed(const std::string& url);

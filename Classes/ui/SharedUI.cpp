@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/base/Log.h"
 #include "qelCore/ui/UIManager.h"
 #include "ui/CommonTools.h"
 
@@ -14,9 +15,16 @@ RewardList& rewardsOfTheForm() {
     static auto* rewards = new RewardList();
     return *rewards;
 }
+
+SharedUI::PopUpFiller& filler() {
+    static auto* f = new SharedUI::PopUpFiller();
+    return *f;
+}
 }  // namespace
 
 const RewardList& SharedUI::shownRewards() { return rewardsOfTheForm(); }
+
+void SharedUI::setRewardPopUpFiller(PopUpFiller f) { filler() = std::move(f); }
 
 bool SharedUI::showRewards(const RewardList& rewards, std::function<void()> onClosed) {
     // Set before the form is built, so that its form class finds them when it builds its list.
@@ -24,6 +32,12 @@ bool SharedUI::showRewards(const RewardList& rewards, std::function<void()> onCl
     rewardsOfTheForm() = rewards;
     fw::UIBase* popUp = fw::UIManager::getInstance().popUpFormByName(kRewardForm, false);
     if (!popUp) {
+        rewardsOfTheForm() = std::move(previous);
+        return false;
+    }
+    if (filler() && !filler()(popUp, rewards)) {
+        engine::logError("SharedUI: \"%s\" opened without its form class; it is closed", kRewardForm);
+        fw::UIManager::getInstance().removePopUpFormByName(kRewardForm);
         rewardsOfTheForm() = std::move(previous);
         return false;
     }

@@ -30,7 +30,7 @@
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
 #include "data/player/MissionSystem.h"
-#include "data/player/PlayerServices.h"
+#include "data/player/PlayerNeighbours.h"
 #include "features/MailSystem.h"
 #include "shop/ADs.h"
 #include "engine/platform/UserDefault.h"

@@ -46,7 +46,7 @@ TEST_F(UIDemoForms, EveryFormBuildsWithoutALoggedError) {
     EXPECT_TRUE(errors.empty()) << errors.front();
     // Elements the screens reach by name.
     const std::pair<const char*, const char*> named[] = {{"battleui_b", "tb1"}, {"battleui_b", "bt12"},
-                                                         {"mail_get", "bt1"}, {"option_2", "bt5"}, {"goal", "or3"}};
+                                                         {"mail_get", "bt5"}, {"option_2", "bt5"}, {"goal", "or3"}};
     for (auto [form, element] : named) {
         fw::UIBase* f = ui().getPopUpForm<fw::UIBase>(form);
         ASSERT_NE(f, nullptr) << form;

@@ -224,6 +224,33 @@ TEST_F(ExactlyOnceTest, AMailCollectKilledAtAnyPointCollectsOnce) {
     }
 }
 
+// The free-coins video's gold is granted with the answered request, in one commit: killed anywhere on
+// the way, and the video's result delivered once more after the restart, the gold and the day's count
+// come once (a kill before the save leaves the request waiting, so the second delivery pays it; after
+// the save the request is answered and the second delivery pays nothing).
+TEST_F(ExactlyOnceTest, AFreeCoinsVideoKilledAtAnyPointPaysOnce) {
+    const std::string countKey = savetext::dayPrefix() + PaymentLogic::kFreeCoinsCountSuffix;
+    for (const char* point : {"good", "saved"}) {
+        SCOPED_TRACE(std::string("killed after: ") + point);
+        wipeSaves();
+        // The video the form asked for, waiting for its result.
+        store().setStringForKey(ADs::kWaitingRequestsKey, "6-1,");
+        ASSERT_TRUE(killedAt(point, [] { PaymentLogic::getInstance().onRewardVideoResult(true, PaymentLogic::kFreeCoinsPlacement); }))
+            << "the child never reached the point";
+        newProcess();
+        startGame();
+        pl().onRewardVideoResult(true, PaymentLogic::kFreeCoinsPlacement);
+        engine::Director::getInstance().tick(1.f / 60);
+        EXPECT_EQ(gd().gold, PaymentLogic::kFreeCoinsGold);
+        EXPECT_EQ(store().getIntegerForKey(countKey, 0), 1);
+        EXPECT_EQ(ADs::getInstance().waitingRewardRequests(PaymentLogic::kFreeCoinsPlacement), 0);
+        newProcess();
+        startGame();
+        EXPECT_EQ(gd().gold, PaymentLogic::kFreeCoinsGold);
+        EXPECT_EQ(store().getIntegerForKey(countKey, 0), 1);
+    }
+}
+
 // A purchase that came before the player data loaded and whose process was killed before the load:
 // the journal keeps it, and the next start grants it once the data is there.
 TEST_F(ExactlyOnceTest, APurchaseThatCameBeforeTheLoadSurvivesAKillBeforeTheLoad) {

@@ -307,7 +307,7 @@ TEST_F(PayTest, TheDemoCatalogueGrantsEachProductsRewardRows) {
         EXPECT_EQ(gd().gold - before, gold);
     }
     EXPECT_FALSE(ads().isAdsDisplay());
-    EXPECT_EQ(pl().getPayConfigInShop().size(), 7u);
+    EXPECT_EQ(pl().getPayConfigInShop().size(), 12u);
 }
 
 }  // namespace

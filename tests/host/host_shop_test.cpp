@@ -83,6 +83,34 @@ TEST(HostShop, APurchaseDuringTheGamesStartUpIsGrantedOnceAndConfirmed) {
     EXPECT_NE(state.out.find("coins: 2000\n"), std::string::npos) << state.out;
 }
 
+// The game's own shop forms from the script: a tap on the value gift's row in "shop" buys it, the
+// purchase notice and the shop are closed, "watchad" plays its video; the stand-in answers each and
+// --player-state shows the goods and the sold flag.
+TEST(HostShop, TheShopAndTheFreeCoinsFormSellThroughTheirButtons) {
+    ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good()) << "the host is not built at " << gdtest::hostProgram();
+    gdtest::TempDir tmp;
+    const std::string w = tmp.path() + "w";
+    std::ofstream(tmp.file("script.txt")) << "100 form shop\n170 tap 530 783\n330 press bt1\n360 press bt1\n"
+                                             "400 form watchad\n440 press bt2\n442 press bt2\n800 quit\n";
+    const gdtest::HostRun run = runWithSdk("--realtime --writable " + w + " --script " + tmp.file("script.txt"));
+    ASSERT_EQ(run.code, 0) << run.out;
+    if (run.out.find("platform SDK: none") != std::string::npos) FAIL() << "the host started no platform SDK:\n" << run.out;
+    EXPECT_NE(run.out.find("form: shop open"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("purchase 100 started"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("press: bt1 of tips_3"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("press: bt1 of shop"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("rewarded video freevideo (6) finished"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("rewarded video freevideo (6) plays", run.out.find("rewarded video freevideo (6) plays") + 1),
+              std::string::npos) << "one video for two taps:\n" << run.out;
+    EXPECT_EQ(run.out.find("[E]"), std::string::npos) << run.out;
+
+    const gdtest::HostRun state = runWithSdk("--writable " + w + " --player-state");
+    ASSERT_EQ(state.code, 0) << state.out;
+    EXPECT_NE(state.out.find("coins: 2010\n"), std::string::npos) << state.out;
+    EXPECT_NE(state.out.find("value gift (100) sold"), std::string::npos) << state.out;
+    EXPECT_NE(state.out.find("rewarded videos watched: 1 (today 1)"), std::string::npos) << state.out;
+}
+
 TEST(HostShop, ABadShopCommandIsRefusedWithItsLine) {
     gdtest::TempDir tmp;
     std::ofstream(tmp.file("script.txt")) << "10 buy\n";

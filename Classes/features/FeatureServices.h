@@ -1,0 +1,31 @@
+// What the mail and gift forms ask of the screens beside them: the game server's redeem-code request
+// and the rewards that a notification brought (kept by the payments). The forms hold one
+// FeatureServices (FeatureServices::get()); app/ installs the game's (FeatureServices::set), and until
+// then the defaults below answer: the redeem request fails (a status 0 reply on the next tick) and there
+// are no notification rewards.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/types/RewardTypes.h"
+
+class FeatureServices {
+public:
+    // The reply: HTTP status (0 when nothing answered) and body.
+    using RedeemReply = std::function<void(int status, const std::string& body)>;
+
+    virtual ~FeatureServices() = default;
+    // Sends the redeem code to the game server; the reply comes on the GL thread, once.
+    virtual void submitRedeemCode(const std::string& code, RedeemReply reply);
+    // Grants the rewards the notifications brought (each notification once), empties the list and
+    // returns what was granted.
+    virtual RewardList takeNotificationRewards() { return {}; }
+    // The rewards waiting to be granted (shown before the claim).
+    virtual RewardList pendingNotificationRewards() { return {}; }
+
+    // The installed services (not owned; null restores the defaults).
+    static FeatureServices& get();
+    static void set(FeatureServices* services);
+};

@@ -1,0 +1,81 @@
+// The coin shop: building its full list (every place 0-10 of the demo catalogue, with the real widgets of
+// the demo layouts) once the form is open, as the show-all row and every purchase do (goal: at most 4 ms
+// a build). The list has a fixed number of places, so there is no size to grow.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/UISystem.h"
+#include "data/rundata/EditorTables.h"
+#include "data/rundata/RunDataManager.h"
+#include "engine/base/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "engine/render/null/NullRenderer.h"
+#include "qelCore/action/TavoActionCreater.h"
+#include "qelCore/action/TavoActionDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
+#include "qelCore/ui/UIManager.h"
+#include "shop/PaymentLogic.h"
+#include "shop/ShopFormTools.h"
+#include "shop/UIFormShop.h"
+
+namespace {
+using namespace engine;
+
+qel::UIFormShop_New* openShop() {
+    setLogLevel(LogLevel::Error);
+    char tmpl[] = "/tmp/gd_bench_shop_XXXXXX";
+    const char* dir = ::mkdtemp(tmpl);
+    auto& files = FileUtils::getInstance();
+    files.setSearchPaths({GD_ASSETS_DIR});
+    files.setWritablePath(std::string(dir ? dir : "/tmp") + "/");
+    UserDefault::getInstance().setFilePath(std::string(dir ? dir : "/tmp") + "/UserDefault.txt");
+    auto& d = Director::getInstance();
+    d.reset();
+    auto r = std::make_unique<NullRenderer>();
+    r->setKeepFrames(false);
+    d.setRenderer(std::move(r));
+    fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
+    fw::GlobleConfig::getInstance().usePackedImages = true;
+    fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
+    fw::TavoActionCreater::getInstance().init();
+    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+    qel::RunDataManager::getInstance().initDatas();
+    PaymentLogic::getInstance().load();
+    auto& m = fw::UIManager::getInstance();
+    m.resetForTests();
+    if (!qel::UISystem::start()) logError("bench: the demo forms are missing (build the assets)");
+    Scene* scene = Scene::create();
+    d.runWithScene(scene);
+    m.initUISystem(scene);
+    d.tick(1.f / 60);
+    auto* shop = qel::shopforms::formOf<qel::UIFormShop_New>(m.popUpFormByName("shop", false));
+    if (!shop) logError("bench: the shop form could not be built");
+    return shop;
+}
+
+void BM_BuildFullShopList(benchmark::State& state) {
+    qel::UIFormShop_New* shop = openShop();
+    if (!shop) {
+        state.SkipWithError("no shop form");
+        return;
+    }
+    for (auto _ : state) {
+        shop->refreshListView(true);
+        benchmark::DoNotOptimize(shop->rows().size());
+        state.PauseTiming();
+        Director::getInstance().tick(1.f / 60);  // the rows drawn once, the pool drained
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = static_cast<double>(shop->rows().size());
+    fw::UIManager::getInstance().resetForTests();
+    Director::getInstance().reset();
+}
+BENCHMARK(BM_BuildFullShopList)->Unit(benchmark::kMillisecond);
+
+}  // namespace

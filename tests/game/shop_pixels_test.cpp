@@ -1,0 +1,148 @@
+// "shop" with its full list and "gift_4" with 104 sold out, on the demo catalogue and layouts, drawn by
+// the off-screen GL ES 2 renderer.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "app/UISystem.h"
+#include "data/rundata/EditorTables.h"
+#include "data/rundata/RunDataManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/image/Image.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/UserDefault.h"
+#include "qelCore/action/TavoActionCreater.h"
+#include "qelCore/action/TavoActionDataManager.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
+#include "qelCore/tools/Tools.h"
+#include "qelCore/ui/UIManager.h"
+#include "qelCore/ui/widgets/UIListView.h"
+#include "shop/ADs.h"
+#include "shop/PaymentLogic.h"
+#include "shop/ShopFormTools.h"
+#include "shop/UIFormRemoveAD.h"
+#include "shop/UIFormShop.h"
+#include "support/GlPixels.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class ShopPixels : public gdtest::GlDirectorPixels<720, 1280> {
+protected:
+    // The demo assets, catalogue and forms, a fresh save; then the body, and everything reset.
+    void onDemo(const std::function<void(fw::UIManager&)>& body) {
+        onGL([&] {
+            gdtest::TempDir tmp;
+            auto& files = engine::FileUtils::getInstance();
+            files.setSearchPaths({GD_ASSETS_DIR});
+            files.setWritablePath(tmp.path());
+            engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
+            fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
+            fw::GlobleConfig::getInstance().usePackedImages = true;
+            ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config"));
+            ASSERT_TRUE(fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin"));
+            fw::TavoActionCreater::getInstance().init();
+            ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin"));
+            EditorTables::setCurrent(nullptr);
+            qel::RunDataManager::getInstance().initDatas();
+            ADs::resetInstanceForTests();
+            PaymentLogic::resetInstanceForTests();
+            PaymentLogic::getInstance().load();
+            fw::UIManager& m = fw::UIManager::getInstance();
+            m.resetForTests();
+            ASSERT_TRUE(qel::UISystem::start());
+            engine::Scene* scene = engine::Scene::create();
+            m.initUISystem(scene);
+            engine::Director::getInstance().runWithScene(scene);
+            tick(1);
+            shotDir = tmp.path();
+            body(m);
+            m.resetForTests();
+            PaymentLogic::resetInstanceForTests();
+            files.reset();
+            engine::UserDefault::getInstance().setFilePath(tmp.file("unused.txt"));
+        });
+    }
+    static void tick(int n) {
+        for (int i = 0; i < n; ++i) engine::Director::getInstance().tick(1.f / 60);
+    }
+    engine::Image shot(const char* name) {
+        std::string file;
+        EXPECT_NE(fw::Tools::screenShot(true, [&](engine::Texture2D*, const std::string& n) { file = n; }), nullptr);
+        engine::Image img;
+        EXPECT_TRUE(img.initWithImageFile(shotDir + file));
+        if (const char* keep = std::getenv("GD_KEEP_SHOP_SHOTS")) img.saveToPNG(std::string(keep) + "/" + name + ".png", true);
+        return img;
+    }
+    // How many pixels of the element's rectangle on screen pass the test.
+    static int count(const engine::Image& img, fw::UIBase* e, const std::function<bool(int, int, int)>& test) {
+        const engine::Rect r = e->getTouchRectInWorldTransform();
+        int n = 0;
+        for (int y = int(r.getMinY()); y < int(r.getMaxY()); ++y)
+            for (int x = int(r.getMinX()); x < int(r.getMaxX()); ++x) {
+                if (x < 0 || y < 0 || x >= 720 || y >= 1280) continue;
+                const uint32_t p = img.pixelAt(x, 1279 - y);
+                if (test(int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255))) ++n;
+            }
+        return n;
+    }
+    static bool red(int r, int g, int b) { return r > 180 && g < 110 && b < 110; }
+    static bool coloured(int r, int g, int b) {
+        const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+        return hi - lo > 60;
+    }
+    std::string shotDir;
+};
+
+// The full list with the value gift sold out: the rows in the list's view are drawn with their pictures,
+// the sold-out pack's picture greyed; rows below the view are not drawn past its bottom.
+TEST_F(ShopPixels, TheFullListWithASoldOutPack) {
+    onDemo([&](fw::UIManager& m) {
+        PaymentLogic::getInstance().setPayIDEnable(PAY_ID_VALUE_GIFT, false);
+        auto* shop = qel::shopforms::formOf<qel::UIFormShop_New>(m.popUpFormByName("shop", false));
+        ASSERT_NE(shop, nullptr);
+        shop->refreshListView(true);
+        tick(60);  // the enter action and the rows' fade-in are over
+        ASSERT_EQ(shop->rowPayIds().size(), 11u);
+        const engine::Image img = shot("shop_full");
+        fw::UIBase* sold = shop->rows()[0];
+        fw::UIBase* onSale = shop->rows()[1];
+        ASSERT_EQ(shop->rowPayIds()[0], PAY_ID_VALUE_GIFT);
+        fw::UIBase* soldPicture = sold->findChildByName("shoplist_1", "or2");
+        fw::UIBase* salePicture = onSale->findChildByName("shoplist_1", "or2");
+        EXPECT_GT(count(img, salePicture, coloured), 400) << "the pack on sale shows its picture";
+        EXPECT_LT(count(img, soldPicture, coloured), count(img, salePicture, coloured) / 3) << "the sold-out one is greyed";
+        EXPECT_GT(count(img, onSale, red), 50) << "its sale mark";
+        EXPECT_EQ(count(img, sold->findChildByName("shoplist_1", "or5"), red), 0) << "no sale mark when sold out";
+        // Below the list's view nothing of a row: the panel under it is the form's.
+        fw::UIListView* list = shop->listView();
+        const engine::Rect view = list->getTouchRectInWorldTransform();
+        int rowsBelow = 0;
+        for (fw::UIBase* r : shop->rows())
+            if (r->getTouchRectInWorldTransform().getMaxY() < view.getMinY()) ++rowsBelow;
+        EXPECT_GT(rowsBelow, 0) << "the full list is longer than its view";
+        const uint32_t under = img.pixelAt(360, 1279 - int(view.getMinY()) + 6);
+        const uint32_t panel = img.pixelAt(80, 1279 - int(view.getMinY()) + 6);
+        EXPECT_EQ(under >> 8, panel >> 8) << std::hex << under << " " << panel;
+    });
+}
+
+// "gift_4" once 104 is sold: the sold-out mark shows, the "once" mark does not.
+TEST_F(ShopPixels, TheRemoveAdsOfferWithItsFirstPackSoldOut) {
+    onDemo([&](fw::UIManager& m) {
+        PaymentLogic::getInstance().setPayIDEnable(PAY_ID_FIRST_VALUE_GIFT, false);
+        auto* offer = qel::shopforms::formOf<qel::UIFormRemoveAD>(m.popUpFormByName("gift_4", false));
+        ASSERT_NE(offer, nullptr);
+        tick(40);
+        const engine::Image img = shot("gift_4_sold_out");
+        EXPECT_GT(count(img, offer->findChildByName("gift_4", "or14"), red), 150) << "the sold-out mark";
+        EXPECT_EQ(count(img, offer->findChildByName("gift_4", "or8"), red), 0) << "no \"once\" mark";
+    });
+}
+
+}  // namespace
