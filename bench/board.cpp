@@ -161,7 +161,7 @@ void BM_ColourBombPairWorstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourBombPairWorstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_BotPlaysDemoLevel)->DenseRange(1, 28)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BotPlaysDemoLevel)->DenseRange(1, 33)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A full board of growing obstacles: ice under 40 pieces, 20 collect floors, rocks and infection blocks
 // with coloured pieces around them, and the obstacle turn of one move on it.

@@ -3,6 +3,11 @@
 // score, stars and targets until the level's own screens exist; the end of the level is printed
 // ("level N: won, score S, 2 stars, 5 moves left"). --play-seed S sets the run's seed (default: the
 // level's own seed), so a recorded touch script replays the same game.
+//
+// Boosters: the row of buttons under the board aims one (hammer, cross, colour, shuffle, swap) with a
+// mark on a random piece; a tap on a piece moves the aim there (a drag to a neighbour makes the swap)
+// and "use" applies it. A script does the same with "F booster NAME", "F aim ROW COL", "F aim-drag ROW COL ROW2 COL2" and
+// "F use-booster" (and "F cancel-booster"); each booster spends one of the player's stock.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,16 +15,23 @@
 #include "Host.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
 #include "board/play/Board.h"
+#include "board/play/InteractionController.h"
 #include "board/play/LevelController.h"
 #include "board/play/LevelPresenter.h"
+#include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/events/EventListener.h"
+#include "engine/events/Touch.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
 
 namespace gdhost {
 namespace {
@@ -36,8 +48,13 @@ const char* resultText(LevelController::Result r) {
 }
 
 // The head-up line of the host: labels in place of the level screen's form.
-class HostHud : public LevelPresenter {
+class HostHud : public LevelPresenter, public BoosterServices {
 public:
+    // The exchange was made: back to the normal swap.
+    void closeUsePropRect() override {
+        if (closeAim) closeAim();
+    }
+    std::function<void()> closeAim;
     void attach(Label* top, Label* bottom, Node* form) {
         top_ = top;
         bottom_ = bottom;
@@ -141,6 +158,9 @@ public:
         }
         qel::RunDataManager::getInstance().initDatas();
         fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
+        // The clip animations of the pieces, the boosters' marks and their use animations.
+        fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
+        fw::GlobleConfig::getInstance().usePackedImages = true;
         LevelManager* lm = LevelManager::getInstance();
         std::unique_ptr<Level> probe(lm->getLevel(number_));
         if (!probe) {
@@ -196,11 +216,162 @@ public:
             return;
         }
         level_->setRunSeed(seed_);
+        level_->context().setBoosters(&hud_);
+        hud_.closeAim = [this] { closeAim(); };
+        addBoosterButtons(scene, vo, vs);
         level_->startLevel();
         hud_.addGoalIcons(*level_);
         hud_.refresh(*level_);
         ctx.print("level " + std::to_string(number_) + ": playing, " + std::to_string(level_->movesLeft) +
                   " moves, run seed " + std::to_string(seed_));
+    }
+
+    std::vector<ScriptVerb> scriptVerbs() const override {
+        return {{"booster", 1, "booster NAME   aims a booster (hammer, cross, colour, refresh, exchange)"},
+                {"aim", 2, "aim ROW COL   touches a cell of the board with the aimed booster"},
+                {"aim-drag", 4, "aim-drag ROW COL ROW2 COL2   drags from a cell to a neighbour (the exchange)"},
+                {"use-booster", 0, "use-booster   applies the aimed booster"},
+                {"cancel-booster", 0, "cancel-booster   ends the aim"}};
+    }
+
+    void runScriptCommand(HostContext& ctx, const ScriptCommand& c) override {
+        if (!level_) return;
+        if (c.verb == "booster") {
+            const int kind = boosterByName(c.args[0]);
+            if (kind < 0) ctx.print("booster " + c.args[0] + ": not a booster");
+            else aim(GamePropsType(kind));
+        } else if (c.verb == "aim" || c.verb == "aim-drag") {
+            std::vector<long> v;
+            for (const std::string& a : c.args) {
+                long n = 0;
+                if (!parseWholeNumber(a, 0, 8, n)) {
+                    ctx.print("aim: " + a + " is not a row or column (0..8)");
+                    return;
+                }
+                v.push_back(n);
+            }
+            touchCell(int(v[0]), int(v[1]), v.size() == 4 ? int(v[2]) : -1, v.size() == 4 ? int(v[3]) : -1);
+        } else if (c.verb == "use-booster") {
+            const GamePropsType kind = level_->currentPropType;
+            if (kind == GAME_PROPS_NONE) {
+                ctx.print("use-booster: no booster is aimed");
+                return;
+            }
+            useAimed();
+            ctx.print(std::string("booster ") + boosterName(kind) + " used");
+        } else if (c.verb == "cancel-booster") {
+            closeAim();
+        }
+    }
+
+    static const char* boosterName(GamePropsType kind) {
+        static const char* names[] = {"hammer", "cross", "colour", "", "refresh", "exchange"};
+        return kind >= 0 && kind <= 5 ? names[kind] : "";
+    }
+
+    static int boosterByName(const std::string& n) {
+        if (n == "hammer") return GAME_PROPS_HAMMER;
+        if (n == "cross") return GAME_PROPS_CROSS;
+        if (n == "colour" || n == "color") return GAME_PROPS_COLOR;
+        if (n == "refresh" || n == "shuffle") return GAME_PROPS_REFRESH;
+        if (n == "exchange" || n == "swap") return GAME_PROPS_EXCHANGE;
+        return -1;
+    }
+
+    // Aims a booster: its touch mode and a mark on a random piece (none for the shuffle).
+    void aim(GamePropsType kind) {
+        Board* b = level_->currentBoard();
+        InteractionController* ic = level_->interactionController.get();
+        if (!b || !ic || level_->isHaveCandyRunning() || level_->result() != LevelController::Result::Playing) {
+            hud_.say(*level_, "wait for the board to rest");
+            return;
+        }
+        GameData* data = GameData::getInstance();
+        if (data->getProp(kind) < 1) data->setProp(kind, 3);  // the host's player always has some
+        boostersAimed_ = true;
+        level_->currentPropType = kind;
+        ic->setInteraction(kind);
+        std::vector<BoxSprite*> fit;
+        for (int i = 0; i < kBoardCells; ++i) {
+            BoxSprite* p = b->getCandy(cellIndexRow(i), cellIndexCol(i));
+            if (p && b->cell(p->row, p->col).isMovable() && candy::isColoredKind(p->type)) fit.push_back(p);
+        }
+        BoxSprite* piece = fit.empty() ? nullptr : fit[size_t(level_->context().random().random(int(fit.size())))];
+        if (piece) {
+            switch (kind) {
+                case GAME_PROPS_HAMMER: ic->hammerInteraction->target = piece; b->drawSingleHammer(piece); break;
+                case GAME_PROPS_CROSS: ic->crossInteraction->target = piece; b->drawCrossHammer(piece); break;
+                case GAME_PROPS_COLOR: ic->colorInteraction->target = piece; b->drawOneColorHammer(piece); break;
+                case GAME_PROPS_EXCHANGE: b->drawExchangeItem(piece); break;
+                default: break;
+            }
+        }
+        static const char* names[] = {"hammer", "cross", "colour", "", "shuffle", "swap"};
+        hud_.say(*level_, std::string(names[kind]) + (kind == GAME_PROPS_EXCHANGE   ? ": drag a piece onto a neighbour"
+                                                      : kind == GAME_PROPS_REFRESH ? ": press use"
+                                                                                   : ": tap a piece, then use"));
+    }
+
+    void touchCell(int r, int c, int r2, int c2) {
+        InteractionController* ic = level_->interactionController.get();
+        BaseInteraction* mode = ic ? ic->getCurrentInteraction() : nullptr;
+        if (!mode) return;
+        Vec2 p = cellCenter(r, c);
+        mode->handleTouchBegin(p);
+        if (r2 >= 0) {
+            Vec2 q = cellCenter(r2, c2);
+            mode->handleTouchMove(q);
+            mode->handleTouchEnd(q);
+        } else {
+            mode->handleTouchEnd(p);
+        }
+    }
+
+    void useAimed() {
+        InteractionController* ic = level_->interactionController.get();
+        if (!ic || level_->currentPropType == GAME_PROPS_NONE) return;
+        if (BaseInteraction* mode = ic->getCurrentInteraction()) mode->useProp();
+        closeAim();
+    }
+
+    void closeAim() {
+        if (!level_) return;
+        level_->currentPropType = GAME_PROPS_NONE;
+        if (level_->interactionController) level_->interactionController->setInteraction(GAME_PROPS_NONE);
+        if (Board* b = level_->currentBoard()) b->closePropUseRect();
+        hud_.say(*level_, "drag a piece onto a neighbour");
+    }
+
+    // The booster buttons under the board, tapped with the mouse (before the board takes the touch).
+    void addBoosterButtons(Scene* scene, const Vec2& vo, const Size& vs) {
+        Node* row = Node::create();
+        scene->addChild(row, 7);
+        static const char* labels[] = {"hammer", "cross", "colour", "shuffle", "swap", "USE"};
+        static const int kinds[] = {GAME_PROPS_HAMMER, GAME_PROPS_CROSS, GAME_PROPS_COLOR, GAME_PROPS_REFRESH,
+                                    GAME_PROPS_EXCHANGE, -1};
+        const float step = vs.width / 6.f;
+        std::vector<std::pair<Label*, int>> buttons;
+        for (int i = 0; i < 6; ++i) {
+            Label* l = Label::createWithSystemFont(labels[i], "Arial", 26);
+            if (!l) continue;
+            l->setPosition(vo.x + step * (float(i) + 0.5f), vo.y + 70.f);
+            row->addChild(l);
+            buttons.emplace_back(l, kinds[i]);
+        }
+        auto* listener = EventListenerTouchOneByOne::create();
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [this, buttons](Touch* t, Event*) {
+            for (const auto& [label, kind] : buttons) {
+                const Rect box = label->getBoundingBox();
+                const Rect wide(box.origin.x - 10, box.origin.y - 20, box.size.width + 20, box.size.height + 40);
+                if (!wide.containsPoint(label->getParent()->convertTouchToNodeSpace(t))) continue;
+                if (kind < 0) useAimed();
+                else aim(GamePropsType(kind));
+                return true;
+            }
+            return false;
+        };
+        scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, row);
     }
 
     void afterFrame(HostContext& ctx) override {
@@ -213,6 +384,14 @@ public:
     // A run that stops before the level ends prints where it stands.
     void tearDown(HostContext& ctx) override {
         if (level_ && level_->isValid() && !reported_) report(ctx);
+        if (level_ && boostersAimed_) {
+            GameData* data = GameData::getInstance();
+            ctx.print("boosters left: hammer " + std::to_string(data->getProp(GAME_PROPS_HAMMER)) + ", cross " +
+                      std::to_string(data->getProp(GAME_PROPS_CROSS)) + ", colour " +
+                      std::to_string(data->getProp(GAME_PROPS_COLOR)) + ", refresh " +
+                      std::to_string(data->getProp(GAME_PROPS_REFRESH)) + ", exchange " +
+                      std::to_string(data->getProp(GAME_PROPS_EXCHANGE)));
+        }
         level_.reset();
     }
 
@@ -228,6 +407,7 @@ private:
     uint32_t seed_ = 0;
     bool seedGiven_ = false;
     bool reported_ = false;
+    bool boostersAimed_ = false;
     HostHud hud_;
     std::unique_ptr<LevelController> level_;
 };

@@ -6,8 +6,8 @@
 #include "features/MailSystem.h"
 #include "features/RoadGiftManager.h"
 #include "engine/base/Clock.h"
-#include "qelCore/ui/UIManager.h"
 #include "level_screens/battle/BattleServices.h"
+#include "qelCore/ui/UIManager.h"
 #include "features/UIFormMailTip.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/teach/TeachManager.h"
@@ -128,6 +128,10 @@ public:
         GuideManager* guide = GuideManager::getInstance();
         guide->itemTeachFlag = false;
         guide->itemTeachBooster = GAME_PROPS_NONE;
+    }
+    bool isItemTeach(GamePropsType kind) override {
+        const GuideManager* guide = GuideManager::getInstance();
+        return guide->itemTeachFlag && guide->itemTeachBooster == kind;
     }
 };
 

@@ -316,7 +316,7 @@ TEST_P(BoardInvariants, HoldAtEveryRestUntilTheLevelEnds) {
 
 std::vector<InvariantRun> everyDemoLevel() {
     std::vector<InvariantRun> runs;
-    for (int n = 1; n <= 28; ++n)
+    for (int n = 1; n <= 33; ++n)
         for (uint32_t seed : {1u, 77u, 4242u}) runs.push_back({n, seed});
     return runs;
 }

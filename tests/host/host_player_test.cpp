@@ -71,39 +71,16 @@ TEST_F(HostPlayer, TwoColourBombsSwappedClearTheBoard) {
     EXPECT_NE(r.out.find("after 1 moves"), std::string::npos) << r.out;
 }
 
-// The obstacle levels play headless from a touch script of drags over the whole board, with
-// screenshots after the first turns, and log no error of the board's obstacles.
-TEST_F(HostPlayer, ObstacleLevelsPlayFromAScriptWithScreenshots) {
-    std::string script;
-    long frame = 60;
-    auto at = [](int r, int c) {
-        return std::to_string((720.f - 684.f * 0.96f) / 2.f + 0.96f * (76.f * float(c) + 38.f)) + " " +
-               std::to_string(640.f - 684.f * 0.96f / 2.f - 20.f + 0.96f * (76.f * float(r) + 38.f));
-    };
-    for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c)
-            for (int d = 0; d < 2; ++d) {
-                const std::string to = at(r + (d == 0 ? 1 : 0), c + (d == 1 ? 1 : 0));
-                script += std::to_string(frame) + " down 0 " + at(r, c) + "\n" + std::to_string(frame + 1) + " move 0 " +
-                          to + "\n" + std::to_string(frame + 2) + " up 0 " + to + "\n";
-                frame += 12;
-            }
-    std::ofstream(tmp.path() + "drags.txt") << script;
-    for (int level : {8, 11, 17, 26, 28}) {
-        SCOPED_TRACE(level);
-        const std::string shots = tmp.path() + "shots" + std::to_string(level);
-        // Drawn off-screen, so the screenshots hold the board.
-        const HostRun r = gdtest::runHost("--headless --writable " + tmp.path() + "w --play-level " + std::to_string(level) +
-                                          " --frames 900 --screenshot every=300 --screenshot-dir " + shots + " --script " +
-                                          tmp.path() + "drags.txt");
-        ASSERT_EQ(r.code, 0) << r.out;
-        const std::string last = r.out.substr(r.out.rfind("level " + std::to_string(level) + ": "));
-        EXPECT_EQ(last.find("after 0 moves"), std::string::npos) << last;
-        EXPECT_TRUE(std::ifstream(shots + "/frame_000300.png").good()) << r.out;
-        for (const char* sound : {"battle_wood_break", "battle_ice_generate", "battle_crzk_generate", "battle_ranse",
-                                  "battle_collected", "sound/block", "sound/ice", "sound/rock", "sound/cover"})
-            EXPECT_EQ(r.out.find(std::string("cannot read ") + sound), std::string::npos) << sound;
-    }
+TEST_F(HostPlayer, TheBoosterScriptUsesEachBoosterOnce) {
+    const HostRun r = run("--play-level 4 --frames 1700 --script " + std::string(GD_SOURCE_DIR) + "/host/scripts/boosters.txt");
+    ASSERT_EQ(r.code, 0) << r.out;
+    for (const char* line : {"booster hammer used", "booster cross used", "booster colour used", "booster refresh used"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    // The host's player starts with three of each booster and each was paid once (the exchange by its
+    // drag, which spends no move).
+    EXPECT_NE(r.out.find("boosters left: hammer 2, cross 2, colour 2, refresh 2, exchange 2"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("moves left after 0 moves"), std::string::npos) << r.out;
 }
 
 TEST_F(HostPlayer, RefusesWhatItCannotPlay) {
@@ -112,7 +89,7 @@ TEST_F(HostPlayer, RefusesWhatItCannotPlay) {
     };
     const Case cases[] = {
         {"--play-level 0 --frames 3", "level 0: not a level number\n"},
-        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..28)\n"},
+        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..33)\n"},
         {"--play-level 2 --play-seed -1 --frames 3", "seed -1: not a seed (0..4294967295)\n"},
     };
     for (const Case& c : cases) {

@@ -3,8 +3,8 @@
 // "img/tile_center.png" and "img/tile_center_02.png", the treasure-exit mark "img/blocks.png", the rim
 // tiles "img/1.png" .. "img/7.png", the battle background "img/gamebg.jpg" and the 12-frame swap flash
 // "img/star.png", the cell highlight of the special-piece effects "img/tx.png", the three pieces of the
-// level's score bar "img/bar1.png" .. "img/bar3.png" and the goal icons "img/goal_<kind>.png" of every
-// target kind.
+// level's score bar "img/bar1.png" .. "img/bar3.png", the goal icons "img/goal_<kind>.png" of every
+// target kind and the extra-moves item "img/5move.png" (a green badge with "+5").
 // Usage: gd_boardart <assets folder>
 #include <algorithm>
 #include <cmath>
@@ -313,6 +313,20 @@ int main(int argc, char** argv) {
         }
         ok = ok && tools::writePngFile(dir + "img/goal_" + std::to_string(k) + ".png", icon);
     }
+
+    // The extra-moves item: a green badge with "+5" in block letters (5 x 7 cells of 6 pixels).
+    Canvas moves(88, 88, 0);
+    for (int y = 0; y < 88; ++y)
+        for (int x = 0; x < 88; ++x) {
+            const float d = std::hypot(float(x) - 43.5f, float(y) - 43.5f);
+            if (d <= 42.f) moves.set(x, y, rgba(shade(0x36B45A, d < 38.f ? 1.f - d / 160.f : 0.55f)));
+        }
+    const char* plusFive[7] = {"......#####", "..#...#....", "..#...####.", "#####.....#", "..#.......#",
+                               "..#...#...#", ".......###."};
+    for (int r = 0; r < 7; ++r)
+        for (int c = 0; plusFive[r][c]; ++c)
+            if (plusFive[r][c] == '#') moves.fillRect(11 + c * 6, 23 + r * 6, 6, 6, 0xFFFFFFFF);
+    ok = ok && tools::writePngFile(dir + "img/5move.png", moves);
     if (!ok) {
         std::fprintf(stderr, "cannot write the board pictures into %s\n", dir.c_str());
         return 1;

@@ -13,6 +13,7 @@
 
 #include "board/pieces/BoxSprite.h"
 #include "board/play/ButterflyTargets.h"
+#include "data/types/RewardTypes.h"
 #include "level/CellInfo.h"
 #include "level/Level.h"
 #include "qelCore/component/editorData/AnimationID.h"
@@ -26,6 +27,13 @@ class EventListenerTouchOneByOne;
 class InteractionController;
 class LevelContext;
 class LevelController;
+
+// A cell of a board slot, as the tutorials ask for it (-1, -1 when no piece is there).
+struct IntPos {
+    int col = -1;
+    int row = -1;
+    int slot = 0;
+};
 
 class Board : public engine::Layer {
 public:
@@ -153,6 +161,36 @@ public:
     void showAnimationEffect(engine::Node* parent, const fw::AnimationID& id, const engine::Vec2& pos, int z,
                              bool loop, std::function<void()> done);
     void setEnableCreateButterflyByRound(bool on) { isEnableCreateButterflyByRound = on; }
+
+    // ---- Boosters (BoardBoosters.cpp) ----
+    // The neighbour cell of an exchange: 0 left (column - 1), 1 up (row + 1), 2 right, 3 down.
+    enum ExchangeDirection { EXCHANGE_LEFT = 0, EXCHANGE_UP = 1, EXCHANGE_RIGHT = 2, EXCHANGE_DOWN = 3 };
+    bool canUseHammer(BoxSprite* piece) const;
+    bool canUseCross(BoxSprite* piece) const;
+    bool canUseColor(BoxSprite* piece) const;
+    bool canUseExchange(BoxSprite* piece) const;
+    // The piece cell under a world point, on the current board slot.
+    IntPos touchAt(const engine::Vec2& worldPoint) const;
+    // The aiming marks on aimLayer (each first clears the marks before).
+    void drawSingleHammer(BoxSprite* piece);
+    void drawCrossHammer(BoxSprite* piece);
+    void drawOneColorHammer(BoxSprite* piece);
+    void drawExchangeItem(BoxSprite* piece);
+    BoxSprite* getExchangeDirectionBoxSprite(BoxSprite* piece, int direction) const;
+    // Plays the use animation of booster 0, 1 or 2 on the piece's cell and then applies the booster; a
+    // booster whose animation cannot be built acts at once (the hammer after its hit delay).
+    void usePropAfterAni(GamePropsType type, BoxSprite* piece);
+    void useSingleHammer(BoxSprite* piece);
+    void useCrossHammer(BoxSprite* piece);
+    void useColorHammer(BoxSprite* piece);
+    void useRefreshHammer();
+    void useExchangeHammer(BoxSprite* first, BoxSprite* second);
+    // Counts one use of booster `type` and spends one of it (a time-limited one first), except during
+    // that booster's tutorial or when this aim was already paid; the stock never goes below 0.
+    void countAndPayProp(GamePropsType type);
+    static constexpr float kHammerHitDelay = 0.66f;
+    static constexpr float kRefreshSeconds = 1.0f;
+    static constexpr int kUseAnimationZ = 500;
 
     // ---- Touches (forwarded to the current interaction) ----
     bool onTouchBegan(const engine::Vec2& boardPoint);

@@ -21,3 +21,8 @@ SpecialEffects& LevelContext::nullSpecials() {
     static SpecialEffects none;
     return none;
 }
+
+BoosterServices& LevelContext::nullBoosters() {
+    static BoosterServices none;
+    return none;
+}

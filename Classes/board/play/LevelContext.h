@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "board/play/BoardSeams.h"
+#include "board/play/BoosterServices.h"
 #include "board/play/LevelPresenter.h"
 #include "level/PlayRandom.h"
 
@@ -24,11 +25,13 @@ public:
     LevelPresenter& presenter() const { return presenter_ ? *presenter_ : nullPresenter(); }
     BoardFx& fx() const { return fx_ ? *fx_ : nullFx(); }
     SpecialEffects& specials() const { return specials_ ? *specials_ : nullSpecials(); }
+    BoosterServices& boosters() const { return boosters_ ? *boosters_ : nullBoosters(); }
     // Installs an implementation (not owned; it must outlive the run). Null: the default that does
     // nothing.
     void setPresenter(LevelPresenter* p) { presenter_ = p; }
     void setFx(BoardFx* f) { fx_ = f; }
     void setSpecials(SpecialEffects* s) { specials_ = s; }
+    void setBoosters(BoosterServices* b) { boosters_ = b; }
 
     // Draws that decide play.
     PlayRandom& random() { return play_; }
@@ -47,11 +50,13 @@ public:
     static LevelPresenter& nullPresenter();
     static BoardFx& nullFx();
     static SpecialEffects& nullSpecials();
+    static BoosterServices& nullBoosters();
 
 private:
     LevelPresenter* presenter_ = nullptr;
     BoardFx* fx_ = nullptr;
     SpecialEffects* specials_ = nullptr;
+    BoosterServices* boosters_ = nullptr;
     PlayRandom play_;
     PlayRandom looks_;
     std::shared_ptr<void> life_ = std::make_shared<char>(0);

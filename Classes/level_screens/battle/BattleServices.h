@@ -23,6 +23,10 @@ public:
     virtual void setTeachOver(int level) { (void)level; }
     // A booster tutorial no longer runs (its flag cleared, its booster none).
     virtual void clearItemTeach() {}
+    // True while the tutorial of booster `kind` runs (its use is then neither counted nor paid).
+    virtual bool isItemTeach(GamePropsType kind) { (void)kind; return false; }
+    // Fills the booster shop just opened (the pop-up container) for a booster kind.
+    virtual void initPropShop(fw::UIBase* popup, GamePropsType kind) { (void)popup, (void)kind; }
 };
 
 // The installed services (the do-nothing default when none is installed).

@@ -20,19 +20,24 @@
 #include <string>
 #include <vector>
 
+#include "board/play/BoosterServices.h"
 #include "board/play/LevelController.h"
 #include "board/play/LevelPresenter.h"
 #include "engine/base/RefVector.h"
 #include "engine/core/Scene.h"
+#include "engine/events/EventListener.h"
 #include "level/CandyAndTargetID.h"
 
+namespace engine {
+class Sprite;
+}
 namespace fw {
 class UIBase;
 }
 class BoxSprite;
 class Level;
 
-class GamePlayLayer : public engine::Layer, public LevelPresenter {
+class GamePlayLayer : public engine::Layer, public LevelPresenter, public BoosterServices {
 public:
     // The order in which the specials left on the board fire at the end of a won level (row 0 is the
     // bottom row, column 0 the left column).
@@ -104,9 +109,32 @@ public:
     void showFailFormByShuffle();
 
     // ---- Boosters and item flights (their own source file) ----
+    // A booster button of the HUD: aims the booster (true), opens the booster shop when none is left
+    // (true), or does nothing (false: a piece moves, the goal is reached, or no form could be made).
+    bool onClickPropsBtn(GamePropsType kind);
+    // The aiming mark on a random piece; the end of aiming (back to the normal swap).
+    void displayUsePropRect();
+    void closeUsePropRect() override;
+    static bool hasProp(GamePropsType kind);
     // Flies the pre-level items onto the board (140: `moves` extra moves) and the mascot's extra item;
     // play and touches stop during the flights and resume after them.
     void useProps(const std::vector<CandyAndTargetID>& items, int moves, int extra);
+    // One target per item (a piece, the moves counter for 140, or null when none is left).
+    std::vector<engine::Node*> getCandyConvertToSpecial(const std::vector<CandyAndTargetID>& ids);
+    static engine::Sprite* createFrontPropSprite(CandyAndTargetID id, int n);
+    void propGoTarget(engine::Sprite* sprite, engine::Node* target);
+    void propFly(engine::Sprite* sprite, engine::Node* target);
+    static std::function<void()> showAddMoveFlyEffect(engine::Node* node, int z);
+    void useClothSkill(engine::Node* target, CandyAndTargetID id);
+    static int getColorType(CandyAndTargetID id);
+    // BoosterServices: the board's booster uses.
+    bool isBoosterTeach(GamePropsType type) override;
+    void boosterUseEnded() override;
+    // The tag of the gift boxes of the item flights on the running scene.
+    static constexpr int kGiftBoxTag = 146782;
+    // Counters of the item flights (tests, traces): sprites sent, finish steps run.
+    int32_t itemsFlown = 0;
+    int32_t propFinishRuns = 0;
 
     // ---- LevelPresenter ----
     void updateMoveCountUI(LevelController& level) override;
@@ -151,6 +179,12 @@ protected:
     GamePlayLayer() = default;
 
 private:
+    struct FlightBatch;
+    void useClothSkill(engine::Node* target, CandyAndTargetID id, const std::shared_ptr<FlightBatch>& batch);
+    // Forwards the touches of the aiming to the current touch mode (at the priority of `priorityNode`).
+    void listenAimTouches(engine::Node* priorityNode);
+    engine::RefPtr<engine::EventListenerTouchOneByOne> aimTouches_;
+
     bool initWith(std::unique_ptr<Level> level);
     // Starts the firing of the specials left after `delay` seconds, once per win.
     void startSettlement(float delay);
