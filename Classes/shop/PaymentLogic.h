@@ -198,6 +198,10 @@ public:
     // Limits of what comes from outside.
     static constexpr size_t kMaxQueuedResults = 1024;
     static constexpr int kMaxOutsideGoodCount = 100000;  // per good of a server pack or notification
+    // The limit of one good's count from outside (server packs, notifications, redeem codes): the
+    // setting "Redeem.MaxGoodCount", at most kMaxOutsideGoodCount.
+    static constexpr const char* kMaxGoodCountKey = "Redeem.MaxGoodCount";
+    static int maxOutsideGoodCount();
     static constexpr size_t kMaxOutsideGoods = 32;       // goods per pack or notification
     static constexpr size_t kMaxServerPacks = 64;
     static constexpr int kMaxOutsideJsonDepth = 64;  // notification data nested deeper are refused

@@ -42,7 +42,7 @@ bool outsideCount(const std::string& text, const char* what, int& count) {
         GD_FAIL("PaymentLogic: %s has a good with count \"%s\"; refused", what, text.c_str());
         return false;
     }
-    count = std::clamp(engine::leadingInt(t), 1, PaymentLogic::kMaxOutsideGoodCount);
+    count = std::clamp(engine::leadingInt(t), 1, PaymentLogic::maxOutsideGoodCount());
     return true;
 }
 
@@ -281,6 +281,11 @@ void PaymentLogic::onPicture(int giftId, const std::string& path, const std::str
     engine::TextureCache::getInstance().addImage(image, cacheKey);
 }
 
+int PaymentLogic::maxOutsideGoodCount() {
+    const int v = store().getIntegerForKey(kMaxGoodCountKey, kMaxOutsideGoodCount);
+    return std::clamp(v, 1, kMaxOutsideGoodCount);
+}
+
 // ---- notification rewards --------------------------------------------------------------------------
 
 void PaymentLogic::praseNotificationDataInfo(const std::string& text) {
@@ -293,7 +298,17 @@ void PaymentLogic::praseNotificationDataInfo(const std::string& text) {
     if (doc.HasParseError() || !doc.IsObject()) return;
     const rapidjson::Value* key = stringMember(doc, "customkey");
     if (!key || key->GetStringLength() == 0) return;
-    const std::string digest = digestOf(text);
+    // A notification is known by its payload's id where it has one, else by its rewards text: the same
+    // notice sent again with other members (a new time stamp, a title) grants nothing more.
+    std::string identity;
+    auto id = doc.FindMember("id");
+    if (id != doc.MemberEnd() && id->value.IsString() && id->value.GetStringLength() > 0)
+        identity = "id:" + str(id->value);
+    else if (id != doc.MemberEnd() && (id->value.IsInt64() || id->value.IsUint64()))
+        identity = "id:" + std::to_string(id->value.IsInt64() ? id->value.GetInt64() : int64_t(id->value.GetUint64()));
+    else
+        identity = "customkey:" + str(*key);
+    const std::string digest = digestOf(identity);
     const std::vector<std::string> granted = grantedNotificationDigests();
     if (takenNotifications_.count(digest) || std::find(granted.begin(), granted.end(), digest) != granted.end()) {
         engine::logWarning("PaymentLogic: a notification whose rewards were taken already came again; ignored");

@@ -451,6 +451,25 @@ TEST_F(MailFormsTest, ANotificationDeliveredTwiceGrantsOnce) {
     EXPECT_EQ(GameData::getInstance()->gold, 100);
 }
 
+// A notification is known by its payload's id, else by its rewards: sent again with other members it
+// grants nothing more; another id is another notification. Its counts are held at the setting.
+TEST_F(MailFormsTest, ANotificationIsKnownByItsIdElseByItsRewards) {
+    PaymentLogic::resetInstanceForTests();
+    auto& logic = PaymentLogic::getInstance();
+    logic.praseNotificationDataInfo(R"({"customkey":"0_10","id":"n7","title":"a"})");
+    logic.praseNotificationDataInfo(R"({"customkey":"0_10","id":"n7","title":"b","time":2})");
+    logic.praseNotificationDataInfo(R"({"customkey":"0_10","id":"n8"})");
+    EXPECT_EQ(logic.notificationRewards.size(), 2u);
+    logic.praseNotificationDataInfo(R"({"customkey":"1_3","time":1})");
+    logic.praseNotificationDataInfo(R"({"customkey":"1_3","time":2})");
+    EXPECT_EQ(logic.notificationRewards.size(), 3u);
+    engine::UserDefault::getInstance().setIntegerForKey(PaymentLogic::kMaxGoodCountKey, 50);
+    logic.praseNotificationDataInfo(R"({"customkey":"0_900","id":9})");
+    ASSERT_EQ(logic.notificationRewards.size(), 4u);
+    EXPECT_EQ(logic.notificationRewards.back().count, 50);
+    engine::UserDefault::getInstance().deleteValueForKey(PaymentLogic::kMaxGoodCountKey);
+}
+
 // Without icons nothing flies: the rewards are granted at the tap and the form still closes; closing
 // it early loses nothing either; with no rewards it closes at the tap.
 TEST_F(MailFormsTest, TheNotificationNoticeGrantsFirstAndAlwaysCloses) {
