@@ -20,3 +20,76 @@ add_custom_command(OUTPUT ${GD_ASSETS_DIR}/sounds/ui_shop_buycoin.mp3
 add_custom_target(gd_purchase_sound DEPENDS ${GD_ASSETS_DIR}/sounds/ui_shop_buycoin.mp3)
 add_dependencies(gd_purchase_sound gd_sound_content)
 add_dependencies(assets gd_purchase_sound)
+
+# The board's, the battle layer's and the screens' other sounds: the demo's match sound (the screens' "ui_"
+# sounds the click) under the names the game plays, so no sound the game asks for is missing.
+set(GD_DEMO_SOUND_NAMES
+  sound/add_moves.mp3
+  sound/big_bomb.mp3
+  sound/bomb.mp3
+  sound/break.mp3
+  sound/butterfly.mp3
+  sound/charge.mp3
+  sound/colour_ball.mp3
+  sound/colour_bomb.mp3
+  sound/combo_1.mp3
+  sound/combo_2.mp3
+  sound/combo_3.mp3
+  sound/combo_4.mp3
+  sound/combo_5.mp3
+  sound/create_bomb.mp3
+  sound/create_colour_bomb.mp3
+  sound/create_line.mp3
+  sound/elf.mp3
+  sound/line.mp3
+  sound/shuffle.mp3
+  sound/swap_fail.mp3
+  sounds/battle_5step_add.mp3
+  sounds/battle_goal_get.mp3
+  sounds/battle_hint.mp3
+  sounds/battle_last_5step.mp3
+  sounds/battle_normal_change_special.mp3
+  sounds/battle_normal_die.mp3
+  sounds/battle_normal_hit1.mp3
+  sounds/battle_normal_hit2.mp3
+  sounds/battle_normal_hit3.mp3
+  sounds/battle_normal_hit4.mp3
+  sounds/battle_normal_hit5.mp3
+  sounds/battle_normal_hit6.mp3
+  sounds/battle_normal_hit7.mp3
+  sounds/battle_normal_land1.mp3
+  sounds/battle_normal_land2.mp3
+  sounds/battle_normal_land3.mp3
+  sounds/battle_normal_land4.mp3
+  sounds/battle_normal_land5.mp3
+  sounds/battle_normal_move.mp3
+  sounds/battle_stage_clear.mp3
+  sounds/battle_stage_clear_gunsalute.mp3
+  sounds/battle_stage_win.mp3
+  sounds/battle_star_get.mp3
+  sounds/battle_use_item1.mp3
+  sounds/sound_5xiao_shandian.mp3
+  sounds/sound_item1.mp3
+  sounds/sound_item2.mp3
+  sounds/sound_item3.mp3
+  sounds/sound_item6.mp3
+  sounds/sound_shuffle.mp3
+  sounds/ui_curtain.mp3
+  sounds/ui_daily_paper.mp3
+  sounds/ui_guide_glasshit.mp3
+  sounds/ui_mark_fly.mp3)
+set(GD_DEMO_SOUND_COPIES "")
+foreach(name IN LISTS GD_DEMO_SOUND_NAMES)
+  if(name MATCHES "/ui_")
+    set(src ${GD_ASSETS_DIR}/sounds/click.wav)
+  else()
+    set(src ${GD_ASSETS_DIR}/sounds/match.wav)
+  endif()
+  add_custom_command(OUTPUT ${GD_ASSETS_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${src} ${GD_ASSETS_DIR}/${name}
+    DEPENDS ${src} VERBATIM)
+  list(APPEND GD_DEMO_SOUND_COPIES ${GD_ASSETS_DIR}/${name})
+endforeach()
+add_custom_target(gd_demo_sound_names DEPENDS ${GD_DEMO_SOUND_COPIES})
+add_dependencies(gd_demo_sound_names gd_sound_content)
+add_dependencies(assets gd_demo_sound_names)
