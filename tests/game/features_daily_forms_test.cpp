@@ -27,6 +27,7 @@
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "qelCore/ui/widgets/UIListView.h"
+#include "support/UiDriver.h"
 
 namespace gdtest {
 namespace {
@@ -162,16 +163,10 @@ public:
         return *GameData::getInstance();
     }
 
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Director::getInstance().tick(1.f / 60);
-    }
+    static void frames(int n) { gdtest::uiFrames(n); }
     template <class T>
     T* open(const std::string& name) {
-        fw::UIBase* f = fw::UIManager::getInstance().popUpFormByName(name, false);
-        auto* form = dynamic_cast<T*>(f);
-        if (!form && f && !f->getChildren().empty()) form = dynamic_cast<T*>(f->getChildren().front());
-        frames(40);
-        return form;
+        return gdtest::uiOpen<T>(name);
     }
     static bool isOpen(const std::string& name) {
         for (auto& f : fw::UIManager::getInstance().popUpFormStack)

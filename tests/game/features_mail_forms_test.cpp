@@ -33,6 +33,7 @@
 #include "qelCore/ui/widgets/UIListView.h"
 #include "shop/PaymentLogic.h"
 #include "support/HttpTestServer.h"
+#include "support/UiDriver.h"
 #include "ui/SharedUI.h"
 
 namespace gdtest {
@@ -104,9 +105,7 @@ public:
         FeaturesTest::TearDown();
     }
 
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Director::getInstance().tick(1.f / 60);
-    }
+    static void frames(int n) { gdtest::uiFrames(n); }
     // Lets every request finish and its reply reach the GL thread.
     void settle() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -118,23 +117,14 @@ public:
     }
     template <class T>
     T* open(const std::string& name) {
-        fw::UIBase* f = fw::UIManager::getInstance().popUpFormByName(name, false);
-        auto* form = dynamic_cast<T*>(f);
-        if (!form && f && !f->getChildren().empty()) form = dynamic_cast<T*>(f->getChildren().front());
-        frames(40);
-        return form;
+        return gdtest::uiOpen<T>(name);
     }
     static bool isOpen(const std::string& name) {
         return fw::UIManager::getInstance().getPopUpForm<fw::UIBase>(name) != nullptr;
     }
     static void tapAt(fw::UIBase* e) {
         ASSERT_NE(e, nullptr);
-        const engine::Rect r = e->getTouchRectInWorldTransform();
-        const engine::Vec2 c(r.getMidX(), r.getMidY());
-        auto& d = engine::Director::getInstance();
-        d.dispatchInput(engine::InputEvent::touch(engine::InputEvent::Kind::TouchBegan, 0, c));
-        d.dispatchInput(engine::InputEvent::touch(engine::InputEvent::Kind::TouchEnded, 0, c));
-        frames(1);
+        gdtest::uiTap(e);
     }
     static void tap(fw::UIBase* form, const std::string& element) {
         tapAt(form->findChildByName(form->getFormName(), element));

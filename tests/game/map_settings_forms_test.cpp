@@ -25,6 +25,7 @@
 #include "qelCore/ui/widgets/UILabel.h"
 #include "shop/UIFormNetLoading.h"
 #include "support/TempDir.h"
+#include "support/UiDriver.h"
 #include "ui/CommonTools.h"
 
 namespace {
@@ -71,27 +72,16 @@ protected:
     }
     static engine::FileUtils& files() { return engine::FileUtils::getInstance(); }
     static engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Director::getInstance().tick(1.f / 60);
-    }
+    static void frames(int n) { gdtest::uiFrames(n); }
     // Opens the pop-up and lets its enter action end; the form object itself.
     template <class T>
     T* open(const std::string& name) {
-        fw::UIBase* f = fw::UIManager::getInstance().popUpFormByName(name, false);
-        auto* form = dynamic_cast<T*>(f);
-        if (!form && f && !f->getChildren().empty()) form = dynamic_cast<T*>(f->getChildren().front());
-        frames(40);
-        return form;
+        return gdtest::uiOpen<T>(name);
     }
     static void tap(fw::UIBase* form, const std::string& element) {
         fw::UIBase* e = form->findChildByName(form->getFormName(), element);
         ASSERT_NE(e, nullptr) << element;
-        const engine::Rect r = e->getTouchRectInWorldTransform();
-        const engine::Vec2 c(r.getMidX(), r.getMidY());
-        auto& d = engine::Director::getInstance();
-        d.dispatchInput(engine::InputEvent::touch(engine::InputEvent::Kind::TouchBegan, 0, c));
-        d.dispatchInput(engine::InputEvent::touch(engine::InputEvent::Kind::TouchEnded, 0, c));
-        frames(1);
+        gdtest::uiTap(e);
     }
     static bool visible(fw::UIBase* form, const std::string& element) {
         fw::UIBase* e = form->findChildByName(form->getFormName(), element);

@@ -35,6 +35,7 @@
 #include "qelCore/ui/widgets/UILabel.h"
 #include "qelCore/ui/widgets/UIListView.h"
 #include "support/TempDir.h"
+#include "support/UiDriver.h"
 #include "tmx_writer.h"
 #include "ui/CommonTools.h"
 
@@ -140,9 +141,7 @@ protected:
     }
     static engine::FileUtils& files() { return engine::FileUtils::getInstance(); }
     static engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Director::getInstance().tick(1.f / 60);
-    }
+    static void frames(int n) { gdtest::uiFrames(n); }
     void writeTiles(const std::vector<TileSpec>& tiles, int groundRows) {
         for (size_t i = 0; i < tiles.size(); ++i)
             std::ofstream(tmp.path() + "/assets/background/background" + std::to_string(i + 2) + ".tmx") << tileText(tiles[i]);
@@ -163,12 +162,7 @@ protected:
     // A finger down and up on the middle of the element.
     static void tap(fw::UIBase* e) {
         ASSERT_NE(e, nullptr);
-        const engine::Rect r = e->getTouchRectInWorldTransform();
-        const engine::Vec2 c(r.getMidX(), r.getMidY());
-        auto& d = engine::Director::getInstance();
-        d.dispatchInput(engine::InputEvent::touch(engine::InputEvent::Kind::TouchBegan, 0, c));
-        d.dispatchInput(engine::InputEvent::touch(engine::InputEvent::Kind::TouchEnded, 0, c));
-        frames(1);
+        gdtest::uiTap(e);
     }
     static bool shown(qel::UIFormLvButton* b, const std::string& element) {
         fw::UIBase* e = b->getLayout()->findChildByName("map_list", element);
