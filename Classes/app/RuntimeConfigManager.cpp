@@ -9,7 +9,10 @@
 #include "features/UIFormDoubleTip.h"
 #include "features/UIFormMailTip.h"
 #include "features/UIFormMailbox.h"
+#include "level_screens/hud/LevelPauseForms.h"
+#include "level_screens/hud/UIFormGame.h"
 #include "map/SettingsForms.h"
+#include "tutorial/GameTeachTypes.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
 #include "shop/UIFormAdDialogs.h"
@@ -72,11 +75,14 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormRemoveAD>("gift_4");
     registerUI<UIFormAdTips>("ad_tips");
     registerUI<UIFormWatchAD>("watchad");
+    registerUI<UIFormGame>(UIFormGame::kFormName);
+    registerUI<UIFormPause>(UIFormPause::kFormName);
+    registerUI<UIFormTowerFail>(UIFormTowerFail::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {
     fw::registerUIDefaultTeachType();
-    // The game's step types (6, 7, 8) register here when the level screen they guide is built.
+    registerUICustomizeTeachType();
 }
 
 }  // namespace qel
