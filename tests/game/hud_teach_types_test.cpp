@@ -234,14 +234,17 @@ TEST_F(TeachTypesTest, ACellGuidePassesATapOnItsCellToTheBoardAndTakesBothHoles)
     GameData::getInstance()->setProp(GAME_PROPS_HAMMER, 1);
     runTeach({{guide(7, "3_4,5_4", {{24, n(1)}, {10, n(30)}}), guide(6, "tb7")}});
     EXPECT_EQ(holes(), 2);
-    // The hammer aims, then a tap on cell (5, 4) reaches the board through the layer.
+    // The hammer aims at a random piece; a tap on cell (5, 4) through the layer moves the aim there.
     ASSERT_TRUE(layer->onClickPropsBtn(GAME_PROPS_HAMMER));
     untilFrames(35);
     BoxSprite* target = board().getCandy(4, 5);
     ASSERT_NE(target, nullptr);
+    auto* aim = dynamic_cast<TargetInteraction*>(lc().interactionController->getCurrentInteraction());
+    ASSERT_NE(aim, nullptr);
+    ASSERT_NE(aim->target.get(), target);
     tap(centreOf(5, 4));
-    until([] { return GameData::getInstance()->getProp(GAME_PROPS_HAMMER) == 0; }, 120);
-    EXPECT_EQ(GameData::getInstance()->getProp(GAME_PROPS_HAMMER), 0) << "the hammer was used on the board";
+    tick(2);
+    EXPECT_EQ(aim->target.get(), target) << "the hammer aims at the tapped piece: the tap reached the board";
     EXPECT_EQ(fw::TeachManager::getInstance().getCurrentStep(), 1);
     EXPECT_EQ(holes(), 1) << "both holes of the cell step went";
 }
