@@ -94,6 +94,8 @@ void UIFormGame::initUI() {
         else if (top <= t)
             state = UIFormPropButtonGroup::PROP_BTN_LOCKED;
         button->changeState(state);
+        // A child's coordinates start at the holder's lower left: the button sits at its middle.
+        button->setPosition(box->getContentSize().width / 2.f, box->getContentSize().height / 2.f);
         box->addChild(button, 1);
     }
     if (auto* l = dynamic_cast<fw::UILabelBase*>(child("tb3"))) l->setString(cur);

@@ -60,6 +60,9 @@ bool UIFormPropButtonGroup::initWithLevelId(GamePropsType kind) {
     if (!control_) {
         control_ = fw::UIManager::getInstance().createUIControlByName(kLayout, kControl, true);
         if (control_) {
+            // The template keeps its layout position; the button's node places it.
+            control_->setVisible(true);
+            control_->setPosition(engine::Vec2(0, 0));
             addChild(control_);
         } else {
             engine::logError("booster button: the layout \"%s\" has no control \"%s\"", kLayout, kControl);
@@ -95,6 +98,7 @@ bool UIFormPropButtonGroup::initUI() {
         if (const Prop* row = propRow(kind_))
             if (fw::AniPlayer* a = fw::AniPlayer::create(row->iconAnimation)) {
                 a->setScale(0.75f);
+                a->setPosition(holder->getContentSize().width / 2.f, holder->getContentSize().height / 2.f);
                 holder->addChild(a);
             }
     schedule([this](float dt) { updateTimeLimitProp(dt); }, 1.0f, kCountdownKey);
