@@ -636,6 +636,22 @@ void CommonTools::changeUIFadeState() {
     }
 }
 
+void CommonTools::centreOnOrigin(fw::UIBase* form) {
+    if (!form) return;
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (engine::Node* c : form->getChildren()) {
+        const engine::Rect r = c->getBoundingBox();
+        if (r.size.width <= 0 && r.size.height <= 0) continue;
+        x0 = any ? std::min(x0, r.getMinX()) : r.getMinX();
+        y0 = any ? std::min(y0, r.getMinY()) : r.getMinY();
+        x1 = any ? std::max(x1, r.getMaxX()) : r.getMaxX();
+        y1 = any ? std::max(y1, r.getMaxY()) : r.getMaxY();
+        any = true;
+    }
+    if (any) form->setPosition(form->getPosition() - engine::Vec2((x0 + x1) / 2, (y0 + y1) / 2));
+}
+
 void CommonTools::blurBackground(fw::UIBase* form, int z) {
     if (!form) return;
     std::weak_ptr<fw::NullClass> alive = form->lifeToken();

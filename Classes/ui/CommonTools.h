@@ -108,6 +108,9 @@ public:
     void registerUIFadeFunc(fw::UIBase* form, const std::vector<std::string>& elementNames);
     void changeUIFadeState();
     static void blurBackground(fw::UIBase* form, int z);
+    // A layout form built on the design screen (createFormByName) moved so that the middle of its
+    // elements' union sits on its parent's origin; nothing for a form without sized elements.
+    static void centreOnOrigin(fw::UIBase* form);
     // Builds the icon of a flight (null when it cannot be built): the coin animation or the item's icon.
     static engine::Node* defaultIcon(ItemType type, bool second);
 
