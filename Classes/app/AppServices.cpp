@@ -7,6 +7,7 @@
 #include "features/RoadGiftManager.h"
 #include "engine/base/Clock.h"
 #include "level_screens/battle/BattleServices.h"
+#include "level_screens/results/ResultServices.h"
 #include "qelCore/ui/UIManager.h"
 #include "features/UIFormMailTip.h"
 #include "qelCore/sound/SoundManager.h"
@@ -15,6 +16,7 @@
 #include "shop/ADWithLoadingBtnNode.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
+#include "shop/UIFormRemoveAD.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
 #include "tutorial/GuideManager.h"
@@ -140,6 +142,51 @@ void installBattle() {
     installBattleServices(&services);
 }
 
+// What the level result forms ask of the payments, the ad bridge, the tutorials and the costumes.
+class GameResultServices : public ResultServices {
+public:
+    void registerEvent(const std::string& event, fw::UIBase* owner, std::function<void()> fn) override {
+        PaymentLogic::getInstance().registerEventCallback(event, owner, std::move(fn));
+    }
+    void registerPurchase(int payId, fw::UIBase* owner, std::function<void()> fn) override {
+        PaymentLogic::getInstance().registerEventCallback(PAY_ID(payId), owner, std::move(fn));
+    }
+    void pay(int payId) override { PaymentLogic::getInstance().pay(payId); }
+    bool isPayIDEnable(int payId) override { return PaymentLogic::getInstance().isPayIDEnable(PAY_ID(payId)); }
+    void setPayIDEnable(int payId, bool enable) override {
+        PaymentLogic::getInstance().setPayIDEnable(PAY_ID(payId), enable);
+    }
+    std::string payPrice(int payId) override { return PaymentLogic::getInstance().getPayIDPrice(PAY_ID(payId)); }
+    void popGiftBeforeShop() override { PaymentLogic::getInstance().popGiftBeforeShop(); }
+    void markRemoveAdNoShop(fw::UIBase* popup) override {
+        auto* form = dynamic_cast<UIFormRemoveAD*>(popup);
+        if (!form && popup && !popup->getChildren().empty())
+            form = dynamic_cast<UIFormRemoveAD*>(popup->getChildren().front());
+        if (form) form->autoOffer = true;
+    }
+    void showRewardADNoLoading(int placement) override {
+        ADs::getInstance().showRewardADNoLoading(ADs::kFreeVideoTag, placement);
+    }
+    void showRewardADWithLoading(int placement) override {
+        ADs::getInstance().showRewardADWithLoading(ADs::kFreeVideoTag, placement);
+    }
+    bool rewardPending(int placement) override { return ADs::getInstance().waitingRewardRequests(placement) > 0; }
+    bool isAdsDisplay() override { return ADs::getInstance().isAdsDisplay(); }
+    void showPimbraBannerAd(fw::UIBase* holder) override { ADs::getInstance().showPimbraBannerAd(holder); }
+    bool isTeachOver(int level) override { return GuideManager::getInstance()->isTeachOver(level); }
+    void saveGuide() override { GuideManager::getInstance()->save(); }
+    void changeClothAnimation(int place, fw::UIBase* form, const std::string& element) override {
+        if (!form) return;
+        if (fw::UIBase* holder = form->findChildByName(form->getFormName(), element))
+            ClothesManager::getInstance().changeClothAnimation(ClothesManager::ApplyClothSceneID(place), holder, -1);
+    }
+};
+
+void installResults() {
+    static GameResultServices services;
+    installResultServices(&services);
+}
+
 }  // namespace
 
 void installUIHost() {
@@ -169,6 +216,7 @@ void connectAppServices() {
     installPackServer();
     installSoundSwitches();
     installBattle();
+    installResults();
     installRewardPopUps();
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks
     // when it is made).

@@ -9,6 +9,9 @@
 #include "features/UIFormDoubleTip.h"
 #include "features/UIFormMailTip.h"
 #include "features/UIFormMailbox.h"
+#include "level_screens/results/UIFormLose_B.h"
+#include "level_screens/results/UIFormMore.h"
+#include "level_screens/results/UIFormWinCoin_B.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
@@ -72,6 +75,9 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormRemoveAD>("gift_4");
     registerUI<UIFormAdTips>("ad_tips");
     registerUI<UIFormWatchAD>("watchad");
+    registerUI<UIFormWinCoin_B>(UIFormWinCoin_B::kFormName);
+    registerUI<UIFormMore>(UIFormMore::kFormName);
+    registerUI<UIFormLose_B>(UIFormLose_B::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {
