@@ -199,6 +199,7 @@ public:
     }
     bool rewardPending(int placement) override { return ADs::getInstance().waitingRewardRequests(placement) > 0; }
     bool isAdsDisplay() override { return ADs::getInstance().isAdsDisplay(); }
+    void clearLoseVideoDue() override { ADs::getInstance().loseVideoDue = false; }
     void showPimbraBannerAd(fw::UIBase* holder) override { ADs::getInstance().showPimbraBannerAd(holder); }
     bool isTeachOver(int level) override { return GuideManager::getInstance()->isTeachOver(level); }
     void saveGuide() override { GuideManager::getInstance()->save(); }

@@ -44,6 +44,8 @@ public:
     // True while a rewarded video of the placement was asked for and its result has not come back.
     virtual bool rewardPending(int placement) { (void)placement; return false; }
     virtual bool isAdsDisplay() { return true; }
+    // The ad bridge's note that the lose video is due is cleared (its form opened).
+    virtual void clearLoseVideoDue() {}
     // The house banner over the holder's rectangle.
     virtual void showPimbraBannerAd(fw::UIBase* holder) { (void)holder; }
 
