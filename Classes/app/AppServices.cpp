@@ -10,6 +10,7 @@
 #include "level_screens/results/ResultServices.h"
 #include "level_screens/entry/EntryServices.h"
 #include "level_screens/entry/UIFormStandby_B.h"
+#include "map/UIFormLvButton.h"
 #include "features/DailyServices.h"
 #include "qelCore/ui/UIManager.h"
 #include "features/UIFormMailTip.h"
@@ -65,6 +66,12 @@ public:
         if (!entry) return false;
         entry->initWithLevelId(level);
         return true;
+    }
+    engine::Node* createLevelButton(int level, const std::string& layout) override {
+        return UIFormLvButton::create(level, layout);
+    }
+    void showLevelButtonPassGift(engine::Node* button, bool open, std::function<void()> done) override {
+        if (auto* b = dynamic_cast<UIFormLvButton*>(button)) b->showFuncForPassGift(open, std::move(done));
     }
 };
 
@@ -200,6 +207,18 @@ public:
     bool rewardPending(int placement) override { return ADs::getInstance().waitingRewardRequests(placement) > 0; }
     bool isAdsDisplay() override { return ADs::getInstance().isAdsDisplay(); }
     void clearLoseVideoDue() override { ADs::getInstance().loseVideoDue = false; }
+    bool showRewards(const RewardList& rewards, bool offerDouble, std::function<void()> shown,
+                     std::function<void()> pressed, std::function<void()> doubled,
+                     std::function<void()> onClosed) override {
+        RewardPopUpRequest request;
+        request.rewards = rewards;
+        request.offerDouble = offerDouble;
+        request.offerShown = std::move(shown);
+        request.videoPressed = std::move(pressed);
+        request.doubled = std::move(doubled);
+        request.onClosed = std::move(onClosed);
+        return DailyServices::get().showRewards(std::move(request));
+    }
     void showPimbraBannerAd(fw::UIBase* holder) override { ADs::getInstance().showPimbraBannerAd(holder); }
     bool isTeachOver(int level) override { return GuideManager::getInstance()->isTeachOver(level); }
     void saveGuide() override { GuideManager::getInstance()->save(); }

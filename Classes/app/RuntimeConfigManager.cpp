@@ -12,6 +12,7 @@
 #include "level_screens/results/UIFormLose_B.h"
 #include "level_screens/results/UIFormMore.h"
 #include "level_screens/results/UIFormWinCoin_B.h"
+#include "level_screens/older/UIFormWin_New.h"
 #include "level_screens/entry/UIFormEnergyShop_B.h"
 #include "level_screens/entry/UIFormStandby_B.h"
 #include "map/SettingsForms.h"
@@ -80,6 +81,7 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormWinCoin_B>(UIFormWinCoin_B::kFormName);
     registerUI<UIFormMore>(UIFormMore::kFormName);
     registerUI<UIFormLose_B>(UIFormLose_B::kFormName);
+    registerUI<UIFormWin_New>(UIFormWin_New::kFormName);
     registerUI<UIFormStandby_B>(UIFormStandby_B::kFormName);
     registerUI<UIFormEnergyShop_B>(UIFormEnergyShop_B::kFormName);
 }

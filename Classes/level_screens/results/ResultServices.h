@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "data/types/RewardTypes.h"
+
 namespace fw {
 class UIBase;
 }
@@ -48,6 +50,14 @@ public:
     virtual void clearLoseVideoDue() {}
     // The house banner over the holder's rectangle.
     virtual void showPimbraBannerAd(fw::UIBase* holder) { (void)holder; }
+
+    // ---- the reward pop-up ----
+    // Opens "mail_get" listing the rewards (granted by the caller); offerDouble: closing it offers their
+    // doubling by video, whose statistics run shown, pressed and doubled (each may be empty); onClosed
+    // runs once when it leaves the screen. False when it cannot be opened (onClosed then never runs).
+    virtual bool showRewards(const RewardList& rewards, bool offerDouble, std::function<void()> shown,
+                             std::function<void()> pressed, std::function<void()> doubled,
+                             std::function<void()> onClosed);
 
     // ---- the level screens' own pieces ----
     // The stage gift bar of the first twelve levels into holder (may be null) of the won form, filling up.

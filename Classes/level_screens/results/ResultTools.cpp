@@ -1,12 +1,17 @@
 #include "level_screens/results/ResultTools.h"
 
+#include <algorithm>
+
 #include "data/player/GameData.h"
+#include "data/player/LevelManager.h"
 #include "engine/core/Node.h"
 #include "engine/platform/UserDefault.h"
 #include "level_screens/battle/GamePlayLayer.h"
 #include "level_screens/results/ResultServices.h"
 #include "platform/QelSDK.h"
 #include "qelCore/ui/UIManager.h"
+#include "ui/CommonTools.h"
+#include "ui/SharedUI.h"
 #include "qelCore/ui/widgets/UILabel.h"
 
 namespace qel {
@@ -33,6 +38,13 @@ void ResultServices::addStageGiftBar(fw::UIBase* form, fw::UIBase* holder, int t
 }
 
 bool ResultServices::hasRewardAd() { return QelSDK::hasRewardAd("freevideo"); }
+
+bool ResultServices::showRewards(const RewardList& rewards, bool offerDouble, std::function<void()> shown,
+                                 std::function<void()> pressed, std::function<void()> doubled,
+                                 std::function<void()> onClosed) {
+    (void)offerDouble, (void)shown, (void)pressed, (void)doubled;
+    return CommonTools::get().sharedUI().showRewards(rewards, std::move(onClosed));
+}
 
 ResultServices& resultServices() {
     static ResultServices none;
@@ -130,6 +142,62 @@ fw::UIBase* addControl(engine::Node* parent, const std::string& layout, const st
     c->setPosition(engine::Vec2(0, 0));
     parent->addChild(c);
     return c;
+}
+
+namespace {
+bool inList(int level, size_t size) { return level >= 1 && size_t(level) <= size; }
+}  // namespace
+
+int guideTypeForUnlocked(int level) {
+    switch (level) {
+        case 4: return 1;
+        case 5: return 5;
+        case 6: return 6;
+        case 7: return 7;
+        case 8: return 8;
+        default: return 0;
+    }
+}
+
+int recordRunStars(int level, int runStars) {
+    LevelManager* lm = LevelManager::getInstance();
+    const int count = std::max(runStars, 1);
+    const bool listed = inList(level, lm->levelStars.size());
+    const int old = listed ? lm->levelStars[size_t(level - 1)] : 0;
+    lm->lastEarnedStars = int8_t(std::max(count - old, 0));
+    if (listed) lm->levelStars[size_t(level - 1)] = int8_t(std::max(old, count));
+    return count;
+}
+
+bool disposeWonLevel(int level, int runStars, int runScore) {
+    LevelManager* lm = LevelManager::getInstance();
+    GameData* data = GameData::getInstance();
+    if (level == lm->currentLevel && level < lm->getLevelCount()) {
+        lm->currentLevel = level + 1;
+        const int top = lm->currentLevel;
+        if (top == 31) QelSDK::logFinishTutorial("UnlockLevel_30");
+        if (top == 301) QelSDK::logFinishLevel("PassLevel_300");
+        if (top <= 8) data->currentGuideType = guideTypeForUnlocked(top);
+        data->newLevelUnlocked = true;
+    }
+    if (inList(level, lm->levelStars.size())) {
+        int8_t& best = lm->levelStars[size_t(level - 1)];
+        best = int8_t(std::max<int>(best, runStars));
+    }
+    bool newBest = false;
+    if (inList(level, lm->levelScores.size())) {
+        int32_t& best = lm->levelScores[size_t(level - 1)];
+        if (best < runScore) {
+            newBest = true;
+            best = runScore;
+        }
+    } else {
+        newBest = runScore > 0;
+    }
+    lm->save();
+    resultServices().saveGuide();
+    data->save(GAME_DATA_SAVE_ALL);
+    return newBest;
 }
 
 }  // namespace qel

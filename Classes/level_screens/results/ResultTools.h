@@ -51,6 +51,18 @@ void useFreeReviveToday();
 GamePlayLayer* runningLayer();
 LevelController* runningLevel();
 
+// ---- a won level's record (the level-won forms) ----
+// The stars shown for a won run (the run's, at least 1): LevelManager's new-star count becomes what they
+// add to the level's best, and the best becomes their maximum. Returns the stars shown.
+int recordRunStars(int level, int runStars);
+// The unlock of the next level when the newest one below the level count was won (with the milestones
+// at 31 and 301, the guide type of a new level up to 8 and the new-level flag), the best stars and the
+// best score, then the saves of the levels, the tutorials and the player data. True when the score is a
+// new best (recorded before the save, so a restart right after keeps it).
+bool disposeWonLevel(int level, int runStars, int runScore);
+// The guide type that a newly unlocked level (at most 8) starts.
+int guideTypeForUnlocked(int level);
+
 // Element helpers: null-safe visibility, user touch and label text.
 void setShown(fw::UIBase* root, const std::string& form, const std::string& element, bool on);
 void setButton(fw::UIBase* root, const std::string& form, const std::string& element, bool on);

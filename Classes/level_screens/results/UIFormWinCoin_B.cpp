@@ -47,19 +47,6 @@ enum : int {
     STATS_MULTI_DONE = 32,
 };
 
-// The guide type that a newly unlocked level (at most 8) starts.
-int guideTypeForUnlocked(int level) {
-    switch (level) {
-        case 4: return 1;
-        case 5: return 5;
-        case 6: return 6;
-        case 7: return 7;
-        case 8: return 8;
-        default: return 0;
-    }
-}
-
-bool inList(const LevelManager& lm, int level, size_t size) { return level >= 1 && size_t(level) <= size; }
 }  // namespace
 
 UIFormWinCoin_B::UIFormWinCoin_B(fw::CustomControlCreateFuncParameters&& params) : CreateSimpleT(std::move(params)) {
@@ -116,12 +103,7 @@ void UIFormWinCoin_B::countMissions() {
 }
 
 void UIFormWinCoin_B::showStars() {
-    LevelManager* lm = LevelManager::getInstance();
-    const int count = std::max(runStars_, 1);
-    const bool listed = inList(*lm, level_, lm->levelStars.size());
-    const int old = listed ? lm->levelStars[size_t(level_ - 1)] : 0;
-    lm->lastEarnedStars = int8_t(std::max(count - old, 0));
-    if (listed) lm->levelStars[size_t(level_ - 1)] = int8_t(std::max(old, count));
+    const int count = recordRunStars(level_, runStars_);
     std::weak_ptr<fw::NullClass> alive = lifeToken();
     for (int i = 0; i < count; ++i) {
         fw::UIBase* star = findChildByName(kForm, "or" + std::to_string(64 + i));
@@ -176,36 +158,7 @@ void UIFormWinCoin_B::changeADBtnState(bool offered) {
     setButton(this, kForm, "bt10", offered && large);
 }
 
-void UIFormWinCoin_B::disposeLevelData() {
-    LevelManager* lm = LevelManager::getInstance();
-    GameData* data = GameData::getInstance();
-    const int stars = runStars_;
-    if (level_ == lm->currentLevel && level_ < lm->getLevelCount()) {
-        lm->currentLevel = level_ + 1;
-        const int top = lm->currentLevel;
-        if (top == 31) QelSDK::logFinishTutorial("UnlockLevel_30");
-        if (top == 301) QelSDK::logFinishLevel("PassLevel_300");
-        if (top <= 8) data->currentGuideType = guideTypeForUnlocked(top);
-        data->newLevelUnlocked = true;
-    }
-    if (inList(*lm, level_, lm->levelStars.size())) {
-        int8_t& best = lm->levelStars[size_t(level_ - 1)];
-        best = int8_t(std::max<int>(best, stars));
-    }
-    // The best score is recorded before the save, so a restart right after the form opened keeps it.
-    if (inList(*lm, level_, lm->levelScores.size())) {
-        int32_t& best = lm->levelScores[size_t(level_ - 1)];
-        if (best < runScore_) {
-            _isNewBest = true;
-            best = runScore_;
-        }
-    } else {
-        _isNewBest = runScore_ > 0;
-    }
-    lm->save();
-    resultServices().saveGuide();
-    data->save(GAME_DATA_SAVE_ALL);
-}
+void UIFormWinCoin_B::disposeLevelData() { _isNewBest = disposeWonLevel(level_, runStars_, runScore_); }
 
 void UIFormWinCoin_B::initUI() {
     initUIButton();
