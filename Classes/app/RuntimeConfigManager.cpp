@@ -11,6 +11,7 @@
 #include "features/UIFormMailbox.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
+#include "map/UIFormMainMenu_B.h"
 #include "online/RankingForms.h"
 #include "shop/UIFormAdDialogs.h"
 #include "shop/UIFormNetLoading.h"
@@ -47,6 +48,7 @@ void RuntimeConfigManager::registerUI() {
     fw::registerUIDefaultCreater();
     // The game form classes, in the order of the form table (each form's screen adds its line).
     registerUI<UIFormCover>("cover");
+    registerUI<UIFormMainMenu_B>(UIFormMainMenu_B::kFormName);
     registerUI<UIFormRanking>("ranking");
     registerUI<UIFormRankChange>("rk_change");
     registerUI<UIFormRankPlayerInfo>("play_opt");
