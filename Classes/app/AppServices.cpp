@@ -9,6 +9,10 @@
 #include "map/HomeServices.h"
 #include "engine/base/Clock.h"
 #include "level_screens/battle/BattleServices.h"
+#include "level_screens/entry/EnergyTimerNode.h"
+#include "level_screens/entry/EntryServices.h"
+#include "level_screens/entry/UIFormStandby_B.h"
+#include "features/DailyServices.h"
 #include "qelCore/ui/UIManager.h"
 #include "features/UIFormMailTip.h"
 #include "qelCore/sound/SoundManager.h"
@@ -57,6 +61,12 @@ public:
     void roadGiftTimeOver() override { RoadGiftManager::getInstance().makeTodayRoadLevelGiftTimeOver(); }
     // The road gift's view has no class yet: the form opens by name.
     void openRoadGiftView(int) override { fw::UIManager::getInstance().popUpFormByName("road_view", false); }
+    bool initLevelEntry(fw::UIBase* form, int level) override {
+        auto* entry = dynamic_cast<UIFormStandby_B*>(form);
+        if (!entry) return false;
+        entry->initWithLevelId(level);
+        return true;
+    }
 };
 
 // The payments' gift packs come from the game server's client.
@@ -133,6 +143,7 @@ public:
         ADs::getInstance().showRewardADWithLoading(tag.c_str(), placement);
     }
     bool isTodaySignInDone() override { return SignInManager::getInstance().isTodaySignIn7DaysOver(); }
+    engine::Node* createEnergyCountdown() override { return EnergyTimerNode::create(true); }
     void sendNewVersionMail() override { MailSystem::getInstance().sendMail(MailSystem::MAIL_NEW_VERSION); }
     bool roadGiftNewCycle() override { return RoadGiftManager::getInstance().refreshEveryCycle(); }
     bool roadGiftTimeOver() override { return RoadGiftManager::getInstance().checkIsTimeOver(); }
@@ -176,6 +187,24 @@ public:
     }
 };
 
+// What the level entry screens ask of the tutorials, the reward pop-up and the ad bridge.
+class GameEntryServices : public EntryServices {
+public:
+    bool isTeachOver(int level) override { return GuideManager::getInstance()->isTeachOver(level); }
+    bool showStageRewards(const RewardList& rewards, bool offerDouble, std::function<void()> onClosed) override {
+        RewardPopUpRequest request;
+        request.rewards = rewards;
+        request.offerDouble = offerDouble;
+        request.onClosed = std::move(onClosed);
+        return DailyServices::get().showRewards(std::move(request));
+    }
+};
+
+void installEntry() {
+    static GameEntryServices services;
+    installEntryServices(&services);
+}
+
 void installBattle() {
     static GameBattleServices services;
     installBattleServices(&services);
@@ -210,6 +239,7 @@ void connectAppServices() {
     installPackServer();
     installSoundSwitches();
     installBattle();
+    installEntry();
     installRewardPopUps();
     installHomeServices();
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks

@@ -9,6 +9,8 @@
 #include "features/UIFormDoubleTip.h"
 #include "features/UIFormMailTip.h"
 #include "features/UIFormMailbox.h"
+#include "level_screens/entry/UIFormEnergyShop_B.h"
+#include "level_screens/entry/UIFormStandby_B.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "map/UIFormMainMenu_B.h"
@@ -74,6 +76,8 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormRemoveAD>("gift_4");
     registerUI<UIFormAdTips>("ad_tips");
     registerUI<UIFormWatchAD>("watchad");
+    registerUI<UIFormStandby_B>(UIFormStandby_B::kFormName);
+    registerUI<UIFormEnergyShop_B>(UIFormEnergyShop_B::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {
