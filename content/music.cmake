@@ -24,6 +24,7 @@ add_dependencies(assets gd_purchase_sound)
 # The board's, the battle layer's and the screens' other sounds: the demo's match sound (the screens' "ui_"
 # sounds the click) under the names the game plays, so no sound the game asks for is missing.
 set(GD_DEMO_SOUND_NAMES
+  music/map.mp3
   sound/add_moves.mp3
   sound/big_bomb.mp3
   sound/bomb.mp3

@@ -5,9 +5,12 @@
 #include "features/FeatureServices.h"
 #include "features/MailSystem.h"
 #include "features/RoadGiftManager.h"
+#include "features/SignInManager.h"
+#include "map/HomeServices.h"
 #include "engine/base/Clock.h"
 #include "level_screens/battle/BattleServices.h"
 #include "level_screens/results/ResultServices.h"
+#include "level_screens/entry/EnergyTimerNode.h"
 #include "level_screens/entry/EntryServices.h"
 #include "level_screens/entry/UIFormStandby_B.h"
 #include "map/UIFormLvButton.h"
@@ -129,6 +132,46 @@ public:
         ADs::getInstance().showRewardADNoLoading(tag.c_str(), placement);
     }
 };
+
+// The home screen's neighbours: the payments and the ad bridge, the sign-in, the mailbox, the road gift.
+class GameHomeServices : public HomeServices {
+public:
+    bool isPayIDEnable(int payId) override { return PaymentLogic::getInstance().isPayIDEnable(PAY_ID(payId)); }
+    bool hasServerPackOnSale() override { return PaymentLogic::getInstance().checkHasNoBuyPay(); }
+    bool takeNotificationFlag() override {
+        PaymentLogic& p = PaymentLogic::getInstance();
+        const bool pending = p.notificationPending;
+        p.notificationPending = false;
+        return pending;
+    }
+    void registerPaymentEvent(const std::string& event, fw::UIBase* owner, std::function<void()> fn) override {
+        PaymentLogic::getInstance().registerEventCallback(event, owner, std::move(fn));
+    }
+    bool isAdsDisplay() override { return ADs::getInstance().isAdsDisplay(); }
+    void showRewardVideo(const std::string& tag, int placement) override {
+        ADs::getInstance().showRewardADWithLoading(tag.c_str(), placement);
+    }
+    bool isTodaySignInDone() override { return SignInManager::getInstance().isTodaySignIn7DaysOver(); }
+    engine::Node* createEnergyCountdown() override { return EnergyTimerNode::create(true); }
+    void sendNewVersionMail() override { MailSystem::getInstance().sendMail(MailSystem::MAIL_NEW_VERSION); }
+    bool roadGiftNewCycle() override { return RoadGiftManager::getInstance().refreshEveryCycle(); }
+    bool roadGiftTimeOver() override { return RoadGiftManager::getInstance().checkIsTimeOver(); }
+    int claimRoadGiftStage(int level) override {
+        RoadGiftManager& r = RoadGiftManager::getInstance();
+        for (size_t i = 0; i < r.stages.size(); ++i) {
+            if (r.stages[i].level != level || !r.stages[i].claimable) continue;
+            r.stages[i].claimable = false;
+            GameData::getInstance()->save(GAME_DATA_SAVE_ROAD_GIFT);
+            return static_cast<int>(i);
+        }
+        return -1;
+    }
+};
+
+void installHomeServices() {
+    static GameHomeServices services;
+    HomeServices::set(&services);
+}
 
 void installSoundSwitches() {
     static GameSoundSwitches switches;
@@ -266,6 +309,7 @@ void connectAppServices() {
     installResults();
     installEntry();
     installRewardPopUps();
+    installHomeServices();
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks
     // when it is made).
     ADs::getInstance();

@@ -17,6 +17,7 @@
 #include "level_screens/entry/UIFormStandby_B.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
+#include "map/UIFormMainMenu_B.h"
 #include "online/RankingForms.h"
 #include "shop/UIFormAdDialogs.h"
 #include "shop/UIFormNetLoading.h"
@@ -53,6 +54,7 @@ void RuntimeConfigManager::registerUI() {
     fw::registerUIDefaultCreater();
     // The game form classes, in the order of the form table (each form's screen adds its line).
     registerUI<UIFormCover>("cover");
+    registerUI<UIFormMainMenu_B>(UIFormMainMenu_B::kFormName);
     registerUI<UIFormRanking>("ranking");
     registerUI<UIFormRankChange>("rk_change");
     registerUI<UIFormRankPlayerInfo>("play_opt");
