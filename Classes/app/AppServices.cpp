@@ -166,6 +166,18 @@ public:
         }
         return -1;
     }
+    bool showRewardWithOffer(const RewardInfo& reward, bool offerDouble, std::function<void()> shown,
+                             std::function<void()> pressed, std::function<void()> doubled,
+                             std::function<void()> onClosed) override {
+        RewardPopUpRequest request;
+        request.rewards = {reward};
+        request.offerDouble = offerDouble;
+        request.offerShown = std::move(shown);
+        request.videoPressed = std::move(pressed);
+        request.doubled = std::move(doubled);
+        request.onClosed = std::move(onClosed);
+        return DailyServices::get().showRewards(std::move(request));
+    }
 };
 
 void installHomeServices() {

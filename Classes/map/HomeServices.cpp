@@ -1,6 +1,7 @@
 #include "map/HomeServices.h"
 
 #include "engine/base/Log.h"
+#include "map/StarAwardNode.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/ui/UIManager.h"
 #include "ui/CommonTools.h"
@@ -26,9 +27,13 @@ void HomeServices::registerPaymentEvent(const std::string& event, fw::UIBase* ow
     fw::UIManager::getInstance().registerUIRefreshFunctionWithName(event, owner, std::move(fn));
 }
 
-engine::Node* HomeServices::createStarAward() {
-    engine::log("home: the star box has no button yet; its slot stays empty");
-    return nullptr;
+engine::Node* HomeServices::createStarAward() { return StarAwardNode::create(); }
+
+bool HomeServices::showRewardWithOffer(const RewardInfo& reward, bool offerDouble, std::function<void()> shown,
+                                       std::function<void()> pressed, std::function<void()> doubled,
+                                       std::function<void()> onClosed) {
+    (void)offerDouble, (void)shown, (void)pressed, (void)doubled;
+    return showReward(reward, std::move(onClosed));
 }
 
 fw::UIBase* HomeServices::popUpForm(const std::string& name) {

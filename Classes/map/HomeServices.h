@@ -51,7 +51,7 @@ public:
     // ---- nodes of other screens ----
     // The energy countdown (with its buy hint) for "or103"; null when it cannot be made.
     virtual engine::Node* createEnergyCountdown() { return nullptr; }
-    // The star-box button for the side slot; null (logged) while the game has none.
+    // The star-box button for the side slot; null when it cannot be made.
     virtual engine::Node* createStarAward();
 
     // ---- forms ----
@@ -60,6 +60,11 @@ public:
     // The reward pop-up "mail_get" with one reward; onClosed runs once when it leaves the screen. False
     // when it could not be opened (onClosed then never runs).
     virtual bool showReward(const RewardInfo& reward, std::function<void()> onClosed);
+    // The same with the doubling offer by video when offerDouble, whose statistics run shown, pressed and
+    // doubled (each may be empty).
+    virtual bool showRewardWithOffer(const RewardInfo& reward, bool offerDouble, std::function<void()> shown,
+                                     std::function<void()> pressed, std::function<void()> doubled,
+                                     std::function<void()> onClosed);
     // The fly-to-button icon of an id ("icon_fly", action = id); null when it cannot be made.
     virtual engine::Node* createFlyIcon(int id);
 };
