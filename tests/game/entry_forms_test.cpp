@@ -183,6 +183,21 @@ TEST_F(EntryFormsTest, NewestLevelBeforeItsLessonLocksTheSlots) {
     EXPECT_FALSE(visible(panel->getControl(), "or50"));
 }
 
+TEST_F(EntryFormsTest, HardModeBuildsThePanelOfItsOwnLayout) {
+    services.teachOver = false;
+    levels().currentLevel = 2;
+    levels().hardModeLevels = {2};
+    qel::UIFormStandby_B* form = openEntry(2);
+    ASSERT_NE(form, nullptr);
+    StandbyMainUINode* panel = form->getPanel();
+    EXPECT_TRUE(panel->isHardMode());
+    ASSERT_NE(panel->getControl(), nullptr);
+    EXPECT_EQ(panel->getControl()->getFormName(), "standby_b2");
+    EXPECT_TRUE(panel->isLocked());
+    EXPECT_FALSE(visible(panel->getControl(), "or57"));  // left as the layout has it
+    EXPECT_EQ(text(panel->getControl(), "tb1"), "LEVEL 2");
+}
+
 TEST_F(EntryFormsTest, FromLevelThirteenNoBar) {
     levels().currentLevel = 13;
     qel::UIFormStandby_B* form = openEntry(13);
@@ -311,6 +326,27 @@ TEST_F(StageBarTest, WithoutTheChestAnimationTheFormIsFreedAndTheChestStillOpens
     ASSERT_EQ(services.shown.size(), 1u);
     EXPECT_EQ(services.shown[0], (RewardList{RewardInfo(ITEM_GOLD, 30)}));
     EXPECT_EQ(gd().gold, 30);
+}
+
+// With the game's services the chest opens into "mail_get", and its closing frees the form.
+TEST_F(StageBarTest, TheGamesRewardPopUpShowsTheChest) {
+    installEntryServices(nullptr);
+    qel::connectAppServices();
+    levels().currentLevel = 9;
+    gd().gold = 0;
+    fw::UIBase* form = wonForm();
+    StageGiftNode* n = bar(8, form);
+    n->barMove(form);
+    frames(60 * 6);
+    ASSERT_TRUE(n->isChestOut());
+    n->openChest();
+    frames(60 * 2);
+    EXPECT_TRUE(popUpOpen("mail_get"));
+    EXPECT_EQ(gd().gold, 30);
+    EXPECT_NE(n->getBlocker(), nullptr);
+    fw::UIManager::getInstance().removePopUpFormByName("mail_get");
+    frames(30);
+    EXPECT_EQ(n->getBlocker(), nullptr);
 }
 
 TEST_F(StageBarTest, ChestTipsShowOneAtATime) {
