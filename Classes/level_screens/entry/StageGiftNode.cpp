@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "level_screens/entry/EntryControl.h"
 #include "level_screens/entry/EntryServices.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
@@ -92,11 +93,8 @@ fw::UIProgressBar* StageGiftNode::getBar() const {
 bool StageGiftNode::init(int level) {
     if (!engine::Node::init()) return false;
     _level = level;
-    _control = fw::UIManager::getInstance().createUIControlByName(kLayout, kControl, true);
+    _control = entryui::attachControl(this, kLayout, kControl);
     if (!_control) return true;
-    _control->setVisible(true);
-    _control->setPosition(engine::Vec2(0, 0));
-    addChild(_control);
     const int highest = highestUnlocked();
     std::weak_ptr<int> alive = _life;
     for (int g = 0; g < kStageCount; ++g) {

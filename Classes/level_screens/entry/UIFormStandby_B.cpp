@@ -16,6 +16,7 @@
 #include "level/Level.h"
 #include "level_screens/entry/EnergyTimerNode.h"
 #include "level_screens/entry/EnterItemNode.h"
+#include "level_screens/entry/EntryControl.h"
 #include "level_screens/entry/EntryServices.h"
 #include "level_screens/entry/StageGiftNode.h"
 #include "qelCore/animation/BaseAniPlayer.h"
@@ -69,11 +70,8 @@ bool StandbyMainUINode::init(int level, bool hardMode) {
     if (!engine::Node::init()) return false;
     _level = level;
     _hardMode = hardMode;
-    _control = fw::UIManager::getInstance().createUIControlByName(hardMode ? kHardLayout : kLayout, kControl, true);
+    _control = entryui::attachControl(this, hardMode ? kHardLayout : kLayout, kControl);
     if (!_control) return true;
-    _control->setVisible(true);
-    _control->setPosition(engine::Vec2(0, 0));
-    addChild(_control);
     initBoosterRow();
     initStars();
     if (fw::UIBase* e = find(_control, "or31")) e->setVisible(false);
