@@ -16,6 +16,7 @@
 #include "data/rundata/RunDataManager.h"
 #include "engine/base/Log.h"
 #include "level/Level.h"
+#include "level_screens/entry/EntryControl.h"
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "ui/CommonTools.h"
@@ -29,10 +30,11 @@ std::function<int(int)>& colourSource() {
     return source;
 }
 
+int cachedLevel = 0;
+int cachedColours = 0;
+
 // The colour count of a level, from its file, read once per level number and owned while it is read.
 int coloursFromFile(int level) {
-    static int cachedLevel = 0;
-    static int cachedColours = 0;
     if (cachedLevel == level && cachedLevel > 0) return cachedColours;
     LevelManager* levels = LevelManager::getInstance();
     const int playing = levels->playingLevel;
@@ -67,11 +69,8 @@ bool EnterItemNode::init(GamePropsType kind, float priceFactor) {
     if (!engine::Node::init()) return false;
     _kind = kind;
     _priceFactor = priceFactor;
-    _control = fw::UIManager::getInstance().createUIControlByName(kLayout, kControl, true);
+    _control = entryui::attachControl(this, kLayout, kControl);
     if (_control) {
-        _control->setVisible(true);
-        _control->setPosition(engine::Vec2(0, 0));
-        addChild(_control);
         initEnterItemGroup();
         refreshEnterItemGroup();
     }
@@ -150,6 +149,12 @@ void EnterItemNode::onTap() {
 }
 
 void EnterItemNode::setColourSource(std::function<int(int)> source) { colourSource() = std::move(source); }
+
+void EnterItemNode::rememberLevelColours(int level, int colours) {
+    if (level < 1) return;
+    cachedLevel = level;
+    cachedColours = colours;
+}
 
 int EnterItemNode::playingLevelColours() {
     const int level = LevelManager::getInstance()->playingLevel;
