@@ -160,5 +160,30 @@ TEST_F(OlderWinForm, FromLevel13TheStripHoldsNoButtonAndTheNextLevelCostsEnergyU
     EXPECT_EQ(switchedTo, std::vector<int>{4});
 }
 
+// Without its bar the strip goes on as if the bar had filled: a part stage switches the next button back
+// on, and a full stage still flies its gift box (the next button is never left off).
+TEST_F(OlderWinForm, WithoutItsBarTheStripStillLeadsOn) {
+    struct Row {
+        const char* run;
+        int level;
+        bool gift;
+    } rows[] = {{"part stage", 2, false}, {"full stage", 4, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.run);
+        fresh(r.run);
+        loadUI({}, {"node_list/tb2"});
+        qel::RuntimeConfigManager::registerUI<qel::UIFormWin_New>(qel::UIFormWin_New::kFormName);
+        ui().installActionHost();
+        runLevel(r.level, r.level, 0, 1, 500);
+        qel::UIFormWin_New* win = openWin();
+        ASSERT_NE(win, nullptr);
+        ASSERT_NE(win->passGiftGroup(), nullptr);
+        EXPECT_FALSE(nextOn(win));
+        gdtest::uiFrames(60 * 5);
+        EXPECT_EQ(nextOn(win), !r.gift);
+        EXPECT_EQ(element(win, "bt2")->getEnableUserTouch(), r.gift);
+    }
+}
+
 }  // namespace
 }  // namespace resultstest
