@@ -3,7 +3,8 @@
 set(GD_BOARD_ART_OUTPUTS ${GD_ASSETS_DIR}/bubbles.plist ${GD_ASSETS_DIR}/bubbles.png
   ${GD_ASSETS_DIR}/img/tile_center.png ${GD_ASSETS_DIR}/img/gamebg.jpg ${GD_ASSETS_DIR}/img/star.png
   ${GD_ASSETS_DIR}/img/tx.png ${GD_ASSETS_DIR}/img/bar1.png ${GD_ASSETS_DIR}/img/bar2.png
-  ${GD_ASSETS_DIR}/img/bar3.png ${GD_ASSETS_DIR}/img/5move.png)
+  ${GD_ASSETS_DIR}/img/bar3.png ${GD_ASSETS_DIR}/img/5move.png
+  ${GD_ASSETS_DIR}/img/wheel.png ${GD_ASSETS_DIR}/img/yinying2.png)
 add_custom_command(OUTPUT ${GD_BOARD_ART_OUTPUTS}
   COMMAND gd_boardart ${GD_ASSETS_DIR}
   DEPENDS gd_boardart

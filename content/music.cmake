@@ -24,6 +24,7 @@ add_dependencies(assets gd_purchase_sound)
 # The board's, the battle layer's and the screens' other sounds: the demo's match sound (the screens' "ui_"
 # sounds the click) under the names the game plays, so no sound the game asks for is missing.
 set(GD_DEMO_SOUND_NAMES
+  music/map.mp3
   sound/add_moves.mp3
   sound/big_bomb.mp3
   sound/bomb.mp3
@@ -76,9 +77,15 @@ set(GD_DEMO_SOUND_NAMES
   sounds/sound_shuffle.mp3
   sounds/ui_curtain.mp3
   sounds/ui_daily_paper.mp3
+  sounds/ui_gift_hit.mp3
   sounds/ui_guide_glasshit.mp3
   sounds/ui_heart_broken.mp3
-  sounds/ui_mark_fly.mp3)
+  sounds/ui_item_get.mp3
+  sounds/ui_lucky_spin.mp3
+  sounds/ui_mark_fly.mp3
+  sounds/ui_win_star01.mp3
+  sounds/ui_win_star02.mp3
+  sounds/ui_win_star03.mp3)
 set(GD_DEMO_SOUND_COPIES "")
 foreach(name IN LISTS GD_DEMO_SOUND_NAMES)
   if(name MATCHES "/ui_")

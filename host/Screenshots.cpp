@@ -1,5 +1,7 @@
 #include "Screenshots.h"
 
+#include "FormTrace.h"
+
 #include "Host.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -85,7 +87,7 @@ class ScreenshotExtension : public HostExtension {
 public:
     const char* name() const override { return "screenshots"; }
     std::vector<OptionSpec> options() const override {
-        return {{"screenshot", "SPEC", "screenshots: every=N (or N) frames, or at=first,last,SCENE,..."},
+        return {{"screenshot", "SPEC", "screenshots: every=N (or N) frames, or at=first,last,forms,SCENE,..."},
                 {"screenshot-at", "NAMES", "more named moments to shoot (first, last, scene names, all)"},
                 {"screenshot-dir", "DIR", "where screenshots go (default: screenshots)"}};
     }
@@ -138,15 +140,26 @@ public:
         if (!shots_.enabled()) return;
         auto* r = renderer();
         engine::Image img;
-        if (!r || !r->takeCapturedFrame(img)) {
-            pendingMoment_.clear();
-            return;
+        if (r && r->takeCapturedFrame(img)) {
+            if (shots_.wantsFrame(uint64_t(ctx.frame))) shots_.writeFrame(uint64_t(ctx.frame), img);
+            if (first_) shots_.writeMoment("first", img);
+            if (!pendingMoment_.empty()) shots_.writeMoment(pendingMoment_, img);
+            if (!pendingForm_.empty()) shots_.writeMoment(pendingForm_, img);
+            if (last_) lastWritten_ = shots_.writeMoment("last", img);
         }
-        if (shots_.wantsFrame(uint64_t(ctx.frame))) shots_.writeFrame(uint64_t(ctx.frame), img);
-        if (first_) shots_.writeMoment("first", img);
-        if (!pendingMoment_.empty()) shots_.writeMoment(pendingMoment_, img);
-        if (last_) lastWritten_ = shots_.writeMoment("last", img);
         pendingMoment_.clear();
+        pendingForm_.clear();
+        // "forms": the frame after each change of the form on top (drawn with the new form).
+        if (r && shots_.wantsMoment("forms")) {
+            const std::string now = topFormName();
+            if (now != lastForm_) {
+                lastForm_ = now;
+                char n[16];
+                std::snprintf(n, sizeof n, "%03d", ++formShots_);
+                pendingForm_ = std::string("form_") + n + "_" + (now.empty() ? "none" : now);
+                r->captureNextFrame();
+            }
+        }
     }
     void tearDown(HostContext& ctx) override {
         if (!shots_.enabled()) return;
@@ -173,6 +186,9 @@ private:
     int observer_ = 0;
     int scenes_ = 0;
     std::string pendingMoment_;
+    std::string pendingForm_;
+    std::string lastForm_;
+    int formShots_ = 0;
     bool first_ = false, last_ = false, lastWritten_ = false;
 };
 

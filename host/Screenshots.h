@@ -3,6 +3,7 @@
 // every scene the director switches to), written as PNG files into an output folder.
 //   --screenshot every=30 | 30    frame_000030.png, frame_000060.png, ...
 //   --screenshot at=first,last    first.png, last.png (also --screenshot-at first,last with the above)
+//   --screenshot at=forms         form_001_NAME.png, ...: the frame after each change of the form on top
 //   --screenshot-dir DIR          where they go (default "screenshots")
 #include <cstdint>
 #include <set>

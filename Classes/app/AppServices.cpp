@@ -6,6 +6,8 @@
 #include "features/MailSystem.h"
 #include "features/RecallSystem.h"
 #include "features/RoadGiftManager.h"
+#include "features/SignInManager.h"
+#include "map/HomeServices.h"
 #include "engine/base/Clock.h"
 #include "level_screens/battle/BattleServices.h"
 #include "level_screens/hud/UIFormGame.h"
@@ -13,6 +15,12 @@
 #include "board/play/LevelController.h"
 #include "level_screens/battle/GamePlayLayer.h"
 #include "tutorial/GameTeachTypes.h"
+#include "level_screens/results/ResultServices.h"
+#include "level_screens/entry/EnergyTimerNode.h"
+#include "level_screens/entry/EntryServices.h"
+#include "level_screens/entry/UIFormStandby_B.h"
+#include "map/UIFormLvButton.h"
+#include "features/DailyServices.h"
 #include "qelCore/ui/UIManager.h"
 #include "features/UIFormMailTip.h"
 #include "qelCore/sound/SoundManager.h"
@@ -21,6 +29,7 @@
 #include "shop/ADWithLoadingBtnNode.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
+#include "shop/UIFormRemoveAD.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
 #include "tutorial/GuideManager.h"
@@ -61,6 +70,18 @@ public:
     void roadGiftTimeOver() override { RoadGiftManager::getInstance().makeTodayRoadLevelGiftTimeOver(); }
     // The road gift's view has no class yet: the form opens by name.
     void openRoadGiftView(int) override { fw::UIManager::getInstance().popUpFormByName("road_view", false); }
+    bool initLevelEntry(fw::UIBase* form, int level) override {
+        auto* entry = dynamic_cast<UIFormStandby_B*>(form);
+        if (!entry) return false;
+        entry->initWithLevelId(level);
+        return true;
+    }
+    engine::Node* createLevelButton(int level, const std::string& layout) override {
+        return UIFormLvButton::create(level, layout);
+    }
+    void showLevelButtonPassGift(engine::Node* button, bool open, std::function<void()> done) override {
+        if (auto* b = dynamic_cast<UIFormLvButton*>(button)) b->showFuncForPassGift(open, std::move(done));
+    }
 };
 
 // The payments' gift packs come from the game server's client.
@@ -117,6 +138,58 @@ public:
         ADs::getInstance().showRewardADNoLoading(tag.c_str(), placement);
     }
 };
+
+// The home screen's neighbours: the payments and the ad bridge, the sign-in, the mailbox, the road gift.
+class GameHomeServices : public HomeServices {
+public:
+    bool isPayIDEnable(int payId) override { return PaymentLogic::getInstance().isPayIDEnable(PAY_ID(payId)); }
+    bool hasServerPackOnSale() override { return PaymentLogic::getInstance().checkHasNoBuyPay(); }
+    bool takeNotificationFlag() override {
+        PaymentLogic& p = PaymentLogic::getInstance();
+        const bool pending = p.notificationPending;
+        p.notificationPending = false;
+        return pending;
+    }
+    void registerPaymentEvent(const std::string& event, fw::UIBase* owner, std::function<void()> fn) override {
+        PaymentLogic::getInstance().registerEventCallback(event, owner, std::move(fn));
+    }
+    bool isAdsDisplay() override { return ADs::getInstance().isAdsDisplay(); }
+    void showRewardVideo(const std::string& tag, int placement) override {
+        ADs::getInstance().showRewardADWithLoading(tag.c_str(), placement);
+    }
+    bool isTodaySignInDone() override { return SignInManager::getInstance().isTodaySignIn7DaysOver(); }
+    engine::Node* createEnergyCountdown() override { return EnergyTimerNode::create(true); }
+    void sendNewVersionMail() override { MailSystem::getInstance().sendMail(MailSystem::MAIL_NEW_VERSION); }
+    bool roadGiftNewCycle() override { return RoadGiftManager::getInstance().refreshEveryCycle(); }
+    bool roadGiftTimeOver() override { return RoadGiftManager::getInstance().checkIsTimeOver(); }
+    int claimRoadGiftStage(int level) override {
+        RoadGiftManager& r = RoadGiftManager::getInstance();
+        for (size_t i = 0; i < r.stages.size(); ++i) {
+            if (r.stages[i].level != level || !r.stages[i].claimable) continue;
+            r.stages[i].claimable = false;
+            GameData::getInstance()->save(GAME_DATA_SAVE_ROAD_GIFT);
+            return static_cast<int>(i);
+        }
+        return -1;
+    }
+    bool showRewardWithOffer(const RewardInfo& reward, bool offerDouble, std::function<void()> shown,
+                             std::function<void()> pressed, std::function<void()> doubled,
+                             std::function<void()> onClosed) override {
+        RewardPopUpRequest request;
+        request.rewards = {reward};
+        request.offerDouble = offerDouble;
+        request.offerShown = std::move(shown);
+        request.videoPressed = std::move(pressed);
+        request.doubled = std::move(doubled);
+        request.onClosed = std::move(onClosed);
+        return DailyServices::get().showRewards(std::move(request));
+    }
+};
+
+void installHomeServices() {
+    static GameHomeServices services;
+    HomeServices::set(&services);
+}
 
 void installSoundSwitches() {
     static GameSoundSwitches switches;
@@ -183,10 +256,86 @@ public:
     }
 };
 
+// What the level entry screens ask of the tutorials, the reward pop-up and the ad bridge.
+class GameEntryServices : public EntryServices {
+public:
+    bool isTeachOver(int level) override { return GuideManager::getInstance()->isTeachOver(level); }
+    bool showStageRewards(const RewardList& rewards, bool offerDouble, std::function<void()> onClosed) override {
+        RewardPopUpRequest request;
+        request.rewards = rewards;
+        request.offerDouble = offerDouble;
+        request.onClosed = std::move(onClosed);
+        return DailyServices::get().showRewards(std::move(request));
+    }
+};
+
+void installEntry() {
+    static GameEntryServices services;
+    installEntryServices(&services);
+}
+
 void installBattle() {
     static GameBattleServices services;
     installBattleServices(&services);
     installTeachLevelHost();
+}
+
+// What the level result forms ask of the payments, the ad bridge, the tutorials and the costumes.
+class GameResultServices : public ResultServices {
+public:
+    void registerEvent(const std::string& event, fw::UIBase* owner, std::function<void()> fn) override {
+        PaymentLogic::getInstance().registerEventCallback(event, owner, std::move(fn));
+    }
+    void registerPurchase(int payId, fw::UIBase* owner, std::function<void()> fn) override {
+        PaymentLogic::getInstance().registerEventCallback(PAY_ID(payId), owner, std::move(fn));
+    }
+    void pay(int payId) override { PaymentLogic::getInstance().pay(payId); }
+    bool isPayIDEnable(int payId) override { return PaymentLogic::getInstance().isPayIDEnable(PAY_ID(payId)); }
+    void setPayIDEnable(int payId, bool enable) override {
+        PaymentLogic::getInstance().setPayIDEnable(PAY_ID(payId), enable);
+    }
+    std::string payPrice(int payId) override { return PaymentLogic::getInstance().getPayIDPrice(PAY_ID(payId)); }
+    void popGiftBeforeShop() override { PaymentLogic::getInstance().popGiftBeforeShop(); }
+    void markRemoveAdNoShop(fw::UIBase* popup) override {
+        auto* form = dynamic_cast<UIFormRemoveAD*>(popup);
+        if (!form && popup && !popup->getChildren().empty())
+            form = dynamic_cast<UIFormRemoveAD*>(popup->getChildren().front());
+        if (form) form->autoOffer = true;
+    }
+    void showRewardADNoLoading(int placement) override {
+        ADs::getInstance().showRewardADNoLoading(ADs::kFreeVideoTag, placement);
+    }
+    void showRewardADWithLoading(int placement) override {
+        ADs::getInstance().showRewardADWithLoading(ADs::kFreeVideoTag, placement);
+    }
+    bool rewardPending(int placement) override { return ADs::getInstance().waitingRewardRequests(placement) > 0; }
+    bool isAdsDisplay() override { return ADs::getInstance().isAdsDisplay(); }
+    void clearLoseVideoDue() override { ADs::getInstance().loseVideoDue = false; }
+    bool showRewards(const RewardList& rewards, bool offerDouble, std::function<void()> shown,
+                     std::function<void()> pressed, std::function<void()> doubled,
+                     std::function<void()> onClosed) override {
+        RewardPopUpRequest request;
+        request.rewards = rewards;
+        request.offerDouble = offerDouble;
+        request.offerShown = std::move(shown);
+        request.videoPressed = std::move(pressed);
+        request.doubled = std::move(doubled);
+        request.onClosed = std::move(onClosed);
+        return DailyServices::get().showRewards(std::move(request));
+    }
+    void showPimbraBannerAd(fw::UIBase* holder) override { ADs::getInstance().showPimbraBannerAd(holder); }
+    bool isTeachOver(int level) override { return GuideManager::getInstance()->isTeachOver(level); }
+    void saveGuide() override { GuideManager::getInstance()->save(); }
+    void changeClothAnimation(int place, fw::UIBase* form, const std::string& element) override {
+        if (!form) return;
+        if (fw::UIBase* holder = form->findChildByName(form->getFormName(), element))
+            ClothesManager::getInstance().changeClothAnimation(ClothesManager::ApplyClothSceneID(place), holder, -1);
+    }
+};
+
+void installResults() {
+    static GameResultServices services;
+    installResultServices(&services);
 }
 
 }  // namespace
@@ -223,7 +372,10 @@ void connectAppServices() {
     installPackServer();
     installSoundSwitches();
     installBattle();
+    installResults();
+    installEntry();
     installRewardPopUps();
+    installHomeServices();
     // The ad bridge keeps the saved remove-ads flag from the player data's load on (it installs its hooks
     // when it is made).
     ADs::getInstance();

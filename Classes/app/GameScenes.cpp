@@ -3,7 +3,6 @@
 #include "app/SceneUI.h"
 #include "common/StartupConfig.h"
 #include "data/player/LevelManager.h"
-#include "map/ScrollMap.h"
 #include "qelCore/ui/UIManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -43,23 +42,8 @@ bool CoverScene::init() {
 bool MainScene::init() {
     if (!fw::BaseScene::init()) return false;
     setName("MainScene");
+    // The home screen's form builds the world map into its "tb1" when it enters.
     sceneui::showRootForm(this, "map_b");
-    // The world map, in a plain holder under the home screen's form.
-    if (ScrollMap* map = ScrollMap::create()) {
-        engine::Node* holder = engine::Node::create();
-        holder->setName("WorldMapHolder");
-        holder->addChild(map);
-        // Over the form's own background, under its bars and buttons.
-        fw::UIBase* root = fw::UIManager::getInstance().getCurrentForm(0);
-        if (root)
-            root->engine::Node::addChild(holder, 0);
-        else
-            addChild(holder);
-        map->initScroll();
-        map->jumpToLevelId(LevelManager::getInstance()->currentLevel);
-        engine::log("world map: %d levels on %d tiles, level %d in view", LevelManager::getInstance()->getLevelCount(),
-                    map->getTileCount(), LevelManager::getInstance()->currentLevel);
-    }
     addBackKeyListener(this, BackKind::Quitting);
     return true;
 }

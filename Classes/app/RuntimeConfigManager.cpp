@@ -11,9 +11,16 @@
 #include "features/UIFormMailbox.h"
 #include "level_screens/hud/LevelPauseForms.h"
 #include "level_screens/hud/UIFormGame.h"
+#include "level_screens/results/UIFormLose_B.h"
+#include "level_screens/results/UIFormMore.h"
+#include "level_screens/results/UIFormWinCoin_B.h"
+#include "level_screens/older/UIFormWin_New.h"
+#include "level_screens/entry/UIFormEnergyShop_B.h"
+#include "level_screens/entry/UIFormStandby_B.h"
 #include "map/SettingsForms.h"
 #include "tutorial/GameTeachTypes.h"
 #include "map/UIFormCover.h"
+#include "map/UIFormMainMenu_B.h"
 #include "online/RankingForms.h"
 #include "shop/UIFormAdDialogs.h"
 #include "shop/UIFormNetLoading.h"
@@ -50,6 +57,7 @@ void RuntimeConfigManager::registerUI() {
     fw::registerUIDefaultCreater();
     // The game form classes, in the order of the form table (each form's screen adds its line).
     registerUI<UIFormCover>("cover");
+    registerUI<UIFormMainMenu_B>(UIFormMainMenu_B::kFormName);
     registerUI<UIFormRanking>("ranking");
     registerUI<UIFormRankChange>("rk_change");
     registerUI<UIFormRankPlayerInfo>("play_opt");
@@ -78,6 +86,12 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormGame>(UIFormGame::kFormName);
     registerUI<UIFormPause>(UIFormPause::kFormName);
     registerUI<UIFormTowerFail>(UIFormTowerFail::kFormName);
+    registerUI<UIFormWinCoin_B>(UIFormWinCoin_B::kFormName);
+    registerUI<UIFormMore>(UIFormMore::kFormName);
+    registerUI<UIFormLose_B>(UIFormLose_B::kFormName);
+    registerUI<UIFormWin_New>(UIFormWin_New::kFormName);
+    registerUI<UIFormStandby_B>(UIFormStandby_B::kFormName);
+    registerUI<UIFormEnergyShop_B>(UIFormEnergyShop_B::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {

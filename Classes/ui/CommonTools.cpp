@@ -636,6 +636,35 @@ void CommonTools::changeUIFadeState() {
     }
 }
 
+void CommonTools::centreOnOrigin(fw::UIBase* form) {
+    if (!form) return;
+    bool any = false;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (engine::Node* c : form->getChildren()) {
+        const engine::Rect r = c->getBoundingBox();
+        if (r.size.width <= 0 && r.size.height <= 0) continue;
+        x0 = any ? std::min(x0, r.getMinX()) : r.getMinX();
+        y0 = any ? std::min(y0, r.getMinY()) : r.getMinY();
+        x1 = any ? std::max(x1, r.getMaxX()) : r.getMaxX();
+        y1 = any ? std::max(y1, r.getMaxY()) : r.getMaxY();
+        any = true;
+    }
+    if (any) form->setPosition(form->getPosition() - engine::Vec2((x0 + x1) / 2, (y0 + y1) / 2));
+}
+
+engine::BezierConfig CommonTools::giftBoxPath(const engine::Vec2& start, const engine::Vec2& end) {
+    const engine::Vec2 p0(337, 364), p1(28, 267), p2(82, 114), p3(195, 54);
+    const float ratio = start.distance(end) / p0.distance(p3);
+    const float a = ratio * p0.distance(p1);
+    const float b = ratio * p3.distance(p2);
+    const float t1 = std::atan(97.f / 309.f), t2 = std::atan(60.f / 113.f);
+    engine::BezierConfig cfg;
+    cfg.controlPoint1 = engine::Vec2(start.x - a * std::cos(t1), start.y + a * std::sin(t1));
+    cfg.controlPoint2 = engine::Vec2(end.x - b * std::cos(t2), end.y - b * std::sin(t2));
+    cfg.endPosition = end;
+    return cfg;
+}
+
 void CommonTools::blurBackground(fw::UIBase* form, int z) {
     if (!form) return;
     std::weak_ptr<fw::NullClass> alive = form->lifeToken();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "data/types/RewardTypes.h"
+#include "engine/actions/ActionPath.h"
 #include "engine/base/Geometry.h"
 #include "qelCore/base/SingletonT.h"
 #include "qelCore/component/editorData/AnimationID.h"
@@ -108,6 +109,12 @@ public:
     void registerUIFadeFunc(fw::UIBase* form, const std::vector<std::string>& elementNames);
     void changeUIFadeState();
     static void blurBackground(fw::UIBase* form, int z);
+    // A layout form built on the design screen (createFormByName) moved so that the middle of its
+    // elements' union sits on its parent's origin; nothing for a form without sized elements.
+    static void centreOnOrigin(fw::UIBase* form);
+    // The curve of a gift box flying from start to end: the editor's reference curve from (337, 364) over
+    // (28, 267) and (82, 114) to (195, 54), its arms scaled by the flight's length.
+    static engine::BezierConfig giftBoxPath(const engine::Vec2& start, const engine::Vec2& end);
     // Builds the icon of a flight (null when it cannot be built): the coin animation or the item's icon.
     static engine::Node* defaultIcon(ItemType type, bool second);
 

@@ -58,6 +58,12 @@ public:
     // The pre-level form ("standby_b", just opened) is set up for a level; false when the form is not the
     // pre-level form's class.
     virtual bool initLevelEntry(fw::UIBase* form, int level) { return false; }
+
+    // ---- the world map's level button on other screens (the pass gift group) ----
+    // A level button of the layout (null when it cannot be built).
+    virtual engine::Node* createLevelButton(int level, const std::string& layout) { return nullptr; }
+    // Such a button takes the open look or not, and done (may be empty) runs after its pass action.
+    virtual void showLevelButtonPassGift(engine::Node* button, bool open, std::function<void()> done) {}
 };
 
 }  // namespace qel

@@ -64,17 +64,24 @@ protected:
     }
     static fw::UIManager& ui() { return fw::UIManager::getInstance(); }
 
-    // The demo UI files, without the named forms; the level form becomes the root form (unless left out).
-    void loadUI(const std::set<std::string>& without) {
+    // The demo UI files, without the named forms and the named elements ("form/element"); the level
+    // form becomes the root form (unless left out).
+    void loadUI(const std::set<std::string>& without, const std::set<std::string>& withoutElements = {}) {
         const std::string assets = GD_ASSETS_DIR;
         std::string layoutPath = assets + "/UI/uiform.bin";
-        if (!without.empty()) {
+        if (!without.empty() || !withoutElements.empty()) {
             tools::UILayoutFile file;
             std::string error;
             ASSERT_TRUE(tools::readUILayoutFile(gdtest::readBytes(layoutPath), file, error)) << error;
             std::vector<tools::UIFormRecord> kept;
-            for (const tools::UIFormRecord& f : file.forms)
-                if (!without.count(f.name)) kept.push_back(f);
+            for (tools::UIFormRecord f : file.forms) {
+                if (without.count(f.name)) continue;
+                std::vector<tools::UIElementRecord> elements;
+                for (const tools::UIElementRecord& e : f.elements)
+                    if (!withoutElements.count(f.name + "/" + e.name)) elements.push_back(e);
+                f.elements = elements;
+                kept.push_back(f);
+            }
             file.forms = kept;
             std::vector<uint8_t> bytes;
             ASSERT_TRUE(tools::writeUILayoutFile(file, bytes, error)) << error;

@@ -181,4 +181,16 @@ TEST_F(HostViewer, TheTeachViewerRunsADemoTutorialToItsEnd) {
     EXPECT_NE(bad.out.find("teach: teachData.bin has 6 teaches, no teach 9"), std::string::npos) << bad.out;
 }
 
+// The lucky wheel on a new save: its first two spins stop on their forced entries, and nothing it draws
+// or plays is missing.
+TEST_F(HostViewer, TheWheelViewerSpinsTheDemoWheel) {
+    HostRun r = run("--show-wheel 2 --frames 760");
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("wheel: 8 slots, 0 spins before\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("wheel: spin 1 stops on slot "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": entry 3 (x4)\nwheel: spin 2 stops on slot "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": entry 5 (x6)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
+}
+
 }  // namespace

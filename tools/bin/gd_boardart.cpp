@@ -4,7 +4,8 @@
 // tiles "img/1.png" .. "img/7.png", the battle background "img/gamebg.jpg" and the 12-frame swap flash
 // "img/star.png", the cell highlight of the special-piece effects "img/tx.png", the three pieces of the
 // level's score bar "img/bar1.png" .. "img/bar3.png", the goal icons "img/goal_<kind>.png" of every
-// target kind and the extra-moves item "img/5move.png" (a green badge with "+5").
+// target kind and the extra-moves item "img/5move.png" (a green badge with "+5"), and the lucky wheel's disc
+// and slot highlight.
 // Usage: gd_boardart <assets folder>
 #include <algorithm>
 #include <cmath>
@@ -327,6 +328,29 @@ int main(int argc, char** argv) {
         for (int c = 0; plusFive[r][c]; ++c)
             if (plusFive[r][c] == '#') moves.fillRect(11 + c * 6, 23 + r * 6, 6, 6, 0xFFFFFFFF);
     ok = ok && tools::writePngFile(dir + "img/5move.png", moves);
+
+    // The lucky wheel: the disc "img/wheel.png" (eight wedges in two tints and a rim) and the highlight of
+    // one slot "img/yinying2.png" (a light wedge of 45 degrees from twelve o'clock, clockwise, on a picture
+    // of the disc's size, so that it turns about the disc's middle; drawn 1.2 times smaller, the scale the
+    // wheel shows it at).
+    const int kWheel = 440;
+    const float wc = (kWheel - 1) / 2.f;
+    Canvas wheel(kWheel, kWheel, 0), slotLight(kWheel, kWheel, 0);
+    for (int y = 0; y < kWheel; ++y)
+        for (int x = 0; x < kWheel; ++x) {
+            const float dx = float(x) - wc, dy = float(y) - wc;
+            const float d = std::hypot(dx, dy);
+            if (d > wc) continue;
+            // Degrees clockwise from straight up (picture rows grow downwards).
+            float deg = std::atan2(dx, -dy) * 180.f / 3.14159265f;
+            if (deg < 0) deg += 360.f;
+            const int wedge = int(deg / 45.f);
+            if (d > wc - 14.f) wheel.set(x, y, rgba(0xC8902A));
+            else wheel.set(x, y, rgba(wedge % 2 ? 0xF4D37A : 0xE86A5A));
+            if (deg < 45.f && d < (wc - 14.f) / 1.2f) slotLight.set(x, y, 0xFFFFFF00u | 120u);
+        }
+    ok = ok && tools::writePngFile(dir + "img/wheel.png", wheel);
+    ok = ok && tools::writePngFile(dir + "img/yinying2.png", slotLight);
     if (!ok) {
         std::fprintf(stderr, "cannot write the board pictures into %s\n", dir.c_str());
         return 1;

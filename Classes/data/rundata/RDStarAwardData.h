@@ -1,6 +1,7 @@
 #pragma once
 // Star boxes: the rewards drawn by cumulative weight (editor table 36) and the stars each box needs (editor
 // table 35, column 0; index = box number from 0).
+#include <utility>
 #include <vector>
 
 #include "data/rundata/RunDataManager.h"
@@ -22,6 +23,11 @@ public:
     int getNeedStarCount(int box) const;
     const std::vector<StarBoxReward>& getRewards() const { return rewards_; }
     const std::vector<int>& getNeedStars() const { return needStars_; }
+    // Rows of boxes that do not come from the editor tables.
+    void setRows(std::vector<int> needStars, std::vector<StarBoxReward> rewards) {
+        needStars_ = std::move(needStars);
+        rewards_ = std::move(rewards);
+    }
 
 private:
     std::vector<StarBoxReward> rewards_;

@@ -2,6 +2,7 @@
 // Wheel entries: one per row index below the row count of editor table 29, from the same row of editor table
 // 38. Never registered by RunDataManager::initDatas (index 14 stays empty); a user builds it itself.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "qelCore/component/editorData/AnimationID.h"
@@ -23,6 +24,8 @@ public:
     static constexpr int kEntryTable = 38;
     bool init() override;
     const std::vector<WinCoinTurntableItem>& getItems() const { return items_; }
+    // Entries of a wheel that does not come from the editor tables.
+    void setItems(std::vector<WinCoinTurntableItem> items) { items_ = std::move(items); }
 
 private:
     std::vector<WinCoinTurntableItem> items_;

@@ -1,7 +1,8 @@
 #pragma once
 // What the battle layer and the HUD ask of the screens beside them (the shop's ads and offers, the pre-level screen's
 // booster settlement). The layer cannot include those floors; app/ installs the real ones. The defaults
-// do nothing, so a level runs in tests and the headless host without them.
+// do nothing (but the booster settlement, which is the entry screen's of this floor), so a level runs in
+// tests and the headless host without them.
 #include "data/types/RewardTypes.h"
 
 namespace fw {
@@ -15,8 +16,9 @@ public:
     virtual void showADsForPass(bool win, bool levelFlag) { (void)win, (void)levelFlag; }
     // Fills the lucky booster offer just opened (the pop-up container) for a booster kind.
     virtual void initLuckyShop(fw::UIBase* popup, GamePropsType kind) { (void)popup, (void)kind; }
-    // Settles the pre-level boosters chosen on the entry screen (statistics and stock).
-    virtual void balanceEnterItem() {}
+    // Settles the pre-level boosters chosen on the entry screen (statistics and stock); by default the
+    // entry screen's own settlement (EnterItemNode::balanceEnterItem).
+    virtual void balanceEnterItem();
     // The tutorial scheduler (the tutorials' GuideManager).
     virtual bool hasGuide(int level) { (void)level; return false; }
     virtual void doGuide(int level) { (void)level; }

@@ -1,0 +1,115 @@
+// The main road as the real program plays it on the demo content: the scripts content/scripts/main_road_*
+// from the demo save at level 12, headless with the form trace and a screenshot at every form change. The
+// printed scene and form changes are compared with the expected road, and each form's screenshot is
+// probed at a few points.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/image/Image.h"
+#include "support/HostRun.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The scene and top-form lines of a run, without their frame numbers ("scene: X", "top form: Y").
+std::vector<std::string> road(const std::string& out) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) {
+        const size_t b = l.find("] ");
+        if (l.rfind("[frame ", 0) != 0 || b == std::string::npos) continue;
+        const std::string what = l.substr(b + 2);
+        if (what.rfind("scene: ", 0) == 0 || what.rfind("top form: ", 0) == 0) lines.push_back(what);
+    }
+    return lines;
+}
+
+std::string join(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& l : v) s += l + "\n";
+    return s;
+}
+
+// A pixel of a screenshot at design point (x, y from the top) of the 720-wide design on 480 x 854.
+std::vector<int> pixel(const engine::Image& img, int designX, int designYFromTop) {
+    const int x = designX * 2 / 3, y = designYFromTop * 2 / 3;
+    const uint8_t* p = img.getData().data() + (size_t(y) * size_t(img.getWidth()) + size_t(x)) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+struct Probe {
+    int x, y;                 // design point, y from the top
+    int channel;              // 0 red, 1 green, 2 blue: the strongest channel there
+};
+
+struct Shot {
+    std::string file;         // form_NNN_NAME.png
+    std::vector<Probe> probes;
+};
+
+class MainRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good()) << "the host is not built at " << gdtest::hostProgram();
+    }
+    gdtest::HostRun play(const std::string& script) {
+        return gdtest::runHost("--headless --writable " + tmp.path() + "w --demo-save level12 --script " +
+                                   std::string(GD_SOURCE_DIR) + "/content/scripts/" + script +
+                                   " --trace-forms --screenshot at=forms --screenshot-dir " + shots(),
+                               "GLIMMERDEEP_NO_JVM=1 ASAN_OPTIONS=detect_leaks=0");
+    }
+    std::string shots() const { return tmp.path() + "shots"; }
+    void probe(const std::vector<Shot>& expected, const std::string& out) {
+        for (const Shot& s : expected) {
+            SCOPED_TRACE(s.file);
+            engine::Image img;
+            ASSERT_TRUE(img.initWithImageFile(shots() + "/" + s.file)) << out;
+            ASSERT_EQ(img.getWidth(), 480);
+            for (const Probe& p : s.probes) {
+                const std::vector<int> c = pixel(img, p.x, p.y);
+                SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y << ": " << c[0] << " " << c[1] << " " << c[2]);
+                for (int k = 0; k < 3; ++k) {
+                    if (k != p.channel) {
+                        EXPECT_GT(c[p.channel], c[k]);
+                    }
+                }
+            }
+        }
+    }
+    gdtest::TempDir tmp;
+};
+
+// The road into a level: the title, the home screen's entry (the daily coins, the sign-in of level 12),
+// the level's button and its pre-level form.
+const std::vector<std::string> kIntoTheLevel = {
+    "scene: PreloadScene", "scene: CoverScene",   "top form: cover",     "scene: LoadingScene",
+    "top form: zhuanchang", "scene: MainScene",   "top form: mail_get",  "top form: map_b",
+    "top form: qiandao",    "top form: mail_get", "top form: qiandao",   "top form: map_b",
+    "top form: standby_b"};
+
+const std::vector<Shot> kIntoTheLevelShots = {
+    // The home screen: the world map's grass under the top bar, its dark panel.
+    {"form_004_map_b.png", {{660, 900, 1}, {60, 1000, 1}, {20, 40, 2}}},
+    {"form_008_map_b.png", {{660, 900, 1}, {60, 1000, 1}, {20, 40, 2}}},
+};
+
+TEST_F(MainRoad, TheLossScriptPlaysItsRoad) {
+    const gdtest::HostRun r = play("main_road_loss.txt");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(join(road(r.out)), join(kIntoTheLevel)) << r.out;
+    EXPECT_NE(r.out.find("home: the entry sequence has ended; touch on"), std::string::npos) << r.out;
+    probe(kIntoTheLevelShots, r.out);
+}
+
+TEST_F(MainRoad, TheWinScriptPlaysItsRoad) {
+    const gdtest::HostRun r = play("main_road_win.txt");
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(join(road(r.out)), join(kIntoTheLevel)) << r.out;
+    probe(kIntoTheLevelShots, r.out);
+}
+
+}  // namespace
