@@ -15,6 +15,8 @@
 #include "shop/ADWithLoadingBtnNode.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
+#include "shop/ShopFormTools.h"
+#include "shop/UIFormPropShop.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
 #include "tutorial/GuideManager.h"
@@ -132,6 +134,18 @@ public:
     bool isItemTeach(GamePropsType kind) override {
         const GuideManager* guide = GuideManager::getInstance();
         return guide->itemTeachFlag && guide->itemTeachBooster == kind;
+    }
+    void initPropShop(fw::UIBase* popup, GamePropsType kind) override {
+        if (auto* shop = shopforms::formOf<UIFormPropShop>(popup))
+            shop->initWithPropType(kind);
+        else
+            engine::logError("the booster shop pop-up holds no booster shop form");
+    }
+    void initLuckyShop(fw::UIBase* popup, GamePropsType kind) override {
+        if (auto* shop = shopforms::formOf<UIFormPropShop_Lucky>(popup))
+            shop->initWithPropType(kind);
+        else
+            engine::logError("the lucky offer pop-up holds no lucky offer form");
     }
 };
 

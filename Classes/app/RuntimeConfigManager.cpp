@@ -9,10 +9,14 @@
 #include "features/UIFormDoubleTip.h"
 #include "features/UIFormMailTip.h"
 #include "features/UIFormMailbox.h"
+#include "features/UIFormBag.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
 #include "shop/UIFormAdDialogs.h"
+#include "shop/UIFormExtraPayment.h"
+#include "shop/UIFormGiftShops.h"
+#include "shop/UIFormPropShop.h"
 #include "shop/UIFormNetLoading.h"
 #include "shop/UIFormRemoveAD.h"
 #include "shop/UIFormShop.h"
@@ -72,6 +76,18 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormRemoveAD>("gift_4");
     registerUI<UIFormAdTips>("ad_tips");
     registerUI<UIFormWatchAD>("watchad");
+    registerUI<UIFormGiftShop_1>(UIFormGiftShop_1::kFormName);
+    registerUI<UIFormGiftShop_2>(UIFormGiftShop_2::kFormName);
+    registerUI<UIFormGiftShop_FirstPay>(UIFormGiftShop_FirstPay::kFormName);
+    registerUI<UIFormGiftShop_SuperDiscount>(UIFormGiftShop_SuperDiscount::kFormName);
+    registerUI<UIFormGiftShop_Beginner>(UIFormGiftShop_Beginner::kFormName);
+    registerUI<UIFormDiscountGift>(UIFormDiscountGift::kFormName);
+    registerUI<UIFormGiftShop_BigDiscount>(UIFormGiftShop_BigDiscount::kFormName);
+    registerUI<UIFormGiftShop_RemoveADGift>(UIFormGiftShop_RemoveADGift::kFormName);
+    registerUI<UIFormExtraPayment>(UIFormExtraPayment::kFormName);
+    registerUI<UIFormPropShop>(UIFormPropShop::kFormName);
+    registerUI<UIFormPropShop_Lucky>(UIFormPropShop_Lucky::kFormName);
+    registerUI<UIFormBag>(UIFormBag::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {
