@@ -58,7 +58,6 @@ void UIFormBag::initListView() {
             row = ui().createUIControlByName(kFormName, "or7", true);
             if (row) {
                 row->setVisible(true);  // the layout's copy of the row is a hidden template
-                row->setAnchorPoint(engine::Vec2(0, 0));
                 list->pushBackCustomItem(row);
                 rowsHeight += row->getContentSize().height;
             }
@@ -67,9 +66,13 @@ void UIFormBag::initListView() {
         if (cell) {
             cellHeight_ = cell->getContentSize().height;
             if (row) {
-                const float slot = row->getContentSize().width / kColumns;
-                cell->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-                cell->setPosition(engine::Vec2(slot * (static_cast<float>(i % kColumns) + 0.5f), row->getContentSize().height / 2));
+                // Centred in its third of the row.
+                const engine::Size rowSize = row->getContentSize();
+                const engine::Size size = cell->getContentSize();
+                const engine::Vec2 anchor = cell->getAnchorPoint();
+                const float slot = rowSize.width / kColumns;
+                cell->setPosition(engine::Vec2(slot * static_cast<float>(i % kColumns) + (slot - size.width) / 2 + anchor.x * size.width,
+                                               (rowSize.height - size.height) / 2 + anchor.y * size.height));
                 row->addChild(cell);
             }
         }

@@ -19,25 +19,12 @@ namespace qel {
 
 namespace {
 
+using shopforms::onTap;
+using shopforms::setText;
+
 constexpr float kBackAdDelay = 0.41f;
 
 fw::UIManager& ui() { return fw::UIManager::getInstance(); }
-
-void setText(fw::UIBase* form, const char* element, const std::string& text) {
-    if (auto* l = form->findChildByName<fw::UILabelBase>(form->getFormName(), element)) l->setString(text);
-}
-
-// The touch-end callback of a button of the form, held by the form's life token; false when the form
-// has no such button.
-bool onTap(fw::UIBase* form, const char* element, std::function<void()> fn) {
-    auto* b = form->findChildByName<fw::UIButton>(form->getFormName(), element);
-    if (!b) return false;
-    std::weak_ptr<fw::NullClass> alive = form->lifeToken();
-    b->setTouchEndCallback([alive, fn = std::move(fn)](fw::UIBase*) {
-        if (!alive.expired()) fn();
-    });
-    return true;
-}
 
 void popBackAD(int type) { ADs::getInstance().popBackAD(static_cast<ADs::EnterFormType>(type), true, kBackAdDelay); }
 

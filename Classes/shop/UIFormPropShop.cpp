@@ -8,6 +8,7 @@
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "shop/PaymentLogic.h"
+#include "shop/ShopFormTools.h"
 #include "ui/CommonTools.h"
 #include "ui/MoneyShowNode.h"
 #include "ui/SharedUI.h"
@@ -16,18 +17,8 @@ namespace qel {
 
 namespace {
 
-void onTap(fw::UIBase* form, const char* element, std::function<void()> fn) {
-    auto* b = form->findChildByName<fw::UIButton>(form->getFormName(), element);
-    if (!b) return;
-    std::weak_ptr<fw::NullClass> alive = form->lifeToken();
-    b->setTouchEndCallback([alive, fn = std::move(fn)](fw::UIBase*) {
-        if (!alive.expired()) fn();
-    });
-}
-
-void setText(fw::UIBase* form, const char* element, const std::string& text) {
-    if (auto* l = form->findChildByName<fw::UILabelBase>(form->getFormName(), element)) l->setString(text);
-}
+using shopforms::onTap;
+using shopforms::setText;
 
 }  // namespace
 

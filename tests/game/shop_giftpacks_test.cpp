@@ -3,11 +3,18 @@
 // double of the platform SDK (the payment object grants, the forms show).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PictureWriter.h"
 #include "common/TimeSystem.h"
+#include "data/analytics/ServerSettings.h"
+#include "online/Network.h"
+#include "support/HttpTestServer.h"
 #include "engine/image/Image.h"
 #include "engine/render/TextureCache.h"
 #include "features/UIFormBag.h"
@@ -373,6 +380,59 @@ TEST_F(GiftPacksTest, TheTimeLimitedCountdownOverTheHour) {
     EXPECT_EQ(bag->cells()[0].type, ITEM_PROP_COLOR) << "still listed while the bag is open";
     frames(200);
     EXPECT_FALSE(bag->detailPanel()->isVisible()) << "the panel hides after 3.3 s";
+}
+
+// The demo's server packs from the loopback game server, as the game fetches them: the pack whose
+// picture came is shown and sold in "gift_event"; once it is bought, the next pack, whose picture the
+// server does not have, is shown without one and the form closes itself after 3 s.
+TEST_F(GiftPacksTest, TheDemoServerPacksWithAndWithoutAPicture) {
+    std::ifstream in(std::string(GD_ASSETS_DIR) + "/demo/server_packs.json");
+    std::stringstream reply;
+    reply << in.rdbuf();
+    ASSERT_FALSE(reply.str().empty());
+    HttpTestServer server;
+    server.route("/api/Active/getActiveInfo", ScriptedReply(200, reply.str()));
+    tools::Canvas c(32, 32, 0x20ff20ff);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(tools::encodePngCanvas(c, bytes));
+    server.route("/p/7001.png", ScriptedReply(200, std::string(bytes.begin(), bytes.end())));
+    server.route("/p/7002.png", ScriptedReply(404));
+    store().setStringForKey(qel::ServerSettings::kGameServerUrlKey, server.baseUrl());
+    store().setStringForKey(PaymentLogic::kPictureHostsKey, "packs.glimmerdeep.test");
+    Network::getInstance().initConfig();
+    int answered = 0;
+    pl().setPictureFetcher([&](const std::string& url, engine::HttpResponseCallback done) {
+        Network::getInstance().downloadImage(server.url(url.substr(url.find('/', 8))),
+                                             [&answered, done](engine::HttpClient* client, engine::HttpResponse* r) {
+                                                 done(client, r);
+                                                 ++answered;
+                                             });
+    });
+    pl().loadPaymentData();
+    for (int i = 0; i < 2000 && answered < 2; ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(answered, 2);
+    ASSERT_EQ(pl().payInfos.size(), 2u);
+
+    auto* ev = open<qel::UIFormExtraPayment>("gift_event");
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(ev->shownPack(), 7001);
+    EXPECT_NE(child(ev, "or7")->getChildByName("payImg"), nullptr);
+    tap(child(ev, "bt2"));
+    EXPECT_EQ(count(tavo::takeCalls(), "pay(7001)"), 1);
+    tavo::completePurchase(7001, 0);
+    frames(45);
+    EXPECT_EQ(gd().gold, 1200);
+    EXPECT_FALSE(isOpen("gift_event"));
+
+    ev = open<qel::UIFormExtraPayment>("gift_event", 1);
+    ASSERT_NE(ev, nullptr);
+    EXPECT_EQ(ev->shownPack(), 7002);
+    EXPECT_EQ(child(ev, "or7")->getChildByName("payImg"), nullptr);
+    frames(185);
+    EXPECT_FALSE(isOpen("gift_event")) << "no picture: closed after 3 s";
 }
 
 }  // namespace
