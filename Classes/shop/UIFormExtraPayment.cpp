@@ -84,6 +84,12 @@ void UIFormExtraPayment::addPicture(const std::string& holder, engine::Texture2D
     if (!s) return;
     s->setName(kPictureName);
     const engine::Size size = box->getContentSize();
+    // A picture larger than its holder is shown whole, scaled down to fit.
+    const engine::Size own = s->getContentSize();
+    if (own.width > 0 && own.height > 0) {
+        const float fit = std::min(size.width / own.width, size.height / own.height);
+        if (fit < 1.f) s->setScale(fit);
+    }
     s->setPosition(engine::Vec2(size.width / 2, size.height / 2));
     box->addChild(s);
 }
