@@ -16,14 +16,16 @@
 // the same way; --shop-catalogue FILE reads the catalogue from another editor-data file of the assets
 // (e.g. "demo/shop_small.bin", five shop products). "gift_event" shows the demo server packs
 // ("demo/server_packs.json"): the first with a picture saved as a download would save it, the second
-// without one. The booster shops show the hammer (--booster-kind N another kind); the bag shows the
-// player's boosters.
+// without one. The booster shops show the hammer (--booster-kind N another kind) and tell each change of
+// its stock and the coins (a script's "press bt2" buys pack 1; --coins N gives the player coins first);
+// the bag shows the player's boosters.
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "Host.h"
 #include "HostStartUp.h"
+#include "app/AppServices.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
@@ -91,7 +93,8 @@ public:
     int order() const override { return -1; }  // before the form viewer builds a shop form
     std::vector<OptionSpec> options() const override {
         return {{"shop-catalogue", "FILE", "the editor-data file the shop reads its catalogue from (default gamedata.bin)"},
-                {"booster-kind", "N", "the booster kind (0-8) the booster shops of --show-form offer (default 0)"}};
+                {"booster-kind", "N", "the booster kind (0-8) the booster shops of --show-form offer (default 0)"},
+                {"coins", "N", "the player's coins before the form of --show-form opens (saved like any balance)"}};
     }
     bool setUp(HostContext& ctx) override {
         catalogue_ = ctx.options.get("shop-catalogue", "gamedata.bin");
@@ -102,6 +105,11 @@ public:
             return false;
         }
         boosterKind_ = static_cast<GamePropsType>(kind);
+        if (ctx.options.has("coins") && !parseWholeNumber(ctx.options.get("coins"), 0, 100000000, coins_)) {
+            ctx.print("--coins: a number of coins 0-100000000");
+            ctx.exitCode = 2;
+            return false;
+        }
         return true;
     }
     void afterLaunch(HostContext& ctx) override {
@@ -111,6 +119,8 @@ public:
         ctx.print("shop: " + std::to_string(PaymentLogic::getInstance().getPayConfigInShop().size()) +
                   " shop products in \"" + catalogue_ + "\"");
         shown_ = formName(ctx.options.get("show-form"));
+        if (coins_ >= 0) GameData::getInstance()->setGold(static_cast<int>(coins_));
+        qel::installRewardPopUps();  // what was bought shows in "mail_get", as in the game
         if (shown_ == "gift_event") {
             savedHosts_ = loadDemoServerPacks(ctx);
             restoreHostsAt_ = ctx.frame + 3;
@@ -167,6 +177,16 @@ public:
             restoreHostsAt_ = -1;
         }
         // The booster shops are filled by their opener: the viewer's form gets the kind once it is built.
+        if (watching_) {
+            // What a purchase in the booster shop changed, once per change.
+            GameData* gd = GameData::getInstance();
+            if (gd->getProp(boosterKind_) != lastStock_ || gd->gold != lastCoins_) {
+                lastStock_ = gd->getProp(boosterKind_);
+                lastCoins_ = gd->gold;
+                ctx.print(at(ctx) + "shop: booster " + std::to_string(boosterKind_) + " in stock " +
+                          std::to_string(lastStock_) + ", coins " + std::to_string(lastCoins_));
+            }
+        }
         if (shown_ != "itemshop_1" && shown_ != "lucky_shop") return;
         fw::UIManager& m = fw::UIManager::getInstance();
         fw::UIBase* form = m.getPopUpForm<fw::UIBase>(shown_);
@@ -180,9 +200,11 @@ public:
             ctx.print("shop: the booster shop form was not built");
             return;
         }
+        watching_ = true;
+        lastStock_ = GameData::getInstance()->getProp(boosterKind_);
+        lastCoins_ = GameData::getInstance()->gold;
         ctx.print("shop: booster shop for kind " + std::to_string(boosterKind_) + ", coins " +
-                  std::to_string(GameData::getInstance()->gold) + ", in stock " +
-                  std::to_string(GameData::getInstance()->getProp(boosterKind_)));
+                  std::to_string(lastCoins_) + ", in stock " + std::to_string(lastStock_));
     }
 
     void afterFrame(HostContext& ctx) override {
@@ -229,6 +251,10 @@ private:
     std::string shown_;
     std::string savedHosts_;
     long restoreHostsAt_ = -1;
+    long coins_ = -1;
+    bool watching_ = false;
+    int lastStock_ = 0;
+    int lastCoins_ = 0;
     GamePropsType boosterKind_ = GAME_PROPS_HAMMER;
     bool started_ = false;
     int outstanding_ = 0;
