@@ -12,6 +12,7 @@
 
 #include "PictureWriter.h"
 #include "common/TimeSystem.h"
+#include "data/player/BeginnerGiftConfig.h"
 #include "data/analytics/ServerSettings.h"
 #include "online/Network.h"
 #include "support/HttpTestServer.h"
@@ -433,6 +434,47 @@ TEST_F(GiftPacksTest, TheDemoServerPacksWithAndWithoutAPicture) {
     EXPECT_EQ(child(ev, "or7")->getChildByName("payImg"), nullptr);
     frames(185);
     EXPECT_FALSE(isOpen("gift_event")) << "no picture: closed after 3 s";
+}
+
+// The beginner offer counts its hour down once a second; when the window has run out it shows zero,
+// tells the home screen once ("UpdateMapSaleProducts") and stays open.
+TEST_F(GiftPacksTest, TheBeginnerCountdownEndsOnce) {
+    fw::UIBase* home = fw::UIBase::create();
+    scene->addChild(home);
+    int saleRefreshes = 0;
+    ui().registerUIRefreshFunctionWithName("UpdateMapSaleProducts", home, [&saleRefreshes] { ++saleRefreshes; });
+    BeginnerGiftConfig& cfg = BeginnerGiftConfig::getInstance();
+    cfg.startTime = static_cast<int>(now) - BeginnerGiftConfig::kWindowSeconds + 2;
+    auto* offer = open<qel::UIFormGiftShop_Beginner>("beginner", 1);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(text(offer, "tb1"), "00:02");
+    now += 1;
+    frames(61);
+    EXPECT_EQ(text(offer, "tb1"), "00:01");
+    now += 5;
+    frames(61 * 3);
+    EXPECT_EQ(text(offer, "tb1"), "00:00");
+    frames(2);
+    EXPECT_EQ(saleRefreshes, 1) << "once, then the tick stops";
+    EXPECT_TRUE(isOpen("beginner"));
+}
+
+// "gift_6" tells the level screen on each close and marks today's flag once.
+TEST_F(GiftPacksTest, TheDiscountGiftMarksTheDayAndTellsTheLevelScreen) {
+    fw::UIBase* levelScreen = fw::UIBase::create();
+    scene->addChild(levelScreen);
+    int refreshes = 0;
+    ui().registerUIRefreshFunctionWithName("RefreshForGamelayer", levelScreen, [&refreshes] { ++refreshes; });
+    const std::string key = "124Y_2M_5D_DiscountGiftGet";  // 5 March 2024
+    for (int i = 1; i <= 2; ++i) {
+        auto* gift = open<qel::UIFormDiscountGift>("gift_6");
+        ASSERT_NE(gift, nullptr);
+        tap(child(gift, "bt1"));
+        frames(40);
+        EXPECT_EQ(refreshes, i);
+        EXPECT_TRUE(store().getBoolForKey(key, false));
+        EXPECT_FALSE(isOpen("gift_6")) << "its layout's close action";
+    }
 }
 
 }  // namespace
