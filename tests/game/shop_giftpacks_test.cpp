@@ -420,6 +420,11 @@ TEST_F(GiftPacksTest, TheDemoServerPacksWithAndWithoutAPicture) {
     auto* ev = open<qel::UIFormExtraPayment>("gift_event");
     ASSERT_NE(ev, nullptr);
     EXPECT_EQ(ev->shownPack(), 7001);
+    // The saved picture is decoded by the image loader's thread and joins the holder a few frames on.
+    for (int i = 0; i < 1000 && !child(ev, "or7")->getChildByName("payImg"); ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     EXPECT_NE(child(ev, "or7")->getChildByName("payImg"), nullptr);
     tap(child(ev, "bt2"));
     EXPECT_EQ(count(tavo::takeCalls(), "pay(7001)"), 1);
