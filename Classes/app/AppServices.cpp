@@ -30,6 +30,8 @@
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
 #include "shop/UIFormRemoveAD.h"
+#include "shop/ShopFormTools.h"
+#include "shop/UIFormPropShop.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
 #include "tutorial/GuideManager.h"
@@ -217,6 +219,18 @@ public:
     bool isAdsDisplay() override { return ADs::getInstance().isAdsDisplay(); }
     bool recallButtonState() override { return RecallSystem::getInstance().recallButtonState; }
     void setRecallButtonState(bool on) override { RecallSystem::getInstance().setRecallButtonState(on); }
+    void initPropShop(fw::UIBase* popup, GamePropsType kind) override {
+        if (auto* shop = shopforms::formOf<UIFormPropShop>(popup))
+            shop->initWithPropType(kind);
+        else
+            engine::logError("the booster shop pop-up holds no booster shop form");
+    }
+    void initLuckyShop(fw::UIBase* popup, GamePropsType kind) override {
+        if (auto* shop = shopforms::formOf<UIFormPropShop_Lucky>(popup))
+            shop->initWithPropType(kind);
+        else
+            engine::logError("the lucky offer pop-up holds no lucky offer form");
+    }
 };
 
 // The game's teach steps reach the level through its HUD form.

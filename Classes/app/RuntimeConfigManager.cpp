@@ -17,12 +17,16 @@
 #include "level_screens/older/UIFormWin_New.h"
 #include "level_screens/entry/UIFormEnergyShop_B.h"
 #include "level_screens/entry/UIFormStandby_B.h"
+#include "features/UIFormBag.h"
 #include "map/SettingsForms.h"
 #include "tutorial/GameTeachTypes.h"
 #include "map/UIFormCover.h"
 #include "map/UIFormMainMenu_B.h"
 #include "online/RankingForms.h"
 #include "shop/UIFormAdDialogs.h"
+#include "shop/UIFormExtraPayment.h"
+#include "shop/UIFormGiftShops.h"
+#include "shop/UIFormPropShop.h"
 #include "shop/UIFormNetLoading.h"
 #include "shop/UIFormRemoveAD.h"
 #include "shop/UIFormShop.h"
@@ -92,6 +96,18 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormWin_New>(UIFormWin_New::kFormName);
     registerUI<UIFormStandby_B>(UIFormStandby_B::kFormName);
     registerUI<UIFormEnergyShop_B>(UIFormEnergyShop_B::kFormName);
+    registerUI<UIFormGiftShop_1>(UIFormGiftShop_1::kFormName);
+    registerUI<UIFormGiftShop_2>(UIFormGiftShop_2::kFormName);
+    registerUI<UIFormGiftShop_FirstPay>(UIFormGiftShop_FirstPay::kFormName);
+    registerUI<UIFormGiftShop_SuperDiscount>(UIFormGiftShop_SuperDiscount::kFormName);
+    registerUI<UIFormGiftShop_Beginner>(UIFormGiftShop_Beginner::kFormName);
+    registerUI<UIFormDiscountGift>(UIFormDiscountGift::kFormName);
+    registerUI<UIFormGiftShop_BigDiscount>(UIFormGiftShop_BigDiscount::kFormName);
+    registerUI<UIFormGiftShop_RemoveADGift>(UIFormGiftShop_RemoveADGift::kFormName);
+    registerUI<UIFormExtraPayment>(UIFormExtraPayment::kFormName);
+    registerUI<UIFormPropShop>(UIFormPropShop::kFormName);
+    registerUI<UIFormPropShop_Lucky>(UIFormPropShop_Lucky::kFormName);
+    registerUI<UIFormBag>(UIFormBag::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {

@@ -159,6 +159,7 @@ void PaymentLogic::onPlayerDataLoaded() {
 void PaymentLogic::onPaymentResult(int status, int payId) { onPaymentResult(status, payId, std::string()); }
 
 void PaymentLogic::onPaymentResult(int status, int payId, const std::string& orderId) {
+    awaitingResult_.erase(payId);
     if (status != 0) {
         // Failed or cancelled: nothing changes (it takes its place in the early queue all the same).
         Result r;
@@ -571,6 +572,16 @@ bool PaymentLogic::payIfForSale(PAY_ID id) {
         return false;
     }
     QelSDK::pay(id);
+    return true;
+}
+
+bool PaymentLogic::payOnce(int payId) {
+    if (isPurchasePending(payId)) {
+        engine::logWarning("PaymentLogic: a purchase of %d waits for its result; no second one is started", payId);
+        return false;
+    }
+    awaitingResult_.insert(payId);
+    QelSDK::pay(payId);
     return true;
 }
 

@@ -127,6 +127,11 @@ public:
     // What a buy button does: the store purchase of the product at once, when the product is for sale
     // (isPayIDEnable); false (logged) when it is sold out.
     bool payIfForSale(PAY_ID id);
+    // The store purchase of a server gift pack, unless one of it was started and its result (bought,
+    // failed or cancelled) has not come yet: false (logged) then, so a pack is never paid twice by taps
+    // that come before the store answers.
+    bool payOnce(int payId);
+    bool isPurchasePending(int payId) const { return awaitingResult_.count(payId) > 0; }
     // Registers fn under the event names of the products: it runs with the pay id of the purchase that
     // fired, and only for these products, so products that share an event name each reach their own.
     void registerPurchaseCallbacks(const std::vector<PAY_ID>& ids, engine::Node* owner, std::function<void(int)> fn);
@@ -256,6 +261,7 @@ private:
     std::set<std::string> takenNotifications_;
     std::vector<std::string> pendingNotificationDigests_;
     PictureFetcher pictureFetcher_;
+    std::set<int> awaitingResult_;  // pay ids started by payOnce whose result has not come
     PackServer* packServer_ = nullptr;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

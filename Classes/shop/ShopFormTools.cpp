@@ -39,5 +39,19 @@ bool wireBuyButton(fw::UIBase* root, const std::string& layout, const std::strin
     return true;
 }
 
+bool onTap(fw::UIBase* form, const std::string& element, std::function<void()> fn) {
+    auto* b = form ? form->findChildByName<fw::UIButton>(form->getFormName(), element) : nullptr;
+    if (!b) return false;
+    std::weak_ptr<fw::NullClass> alive = form->lifeToken();
+    b->setTouchEndCallback([alive, fn = std::move(fn)](fw::UIBase*) {
+        if (!alive.expired()) fn();
+    });
+    return true;
+}
+
+void setText(fw::UIBase* form, const std::string& element, const std::string& text) {
+    if (auto* l = form ? form->findChildByName<fw::UILabelBase>(form->getFormName(), element) : nullptr) l->setString(text);
+}
+
 }  // namespace shopforms
 }  // namespace qel

@@ -1,6 +1,7 @@
 #pragma once
 // What the selling forms share: the rolling gold label, the buy buttons (a purchase only of a product on
 // sale) and the look of a pop-up object (the form, or the first child of its holder).
+#include <functional>
 #include <string>
 
 #include "qelCore/ui/UIManager.h"
@@ -17,6 +18,11 @@ void bindGoldLabel(fw::UICustomBase* form, const std::string& element, int steps
 // for sale; false when there is no such button.
 bool wireBuyButton(fw::UIBase* root, const std::string& layout, const std::string& element, PAY_ID id,
                    std::weak_ptr<fw::NullClass> alive);
+// The touch-end callback of the button `element` of the form (found with the form's name), held by the
+// form's life token; false when the form has no such button.
+bool onTap(fw::UIBase* form, const std::string& element, std::function<void()> fn);
+// The text of the label `element` of the form; nothing when it has none.
+void setText(fw::UIBase* form, const std::string& element, const std::string& text);
 // The form of type T that popUpFormByName gave: the object itself or the first child of its holder.
 template <class T>
 T* formOf(engine::Node* popped) {

@@ -6,7 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "PictureWriter.h"
 #include "app/UISystem.h"
+#include "common/TimeSystem.h"
+#include "engine/base/Clock.h"
+#include "data/player/GameData.h"
+#include "features/UIFormBag.h"
 #include "data/rundata/EditorTables.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/core/Director.h"
@@ -14,6 +19,7 @@
 #include "engine/image/Image.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
@@ -25,6 +31,7 @@
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
 #include "shop/ShopFormTools.h"
+#include "shop/UIFormExtraPayment.h"
 #include "shop/UIFormRemoveAD.h"
 #include "shop/UIFormShop.h"
 #include "support/GlPixels.h"
@@ -142,6 +149,57 @@ TEST_F(ShopPixels, TheRemoveAdsOfferWithItsFirstPackSoldOut) {
         const engine::Image img = shot("gift_4_sold_out");
         EXPECT_GT(count(img, offer->findChildByName("gift_4", "or14"), red), 150) << "the sold-out mark";
         EXPECT_EQ(count(img, offer->findChildByName("gift_4", "or8"), red), 0) << "no \"once\" mark";
+    });
+}
+
+// "gift_event" with a pack whose picture was downloaded: the picture fills the middle of its holder.
+TEST_F(ShopPixels, TheEventPackWithItsPicture) {
+    onDemo([&](fw::UIManager& m) {
+        PaymentLogic::PayInfo p;
+        p.key = "Spring7001";
+        p.giftId = 7001;
+        const int today = TimeSystem::getInstance()->getDays();
+        p.startDay = today - 1;
+        p.endDay = today + 1;
+        PaymentLogic::getInstance().payInfos[p.giftId] = p;
+        tools::Canvas c(200, 200, 0xff2020ff);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(tools::encodePngCanvas(c, bytes));
+        engine::Image picture;
+        ASSERT_TRUE(picture.initWithImageData(bytes.data(), bytes.size()));
+        engine::TextureCache::getInstance().addImage(picture, PaymentLogic::packTextureKey(p));
+        auto* ev = qel::shopforms::formOf<qel::UIFormExtraPayment>(m.popUpFormByName("gift_event", false));
+        ASSERT_NE(ev, nullptr);
+        tick(40);
+        const engine::Image img = shot("gift_event");
+        fw::UIBase* holder = ev->findChildByName("gift_event", "or7");
+        ASSERT_NE(holder, nullptr);
+        EXPECT_GT(count(img, holder, red), 200 * 200 * 9 / 10) << "the pack's picture";
+        EXPECT_LT(count(img, holder, red), 200 * 200 * 11 / 10) << "drawn at its size, once";
+        engine::TextureCache::getInstance().removeAllTextures();
+    });
+}
+
+// "bag" with a stock booster and a time-limited one: both cells show their pictures and counts, the
+// empty cells show none.
+TEST_F(ShopPixels, TheBagWithStockAndATimeLimitedBooster) {
+    onDemo([&](fw::UIManager& m) {
+        GameData::resetInstanceForTests();
+        GameData* gd = GameData::getInstance();
+        gd->setProp(GAME_PROPS_HAMMER, 3);
+        gd->setTimeLimitPropByType(GAME_PROPS_COLOR, static_cast<int>(engine::WallClock::nowSeconds()));
+        auto* bag = qel::shopforms::formOf<qel::UIFormBag>(m.popUpFormByName("bag", false));
+        ASSERT_NE(bag, nullptr);
+        tick(40);
+        const engine::Image img = shot("bag");
+        ASSERT_EQ(bag->cells().size(), 15u);
+        auto picture = [&](int i) { return bag->cells()[i].cell->findChildByName("bag_list", "tb1"); };
+        // The cells' own background is alike in each: a picture adds to it.
+        const int empty = count(img, picture(2), coloured);
+        EXPECT_GT(count(img, picture(0), coloured), empty + 300) << "the hammer's picture";
+        EXPECT_GT(count(img, picture(1), coloured), empty + 300) << "the time-limited colour booster's picture";
+        EXPECT_EQ(count(img, picture(3), coloured), empty) << "empty cells alike";
+        GameData::resetInstanceForTests();
     });
 }
 
