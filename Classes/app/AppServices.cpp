@@ -4,6 +4,7 @@
 #include "features/ClothesManager.h"
 #include "features/FeatureServices.h"
 #include "features/MailSystem.h"
+#include "features/RoadGiftForms.h"
 #include "features/RoadGiftManager.h"
 #include "engine/base/Clock.h"
 #include "level_screens/battle/BattleServices.h"
@@ -15,6 +16,7 @@
 #include "shop/ADWithLoadingBtnNode.h"
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
+#include "shop/UIFormShop.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
 #include "tutorial/GuideManager.h"
@@ -53,8 +55,11 @@ public:
         return -1;
     }
     void roadGiftTimeOver() override { RoadGiftManager::getInstance().makeTodayRoadLevelGiftTimeOver(); }
-    // The road gift's view has no class yet: the form opens by name.
-    void openRoadGiftView(int) override { fw::UIManager::getInstance().popUpFormByName("road_view", false); }
+    void openRoadGiftView(int stage) override {
+        fw::UIBase* popUp = fw::UIManager::getInstance().popUpFormByName(UIFormRoadGiftShow::kFormName, false);
+        if (UIFormRoadGiftShow* view = UIFormRoadGiftShow::fromPopUp(popUp))
+            view->initWithStage(static_cast<RoadGiftManager::RoadLevelGiftType>(stage));
+    }
 };
 
 // The payments' gift packs come from the game server's client.
@@ -83,6 +88,20 @@ public:
     }
     RewardList takeNotificationRewards() override { return PaymentLogic::getInstance().grantNotificationRewards(); }
     RewardList pendingNotificationRewards() override { return PaymentLogic::getInstance().notificationRewards; }
+    bool buyProduct(int payId) override { return PaymentLogic::getInstance().payIfForSale(static_cast<PAY_ID>(payId)); }
+    void onPurchase(int payId, engine::Node* owner, std::function<void()> fn) override {
+        PaymentLogic::getInstance().registerPurchaseCallbacks({static_cast<PAY_ID>(payId)}, owner,
+                                                              [fn = std::move(fn)](int) {
+                                                                  if (fn) fn();
+                                                              });
+    }
+    bool openShopWithoutCloseOffer() override {
+        fw::UIBase* popUp = fw::UIManager::getInstance().popUpFormByName("shop", false);
+        auto* shop = dynamic_cast<UIFormShop_New*>(popUp);
+        if (!shop && popUp && !popUp->getChildren().empty()) shop = dynamic_cast<UIFormShop_New*>(popUp->getChildren().front());
+        if (shop) shop->showWatchADOnClose = false;
+        return popUp != nullptr;
+    }
 };
 
 // The saved music and sound switches are the sound manager's.

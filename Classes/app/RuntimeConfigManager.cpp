@@ -9,6 +9,9 @@
 #include "features/UIFormDoubleTip.h"
 #include "features/UIFormMailTip.h"
 #include "features/UIFormMailbox.h"
+#include "features/RoadGiftForms.h"
+#include "features/UIFormPropTip.h"
+#include "features/WardrobeForms.h"
 #include "map/SettingsForms.h"
 #include "map/UIFormCover.h"
 #include "online/RankingForms.h"
@@ -72,6 +75,15 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormRemoveAD>("gift_4");
     registerUI<UIFormAdTips>("ad_tips");
     registerUI<UIFormWatchAD>("watchad");
+    registerUI<UIFormRoadGift>(UIFormRoadGift::kFormName);
+    registerUI<UIFormRoadGiftShow>(UIFormRoadGiftShow::kFormName);
+    registerUI<UIFormDailyGift>(UIFormDailyGift::kFormName);
+    registerUI<UIFormPropTip>(UIFormPropTip::kFormName);
+    registerUI<UIFormClothGetTip>(UIFormClothGetTip::kFormName);
+    registerUI<UIFormWardrobe>(UIFormWardrobe::kFormName);
+    registerUI<UIFormClothSelectOption>(UIFormClothSelectOption::kFormName);
+    registerUI<UIFormWardrobeHelp>(UIFormWardrobeHelp::kFormName);
+    registerUI<UIFormChristmasGift>(UIFormChristmasGift::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {

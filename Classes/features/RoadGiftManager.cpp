@@ -52,13 +52,11 @@ void RoadGiftManager::load() {
     static RoadGiftForPlayer roadGift;
     GameData::setRoadGift(&roadGift);
 
+    // An expired chain closes its stages. A running one keeps them as stored: a stage reached but not
+    // handed out before the game closed is still the player's at the next start.
     if (checkIsTimeOver()) {
         for (auto& s : stages) s.claimable = false;
         save();
-    } else {
-        const int top = highestLevel();
-        for (auto& s : stages)
-            if (s.level <= top) s.claimable = false;
     }
     readDataFromEditor();
 }

@@ -77,19 +77,25 @@ TEST_F(RoadGiftTest, ChainCyclesAndTheirLimits) {
     EXPECT_TRUE(r.refreshEveryCycle());
 }
 
-TEST_F(RoadGiftTest, AStartUpDuringAChainClearsReachedStagesInMemoryOnly) {
+// A stage reached but not handed out before the game closed is still claimable at the next start (the
+// start-up once cleared every reached stage, so the chest was lost).
+TEST_F(RoadGiftTest, AStartUpDuringAChainKeepsReachedUnclaimedStages) {
     levelCount = 200;
     startWith(120).refreshEveryCycle();
     now = kMarch5 + 3600;
     R& r = startWith(126);
-    EXPECT_FALSE(r.stages[0].claimable);
-    EXPECT_FALSE(r.stages[1].claimable);
+    EXPECT_TRUE(r.stages[0].claimable);
+    EXPECT_TRUE(r.stages[1].claimable);
     EXPECT_TRUE(r.stages[2].claimable);
     EXPECT_EQ(disk()["RoadLevelGiftGetFlag"], "s:true,true,true,");
     // The player's save group 7 and the whole save write the chain.
+    r.stages[0].claimable = false;  // handed out
+    r.stages[1].claimable = false;
     GameData::getInstance()->save(GAME_DATA_SAVE_ROAD_GIFT);
     EXPECT_EQ(disk()["RoadLevelGiftGetFlag"], "s:false,false,true,");
-    r.stages[2].claimable = false;
+    EXPECT_FALSE(startWith(126).stages[0].claimable);
+    EXPECT_TRUE(R::getInstance().stages[2].claimable);
+    R::getInstance().stages[2].claimable = false;
     GameData::getInstance()->saveAll();
     EXPECT_EQ(disk()["RoadLevelGiftGetFlag"], "s:false,false,false,");
 
