@@ -27,10 +27,7 @@ void ClothesManager::load() {
     // The stored state comes back: one unlock flag per costume (costume 0, the first outfit, is always
     // the player's), the costume worn when it is one of the list, and the coupons.
     auto& ud = engine::UserDefault::getInstance();
-    unlocked.assign(clothes.size(), false);
-    const auto flags = savetext::split(ud.getStringForKey("UserClothesUnlock", ""), ',');
-    for (size_t i = 0; i < flags.size() && i < unlocked.size(); ++i) unlocked[i] = savetext::pieceFlag(flags[i]);
-    if (!unlocked.empty()) unlocked[0] = true;
+    unlocked = readUnlocked(ud.getStringForKey("UserClothesUnlock", ""), clothes.size());
     const int worn = ud.getIntegerForKey("UserCurrClothID", 0);
     currentCloth = worn >= 0 && worn < static_cast<int>(clothes.size()) ? static_cast<ClothID>(worn) : 0;
     if (worn != currentCloth) engine::logError("ClothesManager: the stored costume %d is none of the list; costume 0 is worn", worn);
@@ -55,6 +52,14 @@ void ClothesManager::readDataFromEditor() {
         clothes.push_back(std::move(c));
     }
     if (clothes.empty()) clothes.emplace_back();  // the first outfit, even without its row
+}
+
+std::vector<bool> ClothesManager::readUnlocked(const std::string& text, size_t costumes) {
+    std::vector<bool> set(costumes, false);
+    const auto flags = savetext::split(text, ',');
+    for (size_t i = 0; i < flags.size() && i < set.size(); ++i) set[i] = savetext::pieceFlag(flags[i]);
+    if (!set.empty()) set[0] = true;
+    return set;
 }
 
 std::string ClothesManager::unlockedText() const {

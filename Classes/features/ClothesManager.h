@@ -65,8 +65,10 @@ public:
     void changeClothAnimation(ApplyClothSceneID scene, engine::Node* holder, signed char id);
     int getFrontItemByClothSkill() const;
 
-    // The stored text of the unlocked set.
+    // The stored text of the unlocked set, and the set it gives for that many costumes (extra entries are
+    // ignored, missing ones locked; costume 0 is always unlocked).
     std::string unlockedText() const;
+    static std::vector<bool> readUnlocked(const std::string& text, size_t costumes);
 
     std::vector<ClothesInfo> clothes;
     std::vector<bool> unlocked;

@@ -31,7 +31,9 @@ std::string pr(int payId, int status) { return "pr\t" + std::to_string(payId) + 
 struct RecordingRewards : qel::DailyServices {
     std::vector<qel::RewardPopUpRequest> shown;
     bool videoReady = false;
+    bool opens = true;
     bool showRewards(qel::RewardPopUpRequest r) override {
+        if (!opens) return false;
         shown.push_back(std::move(r));
         return true;
     }
@@ -169,6 +171,21 @@ TEST_F(RoadGiftFormsTest, TheChestOfAStageGrantsItsRewardsThenShowsThem) {
     uiFrames(120);
     ASSERT_EQ(rewards.shown.size(), 1u);
     EXPECT_FALSE(rewards.shown[0].offerDouble);
+}
+
+// When "mail_get" cannot open, the chest's rewards stay granted, the form closes and the back key is not
+// left blocked by the opening chest.
+TEST_F(RoadGiftFormsTest, AChestWhosePopUpCannotOpenStillGrantsAndFreesTheBackKey) {
+    rewards.opens = false;
+    const int gold = gd().gold;
+    qel::UIFormDailyGift* chest = openChest(0);
+    ASSERT_NE(chest, nullptr);
+    uiTap(child(chest, "bt1"));
+    EXPECT_TRUE(qel::CommonTools::get().backKeyBlocked);  // the chest opens
+    uiFrames(120);
+    EXPECT_EQ(gd().gold, gold + 100);
+    EXPECT_FALSE(isOpen("dailygift"));
+    EXPECT_FALSE(qel::CommonTools::get().backKeyBlocked);
 }
 
 // The chest of no stage draws one event extra gift by weight. A table whose weights are all 0 draws
