@@ -15,6 +15,7 @@
 #include "data/player/LevelManager.h"
 #include "engine/base/Clock.h"
 #include "features/ClothesManager.h"
+#include "features/PopUpForm.h"
 #include "features/RoadGiftForms.h"
 #include "features/RoadGiftManager.h"
 #include "features/UIFormPropTip.h"
@@ -29,12 +30,6 @@ const std::set<std::string>& formNames() {
     static const std::set<std::string> names = {"roadgift", "road_view", "dailygift", "tips_1", "war_conf",
                                                 "wardrobe", "war_option", "war_help", "war_gift"};
     return names;
-}
-
-template <class T>
-T* formOf(fw::UIBase* popUp) {
-    if (auto* f = dynamic_cast<T*>(popUp)) return f;
-    return popUp && !popUp->getChildren().empty() ? dynamic_cast<T*>(popUp->getChildren().front()) : nullptr;
 }
 
 class RoadGiftFormsHostExtension : public HostExtension {
@@ -74,16 +69,16 @@ public:
         fw::UIBase* shown = m.getTopPopUpForm();
         if (!shown) shown = m.getCurrentForm(0);
         if (!shown) return;
-        if (auto* view = formOf<qel::UIFormRoadGiftShow>(shown)) {
+        if (auto* view = qel::popUpFormOf<qel::UIFormRoadGiftShow>(shown)) {
             view->initWithStage(RoadGiftManager::ROAD_GIFT_STAGE_1);
             ctx.print("road_view: stage 1, " + std::to_string(RoadGiftManager::getInstance().getStageRewards(1).size()) + " rewards");
-        } else if (auto* chest = formOf<qel::UIFormDailyGift>(shown)) {
+        } else if (auto* chest = qel::popUpFormOf<qel::UIFormDailyGift>(shown)) {
             chest->initUI(RoadGiftManager::ROAD_GIFT_STAGE_0);
             ctx.print("dailygift: the chest of stage 0");
-        } else if (auto* tip = formOf<qel::UIFormPropTip>(shown)) {
+        } else if (auto* tip = qel::popUpFormOf<qel::UIFormPropTip>(shown)) {
             tip->initWithTypeAndCount(ITEM_GOLD, 100, true, qel::FROM_UI_NONE, nullptr);
             ctx.print("tips_1: 100 coins to collect");
-        } else if (auto* got = formOf<qel::UIFormClothGetTip>(shown)) {
+        } else if (auto* got = qel::popUpFormOf<qel::UIFormClothGetTip>(shown)) {
             got->initWithClothID(qel::UIFormChristmasGift::kCostume);
             ctx.print("war_conf: the Christmas outfit");
         }

@@ -17,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "features/DailyServices.h"
 #include "features/FeatureServices.h"
+#include "features/PopUpForm.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/ui/widgets/UIButton.h"
 #include "qelCore/ui/widgets/UICheckBox.h"
@@ -27,14 +28,6 @@
 namespace qel {
 
 namespace {
-
-template <class T>
-T* formOf(engine::Node* popUp) {
-    if (!popUp) return nullptr;
-    if (auto* f = dynamic_cast<T*>(popUp)) return f;
-    if (popUp->getChildren().empty()) return nullptr;
-    return dynamic_cast<T*>(popUp->getChildren().front());
-}
 
 fw::UIBase* child(fw::UIBase* form, const std::string& name) { return form->findChildByName(form->getFormName(), name); }
 
@@ -77,7 +70,7 @@ UIFormRoadGiftShow::UIFormRoadGiftShow(fw::CustomControlCreateFuncParameters&& p
 
 UIFormRoadGiftShow::~UIFormRoadGiftShow() = default;
 
-UIFormRoadGiftShow* UIFormRoadGiftShow::fromPopUp(engine::Node* popUp) { return formOf<UIFormRoadGiftShow>(popUp); }
+UIFormRoadGiftShow* UIFormRoadGiftShow::fromPopUp(engine::Node* popUp) { return popUpFormOf<UIFormRoadGiftShow>(popUp); }
 
 void UIFormRoadGiftShow::onExit() {
     UICustomBase::onExit();
@@ -186,7 +179,7 @@ UIFormDailyGift::UIFormDailyGift(fw::CustomControlCreateFuncParameters&& params)
 
 UIFormDailyGift::~UIFormDailyGift() = default;
 
-UIFormDailyGift* UIFormDailyGift::fromPopUp(engine::Node* popUp) { return formOf<UIFormDailyGift>(popUp); }
+UIFormDailyGift* UIFormDailyGift::fromPopUp(engine::Node* popUp) { return popUpFormOf<UIFormDailyGift>(popUp); }
 
 void UIFormDailyGift::initUI(RoadGiftManager::RoadLevelGiftType stage) {
     _stage = stage >= 0 && stage <= 2 ? static_cast<int>(stage) : RoadGiftManager::ROAD_GIFT_NONE;

@@ -15,6 +15,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "features/DailyServices.h"
+#include "features/PopUpForm.h"
 #include "features/UIFormDoubleTip.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
@@ -31,7 +32,8 @@ namespace {
 
 const char* const kFlySound = "sounds/ui_mark_fly.mp3";
 
-bool isBooster(int type) { return (type >= 1 && type <= 6) || (type >= 11 && type <= 13); }
+// Item types 1-6 and 11-13.
+bool isBooster(int type) { return propKindOfItemType(type) >= 0; }
 
 const Item* itemOf(ItemType type) {
     auto* items = RunDataManager::getInstance().getTable<RDItemData>(RunDataManager::ITEM);
@@ -52,12 +54,7 @@ UIFormPropTip::UIFormPropTip(fw::CustomControlCreateFuncParameters&& params) : C
 
 UIFormPropTip::~UIFormPropTip() = default;
 
-UIFormPropTip* UIFormPropTip::fromPopUp(engine::Node* popUp) {
-    if (!popUp) return nullptr;
-    if (auto* f = dynamic_cast<UIFormPropTip*>(popUp)) return f;
-    if (popUp->getChildren().empty()) return nullptr;
-    return dynamic_cast<UIFormPropTip*>(popUp->getChildren().front());
-}
+UIFormPropTip* UIFormPropTip::fromPopUp(engine::Node* popUp) { return popUpFormOf<UIFormPropTip>(popUp); }
 
 bool UIFormPropTip::timeLimited(ItemType item) const { return _origin == FROM_UI_TIME_LIMITED && isBooster(item); }
 

@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "features/FeatureServices.h"
+#include "features/PopUpForm.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/ui/widgets/UIButton.h"
@@ -23,14 +24,6 @@ namespace qel {
 namespace {
 
 fw::UIManager& ui() { return fw::UIManager::getInstance(); }
-
-template <class T>
-T* formOf(engine::Node* popUp) {
-    if (!popUp) return nullptr;
-    if (auto* f = dynamic_cast<T*>(popUp)) return f;
-    if (popUp->getChildren().empty()) return nullptr;
-    return dynamic_cast<T*>(popUp->getChildren().front());
-}
 
 fw::UIBase* child(fw::UIBase* form, const std::string& name) { return form->findChildByName(form->getFormName(), name); }
 
@@ -62,7 +55,7 @@ UIFormClothGetTip::UIFormClothGetTip(fw::CustomControlCreateFuncParameters&& par
 
 UIFormClothGetTip::~UIFormClothGetTip() = default;
 
-UIFormClothGetTip* UIFormClothGetTip::fromPopUp(engine::Node* popUp) { return formOf<UIFormClothGetTip>(popUp); }
+UIFormClothGetTip* UIFormClothGetTip::fromPopUp(engine::Node* popUp) { return popUpFormOf<UIFormClothGetTip>(popUp); }
 
 void UIFormClothGetTip::initWithClothID(ClothesManager::ClothID id) {
     std::weak_ptr<fw::NullClass> alive = lifeToken();
@@ -70,7 +63,7 @@ void UIFormClothGetTip::initWithClothID(ClothesManager::ClothID id) {
         if (alive.expired()) return;
         setTouchEnable(false);
         ClothesManager::getInstance().changeCloth(id);
-        UIFormWardrobe* wardrobe = formOf<UIFormWardrobe>(ui().popUpFormByName(UIFormWardrobe::kFormName, false));
+        UIFormWardrobe* wardrobe = popUpFormOf<UIFormWardrobe>(ui().popUpFormByName(UIFormWardrobe::kFormName, false));
         if (wardrobe) {
             wardrobe->setTouchEnable(false);
             wardrobe->setVisible(false);
@@ -160,7 +153,7 @@ void UIFormClothSelectOption::onExit() {
 }
 
 UIFormClothSelectOption* UIFormClothSelectOption::fromPopUp(engine::Node* popUp) {
-    return formOf<UIFormClothSelectOption>(popUp);
+    return popUpFormOf<UIFormClothSelectOption>(popUp);
 }
 
 bool UIFormClothSelectOption::unlocked(int costume) const {
@@ -241,6 +234,11 @@ void UIFormClothSelectOption::initUI() {
 }
 
 void UIFormClothSelectOption::initClothGroup(fw::UIBase* entry, int position) {
+    // The entry names its costume.
+    const ClothesManager& clothes = ClothesManager::getInstance();
+    if (auto* name = entry->findChildByName<fw::UILabelTTF>(kEntryLayout, "or8"))
+        if (position >= 0 && position < static_cast<int>(clothes.clothes.size()))
+            name->setString(clothes.clothes[static_cast<size_t>(position)].text1);
     auto* b = entry->findChildByName<fw::UIButton>(kEntryLayout, "bt1");
     if (!b) return;
     std::weak_ptr<fw::NullClass> alive = lifeToken();
@@ -346,7 +344,7 @@ UIFormChristmasGift::UIFormChristmasGift(fw::CustomControlCreateFuncParameters&&
 
 UIFormChristmasGift::~UIFormChristmasGift() = default;
 
-UIFormChristmasGift* UIFormChristmasGift::fromPopUp(engine::Node* popUp) { return formOf<UIFormChristmasGift>(popUp); }
+UIFormChristmasGift* UIFormChristmasGift::fromPopUp(engine::Node* popUp) { return popUpFormOf<UIFormChristmasGift>(popUp); }
 
 void UIFormChristmasGift::initUI() {
     std::weak_ptr<fw::NullClass> alive = lifeToken();
@@ -400,7 +398,7 @@ void UIFormChristmasGift::payCallback(int payId) {
     auto& stack = ui().popUpFormStack;
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
         if ((*it)->getFormName() == UIFormClothSelectOption::kFormName) {
-            if (auto* f = formOf<UIFormClothSelectOption>(it->get())) f->runOutAction();
+            if (auto* f = popUpFormOf<UIFormClothSelectOption>(it->get())) f->runOutAction();
             break;
         }
     runOutAction();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "GameDataWriter.h"
+#include "game/extra_gifts_fixture.h"
 #include "common/GameRandom.h"
 #include "data/player/LevelManager.h"
 #include "features/ClothesManager.h"
@@ -85,24 +85,7 @@ protected:
         fw::AniPlayer* p = qel::CommonTools::getAnimation(holder);
         return p && p->getPlayer() ? p->getPlayer()->getActionID() : -100;
     }
-    // The event extra gifts (editor table 10: count, icon, weight, item type) of the runtime tables.
-    static void extraGifts(const std::vector<std::vector<int>>& rows) {
-        tools::GameDataFile file;
-        file.tables.resize(12);
-        auto& t = file.tables[10];
-        t.name = "EventExtraGift";
-        for (int16_t k : {1, 2, 1, 1}) t.columns.push_back(tools::GameDataColumn{k, 0, ""});
-        for (const auto& r : rows) {
-            tools::GameDataRow row;
-            row.cells = {tools::GameDataCell::Int(r[0]), tools::GameDataCell::Pair(4, 0),
-                         tools::GameDataCell::Int(r[1]), tools::GameDataCell::Int(r[2])};
-            t.rows.push_back(row);
-        }
-        const std::vector<unsigned char> bytes = tools::buildGameData(file);
-        ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithData(bytes.data(), bytes.size()));
-        qel::RunDataManager::getInstance().clear();
-        qel::RunDataManager::getInstance().initDatas();
-    }
+    static void extraGifts(const std::vector<std::vector<int>>& rows) { loadExtraGifts(rows); }
     // Opens the chest of a stage and lets it play out.
     qel::UIFormDailyGift* openChest(int stage) {
         auto* chest = open<qel::UIFormDailyGift>("dailygift");

@@ -1,6 +1,6 @@
 // Road gifts on the real settings store with a fixed clock: the stored state, the chain cycles, the
 // save through the player's save groups, the stage rewards and the extra-gift draw.
-#include "GameDataWriter.h"
+#include "extra_gifts_fixture.h"
 #include "data/rundata/RDEventExtraGiftData.h"
 #include "data/rundata/RunDataManager.h"
 #include "features_fixture.h"
@@ -127,24 +127,8 @@ TEST_F(RoadGiftTest, DamagedStoredTextsFillWhatTheyCan) {
 }
 
 TEST_F(RoadGiftTest, TheExtraGiftDrawFollowsTheWeights) {
-    // Event extra gifts (editor table 10: count, icon, weight, item type) built with the data writer.
-    auto load = [](std::vector<std::vector<int>> rows) {
-        tools::GameDataFile file;
-        file.tables.resize(11);
-        auto& t = file.tables[10];
-        t.name = "EventExtraGift";
-        for (int16_t k : {1, 2, 1, 1}) t.columns.push_back(tools::GameDataColumn{k, 0, ""});
-        for (const auto& r : rows) {
-            tools::GameDataRow row;
-            row.cells = {tools::GameDataCell::Int(r[0]), tools::GameDataCell::Pair(4, 0), tools::GameDataCell::Int(r[1]),
-                         tools::GameDataCell::Int(r[2])};
-            t.rows.push_back(row);
-        }
-        const std::vector<unsigned char> bytes = tools::buildGameData(file);
-        ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithData(bytes.data(), bytes.size()));
-        qel::RunDataManager::getInstance().clear();
-        qel::RunDataManager::getInstance().initDatas();
-    };
+    // Event extra gifts built with the data writer.
+    auto load = [](const std::vector<std::vector<int>>& rows) { loadExtraGifts(rows); };
     RewardInfo got;
     // No positive weight: nothing is drawn (and nothing divides by zero).
     load({{100, 0, 0}, {5, -3, 1}});
