@@ -95,6 +95,15 @@ public:
                                                                   if (fn) fn();
                                                               });
     }
+    std::string productPrice(int payId) override {
+        return PaymentLogic::getInstance().getPayIDPrice(static_cast<PAY_ID>(payId));
+    }
+    bool takeWardrobeGuide() override {
+        GuideManager* guide = GuideManager::getInstance();
+        if (!guide->wardrobeFlag) return false;
+        guide->wardrobeFlag = false;
+        return true;
+    }
     bool openShopWithoutCloseOffer() override {
         fw::UIBase* popUp = fw::UIManager::getInstance().popUpFormByName("shop", false);
         auto* shop = dynamic_cast<UIFormShop_New*>(popUp);

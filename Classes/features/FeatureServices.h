@@ -37,6 +37,10 @@ public:
     virtual void onPurchase(int payId, engine::Node* owner, std::function<void()> fn) {}
     // Opens the coin shop without the video offer of its close button; false when it did not open.
     virtual bool openShopWithoutCloseOffer() { return false; }
+    // The price text of a product ("" when nothing sells).
+    virtual std::string productPrice(int payId) { return std::string(); }
+    // Takes the tutorial's pending wardrobe step: true (and the step is no longer pending) when one was.
+    virtual bool takeWardrobeGuide() { return false; }
 
     // The installed services (not owned; null restores the defaults).
     static FeatureServices& get();

@@ -98,6 +98,7 @@ UIFormWardrobe::~UIFormWardrobe() = default;
 
 void UIFormWardrobe::initUI() {
     GameInfoStats::getInstance().statsShowEvent(15);
+    if (FeatureServices::get().takeWardrobeGuide()) ui().callUIRefreshFunctionsWithName("RefreshGuideWardrobeUI", true);
     ClothesManager& clothes = ClothesManager::getInstance();
     clothes.previewCloth = clothes.currentCloth;
     registerOptionBtn("bt3");
@@ -347,6 +348,9 @@ UIFormChristmasGift::~UIFormChristmasGift() = default;
 UIFormChristmasGift* UIFormChristmasGift::fromPopUp(engine::Node* popUp) { return popUpFormOf<UIFormChristmasGift>(popUp); }
 
 void UIFormChristmasGift::initUI() {
+    const std::string price = FeatureServices::get().productPrice(kPayId);
+    if (auto* label = findChildByName<fw::UILabelTTF>(getFormName(), "or6"))
+        if (!price.empty()) label->setString(price);
     std::weak_ptr<fw::NullClass> alive = lifeToken();
     FeatureServices::get().onPurchase(kPayId, this, [this, alive] {
         if (!alive.expired()) payCallback(kPayId);

@@ -380,6 +380,7 @@ TEST_F(RoadGiftFormsTest, TheChristmasPurchaseUnlocksTheCostumeBeforeTheNotice) 
     auto* gift = open<qel::UIFormChristmasGift>("war_gift");
     ASSERT_NE(gift, nullptr);
     EXPECT_TRUE(gift->openedOutsideWardrobe);
+    EXPECT_EQ(text(gift, "or6"), "$ 2.99");  // the catalogue's price
     uiTap(child(gift, "bt3"));
     const std::string calls = tavo::takeCalls();
     EXPECT_NE(calls.find("110"), std::string::npos) << calls;
