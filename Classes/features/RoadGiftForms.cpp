@@ -131,7 +131,8 @@ void UIFormRoadGiftShow::initItem() {
                 }
             }
         }
-        if (auto* label = childAs<fw::UILabelFNT>(this, counts[k])) label->setString(rewardCountText({r.type, r.count, false}));
+        if (auto* label = childAs<fw::UILabelFNT>(this, counts[k]))
+            label->setString(r.type == ITEM_BOUNDLESS_POWER ? formatLifeTime(r.count) : "x" + std::to_string(r.count));
     }
 }
 

@@ -251,7 +251,7 @@ TEST_F(RoadGiftFormsTest, TheViewSlidesThroughTheStagesAndCountsDown) {
     ASSERT_NE(view, nullptr);
     view->initWithStage(RoadGiftManager::ROAD_GIFT_STAGE_1);
     EXPECT_EQ(text(view, "tb2"), "Pass Level 126 to Claim This Reward!");
-    EXPECT_EQ(text(view, "tb3"), "300");
+    EXPECT_EQ(text(view, "tb3"), "x300");
     EXPECT_EQ(text(view, "tb4"), "x2");
     EXPECT_EQ(actionOf(child(view, "or8")), 1);
     uiFrames(70);
