@@ -10,6 +10,7 @@
 #include "game/extra_gifts_fixture.h"
 #include "common/GameRandom.h"
 #include "data/player/LevelManager.h"
+#include "engine/base/MainThreadQueue.h"
 #include "features/ClothesManager.h"
 #include "features/DailyServices.h"
 #include "features/RoadGiftForms.h"
@@ -273,6 +274,70 @@ TEST_F(RoadGiftFormsTest, TheViewSlidesThroughTheStagesAndCountsDown) {
     uiTap(child(view, "bt5"));
     EXPECT_EQ(view->shownStage(), 1);
     EXPECT_TRUE(view->isTouchEnable());
+}
+
+// The world map as the falling chests see it: a node with a button per level; a scroll ends on the
+// next tick; the chest images shown are recorded.
+struct FakeRoadMap : RoadGiftMap {
+    engine::RefPtr<engine::Node> node;
+    std::map<int, engine::Node*> buttons;
+    std::vector<std::string> log;
+    engine::Node* mapNode() override { return node.get(); }
+    void scrollToLevel(int level, std::function<void()> done) override {
+        log.push_back("scroll " + std::to_string(level));
+        engine::MainThreadQueue::getInstance().post(std::move(done));
+    }
+    engine::Node* levelButton(int level) override {
+        auto it = buttons.find(level);
+        return it == buttons.end() ? nullptr : it->second;
+    }
+    void showChest(int level) override { log.push_back("chest " + std::to_string(level)); }
+};
+
+// The chests fall on the three stage buttons in turn, the map scrolling to each first, then back to the
+// highest unlocked level; a stage without a button is passed over, so the home screen is unblocked.
+TEST_F(RoadGiftFormsTest, TheChestsFallOnTheStageButtonsInTurn) {
+    RoadGiftManager& road = RoadGiftManager::getInstance();
+    road.stages = {{122, true}, {126, true}, {132, true}};
+    LevelManager::getInstance()->currentLevel = 120;
+    auto map = std::make_shared<FakeRoadMap>();
+    map->node = engine::Node::create();
+    scene->addChild(map->node.get());
+    for (int level : {122, 126, 132}) {
+        engine::Node* b = engine::Node::create();
+        b->setPosition(static_cast<float>(level), 300.f);
+        map->node->addChild(b);
+        map->buttons[level] = b;
+    }
+    std::vector<std::string> calls;
+    road.showRoadGift(map, [&] { calls.push_back("before"); }, [&] { calls.push_back("cleared"); },
+                      [&] { calls.push_back("after"); });
+    EXPECT_EQ(calls, std::vector<std::string>{"before"});
+    uiFrames(2);
+    // A chest falls on the first stage's button, with the action of stage 0.
+    fw::AniPlayer* chest = nullptr;
+    for (engine::Node* c : map->node->getChildren())
+        if (auto* p = dynamic_cast<fw::AniPlayer*>(c)) chest = p;
+    ASSERT_NE(chest, nullptr);
+    EXPECT_EQ(chest->getPlayer()->getActionID(), 10);
+    EXPECT_EQ(chest->getPosition(), engine::Vec2(122, 300));
+    uiFrames(400);
+    EXPECT_EQ(map->log, (std::vector<std::string>{"scroll 122", "chest 122", "scroll 126", "chest 126", "scroll 132",
+                                                  "chest 132", "scroll 120"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"before", "cleared", "after"}));
+    for (engine::Node* c : map->node->getChildren()) EXPECT_EQ(dynamic_cast<fw::AniPlayer*>(c), nullptr);
+
+    // Without the second stage's button its chest is passed over.
+    map->buttons.erase(126);
+    map->log.clear();
+    calls.clear();
+    road.showRoadGift(map, nullptr, nullptr, [&] { calls.push_back("after"); });
+    uiFrames(400);
+    EXPECT_EQ(map->log, (std::vector<std::string>{"scroll 122", "chest 122", "scroll 126", "scroll 132", "chest 132",
+                                                  "scroll 120"}));
+    EXPECT_EQ(calls, std::vector<std::string>{"after"});
+    road.showRoadGift(nullptr, [&] { calls.push_back("before"); }, nullptr, nullptr);  // no map: nothing
+    EXPECT_EQ(calls, std::vector<std::string>{"after"});
 }
 
 // ---- the item tip --------------------------------------------------------------------------------
