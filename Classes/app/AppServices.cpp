@@ -6,6 +6,10 @@
 #include "features/MailSystem.h"
 #include "features/RoadGiftForms.h"
 #include "features/RoadGiftManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "map/ScrollMap.h"
+#include "map/UIFormLvButton.h"
 #include "engine/base/Clock.h"
 #include "level_screens/battle/BattleServices.h"
 #include "qelCore/ui/UIManager.h"
@@ -27,6 +31,30 @@
 namespace qel {
 
 namespace {
+
+// The scrolling world map under the road gift's falling chests; it holds the map while the chests fall.
+class ScrollMapRoadGift : public RoadGiftMap {
+public:
+    explicit ScrollMapRoadGift(ScrollMap* map) : map_(map) {}
+    engine::Node* mapNode() override { return map_.get(); }
+    void scrollToLevel(int level, std::function<void()> done) override { map_->scrollToLevelId(level, std::move(done)); }
+    engine::Node* levelButton(int level) override { return map_->getButton(level); }
+    void showChest(int level) override {
+        if (UIFormLvButton* b = map_->getButton(level)) b->showRoadGift(true);
+    }
+
+private:
+    engine::RefPtr<ScrollMap> map_;
+};
+
+// The world map of the running scene (null when it shows none).
+ScrollMap* runningWorldMap(engine::Node* node, int depth = 0) {
+    if (!node || depth > 6) return nullptr;
+    if (auto* map = dynamic_cast<ScrollMap*>(node)) return map;
+    for (engine::Node* c : node->getChildren())
+        if (ScrollMap* m = runningWorldMap(c, depth + 1)) return m;
+    return nullptr;
+}
 
 // The common UI tools' view of the game: the tutorial that runs, the ad bridge (its back ad after a
 // back-key close) and the loading transition.
@@ -88,6 +116,16 @@ public:
     }
     RewardList takeNotificationRewards() override { return PaymentLogic::getInstance().grantNotificationRewards(); }
     RewardList pendingNotificationRewards() override { return PaymentLogic::getInstance().notificationRewards; }
+    // The falling chests on the running world map; the home screen takes no touch while they fall.
+    bool showRoadGiftOnMap() override {
+        ScrollMap* map = runningWorldMap(engine::Director::getInstance().getRunningScene());
+        if (!map) return false;
+        engine::RefPtr<fw::UIBase> home(fw::UIManager::getInstance().getCurrentForm(0));
+        RoadGiftManager::getInstance().showRoadGift(
+            roadGiftMapOf(map), [home] { if (home) home->setTouchEnable(false); }, nullptr,
+            [home] { if (home) home->setTouchEnable(true); });
+        return true;
+    }
     bool buyProduct(int payId) override { return PaymentLogic::getInstance().payIfForSale(static_cast<PAY_ID>(payId)); }
     void onPurchase(int payId, engine::Node* owner, std::function<void()> fn) override {
         PaymentLogic::getInstance().registerPurchaseCallbacks({static_cast<PAY_ID>(payId)}, owner,
@@ -204,6 +242,11 @@ void connectAppServices() {
     // The UI manager: the editor actions' UI host, the notch, the refresh events of the player data and
     // the daily features' reward pop-up.
     UISystem::connectServices();
+}
+
+std::shared_ptr<RoadGiftMap> roadGiftMapOf(ScrollMap* map) {
+    if (!map) return nullptr;
+    return std::make_shared<ScrollMapRoadGift>(map);
 }
 
 }  // namespace qel

@@ -1,4 +1,11 @@
 #pragma once
+#include <memory>
+
+class RoadGiftMap;
+namespace qel {
+class ScrollMap;
+}
+
 // Connects the player data's and the daily features' hooks to the services of this build (the sound
 // manager's switches, the UI events, the ad bridge). The launch calls it before the first scene.
 namespace qel {
@@ -14,5 +21,7 @@ void installRewardPopUps();
 void installPackServer();
 // Gives the mail and gift forms the redeem request and the notification rewards.
 void installFeatureServices();
+// The world map as the road gift's falling chests see it (the chest image shows on the level's button).
+std::shared_ptr<RoadGiftMap> roadGiftMapOf(ScrollMap* map);
 
 }  // namespace qel
