@@ -11,7 +11,7 @@ foreach(src IN LISTS GD_CLIP_SOURCES)
   list(APPEND GD_CLIP_OUTPUTS ${GD_ASSETS_DIR}/ANIMATION/${n}.actor)
 endforeach()
 set(GD_CLIP_PICTURES "")
-foreach(sheet buttons title boosters items level loading glow praise)
+foreach(sheet buttons title boosters items level loading glow praise digits)
   list(APPEND GD_CLIP_PICTURES ${GD_ASSETS_DIR}/vfs/clip_${sheet}.bin)
 endforeach()
 add_custom_command(OUTPUT ${GD_CLIP_PICTURES}

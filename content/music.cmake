@@ -83,6 +83,7 @@ set(GD_DEMO_SOUND_NAMES
   sounds/ui_item_get.mp3
   sounds/ui_lucky_spin.mp3
   sounds/ui_mark_fly.mp3
+  sounds/ui_roadgift_down.mp3
   sounds/ui_win_star01.mp3
   sounds/ui_win_star02.mp3
   sounds/ui_win_star03.mp3)

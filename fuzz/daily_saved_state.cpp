@@ -1,12 +1,13 @@
 // Fuzzes the daily features' readers of stored and platform texts: the old settings-store mail format
-// ("UserMailboxData" and "CDKeyMailData"), the road gift's stored stage lists and the launch extras
-// that give the notification-sound flag. The input is up to three texts separated by NUL bytes.
+// ("UserMailboxData" and "CDKeyMailData"), the road gift's stored stage lists, the unlocked costumes and
+// the launch extras that give the notification-sound flag. The input is up to three texts separated by NUL bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "FuzzTexts.h"
+#include "features/ClothesManager.h"
 #include "features/MailSystem.h"
 #include "features/RecallSystem.h"
 #include "features/RoadGiftManager.h"
@@ -29,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<RoadGiftManager::RoadLevelGiftInfo> stages(RoadGiftManager::kStageCount);
     RoadGiftManager::readStages(f[0], f[1], stages);
     if (stages.size() != static_cast<size_t>(RoadGiftManager::kStageCount)) std::abort();
+
+    const std::vector<bool> unlocked = ClothesManager::readUnlocked(f[1], 3);
+    if (unlocked.size() != 3 || !unlocked[0]) std::abort();
 
     const bool a = RecallSystem::notificationSoundFrom(f[2], false);
     const bool b = RecallSystem::notificationSoundFrom(f[2], true);

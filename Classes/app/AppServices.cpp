@@ -8,6 +8,11 @@
 #include "features/RoadGiftManager.h"
 #include "features/SignInManager.h"
 #include "map/HomeServices.h"
+#include "features/RoadGiftForms.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "map/ScrollMap.h"
+#include "map/UIFormLvButton.h"
 #include "engine/base/Clock.h"
 #include "level_screens/battle/BattleServices.h"
 #include "level_screens/hud/UIFormGame.h"
@@ -32,6 +37,7 @@
 #include "shop/UIFormRemoveAD.h"
 #include "shop/ShopFormTools.h"
 #include "shop/UIFormPropShop.h"
+#include "shop/UIFormShop.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
 #include "tutorial/GuideManager.h"
@@ -42,6 +48,30 @@
 namespace qel {
 
 namespace {
+
+// The scrolling world map under the road gift's falling chests; it holds the map while the chests fall.
+class ScrollMapRoadGift : public RoadGiftMap {
+public:
+    explicit ScrollMapRoadGift(ScrollMap* map) : map_(map) {}
+    engine::Node* mapNode() override { return map_.get(); }
+    void scrollToLevel(int level, std::function<void()> done) override { map_->scrollToLevelId(level, std::move(done)); }
+    engine::Node* levelButton(int level) override { return map_->getButton(level); }
+    void showChest(int level) override {
+        if (UIFormLvButton* b = map_->getButton(level)) b->showRoadGift(true);
+    }
+
+private:
+    engine::RefPtr<ScrollMap> map_;
+};
+
+// The world map of the running scene (null when it shows none).
+ScrollMap* runningWorldMap(engine::Node* node, int depth = 0) {
+    if (!node || depth > 6) return nullptr;
+    if (auto* map = dynamic_cast<ScrollMap*>(node)) return map;
+    for (engine::Node* c : node->getChildren())
+        if (ScrollMap* m = runningWorldMap(c, depth + 1)) return m;
+    return nullptr;
+}
 
 // The common UI tools' view of the game: the tutorial that runs, the ad bridge (its back ad after a
 // back-key close) and the loading transition.
@@ -70,8 +100,11 @@ public:
         return -1;
     }
     void roadGiftTimeOver() override { RoadGiftManager::getInstance().makeTodayRoadLevelGiftTimeOver(); }
-    // The road gift's view has no class yet: the form opens by name.
-    void openRoadGiftView(int) override { fw::UIManager::getInstance().popUpFormByName("road_view", false); }
+    void openRoadGiftView(int stage) override {
+        fw::UIBase* popUp = fw::UIManager::getInstance().popUpFormByName(UIFormRoadGiftShow::kFormName, false);
+        if (UIFormRoadGiftShow* view = UIFormRoadGiftShow::fromPopUp(popUp))
+            view->initWithStage(static_cast<RoadGiftManager::RoadLevelGiftType>(stage));
+    }
     bool initLevelEntry(fw::UIBase* form, int level) override {
         auto* entry = dynamic_cast<UIFormStandby_B*>(form);
         if (!entry) return false;
@@ -112,6 +145,39 @@ public:
     }
     RewardList takeNotificationRewards() override { return PaymentLogic::getInstance().grantNotificationRewards(); }
     RewardList pendingNotificationRewards() override { return PaymentLogic::getInstance().notificationRewards; }
+    // The falling chests on the running world map; the home screen takes no touch while they fall.
+    bool showRoadGiftOnMap() override {
+        ScrollMap* map = runningWorldMap(engine::Director::getInstance().getRunningScene());
+        if (!map) return false;
+        engine::RefPtr<fw::UIBase> home(fw::UIManager::getInstance().getCurrentForm(0));
+        RoadGiftManager::getInstance().showRoadGift(
+            roadGiftMapOf(map), [home] { if (home) home->setTouchEnable(false); }, nullptr,
+            [home] { if (home) home->setTouchEnable(true); });
+        return true;
+    }
+    bool buyProduct(int payId) override { return PaymentLogic::getInstance().payIfForSale(static_cast<PAY_ID>(payId)); }
+    void onPurchase(int payId, engine::Node* owner, std::function<void()> fn) override {
+        PaymentLogic::getInstance().registerPurchaseCallbacks({static_cast<PAY_ID>(payId)}, owner,
+                                                              [fn = std::move(fn)](int) {
+                                                                  if (fn) fn();
+                                                              });
+    }
+    std::string productPrice(int payId) override {
+        return PaymentLogic::getInstance().getPayIDPrice(static_cast<PAY_ID>(payId));
+    }
+    bool takeWardrobeGuide() override {
+        GuideManager* guide = GuideManager::getInstance();
+        if (!guide->wardrobeFlag) return false;
+        guide->wardrobeFlag = false;
+        return true;
+    }
+    bool openShopWithoutCloseOffer() override {
+        fw::UIBase* popUp = fw::UIManager::getInstance().popUpFormByName("shop", false);
+        auto* shop = dynamic_cast<UIFormShop_New*>(popUp);
+        if (!shop && popUp && !popUp->getChildren().empty()) shop = dynamic_cast<UIFormShop_New*>(popUp->getChildren().front());
+        if (shop) shop->showWatchADOnClose = false;
+        return popUp != nullptr;
+    }
 };
 
 // The saved music and sound switches are the sound manager's.
@@ -396,6 +462,11 @@ void connectAppServices() {
     // The UI manager: the editor actions' UI host, the notch, the refresh events of the player data and
     // the daily features' reward pop-up.
     UISystem::connectServices();
+}
+
+std::shared_ptr<RoadGiftMap> roadGiftMapOf(ScrollMap* map) {
+    if (!map) return nullptr;
+    return std::make_shared<ScrollMapRoadGift>(map);
 }
 
 }  // namespace qel

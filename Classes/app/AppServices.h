@@ -1,4 +1,11 @@
 #pragma once
+#include <memory>
+
+class RoadGiftMap;
+namespace qel {
+class ScrollMap;
+}
+
 // Connects the player data's and the daily features' hooks to the services of this build (the sound
 // manager's switches, the UI events, the ad bridge). The launch calls it before the first scene.
 namespace qel {
@@ -16,5 +23,7 @@ void installPackServer();
 void installFeatureServices();
 // Gives the game's teach steps the level's HUD form (its cell conversions and touch hand-over).
 void installTeachLevelHost();
+// The world map as the road gift's falling chests see it (the chest image shows on the level's button).
+std::shared_ptr<RoadGiftMap> roadGiftMapOf(ScrollMap* map);
 
 }  // namespace qel

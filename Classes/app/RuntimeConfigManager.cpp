@@ -18,6 +18,9 @@
 #include "level_screens/entry/UIFormEnergyShop_B.h"
 #include "level_screens/entry/UIFormStandby_B.h"
 #include "features/UIFormBag.h"
+#include "features/RoadGiftForms.h"
+#include "features/UIFormPropTip.h"
+#include "features/WardrobeForms.h"
 #include "map/SettingsForms.h"
 #include "tutorial/GameTeachTypes.h"
 #include "map/UIFormCover.h"
@@ -108,6 +111,15 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormPropShop>(UIFormPropShop::kFormName);
     registerUI<UIFormPropShop_Lucky>(UIFormPropShop_Lucky::kFormName);
     registerUI<UIFormBag>(UIFormBag::kFormName);
+    registerUI<UIFormRoadGift>(UIFormRoadGift::kFormName);
+    registerUI<UIFormRoadGiftShow>(UIFormRoadGiftShow::kFormName);
+    registerUI<UIFormDailyGift>(UIFormDailyGift::kFormName);
+    registerUI<UIFormPropTip>(UIFormPropTip::kFormName);
+    registerUI<UIFormClothGetTip>(UIFormClothGetTip::kFormName);
+    registerUI<UIFormWardrobe>(UIFormWardrobe::kFormName);
+    registerUI<UIFormClothSelectOption>(UIFormClothSelectOption::kFormName);
+    registerUI<UIFormWardrobeHelp>(UIFormWardrobeHelp::kFormName);
+    registerUI<UIFormChristmasGift>(UIFormChristmasGift::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {

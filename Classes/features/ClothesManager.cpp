@@ -1,5 +1,7 @@
 #include "features/ClothesManager.h"
 
+#include <algorithm>
+
 #include "data/analytics/GameInfoStats.h"
 #include "common/GameRandom.h"
 #include "data/player/SaveText.h"
@@ -20,22 +22,44 @@ ClothesManager& ClothesManager::getInstance() {
 
 void ClothesManager::resetInstanceForTests() { instance() = std::make_unique<ClothesManager>(); }
 
-void ClothesManager::load() { readDataFromEditor(); }
+void ClothesManager::load() {
+    readDataFromEditor();
+    // The stored state comes back: one unlock flag per costume (costume 0, the first outfit, is always
+    // the player's), the costume worn when it is one of the list, and the coupons.
+    auto& ud = engine::UserDefault::getInstance();
+    unlocked = readUnlocked(ud.getStringForKey("UserClothesUnlock", ""), clothes.size());
+    const int worn = ud.getIntegerForKey("UserCurrClothID", 0);
+    currentCloth = worn >= 0 && worn < static_cast<int>(clothes.size()) ? static_cast<ClothID>(worn) : 0;
+    if (worn != currentCloth) engine::logError("ClothesManager: the stored costume %d is none of the list; costume 0 is worn", worn);
+    couponCount = static_cast<int8_t>(ud.getIntegerForKey("UserClothDiscountCoupon", 0));
+    previewCloth = -1;
+}
 
 void ClothesManager::readDataFromEditor() {
     clothes.clear();
     const EditorTables& t = EditorTables::current();
-    const int row = 0;
-    auto anim = [&t](int column) { return fw::AnimationID::fromPair(t.pair(kClothesTable, row, column)); };
-    ClothesInfo c;
-    c.id = static_cast<int8_t>(t.value(kClothesTable, row, 0));
-    c.text1 = t.text(kClothesTable, row, 1);
-    c.text2 = t.text(kClothesTable, row, 2);
-    const int columns[kAnimationCount] = {14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    for (int i = 0; i < kAnimationCount; ++i) c.animations[static_cast<size_t>(i)] = anim(columns[i]);
-    c.hint = t.text(kClothesTable, row, 13);
-    c.outOfMovesAnimation = anim(15);
-    clothes.push_back(std::move(c));
+    const int rows = std::min(t.rowCount(kClothesTable), kMaxCostumes);
+    for (int row = 0; row < rows; ++row) {
+        auto anim = [&t, row](int column) { return fw::AnimationID::fromPair(t.pair(kClothesTable, row, column)); };
+        ClothesInfo c;
+        c.id = static_cast<int8_t>(t.value(kClothesTable, row, 0));
+        c.text1 = t.text(kClothesTable, row, 1);
+        c.text2 = t.text(kClothesTable, row, 2);
+        const int columns[kAnimationCount] = {14, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        for (int i = 0; i < kAnimationCount; ++i) c.animations[static_cast<size_t>(i)] = anim(columns[i]);
+        c.hint = t.text(kClothesTable, row, 13);
+        c.outOfMovesAnimation = anim(15);
+        clothes.push_back(std::move(c));
+    }
+    if (clothes.empty()) clothes.emplace_back();  // the first outfit, even without its row
+}
+
+std::vector<bool> ClothesManager::readUnlocked(const std::string& text, size_t costumes) {
+    std::vector<bool> set(costumes, false);
+    const auto flags = savetext::split(text, ',');
+    for (size_t i = 0; i < flags.size() && i < set.size(); ++i) set[i] = savetext::pieceFlag(flags[i]);
+    if (!set.empty()) set[0] = true;
+    return set;
 }
 
 std::string ClothesManager::unlockedText() const {

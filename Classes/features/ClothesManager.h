@@ -28,6 +28,8 @@ public:
 
     static constexpr int kClothesTable = 27;
     static constexpr int kAnimationCount = 11;
+    // Costume numbers are 8-bit: rows beyond are not read.
+    static constexpr int kMaxCostumes = 127;
 
     struct ClothesInfo {
         int8_t id = 0;
@@ -46,7 +48,10 @@ public:
     ClothesManager(const ClothesManager&) = delete;
     ClothesManager& operator=(const ClothesManager&) = delete;
 
+    // Reads the costume table, then the stored state: the unlocked set (sized to the costume count),
+    // the costume worn and the coupons.
     void load();
+    // One costume per row of table 27 (the position is the costume number).
     void readDataFromEditor();
     void save();
     // Unlocks a costume of the list (the unlocked set grows to the list's size when needed); a number
@@ -60,8 +65,10 @@ public:
     void changeClothAnimation(ApplyClothSceneID scene, engine::Node* holder, signed char id);
     int getFrontItemByClothSkill() const;
 
-    // The stored text of the unlocked set.
+    // The stored text of the unlocked set, and the set it gives for that many costumes (extra entries are
+    // ignored, missing ones locked; costume 0 is always unlocked).
     std::string unlockedText() const;
+    static std::vector<bool> readUnlocked(const std::string& text, size_t costumes);
 
     std::vector<ClothesInfo> clothes;
     std::vector<bool> unlocked;

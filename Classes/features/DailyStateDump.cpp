@@ -45,9 +45,13 @@ std::string describe() {
       << (road.startLevel < 0 ? "no chain" : "chain from level " + std::to_string(road.startLevel)) << ", stages "
       << road.levelsText() << " " << road.flagsText() << "\n";
     const fw::AnimationID map = clothes.getClothAnimationID(ClothesManager::APPLY_CLOTH_MAP);
+    const size_t worn = static_cast<size_t>(clothes.currentCloth);
+    std::string unlocked;
+    for (size_t i = 0; i < clothes.unlocked.size(); ++i)
+        if (clothes.unlocked[i]) unlocked += (unlocked.empty() ? "" : " ") + std::to_string(i);
     o << "costume: " << static_cast<int>(clothes.currentCloth) << " of " << clothes.clothes.size()
-      << (clothes.clothes.empty() ? "" : " (" + clothes.clothes[0].text1 + ")") << ", world-map animation " << map.aniID
-      << "/" << map.actionID << "\n";
+      << (worn < clothes.clothes.size() ? " (" + clothes.clothes[worn].text1 + ")" : "") << " worn, unlocked "
+      << (unlocked.empty() ? "none" : unlocked) << ", world-map animation " << map.aniID << "/" << map.actionID << "\n";
     const GameData& gd = *GameData::getInstance();
     o << "energy clock: " << gd.towerPower << "/" << GameData::kFullEnergy;
     if (gd.isBoundlessPower) o << ", unlimited " << energy.getCountdownText();

@@ -12,7 +12,12 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
+#include "engine/actions/ActionCompose.h"
+#include "engine/actions/ActionInstant.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/platform/UserDefault.h"
+#include "qelCore/animation/BaseAniPlayer.h"
+#include "qelCore/sound/SoundManager.h"
 
 namespace {
 engine::UserDefault& settings() { return engine::UserDefault::getInstance(); }
@@ -52,13 +57,11 @@ void RoadGiftManager::load() {
     static RoadGiftForPlayer roadGift;
     GameData::setRoadGift(&roadGift);
 
+    // An expired chain closes its stages. A running one keeps them as stored: a stage reached but not
+    // handed out before the game closed is still the player's at the next start.
     if (checkIsTimeOver()) {
         for (auto& s : stages) s.claimable = false;
         save();
-    } else {
-        const int top = highestLevel();
-        for (auto& s : stages)
-            if (s.level <= top) s.claimable = false;
     }
     readDataFromEditor();
 }
@@ -177,4 +180,79 @@ bool RoadGiftManager::drawExtraGift(RewardInfo& out) const {
     const auto& g = gifts[pick];
     out = RewardInfo(static_cast<ItemType>(g.itemType), g.count, false);
     return true;
+}
+
+// ---- the falling chests ------------------------------------------------------------------------------
+
+fw::AniPlayer* RoadGiftManager::createAniFunc(RoadGiftMap& map, int action, float x, float y) {
+    engine::Node* node = map.mapNode();
+    if (!node) return nullptr;
+    fw::AniPlayer* p = fw::AniPlayer::create(kChestAnimation, action, 0, true, fw::ANI_PLAY_LOOP, fw::ANI_PLAY_FORWARD);
+    if (!p || !p->getPlayer()) return nullptr;
+    p->setPosition(x, y);
+    node->addChild(p, 1000);
+    p->getPlayer()->setPlayState(fw::ANI_PLAY_ONCE, true);
+    return p;
+}
+
+void RoadGiftManager::playSoundAniFunc(fw::AniPlayer* player) {
+    if (!player) return;
+    player->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(0.25f),
+         engine::CallFunc::create([] { fw::SoundManager::getInstance().playSound(kChestSound, false, 1.0f); })}));
+}
+
+void RoadGiftManager::removeAniFunc(fw::AniPlayer* player) {
+    if (!player) return;
+    player->setVisible(false);
+    engine::RefPtr<fw::AniPlayer> keep(player);
+    engine::MainThreadQueue::getInstance().post([keep] { keep->removeFromParent(); });
+}
+
+void RoadGiftManager::showGiftFunc(RoadGiftMap* map, int level) {
+    if (map && map->levelButton(level)) map->showChest(level);
+}
+
+void RoadGiftManager::showRoadGift(std::shared_ptr<RoadGiftMap> map, std::function<void()> before,
+                                   std::function<void()> cleared, std::function<void()> after) {
+    if (!map) return;
+    if (before) before();
+    map->scrollToLevel(stages[0].level, [this, map, cleared, after] { playChest(map, 0, cleared, after); });
+}
+
+void RoadGiftManager::playChest(std::shared_ptr<RoadGiftMap> map, int stage, std::function<void()> cleared,
+                                std::function<void()> after) {
+    auto next = [this, map, stage, cleared, after] {
+        if (stage + 1 < kStageCount) {
+            map->scrollToLevel(stages[static_cast<size_t>(stage + 1)].level,
+                               [this, map, stage, cleared, after] { playChest(map, stage + 1, cleared, after); });
+            return;
+        }
+        if (cleared) cleared();
+        map->scrollToLevel(highestLevel(), [after] {
+            if (after) after();
+        });
+    };
+    const int level = stages[static_cast<size_t>(stage)].level;
+    const int actions[kStageCount] = {10, 7, 6};
+    engine::Node* button = map->levelButton(level);
+    engine::Node* node = map->mapNode();
+    fw::AniPlayer* chest = nullptr;
+    if (button && node) {
+        const engine::Vec2 at = node->convertToNodeSpace(button->convertToWorldSpace(engine::Vec2(0, 0)));
+        chest = createAniFunc(*map, actions[stage], at.x, at.y);
+    }
+    if (!chest) {
+        // The home screen is never left blocked: a chest that cannot fall is passed over.
+        engine::logError("RoadGiftManager: no falling chest for stage %d (level %d)", stage, level);
+        next();
+        return;
+    }
+    playSoundAniFunc(chest);
+    chest->setPlayOverFunction([map, chest, level, next](void*) {
+        chest->setPlayOverFunction(nullptr);
+        removeAniFunc(chest);
+        showGiftFunc(map.get(), level);
+        next();
+    });
 }

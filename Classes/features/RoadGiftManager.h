@@ -5,11 +5,33 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "data/types/RewardTypes.h"
+
+namespace engine {
+class Node;
+}
+namespace fw {
+class AniPlayer;
+}
+
+// The world map as the falling chests see it (the home screen adapts its scrolling map to it).
+class RoadGiftMap {
+public:
+    virtual ~RoadGiftMap() = default;
+    // The node the chests fall on (the map's content, which scrolls); null when the map is gone.
+    virtual engine::Node* mapNode() = 0;
+    // Scrolls the map to the button of the level; done runs once the scroll is over.
+    virtual void scrollToLevel(int level, std::function<void()> done) = 0;
+    // The button of the level (null when none).
+    virtual engine::Node* levelButton(int level) = 0;
+    // The chest image on the button of the level.
+    virtual void showChest(int level) = 0;
+};
 
 class RoadGiftManager {
 public:
@@ -51,6 +73,22 @@ public:
     bool hasCanGetGift() const;
     bool isRoadGiftOpen() const { return false; }
 
+    // The falling chests on the world map: before (block the home screen's touch), a chest falls on the
+    // button of each stage in turn, the map scrolling to it first; after the last one cleared (clear the
+    // pending announcement), the map scrolls back to the highest unlocked level and after (unblock) runs.
+    // A stage whose chest cannot be shown is passed over, so after always runs. Nothing without a map.
+    static constexpr const char* kChestAnimation = "baoxiang";
+    static constexpr const char* kChestSound = "sounds/ui_roadgift_down.mp3";
+    void showRoadGift(std::shared_ptr<RoadGiftMap> map, std::function<void()> before, std::function<void()> cleared,
+                      std::function<void()> after);
+    // The steps of the falling chests: a chest of the action at a point of the map's node (null when it
+    // cannot be made), its sound 0.25 s in, its removal (hidden at once, taken off on the next tick), and
+    // the chest image on the button of a level.
+    static fw::AniPlayer* createAniFunc(RoadGiftMap& map, int action, float x, float y);
+    static void playSoundAniFunc(fw::AniPlayer* player);
+    static void removeAniFunc(fw::AniPlayer* player);
+    static void showGiftFunc(RoadGiftMap* map, int level);
+
     // The rewards of stage 0..2 (empty for another stage or a stage the editor data lack).
     RewardList getStageRewards(int stage) const;
     // The chest of no stage: one reward drawn from the event extra gifts, each entry with the chance
@@ -71,5 +109,6 @@ public:
 private:
     static std::unique_ptr<RoadGiftManager>& instance();
     void startChain(int64_t now);
+    void playChest(std::shared_ptr<RoadGiftMap> map, int stage, std::function<void()> cleared, std::function<void()> after);
     int64_t sinceStart() const;
 };

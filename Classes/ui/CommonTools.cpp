@@ -41,7 +41,6 @@ const char* const kFlySound = "sounds/ui_mark_fly.mp3";
 const char* const kBuyCoinSound = "sounds/ui_shop_buycoin.mp3";
 const char* const kCurtainSound = "sounds/ui_curtain.mp3";
 const char* const kPauseForm = "option_2";
-constexpr int kCurtainZ = 666786;
 
 // Parent-space position of an element's origin.
 Vec2 positionIn(fw::UIBase* parent, fw::UIBase* element) {
@@ -463,38 +462,44 @@ bool CommonTools::runBackFunction(const std::string& name) {
 void CommonTools::closeWardrobe() {
     for (const char* n : {"wardrobe", "war_option"})
         if (fw::UIBase* f = newestPopUp(n)) f->setTouchEnable(false);
-    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    fw::AniPlayer* curtain =
-        scene ? fw::AniPlayer::create("cldonghua", 0, 0, true, fw::ANI_PLAY_ONCE, fw::ANI_PLAY_FORWARD)
-              : nullptr;
     auto closeForms = [] {
         fw::UIManager::getInstance().removePopUpFormByName("wardrobe");
         fw::UIManager::getInstance().removePopUpFormByName("war_option");
         CommonTools::get().host().afterBackClose("wardrobe", false, 0.41f);
     };
-    if (!curtain || !curtain->getPlayer()) {
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    if (!runCurtain(scene, fw::GlobleConfig::getInstance().designCenter, kCurtainZ, closeForms, nullptr)) {
         // Without the curtain the forms close at once and the key is not left blocked.
         engine::logWarning("back key: curtain animation \"cldonghua\" missing; the outfit forms close without it");
-        backKeyBlocked = false;
         closeForms();
-        return;
     }
+}
+
+bool CommonTools::runCurtain(engine::Node* parent, const Vec2& position, int z, Callback middle, Callback last) {
+    fw::AniPlayer* curtain =
+        parent ? fw::AniPlayer::create("cldonghua", 0, 0, true, fw::ANI_PLAY_ONCE, fw::ANI_PLAY_FORWARD) : nullptr;
+    if (!curtain || !curtain->getPlayer()) return false;
     backKeyBlocked = true;
     curtain->getPlayer()->setPlayState(fw::ANI_PLAY_ONCE, true);
-    curtain->setPosition(fw::GlobleConfig::getInstance().designCenter);
-    scene->addChild(curtain, kCurtainZ);
+    curtain->setPosition(position);
+    parent->addChild(curtain, z);
     engine::RefPtr<fw::AniPlayer> keep(curtain);
-    curtain->setPlayOverFunction([this, keep](void*) {
+    curtain->setPlayOverFunction([this, keep, last](void*) {
         backKeyBlocked = false;
         keep->setVisible(false);
         keep->setPlayOverFunction(nullptr);
         engine::MainThreadQueue::getInstance().post([keep] { keep->removeFromParent(); });
+        if (last) last();
     });
     curtain->runAction(engine::Sequence::create(
         {engine::DelayTime::create(0.3f),
          engine::CallFunc::create([] { fw::SoundManager::getInstance().playSound(kCurtainSound); }),
-         engine::DelayTime::create(0.7f), engine::CallFunc::create(closeForms), engine::DelayTime::create(0.6f),
+         engine::DelayTime::create(0.7f), engine::CallFunc::create([middle] {
+             if (middle) middle();
+         }),
+         engine::DelayTime::create(0.6f),
          engine::CallFunc::create([] { fw::SoundManager::getInstance().playSound(kCurtainSound); })}));
+    return true;
 }
 
 bool CommonTools::popOrClosePauseForm() {

@@ -82,6 +82,14 @@ public:
     std::string isSecondPopFormExist(const std::string& name) const;
     bool runBackFunction(const std::string& name);
     bool popOrClosePauseForm();
+    // The outfit curtain "cldonghua" on parent at position (z order z), played once: the back key is
+    // blocked while it plays; the curtain sound plays at 0.3 s and 1.6 s, middle runs at 1.0 s; when it
+    // has played the key is free again, the curtain goes and last runs. False when the animation cannot
+    // be made (nothing runs, the key is not blocked).
+    bool runCurtain(engine::Node* parent, const engine::Vec2& position, int z, Callback middle, Callback last);
+    static constexpr int kCurtainZ = 666786;
+    // Closes "wardrobe" and "war_option" behind the curtain (at once without it).
+    void closeWardrobe();
     // A scene starts: clears the back-key block (a flow cut short by the scene change cannot hold it).
     void onSceneInit() { backKeyBlocked = false; }
 
@@ -136,7 +144,6 @@ private:
     friend class fw::SingletonT<CommonTools>;
     CommonTools() = default;
     int64_t nowSeconds() const;
-    void closeWardrobe();
     // The newest pop-up container of that form name (null when none is open).
     static fw::UIBase* newestPopUp(const std::string& name);
     static constexpr const char* kBackRemovalKey = "backKeyRemoval";

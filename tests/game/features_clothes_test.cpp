@@ -22,14 +22,14 @@ public:
         MemoryEditorTables::setText(r, 13, "Open the first chest.");
         MemoryEditorTables::setPair(r, 14, 10, 14);
         MemoryEditorTables::setPair(r, 15, 10, 15);
-        tables->addRow(27);  // a second row is never read
+        tables->addRow(27);  // a second costume without texts or animations
         C::getInstance().load();
     }
 };
 
-TEST_F(ClothesTest, OneCostumeWithTheAnimationOfEachPlace) {
+TEST_F(ClothesTest, ACostumePerRowWithTheAnimationOfEachPlace) {
     C& c = C::getInstance();
-    ASSERT_EQ(c.clothes.size(), 1u);
+    ASSERT_EQ(c.clothes.size(), 2u);
     EXPECT_EQ(c.clothes[0].id, -1);
     EXPECT_EQ(c.clothes[0].text1, "Explorer");
     EXPECT_EQ(c.clothes[0].hint, "Open the first chest.");
@@ -48,25 +48,27 @@ TEST_F(ClothesTest, OneCostumeWithTheAnimationOfEachPlace) {
     }
     EXPECT_EQ(c.getClothAniInfo(C::APPLY_CLOTH_MAP, -1), fw::AnimationID());
     EXPECT_EQ(c.getClothAniInfo(C::APPLY_CLOTH_MAP, 1), fw::AnimationID());
+    EXPECT_EQ(c.clothes[1].text1, "");
     // Loading again replaces the list.
     c.load();
-    EXPECT_EQ(c.clothes.size(), 1u);
+    EXPECT_EQ(c.clothes.size(), 2u);
 }
 
 TEST_F(ClothesTest, SwitchingAndUnlockingSave) {
     C& c = C::getInstance();
-    c.changeCloth(1);  // not in the list
+    c.changeCloth(2);  // not in the list
     EXPECT_EQ(diskKeys().count("UserCurrClothID"), 0u);
     c.changeCloth(0);
-    EXPECT_EQ(disk()["UserClothesUnlock"], "s:");
+    // The unlocked set has a flag per costume; the first outfit is the player's from the start.
+    EXPECT_EQ(disk()["UserClothesUnlock"], "s:true,false,");
     EXPECT_EQ(disk()["UserCurrClothID"], "i:0");
     EXPECT_EQ(disk()["UserClothDiscountCoupon"], "i:0");
     c.unlockCloth(3);  // no such costume: refused
-    EXPECT_TRUE(c.unlocked.empty());
-    c.unlockCloth(0);
-    EXPECT_EQ(disk()["UserClothesUnlock"], "s:true,");
+    EXPECT_EQ(c.unlocked, (std::vector<bool>{true, false}));
+    c.unlockCloth(1);
+    EXPECT_EQ(disk()["UserClothesUnlock"], "s:true,true,");
     store().setStringForKey("UserClothesUnlock", "marker");
-    c.unlockCloth(0);  // already unlocked: no save
+    c.unlockCloth(1);  // already unlocked: no save
     EXPECT_EQ(store().getStringForKey("UserClothesUnlock"), "marker");
 }
 
@@ -107,6 +109,35 @@ TEST_F(ClothesTest, TheBoardSkillOfEachCostume) {
         draws = k.draws;
         EXPECT_EQ(c.getFrontItemByClothSkill(), k.item) << k.cloth;
     }
+}
+
+}  // namespace
+}  // namespace gdtest
+
+namespace gdtest {
+namespace {
+
+// The costume worn and the unlocked costumes come back at the next start (they were written and never
+// read, so every start wore costume 0 with nothing unlocked); a stored costume that is none of the list
+// and a longer stored set are refused, the set keeps one flag per costume.
+TEST_F(ClothesTest, TheCostumeStateLastsAcrossARestart) {
+    C& c = C::getInstance();
+    c.unlockCloth(1);
+    c.changeCloth(1);
+    newRun();
+    C& again = C::getInstance();
+    again.load();
+    EXPECT_EQ(again.unlocked, (std::vector<bool>{true, true}));
+    EXPECT_EQ(again.currentCloth, 1);
+    EXPECT_EQ(again.previewCloth, -1);
+
+    store().setStringForKey("UserClothesUnlock", "false,true,true,true,");
+    store().setIntegerForKey("UserCurrClothID", 9);
+    ASSERT_TRUE(store().flush());
+    newRun();
+    C::getInstance().load();
+    EXPECT_EQ(C::getInstance().unlocked, (std::vector<bool>{true, true}));  // the first outfit is always the player's
+    EXPECT_EQ(C::getInstance().currentCloth, 0);
 }
 
 }  // namespace

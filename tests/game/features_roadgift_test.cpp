@@ -1,6 +1,6 @@
 // Road gifts on the real settings store with a fixed clock: the stored state, the chain cycles, the
 // save through the player's save groups, the stage rewards and the extra-gift draw.
-#include "GameDataWriter.h"
+#include "extra_gifts_fixture.h"
 #include "data/rundata/RDEventExtraGiftData.h"
 #include "data/rundata/RunDataManager.h"
 #include "features_fixture.h"
@@ -77,19 +77,25 @@ TEST_F(RoadGiftTest, ChainCyclesAndTheirLimits) {
     EXPECT_TRUE(r.refreshEveryCycle());
 }
 
-TEST_F(RoadGiftTest, AStartUpDuringAChainClearsReachedStagesInMemoryOnly) {
+// A stage reached but not handed out before the game closed is still claimable at the next start (the
+// start-up once cleared every reached stage, so the chest was lost).
+TEST_F(RoadGiftTest, AStartUpDuringAChainKeepsReachedUnclaimedStages) {
     levelCount = 200;
     startWith(120).refreshEveryCycle();
     now = kMarch5 + 3600;
     R& r = startWith(126);
-    EXPECT_FALSE(r.stages[0].claimable);
-    EXPECT_FALSE(r.stages[1].claimable);
+    EXPECT_TRUE(r.stages[0].claimable);
+    EXPECT_TRUE(r.stages[1].claimable);
     EXPECT_TRUE(r.stages[2].claimable);
     EXPECT_EQ(disk()["RoadLevelGiftGetFlag"], "s:true,true,true,");
     // The player's save group 7 and the whole save write the chain.
+    r.stages[0].claimable = false;  // handed out
+    r.stages[1].claimable = false;
     GameData::getInstance()->save(GAME_DATA_SAVE_ROAD_GIFT);
     EXPECT_EQ(disk()["RoadLevelGiftGetFlag"], "s:false,false,true,");
-    r.stages[2].claimable = false;
+    EXPECT_FALSE(startWith(126).stages[0].claimable);
+    EXPECT_TRUE(R::getInstance().stages[2].claimable);
+    R::getInstance().stages[2].claimable = false;
     GameData::getInstance()->saveAll();
     EXPECT_EQ(disk()["RoadLevelGiftGetFlag"], "s:false,false,false,");
 
@@ -121,24 +127,8 @@ TEST_F(RoadGiftTest, DamagedStoredTextsFillWhatTheyCan) {
 }
 
 TEST_F(RoadGiftTest, TheExtraGiftDrawFollowsTheWeights) {
-    // Event extra gifts (editor table 10: count, icon, weight, item type) built with the data writer.
-    auto load = [](std::vector<std::vector<int>> rows) {
-        tools::GameDataFile file;
-        file.tables.resize(11);
-        auto& t = file.tables[10];
-        t.name = "EventExtraGift";
-        for (int16_t k : {1, 2, 1, 1}) t.columns.push_back(tools::GameDataColumn{k, 0, ""});
-        for (const auto& r : rows) {
-            tools::GameDataRow row;
-            row.cells = {tools::GameDataCell::Int(r[0]), tools::GameDataCell::Pair(4, 0), tools::GameDataCell::Int(r[1]),
-                         tools::GameDataCell::Int(r[2])};
-            t.rows.push_back(row);
-        }
-        const std::vector<unsigned char> bytes = tools::buildGameData(file);
-        ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithData(bytes.data(), bytes.size()));
-        qel::RunDataManager::getInstance().clear();
-        qel::RunDataManager::getInstance().initDatas();
-    };
+    // Event extra gifts built with the data writer.
+    auto load = [](const std::vector<std::vector<int>>& rows) { loadExtraGifts(rows); };
     RewardInfo got;
     // No positive weight: nothing is drawn (and nothing divides by zero).
     load({{100, 0, 0}, {5, -3, 1}});

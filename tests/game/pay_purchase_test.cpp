@@ -292,7 +292,7 @@ TEST_F(PayTest, TheDemoCatalogueGrantsEachProductsRewardRows) {
     ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin"));
     startGame();
     const EditorTables& t = EditorTables::current();
-    ASSERT_EQ(pl().payConfigs.size(), 13u);
+    ASSERT_EQ(pl().payConfigs.size(), 14u);
     for (int r = 0; r < t.rowCount(39); ++r) {
         const int id = t.value(39, r, 3);
         SCOPED_TRACE(id);

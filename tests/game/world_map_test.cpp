@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "features/RoadGiftManager.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
 #include "data/player/GameData.h"
@@ -51,6 +52,16 @@ public:
     int transitions = 0;
     std::function<void()> next;
     fw::AnimationID costumeAnimation(int) override { return costume; }
+    // A running road gift (in the game it is switched off): the stages of the manager.
+    bool roadGift = false;
+    bool roadGiftOpen() override { return roadGift; }
+    int64_t roadGiftElapsed() override { return 60; }
+    int roadGiftStageOnLevel(int level) override {
+        const auto& stages = RoadGiftManager::getInstance().stages;
+        for (size_t i = 0; i < stages.size(); ++i)
+            if (stages[i].level == level && stages[i].claimable) return static_cast<int>(i);
+        return -1;
+    }
     bool initLevelEntry(fw::UIBase*, int level) override {
         entered.push_back(level);
         return true;
@@ -368,6 +379,49 @@ TEST_F(WorldMapTest, TheLevelButtonShowsLockOpenHardAndTheCostumeOnTheCurrentLev
     frames(1);
     tap(button);
     EXPECT_EQ(host.entered, std::vector<int>{9});
+}
+
+// The road gift's chests fall on the world map's stage buttons in turn and leave the chest image on each;
+// the map scrolls back to the highest unlocked level and the home screen is unblocked.
+TEST_F(WorldMapTest, TheRoadGiftChestsFallOnTheMapsStageButtons) {
+    setLevels(40, 10);
+    host.roadGift = true;
+    RoadGiftManager::resetInstanceForTests();
+    RoadGiftManager& road = RoadGiftManager::getInstance();
+    road.stages = {{12, true}, {16, true}, {22, true}};
+    qel::ScrollMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    map->initScroll();
+    map->jumpToLevelId(10);
+    // The map as the game adapts it, watched: each chest image is looked at when it is shown.
+    struct Watched : RoadGiftMap {
+        std::shared_ptr<RoadGiftMap> inner;
+        qel::ScrollMap* map = nullptr;
+        std::vector<std::string> log;
+        engine::Node* mapNode() override { return inner->mapNode(); }
+        void scrollToLevel(int level, std::function<void()> done) override {
+            log.push_back("scroll " + std::to_string(level));
+            inner->scrollToLevel(level, std::move(done));
+        }
+        engine::Node* levelButton(int level) override { return inner->levelButton(level); }
+        void showChest(int level) override {
+            inner->showChest(level);
+            qel::UIFormLvButton* b = map->getButton(level);
+            fw::UIBase* mark = b ? b->getLayout()->findChildByName("map_list", "or6") : nullptr;
+            log.push_back("chest " + std::to_string(level) + (mark && mark->isVisible() ? " shown" : " hidden"));
+        }
+    };
+    auto watched = std::make_shared<Watched>();
+    watched->inner = qel::roadGiftMapOf(map);
+    watched->map = map;
+    ASSERT_EQ(watched->inner->mapNode(), map);
+    bool after = false;
+    road.showRoadGift(watched, nullptr, nullptr, [&] { after = true; });
+    for (int i = 0; i < 1200 && !after; ++i) frames(1);
+    EXPECT_TRUE(after);
+    EXPECT_EQ(watched->log, (std::vector<std::string>{"scroll 12", "chest 12 shown", "scroll 16", "chest 16 shown",
+                                                      "scroll 22", "chest 22 shown", "scroll 10"}));
+    RoadGiftManager::resetInstanceForTests();
 }
 
 // Back on the map after raising level 5 from one to three stars: one star shows, two fly in (0.2 s

@@ -17,6 +17,7 @@
 //   clip_praise.png  512x448  five combo praises 400x64, one a row from (0,0): "Good!", "Great!",
 //                              "Excellent!", "Amazing!", "Unbelievable!"; the level-clear banner 480x96 at
 //                              (0,320) and its glow band 480x32 at (0,416)
+//   clip_digits.png  320x48   the countdown digits 0-9, 32x48 each, one a row from (0,0)
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
@@ -231,6 +232,16 @@ int main(int argc, char** argv) {
             praise.set(x, 416 + y, rgba(0xFFF0A0, unsigned(std::max(0.f, 1.f - d) * 200.f)));
         }
     ok &= save(dir, "clip_praise.png", praise);
+
+    Canvas digits(320, 48);
+    gFont = engine::FontFreeType::create("DejaVuSans-Bold.ttf", 36);
+    gRing = engine::FontFreeType::create("DejaVuSans-Bold.ttf", 36, 3);
+    for (int d = 0; d < 10; ++d) {
+        button(digits, d * 32 + 1, 1, 30, 46, 6, 0x302050);
+        const char32_t digit[2] = {char32_t(U'0' + d), 0};
+        text(digits, digit, d * 32, 0, 32, 48);
+    }
+    ok &= save(dir, "clip_digits.png", digits);
 
     if (!ok) {
         std::fprintf(stderr, "gd_makeclips: cannot write the pictures into %s/vfs\n", dir.c_str());
