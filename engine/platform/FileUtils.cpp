@@ -59,46 +59,80 @@ FileUtils& FileUtils::getInstance() {
 FileUtils::FileUtils() { reset(); }
 
 void FileUtils::reset() {
+    std::shared_ptr<FileReadDelegate> old;  // released after the lock
+    std::lock_guard<std::mutex> l(m_);
     searchPaths_.clear();
     writablePath_.clear();
-    delegate_ = std::make_unique<PlainFileReader>();
+    old = std::move(delegate_);
+    delegate_ = std::make_shared<PlainFileReader>();
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
-    searchPaths_.clear();
-    for (const auto& p : paths) searchPaths_.push_back(withSlash(p));
+    std::vector<std::string> fresh;
+    for (const auto& p : paths) fresh.push_back(withSlash(p));
+    std::lock_guard<std::mutex> l(m_);
+    searchPaths_ = std::move(fresh);
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::string p = withSlash(path);
+    std::lock_guard<std::mutex> l(m_);
     if (front)
         searchPaths_.insert(searchPaths_.begin(), p);
     else
         searchPaths_.push_back(p);
 }
 
-void FileUtils::setWritablePath(const std::string& path) {
-    writablePath_ = withSlash(path);
-    if (!writablePath_.empty()) createDirectory(writablePath_);
+std::vector<std::string> FileUtils::getSearchPaths() const {
+    std::lock_guard<std::mutex> l(m_);
+    return searchPaths_;
 }
+
+void FileUtils::setWritablePath(const std::string& path) {
+    const std::string p = withSlash(path);
+    {
+        std::lock_guard<std::mutex> l(m_);
+        writablePath_ = p;
+    }
+    if (!p.empty()) createDirectory(p);
+}
+
+std::string FileUtils::getWritablePath() const {
+    std::lock_guard<std::mutex> l(m_);
+    return writablePath_;
+}
+
+std::shared_ptr<FileReadDelegate> FileUtils::delegate() const {
+    std::lock_guard<std::mutex> l(m_);
+    return delegate_;
+}
+
+FileReadDelegate* FileUtils::getDelegate() const { return delegate().get(); }
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return std::string();
     if (isAbsolute(filename)) return regularFileExists(filename) ? filename : std::string();
-    for (const auto& sp : searchPaths_) {
+    std::vector<std::string> searchPaths;
+    std::string writablePath;
+    {
+        std::lock_guard<std::mutex> l(m_);
+        searchPaths = searchPaths_;
+        writablePath = writablePath_;
+    }
+    for (const auto& sp : searchPaths) {
         std::string full = sp + filename;
         if (regularFileExists(full)) return full;
     }
-    if (!writablePath_.empty()) {
-        std::string full = writablePath_ + filename;
+    if (!writablePath.empty()) {
+        std::string full = writablePath + filename;
         if (regularFileExists(full)) return full;
     }
-    if (searchPaths_.empty() && regularFileExists(filename)) return filename;
+    if (searchPaths.empty() && regularFileExists(filename)) return filename;
     return std::string();
 }
 
 bool FileUtils::isFileExist(const std::string& filename) const {
-    return !fullPathForFilename(filename).empty() || (!filename.empty() && delegate_->existsUnresolved(filename));
+    return !fullPathForFilename(filename).empty() || (!filename.empty() && delegate()->existsUnresolved(filename));
 }
 
 bool FileUtils::isDirectoryExist(const std::string& path) const {
@@ -152,8 +186,9 @@ bool FileUtils::readRawFile(const std::string& fullPath, Bytes& out) {
 bool FileUtils::getDataFromFile(const std::string& filename, Bytes& out) const {
     out.clear();
     std::string full = fullPathForFilename(filename);
-    if (full.empty()) return !filename.empty() && delegate_->readUnresolved(filename, out);
-    return delegate_->readFile(full, out);
+    const std::shared_ptr<FileReadDelegate> reader = delegate();  // kept alive through the read
+    if (full.empty()) return !filename.empty() && reader->readUnresolved(filename, out);
+    return reader->readFile(full, out);
 }
 
 Bytes FileUtils::getDataFromFile(const std::string& filename) const {
@@ -282,7 +317,12 @@ bool FileUtils::writeStringToFile(const std::string& text, const std::string& fu
 }
 
 void FileUtils::setDelegate(std::unique_ptr<FileReadDelegate> delegate) {
-    delegate_ = delegate ? std::move(delegate) : std::make_unique<PlainFileReader>();
+    std::shared_ptr<FileReadDelegate> fresh =
+        delegate ? std::shared_ptr<FileReadDelegate>(std::move(delegate)) : std::make_shared<PlainFileReader>();
+    std::shared_ptr<FileReadDelegate> old;  // released after the lock, or by the last read that holds it
+    std::lock_guard<std::mutex> l(m_);
+    old = std::move(delegate_);
+    delegate_ = std::move(fresh);
 }
 
 }  // namespace engine

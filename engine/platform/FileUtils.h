@@ -2,8 +2,12 @@
 // Files: search paths, the writable path, whole-file reads and writes.
 // Reads go through one replaceable delegate, so a game can plug in its own file layer
 // (for example enciphered resources) without touching callers.
+// Lookups and reads may run on any thread (the image loader reads pictures on its own) while the main
+// thread changes the paths or the delegate: each call sees one consistent set, and a delegate that is
+// replaced stays alive until the reads that took it have ended.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,11 +34,11 @@ public:
     // Search paths are tried in order for relative names; absolute names are used as they are.
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path, bool front = false);
-    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    std::vector<std::string> getSearchPaths() const;
 
     // The folder for saves and settings; it always ends in '/'. Created when set.
     void setWritablePath(const std::string& path);
-    const std::string& getWritablePath() const { return writablePath_; }
+    std::string getWritablePath() const;
 
     // The full path of a file by the search paths (the writable path is searched last), or "" if none.
     std::string fullPathForFilename(const std::string& filename) const;
@@ -57,16 +61,19 @@ public:
 
     // Replaces the reader (nullptr restores the plain one). FileUtils takes ownership.
     void setDelegate(std::unique_ptr<FileReadDelegate> delegate);
-    FileReadDelegate* getDelegate() const { return delegate_.get(); }
+    FileReadDelegate* getDelegate() const;
 
     // Restores search paths, writable path and delegate to a fresh state (tests).
     void reset();
 
 private:
     FileUtils();
+    std::shared_ptr<FileReadDelegate> delegate() const;
+
+    mutable std::mutex m_;  // guards the three below
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
-    std::unique_ptr<FileReadDelegate> delegate_;
+    std::shared_ptr<FileReadDelegate> delegate_;
 };
 
 // Writes data to path by atomic replace: a temporary file beside it is written and synced, renamed over

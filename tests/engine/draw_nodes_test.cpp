@@ -5,6 +5,8 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 
 #include "PictureWriter.h"
 #include "SpriteSheetWriter.h"
@@ -221,11 +223,21 @@ TEST_F(DrawNodes, TextureCacheLoadsPicturesOffTheMainThread) {
     ASSERT_TRUE(tools::writePngFile(tmp.file("q.png"), tools::Canvas(6, 3, 0x80402080)));
     FileUtils::getInstance().addSearchPath(tmp.path());
     auto& cache = TextureCache::getInstance();
+    // The loader is held by a request queued first until the test lets it go, so "still loading" is
+    // seen whatever the machine's pace.
+    auto hold = [] {
+        auto gate = std::make_shared<std::promise<void>>();
+        std::shared_future<void> open = gate->get_future().share();
+        ImageLoader::getInstance().load("q.png", [open](std::unique_ptr<Image>, const std::string&) { open.wait(); });
+        return gate;
+    };
+    auto gate = hold();
     std::vector<Texture2D*> got;
     cache.addImageAsync("q.png", [&](Texture2D* t) { got.push_back(t); });
     cache.addImageAsync("q.png", [&](Texture2D* t) { got.push_back(t); });
     EXPECT_TRUE(cache.isLoading("q.png"));
     EXPECT_EQ(cache.getTextureForKey("q.png"), nullptr);
+    gate->set_value();
     ImageLoader::getInstance().wait();
     EXPECT_TRUE(got.empty());  // handed over by the main-thread queue only
     MainThreadQueue::getInstance().drain();
@@ -241,8 +253,10 @@ TEST_F(DrawNodes, TextureCacheLoadsPicturesOffTheMainThread) {
     EXPECT_EQ(got.size(), 3u);
 
     auto& sheets = SpriteFrameCache::getInstance();
+    gate = hold();
     ASSERT_TRUE(sheets.preloadSheetTexture(tmp.file("sheet.plist")));
     EXPECT_TRUE(cache.isLoading(tmp.file("sheet.png")));
+    gate->set_value();
     ASSERT_TRUE(sheets.addSpriteFramesWithFile(tmp.file("sheet.plist")));  // waits; no second decode
     EXPECT_FALSE(cache.isLoading(tmp.file("sheet.png")));
     ASSERT_NE(sheets.getSpriteFrameByName("a.png"), nullptr);
