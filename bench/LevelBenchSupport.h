@@ -27,6 +27,8 @@ inline void setUpDemoLevels(const char* tag) {
     fu.setWritablePath(dir);
     fu.addSearchPath(GD_ASSETS_DIR);
     engine::UserDefault::getInstance().setFilePath(dir + "UserDefault.txt");
+    // As the game runs: its saves of play are written behind the frame (money saves stay durable).
+    engine::UserDefault::getInstance().setWriteBehind(true);
     engine::setLogLevel(engine::LogLevel::Error);
     fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
     qel::RunDataManager::getInstance().initDatas();

@@ -28,6 +28,7 @@ bool createDrawing(WindowMode mode, int width, int height, const std::string& ti
             engine::SdlWindow* raw = window.get();
             out.renderer = engine::Gles2Renderer::createWithContext(std::move(window));
             if (out.renderer) {
+                out.renderer->warmUp();  // the driver's code for the programs is built before the first frame
                 out.view = engine::SdlGLView::create(title, raw);
                 out.window = raw;
                 out.windowed = true;
@@ -45,6 +46,7 @@ bool createDrawing(WindowMode mode, int width, int height, const std::string& ti
         engine::logError("host: no off-screen GL ES 2 context");
         return false;
     }
+    out.renderer->warmUp();  // the driver's code for the programs is built before the first frame
     out.view = engine::GLView::create(title);
     out.view->setFrameSize(float(width), float(height));
     out.windowed = false;

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/PtrMap.h"
+
 namespace engine {
 
 class Action;
@@ -62,7 +64,7 @@ private:
     void compact(bool all);
 
     std::vector<std::unique_ptr<Element>> elements_;
-    std::unordered_map<const Node*, Element*> byTarget_;
+    PtrMap<const Node*, Element*> byTarget_;
     std::vector<Element*> holed_;
     size_t deadElements_ = 0;
     bool updating_ = false;

@@ -297,6 +297,12 @@ void Director::onViewResized() {
 void Director::setRenderer(std::unique_ptr<Renderer> r) { installRenderer(std::move(r)); }
 
 void Director::reset() {
+    // Everything goes: the action manager and the scheduler drop all they hold first, each in one pass
+    // over its own lists, so the exit hooks and the clean-up of the nodes below find nothing left to
+    // stop or look up (a scene of 100k nodes then tears down without 100k scattered look-ups). What the
+    // exit hooks start is dropped after them.
+    actionManager_->removeAllActions();
+    scheduler_->unscheduleAll();
     // Scenes leave in stack order, top first.
     next_.reset();
     change_ = Change::None;

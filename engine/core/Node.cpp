@@ -490,6 +490,59 @@ void Node::setCascadeColorEnabled(bool on) {
 
 // ---- Life ----
 
+namespace {
+// The children as they were when a walk of the tree began, each held by a reference for the walk (hooks
+// may remove or add children). The snapshots of nested walks lie one above the other on one stack per
+// thread, so walking a whole tree reuses one buffer instead of making a list for every node (a scene of
+// 100k children then costs no 800 KB list, and no heap churn, per walk).
+class ChildSnapshot {
+public:
+    explicit ChildSnapshot(const std::vector<Node*>& children) : stack_(scratch()), base_(stack_.size()) {
+        for (Node* c : children) {
+            if (!c) continue;
+            c->retain();
+            stack_.push_back(c);
+        }
+        end_ = stack_.size();
+    }
+    ~ChildSnapshot() {
+        // Walks nest, so the stack ends at this snapshot again; a release may run hooks that take
+        // snapshots of their own above it, which they give back before returning.
+        for (size_t i = base_; i < end_; ++i) stack_[i]->release();
+        stack_.resize(base_);
+    }
+    ChildSnapshot(const ChildSnapshot&) = delete;
+    ChildSnapshot& operator=(const ChildSnapshot&) = delete;
+
+    // Walks by position: nested snapshots may move the buffer.
+    class iterator {
+    public:
+        iterator(const std::vector<Node*>& s, size_t i) : s_(&s), i_(i) {}
+        Node* operator*() const { return (*s_)[i_]; }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const iterator& o) const { return i_ != o.i_; }
+
+    private:
+        const std::vector<Node*>* s_;
+        size_t i_;
+    };
+    iterator begin() const { return iterator(stack_, base_); }
+    iterator end() const { return iterator(stack_, end_); }
+
+private:
+    static std::vector<Node*>& scratch() {
+        thread_local std::vector<Node*> s;
+        return s;
+    }
+    std::vector<Node*>& stack_;
+    size_t base_;
+    size_t end_;
+};
+}  // namespace
+
 void Node::onEnter() {
     RefPtr<Node> keep(this);
     running_ = true;
@@ -501,22 +554,22 @@ void Node::onEnter() {
     for (const RefPtr<Component>& c : std::vector<RefPtr<Component>>(components_.begin(), components_.end()))
         if (c->getOwner() == this && running_) c->onEnter();
     compactChildren();
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    const ChildSnapshot kids(children_);
+    for (Node* c : kids)
         if (c->parent_ == this && running_ && !c->running_) c->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
     compactChildren();
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    const ChildSnapshot kids(children_);
+    for (Node* c : kids)
         if (c->parent_ == this && c->running_) c->onEnterTransitionDidFinish();
 }
 
 void Node::onExitTransitionDidStart() {
     compactChildren();
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    const ChildSnapshot kids(children_);
+    for (Node* c : kids)
         if (c->parent_ == this) c->onExitTransitionDidStart();
 }
 
@@ -531,8 +584,8 @@ void Node::onExit() {
     pause();
     running_ = false;
     compactChildren();
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids)
+    const ChildSnapshot kids(children_);
+    for (Node* c : kids)
         if (c->parent_ == this && c->running_) c->onExit();
 }
 
@@ -542,8 +595,8 @@ void Node::cleanup() {
     unscheduleUpdate();
     if (eventDispatcher_) eventDispatcher_->removeEventListenersForTarget(this, false);
     compactChildren();
-    std::vector<RefPtr<Node>> kids(children_.begin(), children_.end());
-    for (auto& c : kids) c->cleanup();
+    const ChildSnapshot kids(children_);
+    for (Node* c : kids) c->cleanup();
 }
 
 void Node::pause() {

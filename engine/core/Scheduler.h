@@ -26,6 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/PtrMap.h"
+
 namespace engine {
 
 class Ref;
@@ -135,9 +137,9 @@ private:
 
     std::vector<std::unique_ptr<UpdateEntry>> updates_;  // sorted by (priority, order)
     std::vector<std::unique_ptr<UpdateEntry>> pendingUpdates_;
-    std::unordered_map<const void*, UpdateEntry*> updateByTarget_;
+    PtrMap<const void*, UpdateEntry*> updateByTarget_;
     std::vector<std::unique_ptr<TimerTarget>> timerTargets_;  // in first-scheduled order
-    std::unordered_map<const void*, TimerTarget*> timersByTarget_;
+    PtrMap<const void*, TimerTarget*> timersByTarget_;
     std::vector<TimerTarget*> holedTargets_;
     size_t deadUpdates_ = 0;
     size_t deadTimerTargets_ = 0;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/PtrMap.h"
 #include "engine/base/Ref.h"
 #include "engine/events/Event.h"
 #include "engine/events/EventListener.h"
@@ -126,8 +127,8 @@ private:
 
     std::unordered_map<std::string, ListenerList> lists_;
     std::vector<EventListener*> pending_;
-    std::unordered_map<Node*, std::vector<EventListener*>> byNode_;
-    std::unordered_map<const Node*, uint32_t> nodeOrder_;
+    PtrMap<Node*, std::vector<EventListener*>> byNode_;
+    PtrMap<const Node*, uint32_t> nodeOrder_;
     std::vector<EventListener*> toRelease_;
     // Who claimed each touch that is down, in the order they claimed it.
     std::unordered_map<const Touch*, std::vector<EventListenerTouchOneByOne*>> claims_;

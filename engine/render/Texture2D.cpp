@@ -76,14 +76,35 @@ bool Texture2D::initWithImage(const Image& image) {
     return true;
 }
 
+bool Texture2D::initWithImage(Image&& image) {
+    GD_FAIL_IF(image.empty(), "Texture2D: empty picture");
+    const int w = image.getWidth(), h = image.getHeight();
+    if (w <= 0 || h <= 0 || image.getData().size() != size_t(w) * size_t(h) * 4) return initWithImage(image);
+    const bool wasPremultiplied = image.isPremultipliedAlpha();
+    const bool alpha = image.hasAlpha();
+    std::vector<uint8_t> rgba;
+    rgba.swap(image.getMutableData());
+    if (!adoptPixels(std::move(rgba), w, h, wasPremultiplied)) return false;
+    hasAlpha_ = alpha;
+    return true;
+}
+
 bool Texture2D::initWithRawRGBA(const uint8_t* rgba, int width, int height, bool premultiplied) {
     if (!rgba || width <= 0 || height <= 0 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
+        return GD_FAIL("Texture2D: bad raw texture %dx%d", width, height);
+    }
+    return adoptPixels(std::vector<uint8_t>(rgba, rgba + size_t(width) * size_t(height) * 4), width, height,
+                       premultiplied);
+}
+
+bool Texture2D::adoptPixels(std::vector<uint8_t>&& rgba, int width, int height, bool premultiplied) {
+    if (width <= 0 || height <= 0 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
         return GD_FAIL("Texture2D: bad raw texture %dx%d", width, height);
     }
     releaseGLObject();
     width_ = width;
     height_ = height;
-    pixels_.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    pixels_ = std::move(rgba);
     if (!premultiplied) {
         for (size_t i = 0; i < pixels_.size(); i += 4) {
             unsigned a = pixels_[i + 3];

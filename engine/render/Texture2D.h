@@ -46,6 +46,9 @@ public:
     static Texture2D* createRenderTarget(int width, int height);
 
     bool initWithImage(const Image& image);
+    // The same, taking the picture's pixels over instead of copying them (the picture is left empty):
+    // a picture decoded on the loader thread becomes a texture without a copy in the main thread's frame.
+    bool initWithImage(Image&& image);
     bool initWithRawRGBA(const uint8_t* rgba, int width, int height, bool premultiplied);
 
     int getPixelsWide() const { return width_; }
@@ -81,6 +84,8 @@ public:
     bool isRenderTarget() const { return renderTarget_; }
 
 private:
+    // Takes rgba (width x height x 4 bytes) as the texture's pixels and uploads them when it can.
+    bool adoptPixels(std::vector<uint8_t>&& rgba, int width, int height, bool premultiplied);
     bool upload();
     void applyParams(GpuDevice& device);
     // The handle of this texture on `device`, asked for on first use.

@@ -111,7 +111,7 @@ void TextureCache::finishAsync(const std::string& path, Image* image, const std:
     Texture2D* texture = getTextureForKey(path);
     if (!texture && image) {
         auto t = RefPtr<Texture2D>::adopt(new Texture2D());
-        if (t->initWithImage(*image)) {
+        if (t->initWithImage(std::move(*image))) {
             t->setSourcePath(fullPath.empty() ? path : fullPath);
             textures_[path] = t;
             texture = t.get();

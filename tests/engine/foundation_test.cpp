@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/base/MainThreadQueue.h"
+#include "engine/base/PtrMap.h"
 #include "engine/base/SinCos.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
@@ -129,3 +134,48 @@ TEST(RefHelpers, CreateInitHandsBackAutoreleasedOrDeletesAndAdoptTakesTheOneRefe
     }
     EXPECT_EQ(Counted::alive, 0) << "no reference is left behind";
 }
+
+namespace {
+
+// The address map keeps exactly what a standard map keeps through a long run of inserts, finds and
+// erases on colliding addresses (the erase moves later entries back into the hole: a wrong move loses
+// an entry or finds one that was erased).
+TEST(PtrMap, AgreesWithAStandardMapThroughInsertsAndErases) {
+    engine::PtrMap<const int*, int> map;
+    std::unordered_map<const int*, int> ref;
+    static int cells[4096];
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int step = 0; step < 60000; ++step) {
+        // A few hundred live keys at most, so the table grows, runs collide and erases shift them.
+        const int* key = &cells[next() % (step < 30000 ? 600u : 4096u)];
+        switch (next() % 3) {
+            case 0: map[key] = step; ref[key] = step; break;
+            case 1: EXPECT_EQ(map.erase(key), ref.erase(key)); break;
+            default: {
+                auto it = map.find(key);
+                auto r = ref.find(key);
+                ASSERT_EQ(it != map.end(), r != ref.end()) << step;
+                if (it != map.end()) {
+                    EXPECT_EQ(it->second, r->second);
+                    map.erase(it);
+                    ref.erase(r);
+                }
+            }
+        }
+        ASSERT_EQ(map.size(), ref.size()) << step;
+    }
+    for (const auto& [k, v] : ref) {
+        auto it = map.find(k);
+        ASSERT_NE(it, map.end());
+        EXPECT_EQ(it->second, v);
+    }
+    map.clear();
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.find(&cells[0]), map.end());
+}
+
+}  // namespace

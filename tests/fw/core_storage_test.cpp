@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -716,6 +717,40 @@ TEST_F(Storage, ASaveKilledAtAnyPointLeavesTheOldRowsOrTheNewNeverAMixture) {
     // The kills landed on both sides of the commit.
     EXPECT_GT(sawOld, 0);
     EXPECT_GT(sawNew, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Tables saved together commit once: all of their writes reach the file in one transaction, and when one
+// table's write is refused nothing of any of them does (each keeps its writes pending for the next try).
+// Tables created together are all there after one commit.
+TEST_F(Storage, TablesSavedTogetherCommitOnceAndAllOrNothing) {
+    std::vector<std::unique_ptr<KVStorage2D>> tables;
+    KVStorage2D::createTogether([&] {
+        tables.clear();
+        for (const char* name : {"Behavior", "EveryDay", "MailBox"}) tables.push_back(std::make_unique<KVStorage2D>(name));
+    });
+    RawDb raw(dbPath());
+    for (const char* name : {"Behavior", "EveryDay", "MailBox"}) EXPECT_TRUE(raw.tableExists(name)) << name;
+    StatementLog log;
+    log.attach(fw::SQLInstance::getInstance().getDB()->handle());
+    for (size_t i = 0; i < tables.size(); ++i) tables[i]->set(1, static_cast<uint32_t>(i), "first");
+    ASSERT_TRUE(KVStorage2D::saveTogether({tables[0].get(), tables[1].get(), tables[2].get()}));
+    EXPECT_EQ(std::count(log.sql.begin(), log.sql.end(), "COMMIT;"), 1);
+    for (const char* name : {"Behavior", "EveryDay", "MailBox"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
+
+    ASSERT_TRUE(raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON MailBox BEGIN SELECT RAISE(ABORT, 'disk refuses'); END;"));
+    for (auto& t : tables) t->set(2, 2, "second");
+    EXPECT_FALSE(KVStorage2D::saveTogether({tables[0].get(), tables[1].get(), tables[2].get()}));
+    EXPECT_FALSE(fw::SQLInstance::getInstance().getDB()->inTransaction());
+    for (const char* name : {"Behavior", "EveryDay", "MailBox"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
+    for (auto& t : tables) EXPECT_EQ(t->pendingCount(), 1u);
+    ASSERT_TRUE(raw.exec("DROP TRIGGER refuse;"));
+    ASSERT_TRUE(KVStorage2D::saveTogether({tables[0].get(), nullptr, tables[1].get(), tables[2].get()}));
+    for (const char* name : {"Behavior", "EveryDay", "MailBox"}) EXPECT_EQ(raw.rows(name).size(), 2u) << name;
+    StatementLog::detach(fw::SQLInstance::getInstance().getDB()->handle());
 }
 
 }  // namespace

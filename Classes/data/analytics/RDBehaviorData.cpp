@@ -113,17 +113,30 @@ void RDBehaviorData::init() {
     traits_.fill(0);
     displayName_.clear();
     setTraitBool(T::DiscountReviveToday, true);
+    // The first saves of the day (and of the first play) go to the disk together, in the order of the
+    // tables, when the store is loaded.
+    deferCommits_ = true;
+    deferred_.clear();
     load();
     if (!traitBool(T::EnteredToday)) {
         addTrait(T::EnterDays, 1);
         setTraitBool(T::EnteredToday, true);
         save(SaveType::All);
     }
+    deferCommits_ = false;
+    std::vector<fw::KVStorage2D*> tables;
+    for (StorageType t : deferred_)
+        if (fw::KVStorage2D* s = storage(t)) tables.push_back(s);
+    deferred_.clear();
+    if (!fw::KVStorage2D::saveTogether(tables)) engine::logError("RDBehaviorData: the store's first saves failed; they stay pending");
 }
 
 void RDBehaviorData::initStorage() {
-    storages_.clear();
-    for (const auto& [type, name] : tableNames_) storages_[type] = std::make_shared<fw::KVStorage2D>(name);
+    // The tables are created in one transaction (a first start creates all of them).
+    fw::KVStorage2D::createTogether([this] {
+        storages_.clear();
+        for (const auto& [type, name] : tableNames_) storages_[type] = std::make_shared<fw::KVStorage2D>(name);
+    });
 }
 
 // Today's day number minus the first-play day; -1 (no daily rows) when a damaged first-play day puts the
@@ -157,6 +170,10 @@ void RDBehaviorData::load() {
 }
 
 void RDBehaviorData::commit(StorageType t) {
+    if (deferCommits_) {
+        if (std::find(deferred_.begin(), deferred_.end(), t) == deferred_.end()) deferred_.push_back(t);
+        return;
+    }
     fw::KVStorage2D* s = storage(t);
     if (s && !s->save()) engine::logError("RDBehaviorData: table \"%s\" could not be saved", tableName(t).c_str());
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/analytics/AnalyticsServices.h"
 
@@ -143,6 +144,10 @@ private:
     void loadEveryLevelTrait(RDGameTrait::Index t, int level, EveryLevelInfo info);
     void commit(StorageType t);
 
+    // While init() runs, the tables' commits wait here and are written together at its end (one sync
+    // of the disk instead of one per table).
+    bool deferCommits_ = false;
+    std::vector<StorageType> deferred_;
     std::array<int, RDGameTrait::Count> traits_{};
     std::string displayName_;
     std::map<StorageType, std::string> tableNames_;

@@ -5,6 +5,7 @@
 #include "engine/platform/FileUtils.h"
 #include "qelCore/animation/ClipAniPlayer.h"
 #include "qelCore/animation/SpineAniPlayer.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
 #include "qelCore/config/GlobleConfig.h"
 
@@ -30,7 +31,10 @@ BaseAniPlayer::Kind& skeletalKind() {
     return k;
 }
 
+// A clip whose description is loaded needs no look at the disk: an effect made in a frame of play then
+// asks the file system nothing.
 bool clipFileExists(const std::string& name) {
+    if (EditorDataManager::getInstance().hasCachedAnimationData(name)) return true;
     return engine::FileUtils::getInstance().isFileExist(GlobleConfig::getInstance().getAnimationDataPath(name));
 }
 

@@ -288,6 +288,56 @@ bool KVStorage2D::save() {
     return true;
 }
 
+bool KVStorage2D::saveTogether(const std::vector<KVStorage2D*>& tables) {
+    std::vector<KVStorage2D*> together;
+    std::shared_ptr<SQLite> db;
+    bool ok = true;
+    for (KVStorage2D* t : tables) {
+        if (!t || t->pending_.empty()) continue;
+        if (t->open_ && (!db || t->db_ == db)) {
+            db = t->db_;
+            together.push_back(t);
+        } else {
+            ok = t->save() && ok;
+        }
+    }
+    if (together.size() < 2 || db->inTransaction()) {
+        for (KVStorage2D* t : together) ok = t->save() && ok;
+        return ok;
+    }
+    if (!db->transactionStart()) {
+        return GD_FAIL("KVStorage2D: cannot start a transaction for %zu tables (%s); changes stay pending",
+                       together.size(), db->lastErrorMessage().c_str());
+    }
+    for (KVStorage2D* t : together) {
+        if (t->applyPending()) continue;
+        const std::string why = db->lastErrorMessage();
+        db->transactionRollback();
+        return GD_FAIL("KVStorage2D: saving table %s with %zu others failed (%s); rolled back, changes stay pending",
+                       t->name_.c_str(), together.size() - 1, why.c_str());
+    }
+    if (!db->transactionCommit()) {
+        const std::string why = db->lastErrorMessage();
+        db->transactionRollback();
+        return GD_FAIL("KVStorage2D: committing %zu tables failed (%s); rolled back, changes stay pending",
+                       together.size(), why.c_str());
+    }
+    for (KVStorage2D* t : together) t->pending_.clear();
+    return ok;
+}
+
+void KVStorage2D::createTogether(const std::function<void()>& make) {
+    std::shared_ptr<SQLite> db = SQLInstance::getInstance().getDB();
+    const bool grouped = db && db->isOpen() && !db->inTransaction() && db->transactionStart();
+    make();
+    if (!grouped) return;
+    if (db->transactionCommit()) return;
+    engine::logError("KVStorage2D: creating the tables together failed (%s); creating them one by one",
+                     db->lastErrorMessage().c_str());
+    db->transactionRollback();
+    make();
+}
+
 // ---- reads ----
 
 bool KVStorage2D::has(uint32_t key0, uint32_t key1) const {

@@ -42,9 +42,11 @@
 //   for (auto it = mails.begin(day); it != mails.end(day); ++it) { it->first /*key1*/; it->second; }
 //   if (!mails.save()) { /* still pending; retry later */ }
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "qelCore/storage/SQLite.h"
 
@@ -120,6 +122,14 @@ public:
     // Applies the pending writes in one transaction (see the top of this file). True when nothing was
     // pending or everything was committed.
     bool save();
+    // Saves several tables in one transaction, so a store of many tables syncs the disk once: every table
+    // open on one connection commits together (all of their writes reach the file or none does, and on a
+    // failure each keeps its writes pending), the others are saved on their own. True when all of them
+    // were saved. The same durability as save() of each, in fewer syncs.
+    static bool saveTogether(const std::vector<KVStorage2D*>& tables);
+    // Runs make() (which builds tables on the process's save database) inside one transaction, so the
+    // tables it creates cost one commit; when that commit fails, the tables are built again without it.
+    static void createTogether(const std::function<void()>& make);
     size_t pendingCount() const { return pending_.size(); }
     const Pending& pending() const { return pending_; }
 

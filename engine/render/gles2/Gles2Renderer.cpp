@@ -107,6 +107,38 @@ Texture2D* Gles2Renderer::getRenderTargetTexture(uint32_t target) const {
     return it == targets_.end() ? nullptr : it->second.fbo->texture();
 }
 
+void Gles2Renderer::warmUp() {
+    const RenderTargetInfo target = createRenderTarget(4, 4);
+    if (!target.target) return;
+    Texture2D* white = TextureCache::getInstance().getWhiteTexture();
+    Quad q;
+    const Vertex corners[4] = {{Vec3(0, 4, 0), Color4B(255, 255, 255, 255), Tex2F(0, 0)},
+                               {Vec3(0, 0, 0), Color4B(255, 255, 255, 255), Tex2F(0, 1)},
+                               {Vec3(4, 4, 0), Color4B(255, 255, 255, 255), Tex2F(1, 0)},
+                               {Vec3(4, 0, 0), Color4B(255, 255, 255, 255), Tex2F(1, 1)}};
+    q.tl = corners[0];
+    q.bl = corners[1];
+    q.tr = corners[2];
+    q.br = corners[3];
+    const Mat4 projection = Mat4::orthographic(0, 4, 0, 4, -1024, 1024);
+    beginFrame(projection);
+    pushRenderTarget(target.target, projection, true, Color4F::TRANSPARENT_BLACK, "warm-up");
+    for (uint32_t program : {kProgramPositionColor, kProgramPositionTextureColor, kProgramPositionTextureAlphaTest,
+                             kProgramLabelNormal}) {
+        for (const BlendFunc& blend : {BlendFunc::ALPHA_PREMULTIPLIED, BlendFunc::ALPHA_NON_PREMULTIPLIED, BlendFunc::ADDITIVE}) {
+            RenderMaterial m;
+            m.program = program;
+            m.texture = program == kProgramPositionColor || !white ? 0 : white->getId();
+            m.blend = blend;
+            addQuads(m, Mat4(), &q, 1, "warm-up");
+        }
+    }
+    popRenderTarget();
+    endFrame();
+    glFinish();
+    destroyRenderTarget(target.target);
+}
+
 void Gles2Renderer::render() {
     auto t0 = std::chrono::steady_clock::now();
     if (gCurrent != this) setUp();

@@ -54,6 +54,11 @@ public:
     bool takeCapturedFrame(Image& out);
     // Shows the frame in a window (no-op off-screen).
     void present();
+    // Draws one small quad with each built-in program and the usual blends into a target of its own and
+    // waits for the GL: the driver builds the programs and the code it runs them with now, before the
+    // first frame, instead of in it (a software driver spends tens of milliseconds there). Nothing
+    // reaches the surface; the frame count moves on by one.
+    void warmUp();
 
     // The projection of the target drawn now (column-major 4x4), for custom commands.
     const float* projection() const { return batcher_.projection(); }

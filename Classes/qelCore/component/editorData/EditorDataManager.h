@@ -166,6 +166,8 @@ public:
     // Seconds of the skeletal animation of that action; -1 when the data, action or animation is missing.
     float getSpineAnimationDurationBy(int aniId, int actionIndex);
     size_t getCachedAnimationDataCount() const { return clipCache_.size(); }
+    // True when the clip animation of that file name is loaded already (its file was found then).
+    bool hasCachedAnimationData(const std::string& name) const { return clipCache_.contains(name); }
     size_t getCachedSpineAnimationDataCount() const { return spineCache_.size(); }
     void clearAnimationCaches();
 
