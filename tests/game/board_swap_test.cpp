@@ -113,9 +113,16 @@ TEST_F(BoardSwapTest, TwoButterfliesFireAndANewOneOfBsKindFiresLater) {
     drag(1, 1, 0, 1);
     settle();
     EXPECT_EQ(level->movesLeft, 19);
-    // Both butterflies and the new one are gone (their own flight belongs to the butterfly rules).
-    EXPECT_EQ(rowText(board(), 0), "______PPB");
-    EXPECT_EQ(rowText(board(), 1), "________P");
+    // Both butterflies and the new one flew off, each taking one of the four other pieces; the new one
+    // was made on B's cell only after B had left it.
+    int pieces = 0, butterflies = 0;
+    for (BoxSprite* p : board().candies) {
+        ++pieces;
+        butterflies += candy::isButterfly(p->type) ? 1 : 0;
+    }
+    EXPECT_EQ(butterflies, 0);
+    EXPECT_EQ(pieces, 1);
+    EXPECT_EQ(specials.calls, std::vector<std::string>{});
 }
 
 TEST_F(BoardSwapTest, SwapAcrossAStickBumpsAndSpendsNoMove) {

@@ -89,7 +89,7 @@ TEST_F(HostPlayer, RefusesWhatItCannotPlay) {
     };
     const Case cases[] = {
         {"--play-level 0 --frames 3", "level 0: not a level number\n"},
-        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..33)\n"},
+        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..39)\n"},
         {"--play-level 2 --play-seed -1 --frames 3", "seed -1: not a seed (0..4294967295)\n"},
     };
     for (const Case& c : cases) {

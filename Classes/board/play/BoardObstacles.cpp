@@ -168,6 +168,7 @@ bool Board::collectFloorRun() {
 }
 
 void Board::convoyersRun() {
+    planConveyorStep();
     const std::vector<BoxSprite*> belts = conveyors;
     for (BoxSprite* b : belts)
         if (auto* belt = dynamic_cast<IConvoyer*>(b)) belt->run();
