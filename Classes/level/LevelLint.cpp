@@ -42,12 +42,7 @@ std::vector<std::string> lintBoardNotes(const LevelBoard& board) {
     for (const CellInfo& c : board.cells) {
         if (c.isHole || !candy::isConveyorKind(c.bottomType)) continue;
         int dr = 0, dc = 0;
-        switch (c.bottomType) {
-            case 290: case 291: case 2901: dc = 1; break;
-            case 292: case 293: case 2900: dr = -1; break;
-            case 294: case 295: case 2903: dc = -1; break;
-            default: dr = 1; break;  // 296, 297, 2902
-        }
+        if (!conveyorStep(c.bottomType, dr, dc)) continue;
         const int r = c.row + dr, col = c.col + dc;
         if (r < 0 || r > 8 || col < 0 || col > 8)
             notes.push_back("cell " + std::to_string(c.col) + "," + std::to_string(c.row) + ": belt " +

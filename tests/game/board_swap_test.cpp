@@ -1,4 +1,6 @@
 // Swap legality and the swap kinds, and what each kind does 0.2 s after the exchange.
+#include <set>
+
 #include "board_fixture.h"
 
 namespace boardtest {
@@ -111,6 +113,12 @@ TEST_F(BoardSwapTest, TwoButterfliesFireAndANewOneOfBsKindFiresLater) {
     start(levelSource(grid({"_E", "_F"}, true), header(), kinds));
     level->context().setSpecials(&specials);
     drag(1, 1, 0, 1);
+    // No cell ever holds two pieces, while the butterflies fly and after.
+    for (int f = 0; f < 400; ++f) {
+        tick();
+        std::set<int> cells;
+        for (BoxSprite* p : board().candies) ASSERT_TRUE(cells.insert(p->row * 9 + p->col).second) << "frame " << f;
+    }
     settle();
     EXPECT_EQ(level->movesLeft, 19);
     // Both butterflies and the new one flew off, each taking one of the four other pieces; the new one

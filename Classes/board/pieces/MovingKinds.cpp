@@ -76,16 +76,7 @@ Node* findNamed(Node* root, const std::string& name) {
 
 // ---- Conveyors ----
 
-bool IConvoyer::directionOf(CandyAndTargetID kind, int& dr, int& dc) {
-    dr = dc = 0;
-    switch (kind) {
-        case 290: case 291: case 2901: dc = 1; return true;
-        case 292: case 293: case 2900: dr = -1; return true;
-        case 294: case 295: case 2903: dc = -1; return true;
-        case 296: case 297: case 2902: dr = 1; return true;
-        default: return false;
-    }
-}
+bool IConvoyer::directionOf(CandyAndTargetID kind, int& dr, int& dc) { return conveyorStep(kind, dr, dc); }
 
 bool IConvoyer::initWithType(CandyAndTargetID kind, bool flag) {
     (void)flag;
@@ -653,7 +644,10 @@ void ButterflyBoxSprite::flyComplete() {
     } else if (target) {
         target->state = PIECE_IDLE;
         target->setFloorCollectWithCandyType(type);
-        b->deleteBoxSprite(target, -1, true, -1, true, true, candy::isNormalColor(target->type));
+        // The death sound is played here, not through the removal's clean-up: that would hold the piece
+        // until its dead animation ends, so the landing would take longer where animations play.
+        if (candy::isNormalColor(target->type)) fw::SoundManager::getInstance().playSound("sounds/battle_normal_die.mp3");
+        b->deleteBoxSprite(target, -1, true, -1, true, true, false);
     } else if (Board::inBoard(r, c)) {
         BoxSprite* node = b->getTop(r, c);
         if (!node) {
