@@ -7,7 +7,13 @@
 //  - every demo level played by a bot (it takes the first playable pair as soon as the board rests)
 //    until it is won or out of moves, reported as times faster than real time, goal 100x;
 //  - the obstacle turn of a move on a full board of ice, rock and infection with 20 collect floors
-//    (game CPU of the turn), goal at most 0.5 ms.
+//    (game CPU of the turn), goal at most 0.5 ms;
+//  - the turn of a closed conveyor loop of 64 belts, every frame from the start of the turn to the end
+//    of the carry, goal at most 0.5 ms per frame;
+//  - six butterflies taking off together (their target search) and flying, every frame until they
+//    have landed, goal at most 0.5 ms per frame;
+//  - the mixed demo level 39 (belts, elves, a charge box, add-moves pieces, butterflies) is one of the
+//    levels the bot plays, goal 100x real time.
 // The board is 9 x 9 whatever the level, so there is no size to scale.
 //  - reading a level record whose colour weights add up to 1k, 10k, 100k and 1M: the drop table is kept
 //    as runs, so time and memory stay flat as the total grows (goal: no growth with the total).
@@ -36,6 +42,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "LevelWriter.h"
+#include "board/pieces/PieceKinds.h"
 #include "qelCore/base/InputStream.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/sound/SoundManager.h"
@@ -161,7 +168,7 @@ void BM_ColourBombPairWorstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourBombPairWorstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(BM_BotPlaysDemoLevel)->DenseRange(1, 33)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BotPlaysDemoLevel)->DenseRange(1, 39)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A full board of growing obstacles: ice under 40 pieces, 20 collect floors, rocks and infection blocks
 // with coloured pieces around them, and the obstacle turn of one move on it.
@@ -226,6 +233,125 @@ void BM_ObstacleTurnFullBoard(benchmark::State& state) {
     state.counters["mean_turn_ms"] = turns ? total / double(turns) : 0;
 }
 BENCHMARK(BM_ObstacleTurnFullBoard)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// A full board of plain pieces; `cell` may change each cell's desc.
+template <class F>
+std::unique_ptr<Level> fullBoard(F cell) {
+    tools::LevelDesc d;
+    d.moves = 30;
+    d.stars = {100, 200, 300};
+    d.targets = {{1, 500}};
+    d.weights = {{1, 20}, {2, 20}, {3, 20}, {4, 20}, {5, 20}};
+    tools::LevelBoardDesc& b = d.plainBoard(0, 0);
+    for (int i = 0; i < 81; ++i) {
+        tools::LevelCellDesc& c = b.cells[static_cast<size_t>(i)];
+        // Colours in a pattern without three in a line.
+        c.candy = int16_t(1 + ((i % 9) + 2 * ((i / 9) % 2) + (i / 18)) % 5);
+        cell(i / 9, i % 9, c);
+    }
+    const std::vector<uint8_t> bytes = tools::levelBytes(d);
+    fw::InputStream in(bytes.data(), bytes.size());
+    auto lv = std::make_unique<Level>();
+    if (!lv->initWithLevelNumber(1, in)) return nullptr;
+    return lv;
+}
+
+// The belt kind of every cell of one closed loop through the 8 x 8 cells of rows and columns 0..7.
+std::vector<std::vector<int16_t>> loopOf64() {
+    std::vector<std::pair<int, int>> path;
+    for (int c = 0; c < 8; ++c) path.emplace_back(0, c);
+    for (int r = 1; r < 8; ++r)
+        for (int k = 0; k < 7; ++k) path.emplace_back(r, r % 2 ? 7 - k : 1 + k);
+    for (int r = 7; r >= 1; --r) path.emplace_back(r, 0);
+    std::vector<std::vector<int16_t>> kind(9, std::vector<int16_t>(9, 0));
+    for (size_t i = 0; i < path.size(); ++i) {
+        const auto [r, c] = path[i];
+        const auto [nr, nc] = path[(i + 1) % path.size()];
+        kind[size_t(r)][size_t(c)] = nc > c ? 291 : nc < c ? 295 : nr > r ? 297 : 293;
+    }
+    return kind;
+}
+
+// Plays one board built from `lv` with its per-frame pass held, so only what the benchmark starts runs.
+struct HeldBoard {
+    engine::Scene* scene = nullptr;
+    std::unique_ptr<LevelController> level;
+    explicit HeldBoard(std::unique_ptr<Level> lv) {
+        setUpOnce();
+        engine::Director::getInstance().reset();
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
+        scene = engine::Scene::create();
+        engine::Director::getInstance().runWithScene(scene);
+        level = std::make_unique<LevelController>(std::move(lv), scene);
+        level->setRunSeed(9);
+        level->startLevel();
+        level->stopUpdate();
+        // The camera tour is over before the timing starts.
+        for (int i = 0; i < 60; ++i) Run::tick();
+    }
+    ~HeldBoard() {
+        level.reset();
+        engine::Director::getInstance().reset();
+    }
+    Board& board() { return *level->currentBoard(); }
+};
+
+void BM_ConveyorLoopTurn(benchmark::State& state) {
+    const std::vector<std::vector<int16_t>> loop = loopOf64();
+    double worst = 0, total = 0;
+    long frames = 0;
+    int belts = 0, moved = 0;
+    for (auto _ : state) {
+        HeldBoard held(fullBoard([&](int r, int c, tools::LevelCellDesc& cell) { cell.bottom = loop[size_t(r)][size_t(c)]; }));
+        Board& b = held.board();
+        belts = int(b.conveyors.size());
+        BoxSprite* first = b.getCandy(0, 0);
+        // The turn and every frame of the pause and the carry (0.35 s + 0.6 s).
+        const double t0 = threadCpuMs();
+        b.convoyersRun();
+        const double ms = threadCpuMs() - t0;
+        worst = std::max(worst, ms);
+        total += ms;
+        ++frames;
+        for (int i = 0; i < 60; ++i) Run::timedTick(worst, total, frames);
+        moved = first && first->col == 1 ? 1 : 0;
+    }
+    state.counters["belts"] = belts;
+    state.counters["carried"] = moved;
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+}
+BENCHMARK(BM_ConveyorLoopTurn)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_SixButterfliesInFlight(benchmark::State& state) {
+    double worst = 0, total = 0;
+    long frames = 0;
+    int landed = 0;
+    for (auto _ : state) {
+        HeldBoard held(fullBoard([](int r, int c, tools::LevelCellDesc& cell) {
+            if (r == 4 && c >= 1 && c <= 6) cell.candy = int16_t(420 + c - 1);
+        }));
+        Board& b = held.board();
+        std::vector<BoxSprite*> flyers;
+        for (int c = 1; c <= 6; ++c) flyers.push_back(b.getCandy(4, c));
+        // Take-off of all six in one frame (with their target searches), then every frame of the flights.
+        const double t0 = threadCpuMs();
+        for (BoxSprite* f : flyers)
+            if (f) b.deleteBoxSprite(f, -1, true, -1, true, true, false);
+        const double ms = threadCpuMs() - t0;
+        worst = std::max(worst, ms);
+        total += ms;
+        ++frames;
+        for (int i = 0; i < 150; ++i) Run::timedTick(worst, total, frames);
+        landed = 0;
+        for (BoxSprite* p : b.candies) landed += candy::isButterfly(p->type) ? 0 : 1;
+        landed = 81 - landed;
+    }
+    state.counters["cells_emptied"] = landed;  // six take-off cells and six targets
+    state.counters["worst_frame_ms"] = worst;
+    state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
+}
+BENCHMARK(BM_SixButterfliesInFlight)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLevelByWeightTotal(benchmark::State& state) {
     tools::LevelDesc d;

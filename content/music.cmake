@@ -46,6 +46,13 @@ set(GD_DEMO_SOUND_NAMES
   sound/shuffle.mp3
   sound/swap_fail.mp3
   sounds/battle_5step_add.mp3
+  sounds/battle_butterfly_die.mp3
+  sounds/battle_crzk_generate.mp3
+  sounds/battle_gold_generate.mp3
+  sounds/battle_ice_generate.mp3
+  sounds/battle_ranse.mp3
+  sounds/battle_treasure_get_box.mp3
+  sounds/battle_treasure_land.mp3
   sounds/battle_goal_get.mp3
   sounds/battle_hint.mp3
   sounds/battle_last_5step.mp3

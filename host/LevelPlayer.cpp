@@ -43,6 +43,7 @@ const char* resultText(LevelController::Result r) {
         case LevelController::Result::Won: return "won";
         case LevelController::Result::OutOfMoves: return "out of moves";
         case LevelController::Result::FailedByShuffle: return "failed (no move after 20 shuffles)";
+        case LevelController::Result::FailedByElf: return "failed (an elf left the board)";
         default: return "playing";
     }
 }

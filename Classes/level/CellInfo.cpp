@@ -65,3 +65,14 @@ void CellInfo::setBottomTypeAsGoldenFloor(int32_t kind) {
         return;
     bottomType = kind;
 }
+
+bool conveyorStep(int32_t kind, int& dr, int& dc) {
+    dr = dc = 0;
+    switch (kind) {
+        case 290: case 291: case 2901: dc = 1; return true;
+        case 292: case 293: case 2900: dr = -1; return true;
+        case 294: case 295: case 2903: dc = -1; return true;
+        case 296: case 297: case 2902: dr = 1; return true;
+        default: return false;
+    }
+}

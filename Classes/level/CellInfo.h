@@ -23,6 +23,10 @@ constexpr int32_t kPathRight = 202;
 constexpr int32_t kPathUp = 203;    // row + 1
 constexpr int32_t kPathDown = 204;  // row - 1
 
+// The step a conveyor belt of `kind` carries its cell's load (row and column change: 290, 291, 2901
+// right; 292, 293, 2900 down; 294, 295, 2903 left; 296, 297, 2902 up); false for a kind that is no belt.
+bool conveyorStep(int32_t kind, int& dr, int& dc);
+
 struct CellInfo {
     int32_t boardSlot = 1;     // slot 0..5 of the board in its level
     int32_t row = 0;           // 0..8, row 0 is the bottom row

@@ -53,6 +53,7 @@ bool Level::dropBoards(bool result) {
 bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
     levelNumber = number;
     error.clear();
+    notes.clear();
     in.ReadJInt16();
     in.ReadJInt16();
     creatureColorCount = in.ReadJInt16();
@@ -146,6 +147,10 @@ bool Level::initWithLevelNumber(int number, fw::InputStream& in) {
         }
         const std::string wrongKind = lintBoardKinds(*board);
         if (!wrongKind.empty()) return LEVEL_FAIL("board %d: %s", slot, wrongKind.c_str());
+        for (const std::string& note : lintBoardNotes(*board)) {
+            engine::logWarning("Level %d: board %d: %s", levelNumber, slot, note.c_str());
+            notes.push_back("board " + std::to_string(slot) + ": " + note);
+        }
         routeOrder[static_cast<size_t>(id)] = slot;
         boards[static_cast<size_t>(slot)] = std::move(board);
     }

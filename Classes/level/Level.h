@@ -118,6 +118,8 @@ public:
     bool hasTreasureTarget = false;
     // Why the last read failed ("" after a good read).
     std::string error;
+    // What the lint noted on a level that loads (see lintBoardNotes).
+    std::vector<std::string> notes;
 
 private:
     // Drops the boards read so far; returns `result` (false: the refusal of a record).

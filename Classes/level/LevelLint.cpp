@@ -36,3 +36,17 @@ std::string lintBoardKinds(const LevelBoard& board) {
     }
     return "";
 }
+
+std::vector<std::string> lintBoardNotes(const LevelBoard& board) {
+    std::vector<std::string> notes;
+    for (const CellInfo& c : board.cells) {
+        if (c.isHole || !candy::isConveyorKind(c.bottomType)) continue;
+        int dr = 0, dc = 0;
+        if (!conveyorStep(c.bottomType, dr, dc)) continue;
+        const int r = c.row + dr, col = c.col + dc;
+        if (r < 0 || r > 8 || col < 0 || col > 8)
+            notes.push_back("cell " + std::to_string(c.col) + "," + std::to_string(c.row) + ": belt " +
+                            std::to_string(c.bottomType) + " points off the board, it carries nothing");
+    }
+    return notes;
+}

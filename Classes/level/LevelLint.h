@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct CellInfo;
 struct LevelBoard;
@@ -13,3 +14,7 @@ struct LevelBoard;
 std::string lintCellKinds(const CellInfo& cell);
 // The first cell of the board that lintCellKinds refuses ("cell col,row: why"), or "".
 std::string lintBoardKinds(const LevelBoard& board);
+// What the level plays in a way its author may not mean, one note a line ("cell col,row: why"): a
+// conveyor belt on the board's edge pointing off the board (it carries nothing). The level stays
+// loadable; the reader logs the notes.
+std::vector<std::string> lintBoardNotes(const LevelBoard& board);

@@ -136,6 +136,23 @@ void readerShapeSeeds() {
     ob.cells[60].candy = 40;
     ob.cells[61].candy = 57;
     put("level_file", "real_wrong_layer_and_colourless_line.bin", tools::levelBytes(obstacles));
+    // The kinds that move: every belt kind (one on the edge pointing off the board, which the reader
+    // notes and keeps), elves, a charge box over a piece, add-moves pieces and butterflies.
+    tools::LevelDesc moving;
+    moving.moves = 20;
+    moving.stars = {100, 200, 300};
+    moving.chargeRelease = 4;
+    moving.butterflyLimit = 2;
+    moving.targets = {{306, 3}, {1, 10}};
+    moving.weights = {{1, 20}, {2, 20}, {3, 20}};
+    tools::LevelBoardDesc& mv = moving.plainBoard(0, 0);
+    const int16_t belts[] = {290, 291, 292, 293, 294, 295, 296, 297, 2900, 2901, 2902, 2903};
+    for (size_t i = 0; i < sizeof belts / sizeof belts[0]; ++i) mv.cells[9 + i].bottom = belts[i];
+    mv.cells[8].bottom = 291;
+    const int16_t movers[] = {300, 301, 305, 92, 420, 425};
+    for (size_t i = 0; i < sizeof movers / sizeof movers[0]; ++i) mv.cells[40 + i].candy = movers[i];
+    mv.cells[50].top = 430;
+    put("level_file", "real_moving_kinds.bin", tools::levelBytes(moving));
 
     // Editor data.
     tools::SceneConfigFile sc;

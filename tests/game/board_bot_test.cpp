@@ -16,6 +16,7 @@ const char* resultName(LevelController::Result r) {
         case LevelController::Result::Won: return "won";
         case LevelController::Result::OutOfMoves: return "out of moves";
         case LevelController::Result::FailedByShuffle: return "failed by shuffle";
+        case LevelController::Result::FailedByElf: return "failed by elf";
         default: return "still playing";
     }
 }
@@ -181,6 +182,9 @@ TEST_P(BoardBotLevels, PlaysToTheEndAndMatchesItsGoldenTraceAndItsReplay) {
     if (level->result() == LevelController::Result::Won) {
         EXPECT_TRUE(level->isGoalAttainment());
         EXPECT_EQ(presenter.only("win").size(), 1u);
+    } else if (level->result() == LevelController::Result::FailedByElf) {
+        // An elf left the board: the level is lost once, moves or not.
+        EXPECT_EQ(presenter.only("failed-by-elf").size(), 1u);
     } else {
         EXPECT_EQ(level->result(), LevelController::Result::OutOfMoves);
         EXPECT_EQ(level->movesLeft, 0);
@@ -204,11 +208,14 @@ INSTANTIATE_TEST_SUITE_P(SpecialDemoLevels, BoardBotLevels, ::testing::Values(13
 // Levels of the obstacle families: blocks and covers, treasure and exits, ice and rock, infection,
 // crown and honey, masks and sticks, and each floor kind (board, gold, honey, dyeing, collect).
 INSTANTIATE_TEST_SUITE_P(ObstacleDemoLevels, BoardBotLevels, ::testing::Values(6, 7, 8, 9, 10, 11, 12, 14, 16, 17, 18, 26, 27, 28));
+// Levels of the kinds that move on their own: a conveyor loop, elves, charge boxes, add-moves pieces,
+// butterflies and all of them at once (and the older elf level).
+INSTANTIATE_TEST_SUITE_P(MovingDemoLevels, BoardBotLevels, ::testing::Values(15, 34, 35, 36, 37, 38, 39));
 
 // The board's invariants at every rest of a bot's game: every existing cell holds exactly one piece,
 // which stands on its cell centre in its board's piece layer; every piece node of a layer is in that
 // layer's array (no stray node left behind by a removal), and every node of an array stands in its
-// layer; the game ends won or out of moves.
+// layer; the game ends won, out of moves or lost to an elf.
 struct InvariantRun {
     int level;
     uint32_t seed;
@@ -310,13 +317,14 @@ TEST_P(BoardInvariants, HoldAtEveryRestUntilTheLevelEnds) {
     }
     EXPECT_GT(rests, 0);
     const LevelController::Result r = level->result();
-    EXPECT_TRUE(r == LevelController::Result::Won || r == LevelController::Result::OutOfMoves)
+    EXPECT_TRUE(r == LevelController::Result::Won || r == LevelController::Result::OutOfMoves ||
+                r == LevelController::Result::FailedByElf)
         << "level " << run.level << " seed " << run.seed << ": " << resultName(r);
 }
 
 std::vector<InvariantRun> everyDemoLevel() {
     std::vector<InvariantRun> runs;
-    for (int n = 1; n <= 33; ++n)
+    for (int n = 1; n <= 39; ++n)
         for (uint32_t seed : {1u, 77u, 4242u}) runs.push_back({n, seed});
     return runs;
 }

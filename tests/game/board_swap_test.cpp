@@ -1,4 +1,6 @@
 // Swap legality and the swap kinds, and what each kind does 0.2 s after the exchange.
+#include <set>
+
 #include "board_fixture.h"
 
 namespace boardtest {
@@ -111,11 +113,24 @@ TEST_F(BoardSwapTest, TwoButterfliesFireAndANewOneOfBsKindFiresLater) {
     start(levelSource(grid({"_E", "_F"}, true), header(), kinds));
     level->context().setSpecials(&specials);
     drag(1, 1, 0, 1);
+    // No cell ever holds two pieces, while the butterflies fly and after.
+    for (int f = 0; f < 400; ++f) {
+        tick();
+        std::set<int> cells;
+        for (BoxSprite* p : board().candies) ASSERT_TRUE(cells.insert(p->row * 9 + p->col).second) << "frame " << f;
+    }
     settle();
     EXPECT_EQ(level->movesLeft, 19);
-    // Both butterflies and the new one are gone (their own flight belongs to the butterfly rules).
-    EXPECT_EQ(rowText(board(), 0), "______PPB");
-    EXPECT_EQ(rowText(board(), 1), "________P");
+    // Both butterflies and the new one flew off, each taking one of the four other pieces; the new one
+    // was made on B's cell only after B had left it.
+    int pieces = 0, butterflies = 0;
+    for (BoxSprite* p : board().candies) {
+        ++pieces;
+        butterflies += candy::isButterfly(p->type) ? 1 : 0;
+    }
+    EXPECT_EQ(butterflies, 0);
+    EXPECT_EQ(pieces, 1);
+    EXPECT_EQ(specials.calls, std::vector<std::string>{});
 }
 
 TEST_F(BoardSwapTest, SwapAcrossAStickBumpsAndSpendsNoMove) {

@@ -218,7 +218,7 @@ TEST(LevelCompiler, DemoLevelsCoverEveryKind) {
         auto r = tools::parseLevelSource(text.str(), entry.path().filename().string());
         EXPECT_TRUE(r.ok) << entry.path() << (r.errors.empty() ? "" : ": " + r.errors[0]);
     }
-    EXPECT_EQ(sources, 33);
+    EXPECT_EQ(sources, 39);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST_F(PlayerDumpTest, PrintsTheSaveWithoutChangingIt) {
     const std::string out = playerdump::dumpFromWritablePath(dir, GD_ASSETS_DIR);
     for (const char* want : {"coins: 1234\n", "hammer 1, cross 2, colour 3, revive 4, refresh 5, exchange 6",
                              "  cross x1, the first ends in 3000 s\n", "energy: 3/5\n",
-                             "levels: highest unlocked 3 of 33, stars 5", "  level 1: 3 stars, score 5000\n",
+                             "levels: highest unlocked 3 of 39, stars 5", "  level 1: 3 stars, score 5000\n",
                              "missions: 3 today"})
         EXPECT_NE(out.find(want), std::string::npos) << want << "\n" << out;
 

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(DemoEditorData, EveryRuntimeTableIsFilled) {
     const qel::General& g = *RDM::getInstance().getTable<qel::RDGeneralData>(RDM::GENERAL)->getGeneralData();
-    EXPECT_EQ(g.levelCount, 33);
+    EXPECT_EQ(g.levelCount, 39);
     EXPECT_FALSE(g.mapMusic.empty());
     EXPECT_TRUE(g.anim9.isValid());
 

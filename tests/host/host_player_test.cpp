@@ -83,13 +83,36 @@ TEST_F(HostPlayer, TheBoosterScriptUsesEachBoosterOnce) {
     EXPECT_NE(r.out.find("moves left after 0 moves"), std::string::npos) << r.out;
 }
 
+// The mixed level of the moving kinds plays headless from its script, drawn off-screen, with the
+// screenshots the script names: a butterfly in flight (frame 110) and a belt turn (frame 335); the move
+// spends one and its add-moves piece gives three, and nothing logs an error.
+TEST_F(HostPlayer, MixedMovingLevelPlaysFromItsScriptWithScreenshots) {
+    const std::string shots = tmp.path() + "moving";
+    const HostRun r = gdtest::runHost("--headless --writable " + tmp.path() + "w --play-level 39 --frames 400 --script " +
+                                      std::string(GD_SOURCE_DIR) + "/host/scripts/moving.txt --screenshot every=5 --screenshot-dir " +
+                                      shots);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find("level 39: playing"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("after 1 moves"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
+    for (const char* f : {"/frame_000110.png", "/frame_000335.png"}) EXPECT_TRUE(std::ifstream(shots + f).good()) << f;
+    // Without drawing (no animation plays) the same game: the same end line.
+    const HostRun bare = run("--play-level 39 --frames 400 --script " + std::string(GD_SOURCE_DIR) + "/host/scripts/moving.txt");
+    ASSERT_EQ(bare.code, 0) << bare.out;
+    auto endLine = [](const std::string& out) {
+        const size_t at = out.rfind("level 39: ");
+        return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+    };
+    EXPECT_EQ(endLine(bare.out), endLine(r.out));
+}
+
 TEST_F(HostPlayer, RefusesWhatItCannotPlay) {
     struct Case {
         std::string args, error;
     };
     const Case cases[] = {
         {"--play-level 0 --frames 3", "level 0: not a level number\n"},
-        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..33)\n"},
+        {"--play-level 99 --frames 3", "level 99: cannot be read (the levels are 1..39)\n"},
         {"--play-level 2 --play-seed -1 --frames 3", "seed -1: not a seed (0..4294967295)\n"},
     };
     for (const Case& c : cases) {

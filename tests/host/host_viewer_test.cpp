@@ -56,7 +56,7 @@ TEST_F(HostViewer, ShowsLevelsAndMapsAndPrintsWhatItLoaded) {
          {"map: background/background2.tmx 720x1440, 8 objects\n",
           "map:   group \"object\": 8 objects #1(360, 100) #2(524, 277)"}},
         {"--show-map=1 --frames 3", "MapViewer", {"map: background/background1.tmx 720x672, 0 objects\n"}},
-        {"--show-map 0 --frames 3", "WorldMapViewer", {"map: the world map, 33 levels on 5 tiles, level 1 in view\n"}},
+        {"--show-map 0 --frames 3", "WorldMapViewer", {"map: the world map, 39 levels on 5 tiles, level 1 in view\n"}},
         {"--show-ground demo --frames 3",
          "GroundViewer",
          {"ground: MAP/demo.map 30x50 tiles of 32x32, 4 layers (3 kept), 3 builds\n",
@@ -123,11 +123,11 @@ TEST_F(HostViewer, ContentThatCannotBeReadGivesAnErrorLineAndAFailingExit) {
         std::string error;
     };
     const Case cases[] = {
-        {"--show-level 99 --frames 3", "level 99: cannot be read (the levels are 1..33)\n"},
+        {"--show-level 99 --frames 3", "level 99: cannot be read (the levels are 1..39)\n"},
         {"--show-level 0 --frames 3", "level 0: not a level number\n"},
         {"--show-level seven --frames 3", "level seven: not a level number\n"},
-        {"--assets " + cut + " --show-level 7 --frames 3", "level 7: cannot be read (the levels are 1..33)\n"},
-        {"--assets " + cut + " --show-level 8 --frames 3", "level 8: cannot be read (the levels are 1..33)\n"},
+        {"--assets " + cut + " --show-level 7 --frames 3", "level 7: cannot be read (the levels are 1..39)\n"},
+        {"--assets " + cut + " --show-level 8 --frames 3", "level 8: cannot be read (the levels are 1..39)\n"},
         {"--assets " + tmp.path() + "empty --show-level 7 --frames 3",
          "level 7: cannot be read: the game data \"gamedata.bin\" is missing or damaged\n"},
         {"--show-map 6 --frames 3", "map: --show-map wants a map number 0..5, not \"6\"\n"},

@@ -6,6 +6,7 @@
 
 #include "board/play/Board.h"
 #include "board/pieces/BoxSpritesFluctuationManager.h"
+#include "board/pieces/PieceKinds.h"
 #include "board/play/LevelContext.h"
 #include "board/play/LevelController.h"
 #include "data/player/MissionSystem.h"
@@ -276,7 +277,10 @@ void BoxSprite::destroy() {
         // The charge box takes the hit; the box itself (or a cover node on its cell) is never handed
         // its own hit again.
         BoxSprite* box = board->getTop(row, col);
-        if (box && box != this && box->type == candy::kChargeBox) box->destroy();
+        if (box && box != this && box->type == candy::kChargeBox) {
+            if (auto* charge = dynamic_cast<ChargeBoxSprite*>(box)) charge->hitByMatch(removedByMatch ? matchId : 0);
+            else box->destroy();
+        }
         state = PIECE_IDLE;
         return;
     }

@@ -130,6 +130,8 @@ public:
     bool destroyed = false;
     bool playDeadEffect = true;
     bool removedByMatch = false;
+    // The match that removed the piece (numbered by its board), 0 for none.
+    int32_t matchId = 0;
     bool hitsNeighbours = true;
     bool playDeadSound = true;
     std::function<void()> cleanCallback;

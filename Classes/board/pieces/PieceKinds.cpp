@@ -1,5 +1,6 @@
 #include "board/pieces/PieceKinds.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -140,7 +141,9 @@ void ColorBoxSprite::deleteTop() {
         const int top = board->cell(r, c).topType;
         const bool cover = candy::isCover(top);
         if (!cover && !(top == candy::kChargeBox && removedByMatch)) continue;
-        if (BoxSprite* t = board->getTop(r, c)) t->destroy();
+        BoxSprite* t = board->getTop(r, c);
+        if (auto* box = dynamic_cast<ChargeBoxSprite*>(t)) box->hitByMatch(matchId);
+        else if (t) t->destroy();
     }
 }
 
@@ -238,7 +241,10 @@ void AddMovesSprite::destroy() {
         if (destroyed) return;
         // The moves are given in the logic; the flight to the moves counter only shows it.
         LevelController* lc = levelController();
-        if (lc && !lc->isLevelEnding) lc->addMoves(3, true);
+        if (lc && !lc->isLevelEnding) {
+            lc->addMoves(3, true);
+            fly();
+        }
     }
     BoxSprite::destroy();
 }
@@ -266,6 +272,17 @@ void ChargeBoxSprite::destroy() {
     runAction(Sequence::create({DelayTime::create(kHitBusySeconds), CallFunc::create([this] { hitBusy = false; })}));
     ++energy;
     changeStatus();
+}
+
+void ChargeBoxSprite::hitByMatch(int matchId) {
+    if (matchId > 0) {
+        // The pieces of one match may go in different frames (the piece that becomes a special goes
+        // later): the match has charged the box once already.
+        if (std::find(countedMatches.begin(), countedMatches.end(), matchId) != countedMatches.end()) return;
+        countedMatches.push_back(matchId);
+        if (countedMatches.size() > 16) countedMatches.erase(countedMatches.begin());
+    }
+    destroy();
 }
 
 int ChargeBoxSprite::initWithCopyType(CandyAndTargetID kind) {
@@ -327,13 +344,6 @@ void ChargeBoxSprite::changeStatus() {
 bool CollectFloorSprite::initWithType(CandyAndTargetID kind) {
     if (!BoxSprite::initWithType(kind)) return false;
     playDeadEffect = false;
-    return true;
-}
-
-bool IConvoyer::initWithType(CandyAndTargetID kind, bool flag) {
-    (void)flag;
-    if (!BoxSprite::initWithType(kind)) return false;
-    setScale(getScaleX() * 0.955f);
     return true;
 }
 

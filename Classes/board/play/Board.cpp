@@ -140,6 +140,14 @@ void Board::initBoard(LevelController* controller, InteractionController* intera
         if (inBoard(r, col)) cell(r, col).pathPrev = &c;
     }
 
+    // The elves' home cells and the charge boxes' copy kinds, from the pieces as placed.
+    for (BoxSprite* p : candies)
+        if (auto* elf = dynamic_cast<ElfBoxSprite*>(p)) elf->initCreateCellData();
+    for (BoxSprite* p : chargeBoxes)
+        if (auto* box = dynamic_cast<ChargeBoxSprite*>(p)) {
+            BoxSprite* under = getCandy(box->row, box->col);
+            box->initWithCopyType(under ? under->type : 0);
+        }
     initWithButterflyData();
     drawNewRim();
     preloadEffectPictures();
@@ -520,6 +528,9 @@ void Board::onTouchEnded(const Vec2& point) {
         Vec2 p = point;
         interactionController->getCurrentInteraction()->handleTouchEnd(p);
     }
+    // A touch with no move left starts no move: it arms no floor turn (nothing would clear it again,
+    // and the level could never run out of moves).
+    if (levelController && !levelController->hasMoveCount()) return;
     if (!collectFloors.empty()) isCollectFloorRunning = true;
     if (!dyeingFloors.empty()) isDyeFloorRunning = true;
 }

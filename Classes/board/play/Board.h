@@ -130,6 +130,8 @@ public:
     void dyeingFloorRun();
     bool collectFloorRun();
     void convoyersRun();
+    // Marks the belts that carry nothing in this turn (see MovingKinds.cpp).
+    void planConveyorStep();
     bool chargerBoxsRun();
     void InfectionStartRun(BoxSprite* piece);
     static bool cheakIsCanBeTriggerBoxSprite(CandyAndTargetID kind);
@@ -210,6 +212,8 @@ public:
     engine::RefVector<BoxSprite> tops;
     engine::RefVector<BoxSprite> matchList;
     bool isMoveMade = false;
+    // The number of the last match resolved on the board (the pieces of a match carry it).
+    int32_t matchSerial = 0;
     bool isCollectFloorRunning = false;
     bool isDyeFloorRunning = false;
     bool isConveyorPending = false;

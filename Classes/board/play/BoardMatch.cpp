@@ -145,7 +145,12 @@ bool Board::processBoard() {
 
         for (Group& g : groups) {
             matchList.clear();
-            for (const auto& m : g.members) matchList.pushBack(m.get());
+            // Each group is one match: a charge box beside it takes one hit from it.
+            const int32_t serial = ++matchSerial;
+            for (const auto& m : g.members) {
+                matchList.pushBack(m.get());
+                m->matchId = serial;
+            }
             // Where the special piece is made.
             BoxSprite* target = nullptr;
             if (swapFirst && g.contains(swapFirst)) {

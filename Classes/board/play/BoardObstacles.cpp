@@ -93,16 +93,22 @@ void Board::ElfRun() {
     for (const PieceRef& e : walking)
         if (auto* elf = dynamic_cast<ElfBoxSprite*>(e.get())) elf->run();
     ElfStartCreate();
-    elfCreateCells.clear();
 }
 
 void Board::ElfStartCreate() {
     const std::vector<ElfCellData> cellsToFill = elfCreateCells;
+    elfCreateCells.clear();
     for (const ElfCellData& at : cellsToFill) {
         findElfs();
         if (!inBoard(at.row, at.col)) continue;
         BoxSprite* old = getCandy(at.row, at.col);
         if (!old) continue;
+        // A piece stepping off the cell in this turn (an elf climbing on, the piece it trades places
+        // with) is not replaced under way: the new elf comes on a later turn.
+        if (old->state != PIECE_IDLE) {
+            elfCreateCells.push_back(at);
+            continue;
+        }
         takeOutPiece(old);
         if (BoxSprite* elf = createBoxSprite(getDiffAroundTypeByPos(at.row, at.col))) elf->setPos(at.row, at.col);
     }
@@ -168,6 +174,7 @@ bool Board::collectFloorRun() {
 }
 
 void Board::convoyersRun() {
+    planConveyorStep();
     const std::vector<BoxSprite*> belts = conveyors;
     for (BoxSprite* b : belts)
         if (auto* belt = dynamic_cast<IConvoyer*>(b)) belt->run();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "board/play/Board.h"
+#include "board/pieces/PieceKinds.h"
 #include "board/play/LevelContext.h"
 #include "board/play/LevelController.h"
 #include "data/analytics/PlayerClassify.h"
@@ -110,8 +111,10 @@ void Board::swapAndSwap(BoxSprite* a, BoxSprite* b) {
 
 void Board::trySwapItem(BoxSprite* a, BoxSprite* b) {
     LevelController* lc = levelController;
-    // No swap is taken while an effect holds the board or the level run.
+    // No swap is taken while an effect holds the board or the level run, nor with no move left (a
+    // charge box still releasing keeps the level going then; it gives no free moves).
     if (!a || !b || isTriggering() || (lc && lc->isUpdatePaused())) return;
+    if (lc && !lc->hasMoveCount()) return;
     const int r = canBeSwaped(a, b);
     swapFirst = a;
     swapSecond = b;
@@ -212,14 +215,21 @@ void Board::resolveSwap(BoxSprite* a, BoxSprite* b, int kind) {
             const int br = b->row, bc = b->col;
             fired(a);
             fired(b);
-            if (BoxSprite* made = createBoxSprite(kb)) {
+            RefPtr<Board> self(this);
+            auto makeNew = [self, kb, br, bc] {
+                BoxSprite* made = self->createBoxSprite(kb);
+                if (!made) return;
                 made->setPos(br, bc);
-                RefPtr<Board> self(this);
                 RefPtr<BoxSprite> hold(made);
-                runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([self, hold] {
-                                                self->deleteBoxSprite(hold.get(), -1, true, -1, true, true, false);
-                                            })}));
-            }
+                self->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create([self, hold] {
+                                                      self->deleteBoxSprite(hold.get(), -1, true, -1, true, true, false);
+                                                  })}));
+            };
+            // The new butterfly is made once the old one has left the cell's lookup (it stays there while
+            // it flies), so the cell never holds two pieces.
+            auto* flier = dynamic_cast<ButterflyBoxSprite*>(b);
+            if (flier && candies.contains(b)) flier->afterLeaving = makeNew;
+            else makeNew();
             break;
         }
         case 10:
@@ -230,6 +240,7 @@ void Board::resolveSwap(BoxSprite* a, BoxSprite* b, int kind) {
             BoxSprite* other = butterfly == a ? b : a;
             const int carried = kind == 10 ? 2 : kind == 11 ? 1 : 3;
             quiet(other);
+            if (auto* flier = dynamic_cast<ButterflyBoxSprite*>(butterfly)) flier->specialType = carried;
             fx.setButterflyCarried(*butterfly, carried);
             fired(butterfly);
             break;

@@ -276,6 +276,12 @@ void LevelController::buyMoreMoves() {
     movesLeft += 5;
 }
 
+void LevelController::failByElf() {
+    if (result_ != Result::Playing || isLevelEnding) return;
+    endLevel(Result::FailedByElf);
+    context_.presenter().showFailFormByElf(*this);
+}
+
 void LevelController::onCandyAcquired(CandyAndTargetID kind) {
     for (LevelTarget& t : targets)
         if (t.collected < t.required) t.accept(kind);

@@ -28,7 +28,7 @@ class RandomObject;
 
 class LevelController {
 public:
-    enum class Result { Playing, Won, OutOfMoves, FailedByShuffle };
+    enum class Result { Playing, Won, OutOfMoves, FailedByShuffle, FailedByElf };
 
     // Reads level n through the level manager (null level when it cannot be read: see isValid()).
     LevelController(int levelNumber, engine::Node* layer, LevelPresenter* presenter = nullptr);
@@ -63,6 +63,9 @@ public:
     void addCombo() { ++combo; }
     void reduceCombo() { --combo; }
     void onCandyAcquired(CandyAndTargetID kind);
+    // An elf has no cell left to climb to: the level is lost, handed to the presenter once however many
+    // elves are stuck (nothing once the level is decided).
+    void failByElf();
     bool isGoalAttainment() const;
     int getLoseTargetCount() const;
     float getTargetCountPersent() const;

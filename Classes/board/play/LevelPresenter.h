@@ -41,6 +41,8 @@ public:
     virtual void showWinLayer(LevelController& level) { (void)level; }
     virtual void showMoreForm(LevelController& level) { (void)level; }
     virtual void showFailFormByShuffle(LevelController& level) { (void)level; }
+    // An elf left the board: the same level-failed form as after too many shuffles, by default.
+    virtual void showFailFormByElf(LevelController& level) { showFailFormByShuffle(level); }
 
     // A piece left the board (before its score counts): the layer keeps its cell for the flying stars.
     virtual void pieceCleared(BoxSprite& piece) { (void)piece; }

@@ -34,6 +34,7 @@ public:
     void showWinLayer(LevelController&) override { add("win-layer"); }
     void showMoreForm(LevelController&) override { add("out-of-moves"); }
     void showFailFormByShuffle(LevelController&) override { add("failed-by-shuffle"); }
+    void showFailFormByElf(LevelController&) override { add("failed-by-elf"); }
     void showScorePopup(BoxSprite&, int) override { ++popups; }
     void flyToGoal(BoxSprite&, CandyAndTargetID, int) override { ++flights; }
     bool isHintBlocked() const override { return hintBlocked; }
