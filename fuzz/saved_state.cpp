@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         setenv("TZ", "UTC", 1);
         tzset();
         engine::WallClock::setOverride([] { return 1741176000.0; });  // 5 March 2025, noon
-        PlayerServices::get().getConfig = [](int) { return std::string(); };
+        static NoConfigPlatform noConfig;
+        GameData::setPlatform(&noConfig);
         LevelManager::setLevelCountSource([] { return 200; });
         auto tables = std::make_shared<MemoryEditorTables>();
         auto& row = tables->addRow(MissionSystem::kMissionTable);

@@ -54,18 +54,7 @@ bool UIFormLvButton::initWithLayout(const std::string& layout) {
     }
     // The layout is authored on the design screen: its elements' middle is moved onto the node's origin
     // (where its map object puts it).
-    bool any = false;
-    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    for (engine::Node* c : _layout->getChildren()) {
-        const engine::Rect r = c->getBoundingBox();
-        if (r.size.width <= 0 && r.size.height <= 0) continue;
-        x0 = any ? std::min(x0, r.getMinX()) : r.getMinX();
-        y0 = any ? std::min(y0, r.getMinY()) : r.getMinY();
-        x1 = any ? std::max(x1, r.getMaxX()) : r.getMaxX();
-        y1 = any ? std::max(y1, r.getMaxY()) : r.getMaxY();
-        any = true;
-    }
-    if (any) _layout->setPosition(_layout->getPosition() - engine::Vec2((x0 + x1) / 2, (y0 + y1) / 2));
+    CommonTools::centreOnOrigin(_layout);
     addChild(_layout);
     return true;
 }

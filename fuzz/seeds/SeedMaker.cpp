@@ -172,7 +172,8 @@ void storeSeeds() {
 void savedStateSeeds() {
     auto& store = engine::UserDefault::getInstance();
     store.setFilePath("/nonexistent-gd-fuzz-seeds/saved_state.txt");  // memory only
-    PlayerServices::get().getConfig = [](int) { return std::string(); };
+    static NoConfigPlatform noConfig;
+    GameData::setPlatform(&noConfig);
     LevelManager::setLevelCountSource([] { return 30; });
     freshPlayerState();
     GameData* gd = GameData::getInstance();
@@ -194,7 +195,7 @@ void savedStateSeeds() {
     PaymentLogic::getInstance().buyCompleteFunc("buy_60");
     put("saved_state", "played", store.serialize());
     store.detach();
-    PlayerServices::reset();
+    GameData::setPlatform(nullptr);
 }
 
 // Save databases written by the two-key tables: the behaviour store's tables and the mailbox.

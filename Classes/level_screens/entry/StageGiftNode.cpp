@@ -280,15 +280,7 @@ void StageGiftNode::flyAni(fw::UIBase* form, const std::string& from, const std:
     chest->setPosition(a);
     form->engine::Node::addChild(chest, 1000);
 
-    const engine::Vec2 p0(337, 364), p1(28, 267), p2(82, 114), p3(195, 54);
-    const float h = a.distance(b);
-    const float l = p0.distance(p3);
-    const float d1 = h / l * p0.distance(p1);
-    const float d2 = h / l * p3.distance(p2);
-    engine::BezierConfig cfg;
-    cfg.controlPoint1 = engine::Vec2(a.x - 0.9540946f * d1, a.y + 0.29950544f * d1);
-    cfg.controlPoint2 = engine::Vec2(b.x - 0.8832169f * d2, b.y - 0.4689647f * d2);
-    cfg.endPosition = b;
+    const engine::BezierConfig cfg = qel::CommonTools::giftBoxPath(a, b);
     engine::RefPtr<engine::LayerColor> darkRef(dark);
     std::weak_ptr<fw::NullClass> formAlive = form->lifeToken();
     // What runs on the chest itself holds it by a plain pointer: the chest owns those actions and its

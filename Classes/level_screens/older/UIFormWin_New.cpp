@@ -51,7 +51,7 @@ UIFormWin_New::UIFormWin_New(fw::CustomControlCreateFuncParameters&& params) : C
     LevelController* lc = runningLevel();
     if (!lc) {
         // Nothing was won: no bookkeeping, and the form goes on the next tick.
-        engine::logError("%s: opened with no running level; it closes", kForm);
+        engine::logWarning("%s: opened with no running level; it closes", kForm);
         std::weak_ptr<fw::NullClass> alive = lifeToken();
         fw::Tools::pushFunctionToTavoThread([alive] {
             if (!alive.expired()) fw::UIManager::getInstance().removePopUpFormByName(kForm);
