@@ -20,6 +20,8 @@
 #include "level_screens/results/UIFormLose_B.h"
 #include "level_screens/results/UIFormMore.h"
 #include "level_screens/results/UIFormWinCoin_B.h"
+#include "qelCore/action/TavoActionCreater.h"
+#include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/scene/GameStateManager.h"
 #include "support/UiDriver.h"
 #include "support/platform/TestJvm.h"
@@ -47,9 +49,9 @@ struct RecordingResults : qel::ResultServices {
     bool purchasePending(int payId) override { return pendingPurchases.count(payId) != 0; }
     void popGiftBeforeShop() override { calls.push_back("gift before shop"); }
     void showPimbraBannerAd(fw::UIBase*) override { calls.push_back("house banner"); }
-    void addStageGiftBar(fw::UIBase*, fw::UIBase* holder, int level) override {
+    void addStageGiftBar(fw::UIBase* form, fw::UIBase* holder, int level) override {
         calls.push_back("stage bar " + std::to_string(level));
-        ResultServices::addStageGiftBar(nullptr, holder, level);
+        ResultServices::addStageGiftBar(form, holder, level);
     }
     bool isTeachOver(int) override { return teachOver; }
     void ask(int placement) {
@@ -92,6 +94,9 @@ protected:
             ASSERT_TRUE(gdtest::startTestJvm());
             gdtest::tavo::reset();
         }
+        // The editor actions: the forms' enter and out actions, the won form's entry action 316.
+        ASSERT_TRUE(fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin"));
+        fw::TavoActionCreater::getInstance().init();
         qel::RuntimeConfigManager::registerUI<qel::UIFormWinCoin_B>("win_b");
         qel::RuntimeConfigManager::registerUI<qel::UIFormMore>("more_5");
         qel::RuntimeConfigManager::registerUI<qel::UIFormLose_B>("retry_1");
@@ -108,6 +113,7 @@ protected:
         qel::UserBehaviorAnalyze::getInstance().init();
     }
     void TearDown() override {
+        closeLevel();
         qel::UserBehaviorAnalyze::getInstance().releaseBehaviorData();
         fw::GameStateManager::getInstance().clear();
         qel::CommonTools::get().setHost(nullptr);
@@ -123,6 +129,7 @@ protected:
     // A clean start for the next row of a table: no pop-up, no level, a fresh store, player data and
     // level progress, nothing recorded.
     void closeLevel() {
+        gdtest::uiFrames(150);  // flights in progress (the revive's "+5") land
         ui().removeAllPopUpForm();
         gdtest::uiFrames(2);
         if (layer) {
@@ -152,6 +159,7 @@ protected:
                   int moves = 5) {
         LevelManager* lm = LevelManager::getInstance();
         lm->load();
+        if (noHardLevels) lm->hardModeLevels.clear();
         lm->currentLevel = top;
         lm->playingLevel = played;
         if (played >= 1 && size_t(played) <= lm->levelStars.size()) lm->levelStars[size_t(played - 1)] = int8_t(storedStars);
@@ -176,6 +184,7 @@ protected:
     static int secondGold() { return GameData::getInstance()->getNewSaveData(NEW_SAVE_SECONDARY_GOLD); }
 
     int levelCount = 33;
+    bool noHardLevels = true;  // the demo's hard levels look different; set false to keep them
     RecordingResults results;
     KeepingHost host;
     std::vector<int> switchedTo;

@@ -54,7 +54,7 @@ TEST_F(WinForm, RecordsStarsPaysNewStarsUnlocksAndSetsTheReturnMode) {
         }
         // The stars show one after another from 0.5 s on.
         const int starsShown = std::max(r.stars, 1);
-        gdtest::uiFrames(120);
+        gdtest::uiFrames(360);  // the stars, and the stage bar's fill that holds the touches back
         for (int i = 0; i < 3; ++i) EXPECT_EQ(shown(win, "or" + std::to_string(64 + i)), i < starsShown) << i;
 
         gdtest::uiTap(element(win, "bt1"));
@@ -163,6 +163,7 @@ TEST_F(WinForm, TheFirstLevelsLeadStraightIntoTheNextLevelLaterOnesToTheMap) {
         const int energy = GameData::getInstance()->towerPower;
         qel::UIFormWinCoin_B* win = openWin();
         ASSERT_NE(win, nullptr);
+        gdtest::uiFrames(360);  // the stage bar's fill holds the touches back
         gdtest::uiTap(element(win, "bt1"));
         ASSERT_TRUE(host.next);
         host.next();
