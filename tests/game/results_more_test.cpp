@@ -273,7 +273,10 @@ TEST_F(OutOfMoves, ThePacksDelayedMovesReachOnlyTheLevelThatBoughtThem) {
     gdtest::uiTap(gift(form)->offerControl()->findChildByName("more_5", "bt3"));
     results.answerPurchase(102);
     gdtest::uiFrames(2);
-    closeLevel();
+    ui().removeAllPopUpForm();
+    layer->removeFromParent();  // the level ends before the pack's moves come
+    layer = nullptr;
+    gdtest::uiFrames(2);
     runLevel(9, 9, 0, 0, 1000, 7);
     gdtest::uiFrames(120);
     EXPECT_EQ(lc().movesLeft, 7);
