@@ -77,7 +77,11 @@ set(GD_DEMO_SOUND_NAMES
   sounds/ui_curtain.mp3
   sounds/ui_daily_paper.mp3
   sounds/ui_guide_glasshit.mp3
-  sounds/ui_mark_fly.mp3)
+  sounds/ui_heart_broken.mp3
+  sounds/ui_mark_fly.mp3
+  sounds/ui_win_star01.mp3
+  sounds/ui_win_star02.mp3
+  sounds/ui_win_star03.mp3)
 set(GD_DEMO_SOUND_COPIES "")
 foreach(name IN LISTS GD_DEMO_SOUND_NAMES)
   if(name MATCHES "/ui_")

@@ -1,0 +1,212 @@
+// The level result forms on the demo content with the null renderer at the fixed 1/60 s step:
+//  - the construction of the won form "win_b" with its saves (stars, score, unlock, the pay for new
+//    stars, the player data), game CPU of the pop-up call, goal at most 4 ms;
+//  - won and lost demo levels played by a bot through their forms (won: "win_b" and its next button;
+//    lost: "more_5", its give-up, "retry_1" and its way to the map), reported as times faster than real
+//    time, goal at least 100x.
+// A form has no size to scale.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "LevelBenchSupport.h"
+#include "app/RuntimeConfigManager.h"
+#include "board/play/Board.h"
+#include "board/play/InteractionController.h"
+#include "board/play/LevelController.h"
+#include "data/player/GameData.h"
+#include "data/player/LevelManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/nodes/SpriteFrame.h"
+#include "level_screens/battle/GamePlayLayer.h"
+#include "level_screens/results/UIFormLose_B.h"
+#include "level_screens/results/UIFormMore.h"
+#include "level_screens/results/UIFormWinCoin_B.h"
+#include "qelCore/action/TavoActionCreater.h"
+#include "qelCore/action/TavoActionDataManager.h"
+#include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
+#include "qelCore/particle/ExtendParticleDataManager.h"
+#include "qelCore/ui/UIManager.h"
+#include "ui/CommonTools.h"
+#include "ui/UIHost.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 1.f / 60.f;
+
+// The loading transition: the next scene is not built (the bench ends the round there).
+struct EndingHost : qel::UIHost {
+    bool enterToNextScene(std::function<void()>) override {
+        ++left;
+        return true;
+    }
+    int left = 0;
+};
+EndingHost host;
+
+void setUpOnce() {
+    gdbench::setUpDemoLevels("results");
+    static bool more = false;
+    if (more) return;
+    more = true;
+    fw::SceneCommonDataManager::getInstance().initWithFile(std::string(GD_ASSETS_DIR) + "/Scene/scene.config");
+    fw::GlobleConfig::getInstance().usePackedImages = true;
+    fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
+    fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
+    fw::TavoActionCreater::getInstance().init();
+    qel::CommonTools::get().setHost(&host);
+}
+
+void tick() { engine::Director::getInstance().tick(kDt); }
+fw::UIManager& ui() { return fw::UIManager::getInstance(); }
+
+// A demo level running under the level form, its goal form closed.
+GamePlayLayer* startLevel(int number, int top) {
+    setUpOnce();
+    engine::Director::getInstance().reset();
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
+    engine::Scene* scene = engine::Scene::create();
+    engine::Director::getInstance().runWithScene(scene);
+    ui().resetForTests();
+    ui().initUIDataWithFile("UI/uiform.bin");
+    ui().initUIControlDataWithFile("UI/uicontrol.bin");
+    fw::registerUIDefaultCreater();
+    qel::RuntimeConfigManager::registerUI<qel::UIFormWinCoin_B>("win_b");
+    qel::RuntimeConfigManager::registerUI<qel::UIFormMore>("more_5");
+    qel::RuntimeConfigManager::registerUI<qel::UIFormLose_B>("retry_1");
+    ui().initUISystem(scene);
+    ui().runWithFormByName("battleui_b", 0);
+    tick();
+    LevelManager* lm = LevelManager::getInstance();
+    lm->currentLevel = top;
+    lm->playingLevel = number;
+    GamePlayLayer* layer = GamePlayLayer::create();
+    if (!layer) return nullptr;
+    fw::UIBase* form = ui().getFormContainerByName("battleui_b", 0);
+    fw::UIBase* holder = form ? form->findChildByName("battleui_b", "tb1") : nullptr;
+    (holder ? static_cast<engine::Node*>(holder) : scene)->addChild(layer, -1);
+    layer->levelController->setRunSeed(77);
+    while (!layer->levelController->isUpdateRunning()) tick();
+    ui().removePopUpFormByName("goal");
+    tick();
+    return layer;
+}
+
+// The bot's move when the board rests.
+void botStep(GamePlayLayer* layer) {
+    LevelController& lc = *layer->levelController;
+    Board* b = lc.currentBoard();
+    if (!b || ui().isPopUpFormExit() || !lc.isSettled || lc.isWaiting || lc.isLevelEnding || b->getBoardState() != 0 ||
+        b->isTriggering() || !b->removingPieces.empty() || lc.result() != LevelController::Result::Playing)
+        return;
+    BoxSprite *p = nullptr, *q = nullptr;
+    if (b->findHintPair(p, q)) lc.interactionController->onInteractionComplete(Interaction{p, q});
+}
+
+template <class T>
+T* popUp(const std::string& name) {
+    fw::UIBase* c = ui().getTopPopUpForm();
+    if (!c || c->getFormName() != name) return nullptr;
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+    return c->getChildren().empty() ? nullptr : dynamic_cast<T*>(c->getChildren().front());
+}
+
+void BM_WinFormConstruction(benchmark::State& state) {
+    double total = 0, worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        GameData::resetInstanceForTests();
+        LevelManager::resetInstanceForTests();
+        LevelManager::getInstance()->load();
+        GamePlayLayer* layer = startLevel(5, 5);
+        if (!layer) {
+            state.SkipWithError("no battle layer");
+            return;
+        }
+        layer->levelController->stars = 3;
+        layer->levelController->score = 12345;
+        state.ResumeTiming();
+        const double t0 = gdbench::threadCpuMs();
+        fw::UIBase* form = ui().popUpFormByName("win_b", false);
+        const double ms = gdbench::threadCpuMs() - t0;
+        benchmark::DoNotOptimize(form);
+        total += ms;
+        worst = std::max(worst, ms);
+    }
+    state.counters["construction_cpu_ms"] = total / double(state.iterations());
+    state.counters["worst_cpu_ms"] = worst;
+    state.SetLabel("goal: at most 4 ms CPU");
+}
+BENCHMARK(BM_WinFormConstruction)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// One round: a level played to its result form, then through the forms' buttons to the next scene.
+long playThrough(bool win) {
+    GameData::resetInstanceForTests();
+    LevelManager::resetInstanceForTests();
+    LevelManager::getInstance()->load();
+    GameData::getInstance()->towerPower = 3;
+    GamePlayLayer* layer = startLevel(1, 1);
+    if (!layer) return -1;
+    if (!win) layer->levelController->movesLeft = 2;  // too few to reach the goal
+    const int leftBefore = host.left;
+    long frames = 0;
+    bool gaveUp = false, retried = false;
+    while (host.left == leftBefore && !retried && frames < 60L * 600) {
+        tick();
+        ++frames;
+        if (auto* w = popUp<qel::UIFormWinCoin_B>("win_b")) {
+            w->enterToNextScene();
+            break;
+        }
+        if (auto* m = popUp<qel::UIFormMore>("more_5")) {
+            if (!gaveUp) m->onGiveUp();
+            gaveUp = true;
+            continue;
+        }
+        if (auto* l = popUp<qel::UIFormLose_B>("retry_1")) {
+            fw::UIBase* holder = l->findChildByName("retry_1", "or5");
+            if (!retried && holder) {
+                for (engine::Node* c : holder->getChildren()) {
+                    if (auto* panel = dynamic_cast<qel::LoseMainUINode*>(c)) {
+                        panel->backToMap();
+                        retried = true;
+                    }
+                }
+            }
+            continue;
+        }
+        botStep(layer);
+    }
+    if (host.left == leftBefore && !retried) {
+        fw::UIBase* top = ui().getTopPopUpForm();
+        engine::logError("results bench: the round did not end (top pop-up %s)", top ? top->getFormName().c_str() : "none");
+    }
+    // The way to the map is posted: one more tick takes it.
+    tick();
+    return frames + 1;
+}
+
+void BM_LevelsThroughTheirForms(benchmark::State& state) {
+    const bool win = state.range(0) == 1;
+    double gameSeconds = 0, wallSeconds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const long frames = playThrough(win);
+        wallSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        if (frames < 0) {
+            state.SkipWithError("no battle layer");
+            return;
+        }
+        gameSeconds += double(frames) * kDt;
+    }
+    state.counters["times_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
+    state.counters["game_seconds"] = gameSeconds / double(state.iterations());
+    state.SetLabel(std::string(win ? "won" : "lost") + " level; goal: at least 100x real time");
+}
+BENCHMARK(BM_LevelsThroughTheirForms)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
