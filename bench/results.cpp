@@ -110,9 +110,7 @@ void botStep(GamePlayLayer* layer) {
 template <class T>
 T* popUp(const std::string& name) {
     fw::UIBase* c = ui().getTopPopUpForm();
-    if (!c || c->getFormName() != name) return nullptr;
-    if (auto* t = dynamic_cast<T*>(c)) return t;
-    return c->getChildren().empty() ? nullptr : dynamic_cast<T*>(c->getChildren().front());
+    return c && c->getFormName() == name ? ui().getPopUpForm<T>(name) : nullptr;
 }
 
 void BM_WinFormConstruction(benchmark::State& state) {

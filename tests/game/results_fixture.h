@@ -177,6 +177,15 @@ protected:
     fw::UIBase* element(fw::UIBase* form, const std::string& name) {
         return form ? form->findChildByName(form->getFormName(), name) : nullptr;
     }
+    // The node of class T that the form's holder element holds (the group, the pack, the panel), or null.
+    template <class T>
+    T* heldBy(fw::UIBase* form, const std::string& holder) {
+        fw::UIBase* h = element(form, holder);
+        if (!h) return nullptr;
+        for (engine::Node* c : h->getChildren())
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
     bool shown(fw::UIBase* form, const std::string& name) {
         fw::UIBase* e = element(form, name);
         return e && e->isVisible();

@@ -23,13 +23,7 @@ protected:
         runLevel(level, top);
         return gdtest::uiOpen<qel::UIFormLose_B>("retry_1", 2);
     }
-    qel::LoseMainUINode* panel(qel::UIFormLose_B* form) {
-        fw::UIBase* holder = element(form, "or5");
-        if (!holder) return nullptr;
-        for (engine::Node* c : holder->getChildren())
-            if (auto* p = dynamic_cast<qel::LoseMainUINode*>(c)) return p;
-        return nullptr;
-    }
+    qel::LoseMainUINode* panel(qel::UIFormLose_B* form) { return heldBy<qel::LoseMainUINode>(form, "or5"); }
     // The retry control in "or62" and one of its elements.
     fw::UIBase* retryControl(qel::LoseMainUINode* p) {
         fw::UIBase* holder = p && p->control() ? p->control()->findChildByName("retry_1", "or62") : nullptr;

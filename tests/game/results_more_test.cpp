@@ -28,20 +28,8 @@ protected:
         lc().isLevelEnding = true;  // as the layer's own hand-off leaves it (it opens no second form)
         return gdtest::uiOpen<qel::UIFormMore>("more_5", 2);
     }
-    qel::ReviveBtnGroup* group(qel::UIFormMore* form) {
-        fw::UIBase* holder = element(form, "or30");
-        if (!holder) return nullptr;
-        for (engine::Node* c : holder->getChildren())
-            if (auto* g = dynamic_cast<qel::ReviveBtnGroup*>(c)) return g;
-        return nullptr;
-    }
-    qel::ReviveGiftNode* gift(qel::UIFormMore* form) {
-        fw::UIBase* holder = element(form, "or13");
-        if (!holder) return nullptr;
-        for (engine::Node* c : holder->getChildren())
-            if (auto* g = dynamic_cast<qel::ReviveGiftNode*>(c)) return g;
-        return nullptr;
-    }
+    qel::ReviveBtnGroup* group(qel::UIFormMore* form) { return heldBy<qel::ReviveBtnGroup>(form, "or30"); }
+    qel::ReviveGiftNode* gift(qel::UIFormMore* form) { return heldBy<qel::ReviveGiftNode>(form, "or13"); }
     fw::UIBase* offerButton(qel::UIFormMore* form, const char* name) {
         qel::ReviveBtnGroup* g = group(form);
         return g && g->offerControl() ? g->offerControl()->findChildByName("more_5", name) : nullptr;
