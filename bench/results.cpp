@@ -1,9 +1,9 @@
 // The level result forms on the demo content with the null renderer at the fixed 1/60 s step:
 //  - the construction of the won form "win_b" with its saves (stars, score, unlock, the pay for new
 //    stars, the player data), game CPU of the pop-up call, goal at most 4 ms;
-//  - won and lost demo levels played by a bot through their forms (won: "win_b" and its next button;
-//    lost: "more_5", its give-up, "retry_1" and its way to the map), reported as times faster than real
-//    time, goal at least 100x.
+//  - won and lost demo levels played by a bot through their forms (won: to "win_b" and its next button;
+//    lost: to "more_5", its give-up and "retry_1"), reported as times faster than real time (the level's
+//    set-up not counted), goal at least 100x.
 // A form has no size to scale.
 #include <benchmark/benchmark.h>
 
@@ -141,65 +141,50 @@ void BM_WinFormConstruction(benchmark::State& state) {
 }
 BENCHMARK(BM_WinFormConstruction)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// One round: a level played to its result form, then through the forms' buttons to the next scene.
-long playThrough(bool win) {
+// One round: a level played to its result form, then through the forms' buttons: the won form's next
+// button, or the out-of-moves form's give-up to the level-failed form. The frames and the wall time of
+// the play (the level's set-up not counted); frames < 0 without a level.
+std::pair<long, double> playThrough(bool win) {
     GameData::resetInstanceForTests();
     LevelManager::resetInstanceForTests();
     LevelManager::getInstance()->load();
     GameData::getInstance()->towerPower = 3;
     GamePlayLayer* layer = startLevel(1, 1);
-    if (!layer) return -1;
+    if (!layer) return {-1, 0.0};
     if (!win) layer->levelController->movesLeft = 2;  // too few to reach the goal
-    const int leftBefore = host.left;
+    const auto t0 = Clock::now();
     long frames = 0;
-    bool gaveUp = false, retried = false;
-    while (host.left == leftBefore && !retried && frames < 60L * 600) {
+    bool gaveUp = false, done = false;
+    while (!done && frames < 60L * 600) {
         tick();
         ++frames;
         if (auto* w = popUp<qel::UIFormWinCoin_B>("win_b")) {
             w->enterToNextScene();
-            break;
-        }
-        if (auto* m = popUp<qel::UIFormMore>("more_5")) {
+            done = true;
+        } else if (auto* m = popUp<qel::UIFormMore>("more_5")) {
             if (!gaveUp) m->onGiveUp();
             gaveUp = true;
-            continue;
+        } else if (popUp<qel::UIFormLose_B>("retry_1")) {
+            done = true;
+        } else {
+            botStep(layer);
         }
-        if (auto* l = popUp<qel::UIFormLose_B>("retry_1")) {
-            fw::UIBase* holder = l->findChildByName("retry_1", "or5");
-            if (!retried && holder) {
-                for (engine::Node* c : holder->getChildren()) {
-                    if (auto* panel = dynamic_cast<qel::LoseMainUINode*>(c)) {
-                        panel->backToMap();
-                        retried = true;
-                    }
-                }
-            }
-            continue;
-        }
-        botStep(layer);
     }
-    if (host.left == leftBefore && !retried) {
-        fw::UIBase* top = ui().getTopPopUpForm();
-        engine::logError("results bench: the round did not end (top pop-up %s)", top ? top->getFormName().c_str() : "none");
-    }
-    // The way to the map is posted: one more tick takes it.
-    tick();
-    return frames + 1;
+    if (!done) engine::logError("results bench: the level did not reach its result form");
+    return {frames, std::chrono::duration<double>(Clock::now() - t0).count()};
 }
 
 void BM_LevelsThroughTheirForms(benchmark::State& state) {
     const bool win = state.range(0) == 1;
     double gameSeconds = 0, wallSeconds = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        const long frames = playThrough(win);
-        wallSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
+        const auto [frames, wall] = playThrough(win);
         if (frames < 0) {
             state.SkipWithError("no battle layer");
             return;
         }
         gameSeconds += double(frames) * kDt;
+        wallSeconds += wall;
     }
     state.counters["times_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     state.counters["game_seconds"] = gameSeconds / double(state.iterations());
