@@ -1,7 +1,8 @@
 // The level result forms over a running fixture level: the battle layer's fixture (the demo UI files,
 // the level form), the result form classes registered, the real settings store, player data and level
 // progress, a recording double of what the forms ask of the shop and ads, and a loading transition that
-// keeps the next-scene step for the test to run. The embedded JVM answers the platform SDK's calls.
+// keeps the next-scene step for the test to run. Where a test asks for it, the embedded JVM answers the
+// platform SDK's calls.
 #pragma once
 
 #include <map>
@@ -123,8 +124,9 @@ protected:
         BattleLayerTest::TearDown();
     }
 
-    // The kill test forks: its child must not call into a JVM.
-    virtual bool useJvm() const { return true; }
+    // Only the tests that read the platform SDK's calls start the JVM (the kill test forks, and its child
+    // must not call into one); without it the SDK's calls answer as a missing SDK.
+    virtual bool useJvm() const { return false; }
 
     // A clean start for the next row of a table: no pop-up, no level, a fresh store, player data and
     // level progress, nothing recorded.

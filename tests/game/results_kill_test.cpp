@@ -10,10 +10,7 @@
 namespace resultstest {
 namespace {
 
-class WinKill : public ResultsTest {
-protected:
-    bool useJvm() const override { return false; }  // the child must not call into a JVM
-};
+using WinKill = ResultsTest;  // no JVM: the child must not call into one
 
 TEST_F(WinKill, AKillRightAfterTheWonFormOpenedKeepsStarsScoreAndUnlock) {
     const pid_t pid = fork();
