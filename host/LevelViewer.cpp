@@ -3,8 +3,11 @@
 // the goal form after a moment (as its button would) and then takes the first playable pair whenever the
 // board rests. The host prints the level's numbers, the goal form, the result form that opens and the
 // end ("level N: won, score S, 3 stars"); with --frames or --script it ends two seconds after the result
-// form, in a window it stays.
+// form, in a window it stays. --level-moves M gives the run M moves once the goal form closed (a small M
+// loses the level: the out-of-moves form shows); --give-up then gives up on that form a second after it
+// opened, so the level-failed form follows (each result form is reported as it opens).
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@
 #include "level/CandyAndTargetID.h"
 #include "level/Level.h"
 #include "level_screens/battle/GamePlayLayer.h"
+#include "level_screens/results/UIFormMore.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
@@ -82,7 +86,10 @@ class LevelViewerExtension : public HostExtension {
 public:
     const char* name() const override { return "level viewer"; }
     std::vector<OptionSpec> options() const override {
-        return {{"show-level", "N", "play level N in the level scene, from its goal form to its result form", "mode"}};
+        return {{"show-level", "N", "play level N in the level scene, from its goal form to its result form", "mode"},
+                {"level-moves", "M", "the run of --show-level gets M moves when its goal form closed", "", "show-level"},
+                {"give-up", "", "give up on the out-of-moves form of --show-level (the failed form follows)", "",
+                 "show-level"}};
     }
 
     bool setUp(HostContext& ctx) override {
@@ -95,6 +102,16 @@ public:
             return false;
         }
         number_ = int(n);
+        if (ctx.options.has("level-moves")) {
+            long m = 0;
+            if (!parseWholeNumber(ctx.options.get("level-moves"), 1, 1000, m)) {
+                ctx.print("--level-moves " + ctx.options.get("level-moves") + ": not a number of moves (1..1000)");
+                ctx.exitCode = 2;
+                return false;
+            }
+            moves_ = int(m);
+        }
+        giveUp_ = ctx.options.has("give-up");
         const std::string head = "level " + std::to_string(number_) + ": ";
         if (!fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin")) {
             ctx.print(head + "cannot be read: the game data \"gamedata.bin\" is missing or damaged");
@@ -159,9 +176,13 @@ public:
         if (!layer || !layer->levelController) return;
         LevelController& lc = *layer->levelController;
         // The goal form closes after 1.5 s, as its close button would.
-        if (frames_ == 90 && ui.isPopUpFormExit("goal")) ui.removePopUpFormByName("goal");
+        if (frames_ == 90 && ui.isPopUpFormExit("goal")) {
+            ui.removePopUpFormByName("goal");
+            if (moves_ > 0) lc.movesLeft = moves_;
+        }
         for (const char* form : kResultForms) {
-            if (reported_ || !ui.isPopUpFormExit(form)) continue;
+            if (shown_.count(form) || !ui.isPopUpFormExit(form)) continue;
+            shown_.insert(form);
             reported_ = true;
             resultFrame_ = frames_;
             const std::string head = "level " + std::to_string(number_) + ": ";
@@ -170,7 +191,11 @@ public:
                       std::to_string(lc.score) + ", " + std::to_string(lc.stars) + (lc.stars == 1 ? " star" : " stars"));
         }
         if (reported_) {
-            if (stopAfterResult_ && frames_ >= resultFrame_ + 120) {
+            if (giveUp_ && frames_ == resultFrame_ + 60) {
+                if (auto* more = ui.getPopUpForm<qel::UIFormMore>("more_5")) more->onGiveUp();
+            }
+            const bool more = giveUp_ && shown_.count("more_5") && !shown_.count("retry_1");
+            if (stopAfterResult_ && !more && frames_ >= resultFrame_ + 120) {
                 done_ = true;
                 ctx.quit = true;
             }
@@ -193,6 +218,9 @@ private:
     long frames_ = 0;
     long resultFrame_ = 0;
     bool reported_ = false;
+    std::set<std::string> shown_;  // the result forms reported
+    int moves_ = 0;
+    bool giveUp_ = false;
     bool done_ = false;
     bool entered_ = false;
     bool stopAfterResult_ = false;

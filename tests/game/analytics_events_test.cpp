@@ -140,6 +140,13 @@ TEST_F(AnalyticsTest, ValuesAreEncodedAndAddNoFields) {
     sdk.config = {{1, "A"}, {11, "U"}, {9, "V"}};
     const gdtest::RecordedRequest r = only([] { DcUtil::statsLevelPopCount(2, "item 01&pop_num=99", 1); });
     EXPECT_EQ(r.body, "&appid=A&uid=U&level_id=2&pop_name=item%2001%26pop_num%3D99&pop_num=1&version=V");
+    // The reports of the level result forms (a give-up, a revive) with platform values holding "&".
+    DcUtil::reset();
+    setDotUrl(server.url("/api/Dot/"));
+    sdk.config = {{1, "a&b"}, {11, "u&targets=9"}, {9, "1&2"}};
+    EXPECT_EQ(only([] { DcUtil::statsLevelLoseData(5, 2); }).body,
+              "&appid=a%26b&uid=u%26targets%3D9&level_id=5&version=1%262&targets=2");
+    EXPECT_EQ(only([] { DcUtil::statsLevelRestartData(5); }).body, "&appid=a%26b&uid=u%26targets%3D9&level_id=5&version=1%262");
 }
 
 TEST_F(AnalyticsTest, IdentityIsAskedOnceAndAgainWhileEmpty) {

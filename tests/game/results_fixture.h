@@ -1,7 +1,8 @@
 // The level result forms over a running fixture level: the battle layer's fixture (the demo UI files,
 // the level form), the result form classes registered, the real settings store, player data and level
 // progress, a recording double of what the forms ask of the shop and ads, and a loading transition that
-// keeps the next-scene step for the test to run. The embedded JVM answers the platform SDK's calls.
+// keeps the next-scene step for the test to run. Where a test asks for it, the embedded JVM answers the
+// platform SDK's calls.
 #pragma once
 
 #include <map>
@@ -20,6 +21,8 @@
 #include "level_screens/results/UIFormLose_B.h"
 #include "level_screens/results/UIFormMore.h"
 #include "level_screens/results/UIFormWinCoin_B.h"
+#include "qelCore/action/TavoActionCreater.h"
+#include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/scene/GameStateManager.h"
 #include "support/UiDriver.h"
 #include "support/platform/TestJvm.h"
@@ -47,9 +50,9 @@ struct RecordingResults : qel::ResultServices {
     bool purchasePending(int payId) override { return pendingPurchases.count(payId) != 0; }
     void popGiftBeforeShop() override { calls.push_back("gift before shop"); }
     void showPimbraBannerAd(fw::UIBase*) override { calls.push_back("house banner"); }
-    void addStageGiftBar(fw::UIBase*, fw::UIBase* holder, int level) override {
+    void addStageGiftBar(fw::UIBase* form, fw::UIBase* holder, int level) override {
         calls.push_back("stage bar " + std::to_string(level));
-        ResultServices::addStageGiftBar(nullptr, holder, level);
+        ResultServices::addStageGiftBar(form, holder, level);
     }
     bool isTeachOver(int) override { return teachOver; }
     void ask(int placement) {
@@ -92,6 +95,9 @@ protected:
             ASSERT_TRUE(gdtest::startTestJvm());
             gdtest::tavo::reset();
         }
+        // The editor actions: the forms' enter and out actions, the won form's entry action 316.
+        ASSERT_TRUE(fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin"));
+        fw::TavoActionCreater::getInstance().init();
         qel::RuntimeConfigManager::registerUI<qel::UIFormWinCoin_B>("win_b");
         qel::RuntimeConfigManager::registerUI<qel::UIFormMore>("more_5");
         qel::RuntimeConfigManager::registerUI<qel::UIFormLose_B>("retry_1");
@@ -108,6 +114,7 @@ protected:
         qel::UserBehaviorAnalyze::getInstance().init();
     }
     void TearDown() override {
+        closeLevel();
         qel::UserBehaviorAnalyze::getInstance().releaseBehaviorData();
         fw::GameStateManager::getInstance().clear();
         qel::CommonTools::get().setHost(nullptr);
@@ -117,12 +124,14 @@ protected:
         BattleLayerTest::TearDown();
     }
 
-    // The kill test forks: its child must not call into a JVM.
-    virtual bool useJvm() const { return true; }
+    // Only the tests that read the platform SDK's calls start the JVM (the kill test forks, and its child
+    // must not call into one); without it the SDK's calls answer as a missing SDK.
+    virtual bool useJvm() const { return false; }
 
     // A clean start for the next row of a table: no pop-up, no level, a fresh store, player data and
     // level progress, nothing recorded.
     void closeLevel() {
+        gdtest::uiFrames(150);  // flights in progress (the revive's "+5") land
         ui().removeAllPopUpForm();
         gdtest::uiFrames(2);
         if (layer) {
@@ -152,6 +161,7 @@ protected:
                   int moves = 5) {
         LevelManager* lm = LevelManager::getInstance();
         lm->load();
+        if (noHardLevels) lm->hardModeLevels.clear();
         lm->currentLevel = top;
         lm->playingLevel = played;
         if (played >= 1 && size_t(played) <= lm->levelStars.size()) lm->levelStars[size_t(played - 1)] = int8_t(storedStars);
@@ -169,6 +179,15 @@ protected:
     fw::UIBase* element(fw::UIBase* form, const std::string& name) {
         return form ? form->findChildByName(form->getFormName(), name) : nullptr;
     }
+    // The node of class T that the form's holder element holds (the group, the pack, the panel), or null.
+    template <class T>
+    T* heldBy(fw::UIBase* form, const std::string& holder) {
+        fw::UIBase* h = element(form, holder);
+        if (!h) return nullptr;
+        for (engine::Node* c : h->getChildren())
+            if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
     bool shown(fw::UIBase* form, const std::string& name) {
         fw::UIBase* e = element(form, name);
         return e && e->isVisible();
@@ -176,6 +195,7 @@ protected:
     static int secondGold() { return GameData::getInstance()->getNewSaveData(NEW_SAVE_SECONDARY_GOLD); }
 
     int levelCount = 33;
+    bool noHardLevels = true;  // the demo's hard levels look different; set false to keep them
     RecordingResults results;
     KeepingHost host;
     std::vector<int> switchedTo;

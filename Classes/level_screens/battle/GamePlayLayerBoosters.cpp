@@ -308,7 +308,9 @@ Sprite* GamePlayLayer::createFrontPropSprite(CandyAndTargetID id, int n) {
 std::function<void()> GamePlayLayer::showAddMoveFlyEffect(Node* node, int z) {
     Scene* scene = Director::getInstance().getRunningScene();
     if (!node || !scene || scene->getChildByTag(kAddMoveBurstTag)) return {};
-    RefPtr<Node> held(node);
+    // The step is the node's own exit callback: the node is alive whenever it runs, and a reference held
+    // here would keep the node (and its texture) alive for ever.
+    Node* held = node;
     return [held, z] {
         Scene* s = Director::getInstance().getRunningScene();
         if (!s) return;
@@ -391,10 +393,11 @@ void GamePlayLayer::useProps(const std::vector<CandyAndTargetID>& items, int mov
     auto batch = std::make_shared<FlightBatch>();
     std::weak_ptr<void> token = lifeToken();
     batch->finish = [token, this] {
-        ++propFinishRuns;
         if (Scene* scene = Director::getInstance().getRunningScene())
             while (Node* box = scene->getChildByTag(kGiftBoxTag)) box->removeFromParent();
+        // A flight that lands after its level is gone touches nothing of the layer.
         if (token.expired()) return;
+        ++propFinishRuns;
         updateMoveCountUI();
         setAllTouchEnable(true);
         qel::UIFormPropButtonGroup::_isPopupForm = false;

@@ -87,7 +87,8 @@ private:
     int _level = 1;
     int _openTip = -1;
     float _target = 0.f;
-    engine::Node* _barParticle = nullptr;     // a child of the bar, or null
+    // A child of the bar, or null; held, since the effect may take itself off the bar when it ends.
+    engine::RefPtr<engine::Node> _barParticle;
     engine::LayerColor* _blocker = nullptr;   // a child of the form's "bt11" while the bar moves
     std::weak_ptr<fw::NullClass> _blockerOwner;
     bool _chestOut = false;

@@ -7,6 +7,7 @@
 #include "engine/core/Node.h"
 #include "engine/platform/UserDefault.h"
 #include "level_screens/battle/GamePlayLayer.h"
+#include "level_screens/entry/StageGiftNode.h"
 #include "level_screens/results/ResultServices.h"
 #include "platform/QelSDK.h"
 #include "qelCore/ui/UIManager.h"
@@ -34,7 +35,10 @@ void ResultServices::registerPurchase(int payId, fw::UIBase* owner, std::functio
 }
 
 void ResultServices::addStageGiftBar(fw::UIBase* form, fw::UIBase* holder, int topLevelAtOpen) {
-    (void)form, (void)holder, (void)topLevelAtOpen;
+    StageGiftNode* bar = holder ? StageGiftNode::create(topLevelAtOpen) : nullptr;
+    if (!bar) return;
+    holder->addChild(bar);
+    if (form) bar->barMove(form);
 }
 
 bool ResultServices::hasRewardAd() { return QelSDK::hasRewardAd("freevideo"); }

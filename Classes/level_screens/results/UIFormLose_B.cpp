@@ -12,6 +12,8 @@
 #include "engine/base/Random.h"
 #include "engine/platform/UserDefault.h"
 #include "level_screens/battle/GamePlayLayer.h"
+#include "level_screens/entry/EnergyTimerNode.h"
+#include "level_screens/entry/EnterItemNode.h"
 #include "level_screens/results/ResultServices.h"
 #include "qelCore/scene/GameStateManager.h"
 #include "qelCore/sound/SoundManager.h"
@@ -59,18 +61,6 @@ int addLevelCounter(RDBehaviorData& s, int level, RDGameTrait::Index t, int delt
     return s.trait(t);
 }
 
-// ---- the pre-level slots of the entry screen ----
-engine::Node* makeSlot(int kind, float priceFactor, bool locked) {
-    (void)kind, (void)priceFactor, (void)locked;
-    return nullptr;
-}
-void queueSlot(engine::Node* slot) { (void)slot; }
-CandyAndTargetID randomEnterPiece() {
-    static const int pieces[] = {50, 70, 80};
-    return CandyAndTargetID(pieces[engine::randomInt(0, 2)]);
-}
-void queueVideoPiece(CandyAndTargetID piece) { LevelManager::getInstance()->addToFlyPropVec(piece, true); }
-engine::Node* makeEnergyNode() { return nullptr; }
 }  // namespace
 
 // ---- the form ----
@@ -101,7 +91,7 @@ void UIFormLose_B::initUI() {
         if (LoseMainUINode* panel = LoseMainUINode::create()) holder->addChild(panel);
     }
     if (fw::UIBase* holder = findChildByName(kForm, "or48")) {
-        if (engine::Node* energy = makeEnergyNode()) holder->addChild(energy);
+        if (EnergyTimerNode* energy = EnergyTimerNode::create(false)) holder->addChild(energy);
     }
     if (fw::UIBase* holder = findChildByName(kForm, "or49")) {
         if (MoneyShowNode* money = MoneyShowNode::create(0, 0, false)) holder->addChild(money);
@@ -157,7 +147,9 @@ void LoseMainUINode::initUI() {
     const std::string& form = _control->getFormName();
     LevelManager* lm = LevelManager::getInstance();
     _slotsLocked = _levelId >= lm->currentLevel && !resultServices().isTeachOver(_levelId);
+    // Locked slots take no booster, so they get no discount either (and no half-price flag).
     discount_ = judgeItemActivity() && !_slotsLocked;
+    if (_slotsLocked) GameData::getInstance()->exItemDiscount = false;
     initEnterItemGroup(discount_ ? 0.5f : 1.f);
     std::weak_ptr<char> alive = life_;
     if (fw::UIBase* over = _control->findChildByName(form, "bt4")) {
@@ -184,7 +176,7 @@ void LoseMainUINode::initUI() {
         uba.userBehaviorStats(STATS_SHOW_RETRY_VIDEO);
         uba.recordADShowBehavior();
         uba.recordContinuousWinOrLoseBehavior(false, true);
-        videoPiece_ = randomEnterPiece();
+        videoPiece_ = EnterItemNode::randEnterItem();
         retry = createUIControl("retry_1", "or63", "bt2");
         const CandyAndTargetID piece = videoPiece_;
         resultServices().registerEvent(kVideoEvent, _control, [this, alive, piece] {
@@ -194,26 +186,28 @@ void LoseMainUINode::initUI() {
                 return;
             }
             GameInfoStats::getInstance().statsEvent(EVENT_RETRY_VIDEO, 4);
-            queueVideoPiece(piece);
+            EnterItemNode::addEnterItemTypeByAD(piece);
             refreshBtnUI(piece);
         });
         if (retry) {
             const std::string& rf = retry->getFormName();
             if (fw::UIBase* video = retry->findChildByName(rf, "bt6")) {
-                RefPtr<fw::UIBase> held(retry);
-                video->setTouchEndCallback([this, alive, held](fw::UIBase* self) {
-                    if (alive.expired() || leaving_ || !videoToken_->take()) return;
+                // The button is the control's child: it holds the control by its life token, not a reference.
+                fw::UIBase* held = retry;
+                std::weak_ptr<fw::NullClass> heldAlive = retry->lifeToken();
+                video->setTouchEndCallback([this, alive, held, heldAlive](fw::UIBase* self) {
+                    if (alive.expired() || heldAlive.expired() || leaving_ || !videoToken_->take()) return;
                     GameInfoStats::getInstance().statsClickEvent(CLICK_RETRY_VIDEO);
                     UserBehaviorAnalyze::getInstance().userBehaviorStats(STATS_CLICK_RETRY_VIDEO);
                     resultServices().showRewardADWithLoading(kVideoPlacement);
-                    setShown(held.get(), held->getFormName(), "or58", true);
+                    setShown(held, held->getFormName(), "or58", true);
                     self->setVisible(false);
                     self->setEnableUserTouch(false);
                     watchPendingOffer(this, videoToken_,
                                       [] { return resultServices().rewardPending(kVideoPlacement); },
-                                      [held, alive] {
-                                          if (alive.expired()) return;
-                                          CommonTools::showLoadingTips(held.get(), "bt6", "or58", false);
+                                      [held, heldAlive, alive] {
+                                          if (alive.expired() || heldAlive.expired()) return;
+                                          CommonTools::showLoadingTips(held, "bt6", "or58", false);
                                       });
                 });
             }
@@ -301,8 +295,9 @@ void LoseMainUINode::initEnterItemGroup(float priceFactor) {
     for (int i = 39; i <= 41; ++i) {
         fw::UIBase* holder = _control->findChildByName(form, "or" + std::to_string(i));
         if (!holder) continue;
-        if (engine::Node* slot = makeSlot(i - 33, priceFactor, _slotsLocked)) {
+        if (EnterItemNode* slot = EnterItemNode::create(GamePropsType(i - 33), priceFactor)) {
             holder->addChild(slot);
+            slot->setLocked(_slotsLocked);
             _slots.push_back(slot);
         }
     }
@@ -357,7 +352,7 @@ void LoseMainUINode::enterGame() {
     ui.callUIRefreshFunctionsWithName("CheckTower", true);
     GameData* data = GameData::getInstance();
     if (data->isBoundlessPower) {
-        for (engine::Node* s : _slots) queueSlot(s);
+        for (EnterItemNode* s : _slots) s->addEnterItemType();
         data->levelEnergyPaid = false;
         leaving_ = true;
         fw::GameStateManager::getInstance().setGameState(4);
@@ -368,7 +363,7 @@ void LoseMainUINode::enterGame() {
         ui.popUpFormByName("tower_tl", false);
         return;
     }
-    for (engine::Node* s : _slots) queueSlot(s);
+    for (EnterItemNode* s : _slots) s->addEnterItemType();
     data->setTowerPower(data->towerPower - 1);
     data->levelEnergyPaid = true;
     data->save(GAME_DATA_SAVE_ENERGY);

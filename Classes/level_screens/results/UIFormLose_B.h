@@ -20,6 +20,7 @@
 namespace fw {
 class UIButton;
 }
+class EnterItemNode;
 
 namespace qel {
 
@@ -64,13 +65,13 @@ public:
     bool videoOffered() const { return videoOffered_; }
     bool shadowRunning() const { return _shadowRunning; }
     CandyAndTargetID videoPiece() const { return videoPiece_; }
-    const std::vector<engine::Node*>& slots() const { return _slots; }
+    const std::vector<EnterItemNode*>& slots() const { return _slots; }
 
 private:
     fw::UIBase* _control = nullptr;
     int32_t _levelId = 0;
     bool _isHardMode = false;
-    std::vector<engine::Node*> _slots;
+    std::vector<EnterItemNode*> _slots;
     float _shadowTime = 0.f;
     bool _shadowRunning = false;
     fw::UIBase* _shadowTip = nullptr;

@@ -34,6 +34,7 @@ constexpr int kVideoPlacement = 0;
 constexpr const char* kVideoEvent = "RewardAD_ADRevival";
 constexpr int kPlaceOutOfMoves = 3;    // costume place of the out-of-moves scene
 constexpr float kFailFormDelay = 1.0f;
+constexpr float kOutFallback = 0.5f;
 
 enum : int {
     STATS_SHOW_REVIVE_VIDEO = 18,
@@ -128,6 +129,14 @@ void UIFormMore::onGiveUp() {
         tip->setVisible(false);
     }
     runOutAction();
+    // A layout whose out action does not take the form away still lets it go.
+    std::weak_ptr<fw::NullClass> alive = lifeToken();
+    if (Scene* scene = Director::getInstance().getRunningScene()) {
+        scene->runAction(Sequence::create({DelayTime::create(kOutFallback), CallFunc::create([alive] {
+                                               if (!alive.expired())
+                                                   fw::UIManager::getInstance().removePopUpFormByName(kForm);
+                                           })}));
+    }
     auto& uba = UserBehaviorAnalyze::getInstance();
     uba.recordWinOrLoseBehavior(false, false);
     uba.recordContinuousWinOrLoseBehavior(false, false);
@@ -378,12 +387,12 @@ bool ReviveGiftNode::init(fw::UIBase* owner, std::shared_ptr<OfferToken> token) 
             if (alive.expired() || !token_->take()) return;
             self->setEnableUserTouch(false);
             resultServices().pay(id);
-            RefPtr<fw::UIBase> button(self);
             // An answer that never comes gives the button back after a minute; a late purchase still
             // revives (the goods are granted by the payments in any case).
+            std::weak_ptr<fw::NullClass> buttonAlive = self->lifeToken();
             watchPendingOffer(this, token_, [id] { return resultServices().purchasePending(id); },
-                              [button, alive] {
-                                  if (!alive.expired()) button->setEnableUserTouch(true);
+                              [self, buttonAlive, alive] {
+                                  if (!alive.expired() && !buttonAlive.expired()) self->setEnableUserTouch(true);
                               }, 60.f);
         });
     }

@@ -53,7 +53,8 @@ UIFormWinCoin_B::UIFormWinCoin_B(fw::CustomControlCreateFuncParameters&& params)
     LevelController* lc = runningLevel();
     if (!lc) {
         // Nothing was won: no bookkeeping, and the form goes on the next tick.
-        engine::logError("win_b: opened with no running level; it closes");
+        // The form viewer builds every form so: a warning, not a fault.
+        engine::logWarning("win_b: opened with no running level; it closes");
         std::weak_ptr<fw::NullClass> alive = lifeToken();
         fw::Tools::pushFunctionToTavoThread([alive] {
             if (!alive.expired()) fw::UIManager::getInstance().removePopUpFormByName(kForm);

@@ -13,12 +13,13 @@
 #include <functional>
 #include <memory>
 
+#include "level_screens/entry/StageGiftNode.h"
 #include "level_screens/results/ResultTools.h"
 #include "qelCore/ui/UIManager.h"
 
 namespace qel {
 
-class UIFormWinCoin_B : public fw::CreateSimpleT<UIFormWinCoin_B, fw::UICustomBase> {
+class UIFormWinCoin_B : public fw::CreateSimpleT<UIFormWinCoin_B, fw::UICustomBase>, public StageGiftButtonHolder {
 public:
     static constexpr const char* kFormName = "win_b";
     static constexpr int kGoldPerStar = 500;
@@ -34,7 +35,7 @@ public:
     void onExit() override;
 
     // The stage gift bar: switches the user touch of "bt11" and keeps fn as what its tap runs.
-    void setPassGiftBtnTouchEnable(bool enable, std::function<void()> fn);
+    void setPassGiftBtnTouchEnable(bool enable, std::function<void()> fn) override;
     // Leaves through the loading transition (the map return mode first).
     void enterToNextScene();
 
