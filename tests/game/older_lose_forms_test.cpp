@@ -1,6 +1,7 @@
 // The older level-failed forms "lose" and "video_lose" over a lost fixture level, on the real store: the
 // loss counters, which video each offers, the one grant of each video result, the retry through the
 // pre-level form, and a lose-video table that has nothing to draw.
+#include "data/player/PlayerNeighbours.h"
 #include "data/rundata/RDLoseVideoData.h"
 #include "data/rundata/RunDataManager.h"
 #include "level_screens/entry/EnterItemNode.h"
@@ -14,10 +15,23 @@
 namespace resultstest {
 namespace {
 
+// Whether the platform has a rewarded video ready (the free-coins offer asks the player data).
+struct AdPlatform : PlayerPlatform {
+    bool ad = false;
+    std::string getConfig(int) override { return std::string(); }
+    std::string getExtraData() override { return std::string(); }
+    bool hasRewardAd(const std::string&) override { return ad; }
+};
+
 class OlderLoseForms : public ResultsTest {
 protected:
+    void TearDown() override {
+        GameData::setPlatform(nullptr);
+        ResultsTest::TearDown();
+    }
     void SetUp() override {
         ResultsTest::SetUp();
+        GameData::setPlatform(&platform);
         qel::RuntimeConfigManager::registerUI<qel::UIFormLose>(qel::UIFormLose::kFormName);
         qel::RuntimeConfigManager::registerUI<qel::UIFormVideo_Lose>(qel::UIFormVideo_Lose::kFormName);
         qel::RuntimeConfigManager::registerUI<qel::UIFormStandby_B>(qel::UIFormStandby_B::kFormName);
@@ -41,6 +55,7 @@ protected:
                nullptr;
     }
     static int gold() { return GameData::getInstance()->gold; }
+    AdPlatform platform;
 };
 
 TEST_F(OlderLoseForms, TheFailedFormCountsTheLossAndOffersOneVideoOrTheRetryAtOnce) {
@@ -61,7 +76,7 @@ TEST_F(OlderLoseForms, TheFailedFormCountsTheLossAndOffersOneVideoOrTheRetryAtOn
         fresh(r.run);
         runLevel(4, r.top);
         results.video = r.adReady;
-        gdtest::tavo::setAnswer("hasRewardAd", r.adReady ? "true" : "false");
+        platform.ad = r.adReady;
         if (r.twiceInARow) lostTwiceInARow();
         auto& ud = engine::UserDefault::getInstance();
         const int losesBefore = ud.getIntegerForKey("GameLoseTimes", 0);
@@ -90,7 +105,7 @@ TEST_F(OlderLoseForms, EachVideoResultGrantsOnce) {
     fresh("free coins");
     runLevel(4, 10);
     results.video = true;
-    gdtest::tavo::setAnswer("hasRewardAd", "true");
+    platform.ad = true;
     qel::UIFormLose* lose = open<qel::UIFormLose>(qel::UIFormLose::kFormName);
     ASSERT_NE(lose, nullptr);
     const int before = gold();
