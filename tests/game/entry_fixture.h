@@ -10,6 +10,7 @@
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
 #include "engine/core/Scene.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "game/shared_forms_fixture.h"
 #include "level_screens/entry/EnergyTimerNode.h"
 #include "level_screens/entry/EnterItemNode.h"
@@ -30,10 +31,14 @@ protected:
         LevelManager::setLevelCountSource([] { return 33; });
         fw::GameStateManager& states = fw::GameStateManager::getInstance();
         states.clear();
+        // The level scene stands in as an empty scene that starts the UI system, as the game's scenes do.
         states.regiterGameState(4, [this] {
             statesEntered.push_back(4);
-            return engine::Scene::create();
+            engine::Scene* s = engine::Scene::create();
+            fw::UIManager::getInstance().initUISystem(s);
+            return s;
         });
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
         levels().flyPropIds.clear();
         levels().flyPropFromVideo.clear();
         levels().boostersQueued = false;

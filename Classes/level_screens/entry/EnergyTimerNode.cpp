@@ -5,6 +5,7 @@
 #include "data/player/EnergyTimerManager.h"
 #include "data/player/GameData.h"
 #include "engine/core/Scheduler.h"
+#include "level_screens/entry/EntryControl.h"
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/widgets/UILabel.h"
 
@@ -28,13 +29,8 @@ EnergyTimerNode::~EnergyTimerNode() = default;
 bool EnergyTimerNode::init(bool buyHintAllowed) {
     if (!engine::Node::init()) return false;
     _buyHintAllowed = buyHintAllowed;
-    _control = fw::UIManager::getInstance().createUIControlByName(kLayout, kControl, true);
-    if (_control) {
-        _control->setVisible(true);
-        _control->setPosition(engine::Vec2(0, 0));
-        addChild(_control);
-        initUI();
-    }
+    _control = entryui::attachControl(this, kLayout, kControl);
+    if (_control) initUI();
     return true;
 }
 

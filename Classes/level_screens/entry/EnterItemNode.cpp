@@ -16,6 +16,7 @@
 #include "data/rundata/RunDataManager.h"
 #include "engine/base/Log.h"
 #include "level/Level.h"
+#include "level_screens/entry/EntryControl.h"
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "ui/CommonTools.h"
@@ -67,11 +68,8 @@ bool EnterItemNode::init(GamePropsType kind, float priceFactor) {
     if (!engine::Node::init()) return false;
     _kind = kind;
     _priceFactor = priceFactor;
-    _control = fw::UIManager::getInstance().createUIControlByName(kLayout, kControl, true);
+    _control = entryui::attachControl(this, kLayout, kControl);
     if (_control) {
-        _control->setVisible(true);
-        _control->setPosition(engine::Vec2(0, 0));
-        addChild(_control);
         initEnterItemGroup();
         refreshEnterItemGroup();
     }

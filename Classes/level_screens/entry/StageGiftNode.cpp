@@ -11,6 +11,7 @@
 #include "engine/core/Scene.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "level_screens/entry/EntryControl.h"
 #include "level_screens/entry/EntryServices.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
@@ -51,6 +52,8 @@ engine::Vec2 inSpaceOf(engine::Node* space, engine::Node* of) {
 
 }  // namespace
 
+std::string StageGiftNode::chestAnimation = "xxbs_jixingbaoxiang";
+
 StageGiftNode* StageGiftNode::create(int level) {
     if (level >= kStageSpan + 1) return nullptr;
     return engine::createNode<StageGiftNode>(level);
@@ -90,11 +93,8 @@ fw::UIProgressBar* StageGiftNode::getBar() const {
 bool StageGiftNode::init(int level) {
     if (!engine::Node::init()) return false;
     _level = level;
-    _control = fw::UIManager::getInstance().createUIControlByName(kLayout, kControl, true);
+    _control = entryui::attachControl(this, kLayout, kControl);
     if (!_control) return true;
-    _control->setVisible(true);
-    _control->setPosition(engine::Vec2(0, 0));
-    addChild(_control);
     const int highest = highestUnlocked();
     std::weak_ptr<int> alive = _life;
     for (int g = 0; g < kStageCount; ++g) {
@@ -179,13 +179,14 @@ void StageGiftNode::barMove(fw::UIBase* form) {
         return;
     }
     std::weak_ptr<int> alive = _life;
-    engine::RefPtr<fw::UIBase> formRef(form);
+    // The form owns this bar (through the holder it was added to): plain pointers, checked by its token.
+    std::weak_ptr<fw::NullClass> formAlive = form->lifeToken();
     bar->scheduleOnce(
-        [this, alive, formRef](float) {
-            if (alive.expired()) return;
+        [this, alive, form, formAlive](float) {
+            if (alive.expired() || formAlive.expired()) return;
             _target = countPer(highestUnlocked());
             fw::SoundManager::getInstance().playSound("sounds/ui_progress_up.mp3");
-            fw::UIBase* f = formRef.get();
+            fw::UIBase* f = form;
             if (fw::UIProgressBar* b = getBar()) {
                 b->schedule(
                     [this, alive, f](float) {
@@ -245,7 +246,7 @@ void StageGiftNode::flyAni(fw::UIBase* form, const std::string& from, const std:
         if (!entryServices().showStageRewards(rewards, g == 2, finish)) finish();
     };
     fw::AniPlayer* chest =
-        form && start && end ? fw::AniPlayer::create("xxbs_jixingbaoxiang", 4 + 5 * g, 0, true, fw::ANI_PLAY_ONCE) : nullptr;
+        form && start && end ? fw::AniPlayer::create(chestAnimation, 4 + 5 * g, 0, true, fw::ANI_PLAY_ONCE) : nullptr;
     if (!chest || !chest->getPlayer()) {
         // Without the chest's animation there is no flight: the gift button opens the chest directly and
         // the form is free at once.
@@ -288,54 +289,57 @@ void StageGiftNode::flyAni(fw::UIBase* form, const std::string& from, const std:
     cfg.controlPoint1 = engine::Vec2(a.x - 0.9540946f * d1, a.y + 0.29950544f * d1);
     cfg.controlPoint2 = engine::Vec2(b.x - 0.8832169f * d2, b.y - 0.4689647f * d2);
     cfg.endPosition = b;
-    engine::RefPtr<fw::AniPlayer> chestRef(chest);
     engine::RefPtr<engine::LayerColor> darkRef(dark);
-    engine::RefPtr<fw::UIBase> formRef(form);
-    auto arrive = [this, alive, g, chestRef, darkRef, formRef, grantAndShow] {
-        if (alive.expired()) return;
-        fw::AniPlayer* c = chestRef.get();
-        if (c->getPlayer()) c->getPlayer()->setActionID(5 * g, true, 0);
-        if (c->getPlayer()) c->getPlayer()->setPlayState(fw::ANI_PLAY_LOOP, true);
-        fw::SoundManager::getInstance().playSound("sounds/ui_item_get.mp3");
-        fw::AniPlayer* finger = fw::AniPlayer::create("shouzhiyidong", 0);
-        if (finger) {
-            finger->setName("finger");
-            c->addChild(finger);
+    std::weak_ptr<fw::NullClass> formAlive = form->lifeToken();
+    // What runs on the chest itself holds it by a plain pointer: the chest owns those actions and its
+    // player's callback, so they cannot outlive it (a reference there would keep it alive for ever).
+    auto arrive = [this, alive, g, chest, darkRef, form, formAlive, grantAndShow] {
+        if (alive.expired() || formAlive.expired()) return;
+        if (chest->getPlayer()) {
+            chest->getPlayer()->setActionID(5 * g, true, 0);
+            chest->getPlayer()->setPlayState(fw::ANI_PLAY_LOOP, true);
         }
-        _openStep = [this, alive, g, chestRef, darkRef, grantAndShow] {
+        fw::SoundManager::getInstance().playSound("sounds/ui_item_get.mp3");
+        if (fw::AniPlayer* finger = fw::AniPlayer::create("shouzhiyidong", 0)) {
+            finger->setName("finger");
+            chest->addChild(finger);
+        }
+        engine::RefPtr<fw::AniPlayer> chestRef(chest);
+        _openStep = [this, alive, g, chestRef, darkRef, formAlive, grantAndShow] {
             if (alive.expired()) return;
-            fw::AniPlayer* c2 = chestRef.get();
-            if (engine::Node* f = c2->getChildByName("finger")) f->setVisible(false);
+            fw::AniPlayer* c = chestRef.get();
+            if (engine::Node* f = c->getChildByName("finger")) f->setVisible(false);
             if (fw::UIBase* btn = chestButton(g)) {
                 qel::CommonTools::changeAniAction(btn, 3 + 5 * g);
                 btn->setEnableUserTouch(false);
             }
             runAction(engine::Sequence::create({engine::DelayTime::create(0.3f), engine::FadeOut::create(0.1f)}));
-            auto opened = [this, alive, chestRef, darkRef, grantAndShow] {
-                if (alive.expired()) return;
+            auto opened = [this, alive, c, darkRef, formAlive, grantAndShow] {
+                if (alive.expired() || formAlive.expired()) return;
                 _chestOut = false;
-                for (engine::Node* ch : chestRef->getChildren()) ch->setVisible(false);
+                for (engine::Node* ch : c->getChildren()) ch->setVisible(false);
                 if (darkRef) darkRef->setVisible(false);
                 grantAndShow();
             };
-            fw::BaseAniPlayer* player = c2->getPlayer();
-            if (player) {
-                player->setActionID(1 + 5 * g, true, 0);
-                player->setPlayState(fw::ANI_PLAY_ONCE, true);
-                auto once = std::make_shared<bool>(false);
-                c2->setPlayOverFunction([opened, once](void*) {
-                    if (*once) return;
-                    *once = true;
-                    // After the player's own pass, so the chest is not changed inside its update.
-                    engine::Scheduler::runOnMainThread(opened);
-                });
-            } else {
+            fw::BaseAniPlayer* player = c->getPlayer();
+            if (!player) {
                 opened();
+                return;
             }
+            player->setActionID(1 + 5 * g, true, 0);
+            player->setPlayState(fw::ANI_PLAY_ONCE, true);
+            auto once = std::make_shared<bool>(false);
+            std::weak_ptr<int> life = alive;
+            c->setPlayOverFunction([opened, once, life](void*) {
+                if (*once || life.expired()) return;
+                *once = true;
+                // After the player's own pass, so the chest is not changed inside its update.
+                engine::Scheduler::runOnMainThread(opened);
+            });
         };
-        if (auto* holder = dynamic_cast<StageGiftButtonHolder*>(formRef.get())) {
+        if (auto* holder = dynamic_cast<StageGiftButtonHolder*>(form)) {
             holder->setPassGiftBtnTouchEnable(true, [this, alive] { if (!alive.expired()) openChest(); });
-        } else if (fw::UIBase* e = formRef->findChildByName(formRef->getFormName(), "bt11")) {
+        } else if (fw::UIBase* e = form->findChildByName(form->getFormName(), "bt11")) {
             e->setEnableUserTouch(true);
             e->setTouchEndCallback([this, alive](fw::UIBase*) { if (!alive.expired()) openChest(); });
         }

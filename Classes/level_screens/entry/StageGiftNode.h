@@ -40,6 +40,8 @@ public:
     static constexpr float kBarDelay = 2.8f;
     static constexpr float kFlyDelay = 0.6f;
     static constexpr float kFlyTime = 1.0f;
+    // The chest's animation file (a test may name one that is not there).
+    static std::string chestAnimation;
 
     // The bar for a level (the highest unlocked one); null from level 13 on (the bar is over) or when
     // the engine node cannot be made. Without the layout's control the node stands empty.

@@ -12,9 +12,11 @@
 #include "engine/base/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "level/Level.h"
 #include "level_screens/entry/EnergyTimerNode.h"
 #include "level_screens/entry/EnterItemNode.h"
+#include "level_screens/entry/EntryControl.h"
 #include "level_screens/entry/EntryServices.h"
 #include "level_screens/entry/StageGiftNode.h"
 #include "qelCore/animation/BaseAniPlayer.h"
@@ -33,7 +35,9 @@ engine::Node* goalPicture(int type) {
     if (type == 100) {
         auto* elements = qel::RunDataManager::getInstance().getTable<qel::RDElementData>(qel::RunDataManager::ELEMENT);
         const qel::Element* e = elements ? elements->getElementByType(100) : nullptr;
-        return e ? fw::AniPlayer::create(e->animation) : nullptr;
+        if (e && e->animation.isValid())
+            if (fw::AniPlayer* p = fw::AniPlayer::create(e->animation)) return p;
+        return engine::Sprite::create("img/goal_100.png");  // the crown's picture when it has no animation
     }
     if (type == 20 || type == 30 || type == 80 || type == 151) {
         char path[48];
@@ -42,8 +46,14 @@ engine::Node* goalPicture(int type) {
     }
     auto* elements = qel::RunDataManager::getInstance().getTable<qel::RDElementData>(qel::RunDataManager::ELEMENT);
     const qel::Element* e = elements ? elements->getElementByType(type) : nullptr;
-    if (!e) return nullptr;
-    return engine::Sprite::createWithSpriteFrameName("bubbles/" + e->name + ".png");
+    if (e) {
+        if (engine::SpriteFrame* f = engine::SpriteFrameCache::getInstance().getSpriteFrameByName("bubbles/" + e->name + ".png"))
+            return engine::Sprite::createWithSpriteFrame(f);
+    }
+    // A kind without a piece picture (a special piece as a goal) shows the level screen's goal picture.
+    char path[48];
+    std::snprintf(path, sizeof path, "img/goal_%d.png", type);
+    return engine::Sprite::create(path);
 }
 
 }  // namespace
@@ -60,11 +70,8 @@ bool StandbyMainUINode::init(int level, bool hardMode) {
     if (!engine::Node::init()) return false;
     _level = level;
     _hardMode = hardMode;
-    _control = fw::UIManager::getInstance().createUIControlByName(hardMode ? kHardLayout : kLayout, kControl, true);
+    _control = entryui::attachControl(this, hardMode ? kHardLayout : kLayout, kControl);
     if (!_control) return true;
-    _control->setVisible(true);
-    _control->setPosition(engine::Vec2(0, 0));
-    addChild(_control);
     initBoosterRow();
     initStars();
     if (fw::UIBase* e = find(_control, "or31")) e->setVisible(false);
@@ -144,7 +151,6 @@ void StandbyMainUINode::initGoals(const Level* level) {
     fw::UIBase* holder = find(_control, "or29");
     if (!holder || !level) return;
     const int n = static_cast<int>(level->targets.size());
-    const engine::Size hs = holder->getContentSize();
     for (int i = 0; i < n; ++i) {
         const int type = level->targets[i].type;
         engine::Node* picture = goalPicture(type);
@@ -152,7 +158,7 @@ void StandbyMainUINode::initGoals(const Level* level) {
             engine::logError("StandbyMainUINode: no goal picture for target type %d", type);
             continue;
         }
-        picture->setPosition(engine::Vec2(hs.width / 2 + static_cast<float>(i * 120 - (n - 1) * 60), hs.height / 2));
+        picture->setPosition(engine::Vec2(static_cast<float>(i * 120 - (n - 1) * 60), 0));
         holder->addChild(picture, 5);
         _goals.push_back(picture);
         if (type == 100) continue;
