@@ -78,6 +78,7 @@ set(GD_DEMO_SOUND_NAMES
   sounds/ui_curtain.mp3
   sounds/ui_daily_paper.mp3
   sounds/ui_guide_glasshit.mp3
+  sounds/ui_heart_broken.mp3
   sounds/ui_mark_fly.mp3)
 set(GD_DEMO_SOUND_COPIES "")
 foreach(name IN LISTS GD_DEMO_SOUND_NAMES)
@@ -94,3 +95,12 @@ endforeach()
 add_custom_target(gd_demo_sound_names DEPENDS ${GD_DEMO_SOUND_COPIES})
 add_dependencies(gd_demo_sound_names gd_sound_content)
 add_dependencies(assets gd_demo_sound_names)
+
+# The level music of the general settings ("music/level.mp3"): the demo's combo chord, looped.
+add_custom_command(OUTPUT ${GD_ASSETS_DIR}/music/level.mp3
+  COMMAND ${CMAKE_COMMAND} -E copy ${GD_ASSETS_DIR}/sounds/combo.wav ${GD_ASSETS_DIR}/music/level.mp3
+  DEPENDS ${GD_ASSETS_DIR}/sounds/combo.wav
+  COMMENT "The demo level music" VERBATIM)
+add_custom_target(gd_level_music DEPENDS ${GD_ASSETS_DIR}/music/level.mp3)
+add_dependencies(gd_level_music gd_sound_content)
+add_dependencies(assets gd_level_music)

@@ -128,17 +128,18 @@ public:
             fw::TavoActionCreater::getInstance().init();
         LevelManager::getInstance()->playingLevel = number_;
         qel::GameScene* scene = qel::GameScene::create();
-        if (!scene || !GamePlayLayer::_instance) {
+        // The level form ("battleui_b") builds the battle layer when the scene enters.
+        Director& d = Director::getInstance();
+        if (scene) {
+            if (d.getRunningScene()) d.replaceScene(scene);
+            else d.runWithScene(scene);
+        }
+        if (!scene) {
             ctx.print("level " + std::to_string(number_) + ": the level scene could not be built");
             ctx.exitCode = 1;
             ctx.quit = true;
             return;
         }
-        Director& d = Director::getInstance();
-        if (d.getRunningScene()) d.replaceScene(scene);
-        else d.runWithScene(scene);
-        ctx.print("level " + std::to_string(number_) + ": goal form" +
-                  (fw::UIManager::getInstance().isPopUpFormExit("goal") ? " open" : " missing"));
         stopAfterResult_ = !ctx.options.realtime;
     }
 
@@ -147,6 +148,19 @@ public:
         ++frames_;
         fw::UIManager& ui = fw::UIManager::getInstance();
         GamePlayLayer* layer = GamePlayLayer::_instance;
+        if (!entered_) {
+            // The scene enters on the first frame; its level form has built the battle layer by then.
+            if (!layer) {
+                ctx.print("level " + std::to_string(number_) + ": the level scene could not be built");
+                ctx.exitCode = 1;
+                ctx.quit = true;
+                done_ = true;
+                return;
+            }
+            entered_ = true;
+            ctx.print("level " + std::to_string(number_) + ": goal form" +
+                      (ui.isPopUpFormExit("goal") ? " open" : " missing"));
+        }
         if (!layer || !layer->levelController) return;
         LevelController& lc = *layer->levelController;
         // The goal form closes after 1.5 s, as its close button would.
@@ -185,6 +199,7 @@ private:
     long resultFrame_ = 0;
     bool reported_ = false;
     bool done_ = false;
+    bool entered_ = false;
     bool stopAfterResult_ = false;
 };
 

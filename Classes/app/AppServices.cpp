@@ -4,6 +4,7 @@
 #include "features/ClothesManager.h"
 #include "features/FeatureServices.h"
 #include "features/MailSystem.h"
+#include "features/RecallSystem.h"
 #include "features/RoadGiftManager.h"
 #include "features/SignInManager.h"
 #include "map/HomeServices.h"
@@ -13,6 +14,11 @@
 #include "level_screens/entry/EntryServices.h"
 #include "level_screens/entry/UIFormStandby_B.h"
 #include "features/DailyServices.h"
+#include "level_screens/hud/UIFormGame.h"
+#include "board/play/Board.h"
+#include "board/play/LevelController.h"
+#include "level_screens/battle/GamePlayLayer.h"
+#include "tutorial/GameTeachTypes.h"
 #include "qelCore/ui/UIManager.h"
 #include "features/UIFormMailTip.h"
 #include "qelCore/sound/SoundManager.h"
@@ -185,6 +191,48 @@ public:
         const GuideManager* guide = GuideManager::getInstance();
         return guide->itemTeachFlag && guide->itemTeachBooster == kind;
     }
+    bool itemTeachActive() override { return GuideManager::getInstance()->itemTeachFlag; }
+    void showBanner(int position) override { ADs::getInstance().showBanner(position); }
+    bool isAdsDisplay() override { return ADs::getInstance().isAdsDisplay(); }
+    bool recallButtonState() override { return RecallSystem::getInstance().recallButtonState; }
+    void setRecallButtonState(bool on) override { RecallSystem::getInstance().setRecallButtonState(on); }
+};
+
+// The game's teach steps reach the level through its HUD form.
+class HudTeachLevelHost : public TeachLevelHost {
+public:
+    static UIFormGame* hud() {
+        return fw::UIManager::getInstance().getFormByName<UIFormGame>(UIFormGame::kFormName, 0);
+    }
+    bool levelRunning() override { return hud() && GamePlayLayer::runningController(); }
+    fw::UIBase* levelForm(const std::string& name) override {
+        return name == UIFormGame::kFormName && GamePlayLayer::runningController() ? hud() : nullptr;
+    }
+    int currentSlot() override {
+        const LevelController* lc = GamePlayLayer::runningController();
+        return lc ? lc->currentBoardSlot : 0;
+    }
+    float boardScale() override { return UIFormGame::boardScale(); }
+    engine::Vec2 cellCentre(const IntPos& cell) override {
+        UIFormGame* f = hud();
+        return f ? f->convertIntPosToPos(cell) : engine::Vec2();
+    }
+    IntPos cellAt(const engine::Vec2& point) override {
+        UIFormGame* f = hud();
+        return f ? f->covertPosToIntPos(point) : IntPos();
+    }
+    bool drag(const engine::Vec2& from, const engine::Vec2& to) override {
+        UIFormGame* f = hud();
+        LevelController* lc = GamePlayLayer::runningController();
+        Board* board = lc ? lc->currentBoard() : nullptr;
+        if (!f || !board || lc->isHaveCandyRunning()) return false;
+        // Only a swap that makes a line or a combination counts (the board would swap any other back).
+        const IntPos a = f->covertPosToIntPos(from), b = f->covertPosToIntPos(to);
+        if (board->canSwapCandy(board->getCandy(a.row, a.col), board->getCandy(b.row, b.col)) <= 0) return false;
+        if (!f->handleTouchBegin(from)) return false;
+        f->handleTouchMove(to);
+        return lc->isHaveCandyRunning();
+    }
 };
 
 // What the level entry screens ask of the tutorials, the reward pop-up and the ad bridge.
@@ -208,9 +256,15 @@ void installEntry() {
 void installBattle() {
     static GameBattleServices services;
     installBattleServices(&services);
+    installTeachLevelHost();
 }
 
 }  // namespace
+
+void installTeachLevelHost() {
+    static HudTeachLevelHost teachHost;
+    TeachLevelHost::install(&teachHost);
+}
 
 void installUIHost() {
     static GameUIHost uiHost;

@@ -14,5 +14,7 @@ void installRewardPopUps();
 void installPackServer();
 // Gives the mail and gift forms the redeem request and the notification rewards.
 void installFeatureServices();
+// Gives the game's teach steps the level's HUD form (its cell conversions and touch hand-over).
+void installTeachLevelHost();
 
 }  // namespace qel

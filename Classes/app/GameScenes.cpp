@@ -10,7 +10,6 @@
 #include "engine/core/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
-#include "level_screens/battle/GamePlayLayer.h"
 #include "qelCore/ui/UIManager.h"
 #include "platform/QelSDK.h"
 
@@ -60,22 +59,12 @@ bool TowerScene::init() {
 bool GameScene::init() {
     if (!fw::BaseScene::init()) return false;
     setName("GameScene");
+    // The level form ("battleui_b", qel::UIFormGame) builds the battle layer under its "tb1" when it
+    // enters the scene.
     const std::string form = StartupConfig::getInstance().levelFormName;
     sceneui::showRootForm(this, form);
-    // The battle layer goes under the level form's "tb1" (the level form's class takes this over when
-    // it comes).
-    fw::UIBase* root = fw::UIManager::getInstance().getFormContainerByName(form, 0);
-    fw::UIBase* holder = root ? root->findChildByName(form, "tb1") : nullptr;
-    if (holder) {
-        if (GamePlayLayer* layer = GamePlayLayer::create()) {
-            const engine::Size s = holder->getContentSize();
-            layer->setScale(1.08f);
-            layer->setPosition(-s.width / 2.f, -s.height / 2.f - 10.f);
-            holder->addChild(layer, -1);
-        }
-    } else {
-        engine::logError("GameScene: the level form \"%s\" has no \"tb1\"; no level is played", form.c_str());
-    }
+    if (!fw::UIManager::getInstance().getFormContainerByName(form, 0))
+        engine::logError("GameScene: the level form \"%s\" cannot be made; no level is played", form.c_str());
     addBackKeyListener(this, BackKind::Level);
     return true;
 }

@@ -11,7 +11,10 @@
 #include "features/UIFormMailbox.h"
 #include "level_screens/entry/UIFormEnergyShop_B.h"
 #include "level_screens/entry/UIFormStandby_B.h"
+#include "level_screens/hud/LevelPauseForms.h"
+#include "level_screens/hud/UIFormGame.h"
 #include "map/SettingsForms.h"
+#include "tutorial/GameTeachTypes.h"
 #include "map/UIFormCover.h"
 #include "map/UIFormMainMenu_B.h"
 #include "online/RankingForms.h"
@@ -78,11 +81,14 @@ void RuntimeConfigManager::registerUI() {
     registerUI<UIFormWatchAD>("watchad");
     registerUI<UIFormStandby_B>(UIFormStandby_B::kFormName);
     registerUI<UIFormEnergyShop_B>(UIFormEnergyShop_B::kFormName);
+    registerUI<UIFormGame>(UIFormGame::kFormName);
+    registerUI<UIFormPause>(UIFormPause::kFormName);
+    registerUI<UIFormTowerFail>(UIFormTowerFail::kFormName);
 }
 
 void RuntimeConfigManager::registerTeachType() {
     fw::registerUIDefaultTeachType();
-    // The game's step types (6, 7, 8) register here when the level screen they guide is built.
+    registerUICustomizeTeachType();
 }
 
 }  // namespace qel

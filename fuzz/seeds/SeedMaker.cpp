@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -291,6 +292,10 @@ void teachSeeds() {
     f.teaches = {{all, none}, {}};
     put("teach_file", "every_kind", tools::buildTeachFile(f));
     put("teach_file", "empty", tools::buildTeachFile(tools::TeachFile()));
+    // The cell lists of the game's step types, as the demo teaches write them and as they break.
+    const std::pair<const char*, const char*> cells[] = {
+        {"pair", "0_3,0_4"}, {"list", "3_4,5_4"}, {"signs", "-1_2,+3_-4"}, {"junk", "3x_4,,y_,_"}, {"one", "7"}};
+    for (const auto& [name, text] : cells) put("teach_cells", name, Bytes(text, text + std::strlen(text)));
 }
 
 // Map files the demo content does not ship: a build layer with extras, an unknown layer type, slopes in the

@@ -8,7 +8,7 @@
 #include "data/player/LevelManager.h"
 #include "data/rundata/RDGeneralData.h"
 #include "engine/nodes/Sprite.h"
-#include "level_screens/battle/UIFormPropButtonGroup.h"
+#include "level_screens/hud/UIFormPropButtonGroup.h"
 #include "qelCore/component/editorData/DefaultAnimationLoader.h"
 #include "qelCore/tools/Tools.h"
 #include "qelCore/ui/widgets/UILabel.h"

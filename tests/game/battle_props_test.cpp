@@ -7,7 +7,7 @@
 #include "board/play/InteractionController.h"
 #include "level_screens/battle/BattleServices.h"
 #include "level_screens/battle/GamePlayLayer.h"
-#include "level_screens/battle/UIFormPropButtonGroup.h"
+#include "level_screens/hud/UIFormPropButtonGroup.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "ui/CommonTools.h"
 

@@ -18,7 +18,7 @@ TEST(FormViewer, ShowsListsAndRefuses) {
     const std::string common = "--null-renderer --assets " + std::string(GD_ASSETS_DIR) + " --writable " + tmp.path() + " ";
     gdtest::HostRun run = gdtest::runHost(common + "--show-form battleui_b --frames 30");
     EXPECT_EQ(run.code, 0) << run.out;
-    EXPECT_NE(run.out.find("form \"battleui_b\": 21 elements"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("form \"battleui_b\": 35 elements"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("scene: FormViewer"), std::string::npos) << run.out;
     gdtest::HostRun popup = gdtest::runHost(common + "--show-form mail_get:popup --frames 30");
     EXPECT_EQ(popup.code, 0) << popup.out;

@@ -329,3 +329,31 @@ TEST_F(GameBoot, TheGameIsTheDefaultAndGoesToTheBackgroundAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new player's first level under the real HUD: the script of host/scripts/tutorial.txt plays teach 3
+// (the swap guide, then the cell guide) to its end, and the frames of the steps are written.
+TEST_F(GameBoot, TheFirstTutorialPlaysFromItsScript) {
+    const std::string shots = tmp.path() + "shots";
+    fs::create_directories(shots);
+    const HostRun r = gdtest::runHost("--frames 560 --writable " + writable() + " --script " + std::string(GD_SOURCE_DIR) +
+                                      "/host/scripts/tutorial.txt --screenshot every=20 --screenshot-dir " + shots);
+    ASSERT_EQ(r.code, 0) << r.out;
+    const size_t level = r.out.find("scene: GameScene");
+    const size_t swapStep = r.out.find("teach 3: step 0 (type 8)");
+    const size_t cellStep = r.out.find("teach 3: step 1 (type 7)");
+    const size_t ended = r.out.find("teach 3: ended");
+    ASSERT_NE(level, std::string::npos) << r.out;
+    ASSERT_NE(swapStep, std::string::npos) << r.out;
+    ASSERT_NE(cellStep, std::string::npos) << r.out;
+    ASSERT_NE(ended, std::string::npos) << r.out;
+    EXPECT_LT(level, swapStep);
+    EXPECT_LT(swapStep, cellStep);
+    EXPECT_LT(cellStep, ended);
+    EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
+    for (const char* f : {"frame_000400.png", "frame_000460.png", "frame_000520.png"})
+        EXPECT_TRUE(fs::exists(shots + "/" + f)) << f;
+}
+
+}  // namespace

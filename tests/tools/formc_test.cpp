@@ -34,7 +34,7 @@ TEST(FormCompiler, DemoFormsCompileToTheBuiltFilesAndDumpBackExactly) {
     std::vector<std::string> paths;
     std::string error;
     ASSERT_TRUE(tools::listUIFormFiles(set, "ui.json", paths, error)) << error;
-    EXPECT_EQ(paths.size(), 59u);  // the game's layouts and controls, the widget showcase "widgets" and "rich_text"
+    EXPECT_EQ(paths.size(), 62u);  // the game's layouts and controls, the widget showcase "widgets" and "rich_text"
     std::vector<tools::UIFormSourceFile> forms;
     for (const std::string& p : paths) forms.push_back({p, readText(kUI + p)});
     const tools::ActionFile actions = demoActions();

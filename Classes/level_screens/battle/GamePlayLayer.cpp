@@ -29,7 +29,8 @@
 #include "data/player/LevelManager.h"
 #include "engine/base/Log.h"
 #include "level/Level.h"
-#include "level_screens/battle/UIFormPropButtonGroup.h"
+#include "level_screens/hud/UIFormGame.h"
+#include "level_screens/hud/UIFormPropButtonGroup.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/ui/UIManager.h"
 
@@ -528,3 +529,7 @@ void GamePlayLayer::lowMovesWarning(LevelController&) {
 }
 // The last move is spent: the booster buttons take no clicks until the out-of-moves offer is up.
 void GamePlayLayer::movesExhausted(LevelController&) { qel::UIFormPropButtonGroup::_isPopupForm = true; }
+
+void GamePlayLayer::promptItem(LevelController&) {
+    if (auto* hud = fw::UIManager::getInstance().getFormByName<qel::UIFormGame>(kHudForm, 0)) hud->promptItem();
+}

@@ -151,6 +151,8 @@ public:
     void pieceCleared(BoxSprite& piece) override;
     void movesExhausted(LevelController& level) override;
     void lowMovesWarning(LevelController& level) override;
+    // The HUD's booster hint (a settled frame).
+    void promptItem(LevelController& level) override;
     // The picture of target i on the HUD (the destination of collected pieces), or null.
     engine::Node* getTargetItemImage(int targetIndex) const override;
     bool isHintBlocked() const override;

@@ -27,7 +27,7 @@
 #include "engine/nodes/Sprite.h"
 #include "level_screens/battle/BattleServices.h"
 #include "level_screens/battle/GamePlayLayer.h"
-#include "level_screens/battle/UIFormPropButtonGroup.h"
+#include "level_screens/hud/UIFormPropButtonGroup.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/particle/ExtendParticleDataManager.h"
 #include "qelCore/particle/ParticleNodes.h"

@@ -24,7 +24,8 @@
 #include "engine/core/Director.h"
 #include "level_screens/battle/BattleServices.h"
 #include "level_screens/battle/GamePlayLayer.h"
-#include "level_screens/battle/UIFormPropButtonGroup.h"
+#include "level_screens/hud/UIFormGame.h"
+#include "level_screens/hud/UIFormPropButtonGroup.h"
 #include "platform/QelSDK.h"
 #include "qelCore/animation/BaseAniPlayer.h"
 #include "qelCore/animation/Spine.h"
@@ -299,7 +300,9 @@ void GamePlayLayer::changeSkipSettleBtnState(bool on) {
     fw::UIBase* form = hudForm();
     if (!form) return;
     if (fw::UIBase* frame = hudElement("or36")) frame->setVisible(on);
-    if (on) fw::UIManager::getInstance().callUIRefreshFunctionsWithName("HidePropBtnForSkipSettle", false);
+    if (on)
+        if (auto* hud = fw::UIManager::getInstance().getFormByName<qel::UIFormGame>(kHudForm, 0))
+            hud->hidePropBtnForSkipSettle();
     if (fw::UIBase* skip = hudElement("bt12")) skip->setEnableUserTouch(on);
     if (fw::UIBase* other = hudElement("or14")) other->setVisible(false);
 }
