@@ -2,16 +2,21 @@
 // renderer at the fixed 1/60 s step: four booster buttons counting down time-limited boosters, and a cell
 // guide (teach step type 7: mask, two holes, finger and bubble) on the teach layer over the board:
 //  - the busiest frame of the settlement (a full board of specials fired one by one at the win) with all
-//    of that on screen (game CPU of one director tick), goal at most 0.5 ms.
+//    of that on screen (game CPU of one director tick), goal at most 0.5 ms; the first of the three runs,
+//    which also pays for the first show of the settlement's pictures and texts, is reported apart.
+// GD_BENCH_TRACE=1 prints the frames above 1 ms; GD_BENCH_NO_TEACH / GD_BENCH_NO_TIMED leave the teach
+// layer / the counting buttons out, for comparison.
 // The board is 9 x 9 whatever the level, so there is no size to scale.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 
 #include "LevelBenchSupport.h"
+#include "SettlementLevel.h"
 #include "LevelSource.h"
 #include "LevelWriter.h"
 #include "TeachFileWriter.h"
@@ -53,26 +58,8 @@ void setUpOnce() {
     fw::TavoActionCreater::getInstance().init();
 }
 
-std::unique_ptr<Level> readLevel(const std::string& source) {
-    tools::LevelSourceResult r = tools::parseLevelSource(source, "bench");
-    const std::vector<uint8_t> bytes = tools::levelBytes(r.level);
-    fw::InputStream in(bytes.data(), bytes.size());
-    auto lv = std::make_unique<Level>();
-    if (!lv->initWithLevelNumber(r.level.number, in)) return nullptr;
-    return lv;
-}
-
-std::string specialsLevel() {
-    std::ostringstream s;
-    s << "level 1\nmoves 1\nstars 100 200 300\nseed 5\ntarget red 99\n"
-         "weight 1 20\nweight 2 20\nweight 3 20\nweight 4 20\nweight 5 20\nboard 0\n";
-    const int kinds[3] = {50, 60, 70};
-    for (int r = 0; r < 9; ++r) {
-        for (int c = 0; c < 9; ++c) s << (c ? " " : "") << kinds[(r + c) % 3] + (r * 2 + c) % 6;
-        s << "\n";
-    }
-    return s.str();
-}
+using gdbench::readLevel;
+using gdbench::specialsLevel;
 
 // One teach of one cell guide over cells (3, 4) and (5, 4): mask, holes, finger and bubble, no end.
 void loadCellGuide() {
@@ -95,8 +82,9 @@ void loadCellGuide() {
 }
 
 void BM_HudSettlementBusiestFrame(benchmark::State& state) {
-    double busiest = 0, total = 0;
+    double busiest = 0, firstRun = 0, total = 0;
     long frames = 0;
+    int run = 0;
     bool reached = true, teachOn = true;
     for (auto _ : state) {
         setUpOnce();
@@ -116,6 +104,7 @@ void BM_HudSettlementBusiestFrame(benchmark::State& state) {
         GameData* data = GameData::getInstance();
         const int now = int(engine::WallClock::nowSeconds());
         for (GamePropsType k : {GAME_PROPS_HAMMER, GAME_PROPS_CROSS, GAME_PROPS_COLOR, GAME_PROPS_REFRESH}) {
+            if (std::getenv("GD_BENCH_NO_TIMED")) break;
             data->timeLimitBoosters[k].clear();
             data->setTimeLimitPropByType(k, now - 100);
         }
@@ -132,7 +121,7 @@ void BM_HudSettlementBusiestFrame(benchmark::State& state) {
         ui.removePopUpFormByName("goal");
         engine::Director::getInstance().tick(kDt);
         loadCellGuide();
-        fw::TeachManager::getInstance().runTeachByIndex(0);
+        if (!std::getenv("GD_BENCH_NO_TEACH")) fw::TeachManager::getInstance().runTeachByIndex(0);
         engine::Director::getInstance().tick(kDt);
         layer->levelController->movesLeft = 0;
         layer->showWin();
@@ -144,12 +133,14 @@ void BM_HudSettlementBusiestFrame(benchmark::State& state) {
             const double ms = threadCpuMs() - t0;
             ++n;
             if (!settling) continue;
-            teachOn = teachOn && fw::TeachManager::getInstance().isTeachRunning();
-            busiest = std::max(busiest, ms);
+            teachOn = teachOn && (std::getenv("GD_BENCH_NO_TEACH") || fw::TeachManager::getInstance().isTeachRunning());
+            if (ms > 1.0 && std::getenv("GD_BENCH_TRACE")) std::fprintf(stderr, "frame %ld: %.3f ms\n", n, ms);
+            (run == 0 ? firstRun : busiest) = std::max(run == 0 ? firstRun : busiest, ms);
             total += ms;
             ++frames;
         }
         reached = reached && ui.isPopUpFormExit("win_b");
+        ++run;
         fw::TeachManager::getInstance().resetForTests();
         engine::Director::getInstance().reset();
         ui.resetForTests();
@@ -157,6 +148,8 @@ void BM_HudSettlementBusiestFrame(benchmark::State& state) {
     if (!reached) state.SkipWithError("the won form did not open");
     if (!teachOn) state.SkipWithError("the teach layer did not stay up");
     state.counters["busiest_frame_ms"] = busiest;
+    // The first run also pays for the first show of what the settlement draws (reported apart).
+    state.counters["first_run_busiest_ms"] = firstRun;
     state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;
 }
 BENCHMARK(BM_HudSettlementBusiestFrame)->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -21,6 +21,7 @@
 #include "data/player/GameData.h"
 #include "data/rundata/RunDataManager.h"
 #include "features/UIFormMailTip.h"
+#include "level_screens/hud/UIFormGame.h"
 #include "online/RankManager.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
@@ -184,6 +185,12 @@ public:
         }
         showViewerScene(scene);
         if (name_ == "ranking") loadRecordedRanking(ctx);
+        // The level's HUD plays the level being played (level 1) under it, as the level scene does.
+        if (name_ == qel::UIFormGame::kFormName) {
+            if (fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin"))
+                qel::RunDataManager::getInstance().initDatas();
+            loadLevelSceneContent();
+        }
         fw::UIBase* form = nullptr;
         if (popup_) {
             form = m.popUpFormByName(name_, true);

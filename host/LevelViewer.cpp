@@ -120,12 +120,7 @@ public:
     void afterLaunch(HostContext& ctx) override {
         if (!level_) return;
         fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-        useGameClipPictures();
-        SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
-        fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
-        auto& actions = fw::TavoActionDataManager::getInstance();
-        if (actions.getControlActionCount() == 0 && actions.initWithFile("gameaction.bin"))
-            fw::TavoActionCreater::getInstance().init();
+        loadLevelSceneContent();
         LevelManager::getInstance()->playingLevel = number_;
         qel::GameScene* scene = qel::GameScene::create();
         // The level form ("battleui_b") builds the battle layer when the scene enters.

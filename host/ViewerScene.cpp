@@ -2,7 +2,11 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/nodes/SpriteFrame.h"
+#include "qelCore/action/TavoActionCreater.h"
+#include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
+#include "qelCore/particle/ExtendParticleDataManager.h"
 #include "qelCore/config/GlobleConfig.h"
 
 namespace gdhost {
@@ -32,6 +36,15 @@ void showViewerScene(engine::Scene* scene) {
 void useGameClipPictures() {
     fw::GlobleConfig::getInstance().usePackedImages = true;
     fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
+}
+
+void loadLevelSceneContent() {
+    useGameClipPictures();
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
+    fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
+    auto& actions = fw::TavoActionDataManager::getInstance();
+    if (actions.getControlActionCount() == 0 && actions.initWithFile("gameaction.bin"))
+        fw::TavoActionCreater::getInstance().init();
 }
 
 }  // namespace gdhost

@@ -23,5 +23,8 @@ void showViewerScene(engine::Scene* scene);
 // As at the game's start: clip pictures come from the packed images, and the scene configuration (the
 // clips' additive pictures) is read.
 void useGameClipPictures();
+// What a level scene draws with, as at the game's start: the clip pictures (useGameClipPictures), the
+// pieces' sprite frames "bubbles.plist", the particle effects and the editor actions.
+void loadLevelSceneContent();
 
 }  // namespace gdhost

@@ -457,3 +457,34 @@ TEST_F(HudTest, TheBannerClosesUnderAPopUpAndComesBackTwiceAfterTheLast) {
 
 }  // namespace
 }  // namespace battletest
+
+namespace battletest {
+namespace {
+
+// A posted skip of the bonus runs on the layer of its moment, and a posted hint removal on its node: when
+// they are gone by then, nothing happens (no freed layer or node is touched).
+TEST_F(HudTest, PostedStepsWhoseNodeHasGoneDoNothing) {
+    GameData::getInstance()->setProp(GAME_PROPS_HAMMER, 1);
+    UIFormGame* f = start(3);
+    settle();
+    UIFormPropButtonGroup* hammer = button(f, GAME_PROPS_HAMMER);
+    ASSERT_TRUE(hinted(hammer));
+    f->clearPromptAni();
+    hammer->removeFromParent();  // the button (and its hint) go before the posted removal runs
+    fw::UIBase* skip = hudElement("bt12");
+    skip->setEnableUserTouch(true);
+    hudElement("or36")->setVisible(true);
+    // The tap posts the skip; the level goes before the next tick runs it.
+    const engine::Rect r = skip->getTouchRectInWorldTransform();
+    const engine::Vec2 c(r.getMidX(), r.getMidY());
+    engine::Director::getInstance().dispatchInput(engine::InputEvent::touch(engine::InputEvent::Kind::TouchBegan, 0, c));
+    engine::Director::getInstance().dispatchInput(engine::InputEvent::touch(engine::InputEvent::Kind::TouchEnded, 0, c));
+    layer->removeFromParent();
+    layer = nullptr;
+    tick(3);
+    EXPECT_EQ(GamePlayLayer::_instance, nullptr);
+    EXPECT_FALSE(hudElement("or36")->isVisible());
+}
+
+}  // namespace
+}  // namespace battletest
