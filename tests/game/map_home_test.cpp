@@ -471,7 +471,9 @@ TEST_F(HomeFlyTest, ABoughtPackCancelsTheFlightAndTheQueueGoesOn) {
     ASSERT_NE(f, nullptr);
     frames(3);
     ASSERT_TRUE(f->isIconFlying());
-    f->cancelflyIcon(qel::FLY_ICON_EVENT_GIFT);
+    // As the event pack's form does after the purchase.
+    fw::UIManager::getInstance().callUIRefreshFunctionsWithName("CancelFlyIcon4", false);
+    EXPECT_EQ(f->flyTarget(qel::FLY_ICON_EVENT_GIFT), nullptr);
     closeTop(2);
     EXPECT_FALSE(f->isIconFlying());
     EXPECT_TRUE(settle(f, 30));
