@@ -1,6 +1,7 @@
 // The pieces other screens embed: the energy widget's visibility rules on the demo "or98", and the
 // pre-level booster slots with their queue and its settlement at level start.
 #include "game/entry_fixture.h"
+#include "level_screens/battle/BattleServices.h"
 
 namespace gdtest {
 namespace {
@@ -197,6 +198,17 @@ TEST_F(EntryNodesTest, ColoursComeFromTheDemoLevelFile) {
     EXPECT_GE(EnterItemNode::playingLevelColours(), 1);
     levels().playingLevel = 999;  // no such file
     EXPECT_EQ(EnterItemNode::playingLevelColours(), 0);
+}
+
+// The game's battle services (installed at start-up) settle the queue with the slots' own settlement.
+TEST_F(EntryNodesTest, TheBattleLayersSettlementIsTheSlots) {
+    setSecond(3000);
+    gd().setProp(GAME_PROPS_PRE_BOMB, 0);
+    levels().addToFlyPropVec(71, false);
+    levels().boostersQueued = true;
+    battleServices().balanceEnterItem();
+    EXPECT_EQ(second(), 1500);
+    EXPECT_TRUE(levels().flyPropIds.empty());
 }
 
 TEST_F(EntryNodesTest, EmptyQueueWithPendingFlagKeepsThePreview) {

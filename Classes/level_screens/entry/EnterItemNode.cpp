@@ -30,10 +30,11 @@ std::function<int(int)>& colourSource() {
     return source;
 }
 
+int cachedLevel = 0;
+int cachedColours = 0;
+
 // The colour count of a level, from its file, read once per level number and owned while it is read.
 int coloursFromFile(int level) {
-    static int cachedLevel = 0;
-    static int cachedColours = 0;
     if (cachedLevel == level && cachedLevel > 0) return cachedColours;
     LevelManager* levels = LevelManager::getInstance();
     const int playing = levels->playingLevel;
@@ -148,6 +149,12 @@ void EnterItemNode::onTap() {
 }
 
 void EnterItemNode::setColourSource(std::function<int(int)> source) { colourSource() = std::move(source); }
+
+void EnterItemNode::rememberLevelColours(int level, int colours) {
+    if (level < 1) return;
+    cachedLevel = level;
+    cachedColours = colours;
+}
 
 int EnterItemNode::playingLevelColours() {
     const int level = LevelManager::getInstance()->playingLevel;

@@ -63,6 +63,8 @@ public:
     static int playingLevelColours();
     // Where the colour count comes from (tests; an empty function restores the level file).
     static void setColourSource(std::function<int(int level)> source);
+    // The colour count of a level whose file a screen has read already, so play reads no file again.
+    static void rememberLevelColours(int level, int colours);
     // The booster kind a queued piece is paid as, or GAME_PROPS_NONE for another id.
     static GamePropsType kindOfPiece(CandyAndTargetID piece);
 

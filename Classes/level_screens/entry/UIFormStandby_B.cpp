@@ -83,6 +83,7 @@ bool StandbyMainUINode::init(int level, bool hardMode) {
         std::unique_ptr<Level> file(levels->getLevel(level));
         levels->playingLevel = playing;
         if (!file) engine::logError("StandbyMainUINode: level %d has no readable level file; no goals shown", level);
+        EnterItemNode::rememberLevelColours(level, file ? file->creatureColorCount : 0);
         initGoals(file.get());
     }
     if (auto* title = find(_control, "tb1")) {
