@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Host.h"
+#include "LevelBot.h"
 #include "ViewerScene.h"
 #include "app/GameScenes.h"
 #include "board/play/Board.h"
@@ -201,12 +202,7 @@ public:
             }
             return;
         }
-        Board* b = lc.currentBoard();
-        if (!b || ui.isPopUpFormExit() || !lc.isSettled || lc.isWaiting || lc.isLevelEnding || b->getBoardState() != 0 ||
-            b->isTriggering() || !b->removingPieces.empty() || !b->isTouchEnabled())
-            return;
-        BoxSprite *p = nullptr, *q = nullptr;
-        if (b->findHintPair(p, q)) lc.interactionController->onInteractionComplete(Interaction{p, q});
+        playHintMove(lc);
     }
 
     void tearDown(HostContext&) override { level_.reset(); }

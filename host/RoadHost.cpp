@@ -4,11 +4,8 @@
 #include <string>
 
 #include "Host.h"
-#include "board/play/Board.h"
-#include "board/play/InteractionController.h"
-#include "board/play/LevelController.h"
+#include "LevelBot.h"
 #include "level_screens/battle/GamePlayLayer.h"
-#include "qelCore/ui/UIManager.h"
 
 namespace gdhost {
 namespace {
@@ -31,15 +28,7 @@ public:
     }
     void afterFrame(HostContext&) override {
         if (!on_) return;
-        LevelController* lc = GamePlayLayer::runningController();
-        if (!lc) return;
-        Board* b = lc->currentBoard();
-        if (!b || fw::UIManager::getInstance().isPopUpFormExit() || !lc->isSettled || lc->isWaiting ||
-            lc->isLevelEnding || b->getBoardState() != 0 || b->isTriggering() || !b->removingPieces.empty() ||
-            !b->isTouchEnabled())
-            return;
-        BoxSprite *p = nullptr, *q = nullptr;
-        if (b->findHintPair(p, q)) lc->interactionController->onInteractionComplete(Interaction{p, q});
+        if (LevelController* lc = GamePlayLayer::runningController()) playHintMove(*lc);
     }
 
 private:

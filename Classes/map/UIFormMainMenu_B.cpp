@@ -91,6 +91,8 @@ std::string UIFormMainMenu_B::dailyCoinsKey() {
 
 std::string UIFormMainMenu_B::freeAdTimesKey() { return todayText() + "_FreeAdTimes"; }
 
+std::string UIFormMainMenu_B::cancelFlyIconEvent(FlyIconID id) { return "CancelFlyIcon" + std::to_string(int(id)); }
+
 UIFormMainMenu_B* UIFormMainMenu_B::current() { return openHome(); }
 
 UIFormMainMenu_B::UIFormMainMenu_B(fw::CustomControlCreateFuncParameters&& params)
@@ -129,6 +131,12 @@ void UIFormMainMenu_B::onEnter() {
         if (!alive.expired()) loadMapSalesProduct();
     });
     loadMapSalesProduct();
+    // The offer forms of the other screens cancel a flight by name, after a purchase.
+    for (FlyIconID id : {FLY_ICON_GIFT_PACKS, FLY_ICON_SUPER_DISCOUNT, FLY_ICON_EVENT_GIFT}) {
+        fw::UIManager::getInstance().registerUIRefreshFunctionWithName(cancelFlyIconEvent(id), this, [this, alive, id] {
+            if (!alive.expired()) cancelflyIcon(id);
+        });
+    }
     QelSDK::closeBanner();
     popPimbraIconAd();
     _houseAdShown = true;

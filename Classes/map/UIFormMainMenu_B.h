@@ -69,6 +69,10 @@ public:
     void addIconToMap(FlyIconID id, IconBtnNode* node);
     void flyIcon(FlyIconID id);
     void cancelflyIcon(FlyIconID id);
+    // The refresh event an offer form fires (queued or not) to cancel the flight of an id after a
+    // purchase ("CancelFlyIcon0", "CancelFlyIcon2", "CancelFlyIcon4"): the shop screens cannot reach this
+    // form's class.
+    static std::string cancelFlyIconEvent(FlyIconID id);
     void isPopRoadTip();
     void isPopExtraGift();
     void isPopFirstFullGiftOrAdTips();

@@ -252,6 +252,8 @@ TEST_F(HomeTest, TheSignInPopsFromLevelTwelveUntilTodaysIsDone) {
     }
 }
 
+// Fault: the day's key was stored only when the pop-up closed, so a stop while it showed gave the 20
+// coins again at the next start.
 TEST_F(HomeTest, TheDailyCoinsComeOncePerDayWrittenWithTheirKeyBeforeThePopUp) {
     store().setBoolForKey(UIFormMainMenu_B::dailyCoinsKey(), false);
     store().flush();
@@ -261,6 +263,7 @@ TEST_F(HomeTest, TheDailyCoinsComeOncePerDayWrittenWithTheirKeyBeforeThePopUp) {
     // Granted and keyed in the file together, before anything shows.
     const auto onDisk = disk();
     ASSERT_TRUE(onDisk.count(UIFormMainMenu_B::dailyCoinsKey()));
+    EXPECT_EQ(onDisk.at(UIFormMainMenu_B::dailyCoinsKey()), "b:1");
     EXPECT_EQ(onDisk.at("Gold"), "i:120");
     EXPECT_EQ(gd().gold, 120);
     EXPECT_EQ(home.rewardsShown, 1);
@@ -323,6 +326,7 @@ TEST_F(HomeTest, AWinThatOpenedALevelUnlocksAfterTheQueueThenOpensItsPreLevelFor
     EXPECT_EQ(lm().mapReturnMode, 0);  // the last pop of the queue
 }
 
+// Fault: every "RewardAD_WatchAD" paid the free coins, also the events of other offers' videos.
 TEST_F(HomeTest, TheFifthFreeCoinsVideoOfTheDaySchedulesNoTimer) {
     for (int before : {3, 4}) {
         SCOPED_TRACE(before);
@@ -467,7 +471,9 @@ TEST_F(HomeFlyTest, ABoughtPackCancelsTheFlightAndTheQueueGoesOn) {
     ASSERT_NE(f, nullptr);
     frames(3);
     ASSERT_TRUE(f->isIconFlying());
-    f->cancelflyIcon(qel::FLY_ICON_EVENT_GIFT);
+    // As the event pack's form does after the purchase.
+    fw::UIManager::getInstance().callUIRefreshFunctionsWithName("CancelFlyIcon4", false);
+    EXPECT_EQ(f->flyTarget(qel::FLY_ICON_EVENT_GIFT), nullptr);
     closeTop(2);
     EXPECT_FALSE(f->isIconFlying());
     EXPECT_TRUE(settle(f, 30));
@@ -528,6 +534,7 @@ TEST_F(HomeTest, SideButtonsFollowTheLevelAndTheOffersOnSale) {
     }
 }
 
+// Fault: a rebuild that removed the value gift's button left its fly target pointing at the freed node.
 TEST_F(HomeTest, RebuildsLeaveOneButtonPerKindAndDropTheTargetsOfRemovedButtons) {
     lm().currentLevel = 10;
     UIFormMainMenu_B* f = enter();

@@ -56,8 +56,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(std::ifstream(gdtest::hostProgram()).good()) << "the host is not built at " << gdtest::hostProgram();
     }
-    gdtest::HostRun play(const std::string& script) {
-        return gdtest::runHost("--headless --writable " + tmp.path() + "w --demo-save level12 --script " +
+    gdtest::HostRun play(const std::string& save, const std::string& script) {
+        return gdtest::runHost("--headless --writable " + tmp.path() + "w --demo-save " + save + " --script " +
                                    std::string(GD_SOURCE_DIR) + "/content/scripts/" + script +
                                    " --trace-forms --screenshot at=forms --screenshot-dir " + shots(),
                                "GLIMMERDEEP_NO_JVM=1 ASAN_OPTIONS=detect_leaks=0");
@@ -83,33 +83,43 @@ protected:
     gdtest::TempDir tmp;
 };
 
-// The road into a level: the title, the home screen's entry (the daily coins, the sign-in of level 12),
-// the level's button and its pre-level form.
-const std::vector<std::string> kIntoTheLevel = {
-    "scene: PreloadScene", "scene: CoverScene",   "top form: cover",     "scene: LoadingScene",
-    "top form: zhuanchang", "scene: MainScene",   "top form: mail_get",  "top form: map_b",
-    "top form: qiandao",    "top form: mail_get", "top form: qiandao",   "top form: map_b",
-    "top form: standby_b"};
+// Into the level from the title: the home screen's entry (the daily coins; from level 12 the sign-in),
+// the level's button, its pre-level form, the level's goals and the level HUD.
+std::vector<std::string> intoTheLevel(bool signIn) {
+    std::vector<std::string> r = {"scene: PreloadScene", "scene: CoverScene",  "top form: cover",
+                                  "scene: LoadingScene", "top form: zhuanchang", "scene: MainScene",
+                                  "top form: mail_get",  "top form: map_b"};
+    if (signIn) r.insert(r.end(), {"top form: qiandao", "top form: mail_get", "top form: qiandao", "top form: map_b"});
+    r.insert(r.end(), {"top form: standby_b", "scene: GameScene", "top form: goal", "top form: battleui_b"});
+    return r;
+}
 
-const std::vector<Shot> kIntoTheLevelShots = {
-    // The home screen: the world map's grass under the top bar, its dark panel.
-    {"form_004_map_b.png", {{660, 900, 1}, {60, 1000, 1}, {20, 40, 2}}},
-    {"form_008_map_b.png", {{660, 900, 1}, {60, 1000, 1}, {20, 40, 2}}},
-};
+// The home screen: the world map's grass beside and under its buttons, the top bar's dark panel; the
+// level HUD: its dark top panel and booster bar.
+const Probe kGrass1{660, 900, 1}, kGrass2{60, 1000, 1}, kTopBar{20, 40, 2}, kBoosterBar{360, 1265, 2};
 
 TEST_F(MainRoad, TheLossScriptPlaysItsRoad) {
-    const gdtest::HostRun r = play("main_road_loss.txt");
+    const gdtest::HostRun r = play("level12", "main_road_loss.txt");
     ASSERT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(join(road(r.out)), join(kIntoTheLevel)) << r.out;
+    std::vector<std::string> expected = intoTheLevel(true);
+    expected.push_back("top form: more_5");
+    EXPECT_EQ(join(road(r.out)), join(expected)) << r.out;
     EXPECT_NE(r.out.find("home: the entry sequence has ended; touch on"), std::string::npos) << r.out;
-    probe(kIntoTheLevelShots, r.out);
+    probe({{"form_004_map_b.png", {kGrass1, kGrass2, kTopBar}},
+           {"form_008_map_b.png", {kGrass1, kGrass2, kTopBar}},
+           {"form_011_battleui_b.png", {kTopBar, kBoosterBar}}},
+          r.out);
 }
 
 TEST_F(MainRoad, TheWinScriptPlaysItsRoad) {
-    const gdtest::HostRun r = play("main_road_win.txt");
+    const gdtest::HostRun r = play("level10", "main_road_win.txt");
     ASSERT_EQ(r.code, 0) << r.out;
-    EXPECT_EQ(join(road(r.out)), join(kIntoTheLevel)) << r.out;
-    probe(kIntoTheLevelShots, r.out);
+    std::vector<std::string> expected = intoTheLevel(false);
+    expected.push_back("top form: win_b");
+    EXPECT_EQ(join(road(r.out)), join(expected)) << r.out;
+    probe({{"form_004_map_b.png", {kGrass1, kGrass2, kTopBar}},
+           {"form_007_battleui_b.png", {kTopBar, kBoosterBar}}},
+          r.out);
 }
 
 }  // namespace
