@@ -26,6 +26,8 @@ void UIFormExtraPayment::initUI() {
     }
     fw::UIManager::getInstance().registerUIRefreshFunctionWithName("ExtraPayAbout", this, [this, alive] {
         if (alive.expired()) return;
+        // The home screen forgets the event pack's pending fly icon.
+        fw::UIManager::getInstance().callUIRefreshFunctionsWithName("CancelFlyIcon4", false);
         setTouchEnable(false);
         runOutAction();
     });

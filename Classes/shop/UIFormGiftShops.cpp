@@ -82,7 +82,9 @@ void UIFormGiftShopSingle::initUI() {
 }
 
 void UIFormGiftShopSingle::onBought() {
-    // The goods and the sale flag were set by the payment's result handler.
+    // The goods and the sale flag were set by the payment's result handler. The home screen forgets the
+    // gift packs' pending fly icon (it listens under this event; without a home screen nothing listens).
+    ui().callUIRefreshFunctionsWithName("CancelFlyIcon0", false);
     GameInfoStats::getInstance().statsEvent(GameInfoStats::STATS_PAY, id_);
     PlayerClassify::getInstance().StartCheckEventByType(CLASSIFY_EVENT_PAY, id_);
     CommonTools::get().getCoinEffect();
@@ -173,6 +175,7 @@ void UIFormGiftShop_SuperDiscount::sellProducts(const std::vector<PAY_ID>& ids) 
 }
 
 void UIFormGiftShop_SuperDiscount::onBought(int) {
+    ui().callUIRefreshFunctionsWithName("CancelFlyIcon2", false);  // the super-discount gift's fly icon
     GameInfoStats::getInstance().statsEvent(GameInfoStats::STATS_PAY, 0);
     PlayerClassify& classify = PlayerClassify::getInstance();
     classify.StartCheckEventByType(CLASSIFY_EVENT_PAY, 0);

@@ -10,6 +10,7 @@
 #include "common/TimeSystem.h"
 #include "map/HomeServices.h"
 #include "map/IconBtnNode.h"
+#include "map/StarAwardNode.h"
 #include "map/ScrollMap.h"
 #include "map/UIFormLvButton.h"
 #include "map/UIFormMainMenu_B.h"
@@ -156,6 +157,7 @@ protected:
                 if (c->getName() != UIFormMainMenu_B::kMapIconName) continue;
                 ++n;
                 auto* b = dynamic_cast<qel::IconBtnNode*>(c);
+                if (auto* star = dynamic_cast<qel::StarAwardNode*>(c)) b = star->icon();
                 kind = b ? std::to_string(static_cast<int>(b->getKind())) : "?";
             }
             if (n > 1) kind = "x" + std::to_string(n);
@@ -522,7 +524,7 @@ TEST_F(HomeTest, SideButtonsFollowTheLevelAndTheOffersOnSale) {
     for (const Case& c : {Case{"level 5: only the first-purchase offer", 5, true, "3------"},
                           Case{"level 10: first purchase, value gift, free coins", 10, true, "304----"},
                           Case{"kind 3 off shifts group A up", 10, false, "04-----"},
-                          Case{"level 20: the star box slot stays empty", 20, true, "304----"}}) {
+                          Case{"level 20: the star box joins group B", 20, true, "304-5--"}}) {
         SCOPED_TRACE(c.what);
         lm().currentLevel = c.level;
         home.payEnabled[105] = c.firstPurchase;
