@@ -48,13 +48,10 @@ set(GD_DEMO_SOUND_NAMES
   sounds/battle_5step_add.mp3
   sounds/battle_butterfly_die.mp3
   sounds/battle_crzk_generate.mp3
-  sounds/battle_gold_generate.mp3
-  sounds/battle_ice_generate.mp3
-  sounds/battle_ranse.mp3
-  sounds/battle_treasure_get_box.mp3
-  sounds/battle_treasure_land.mp3
   sounds/battle_goal_get.mp3
+  sounds/battle_gold_generate.mp3
   sounds/battle_hint.mp3
+  sounds/battle_ice_generate.mp3
   sounds/battle_last_5step.mp3
   sounds/battle_normal_change_special.mp3
   sounds/battle_normal_die.mp3
@@ -71,10 +68,13 @@ set(GD_DEMO_SOUND_NAMES
   sounds/battle_normal_land4.mp3
   sounds/battle_normal_land5.mp3
   sounds/battle_normal_move.mp3
+  sounds/battle_ranse.mp3
   sounds/battle_stage_clear.mp3
   sounds/battle_stage_clear_gunsalute.mp3
   sounds/battle_stage_win.mp3
   sounds/battle_star_get.mp3
+  sounds/battle_treasure_get_box.mp3
+  sounds/battle_treasure_land.mp3
   sounds/battle_use_item1.mp3
   sounds/sound_5xiao_shandian.mp3
   sounds/sound_item1.mp3
@@ -85,11 +85,14 @@ set(GD_DEMO_SOUND_NAMES
   sounds/ui_curtain.mp3
   sounds/ui_daily_paper.mp3
   sounds/ui_gift_hit.mp3
+  sounds/ui_gift_shake.mp3
   sounds/ui_guide_glasshit.mp3
   sounds/ui_heart_broken.mp3
   sounds/ui_item_get.mp3
+  sounds/ui_life_get.mp3
   sounds/ui_lucky_spin.mp3
   sounds/ui_mark_fly.mp3
+  sounds/ui_progress_up.mp3
   sounds/ui_roadgift_down.mp3
   sounds/ui_win_star01.mp3
   sounds/ui_win_star02.mp3

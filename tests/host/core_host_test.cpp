@@ -67,7 +67,7 @@ TEST_F(HostProgram, PrintsOneLinePerSceneChange) {
 
 TEST_F(HostProgram, FixedFrameCountAndBadInput) {
     HostRun ok = runHost("--demo-scene --frames 61 --writable " + tmp.path() + "w");
-    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.code, 0) << ok.out;
     EXPECT_NE(ok.out.find("[frame 61] demo: 1 s"), std::string::npos) << ok.out;
     EXPECT_NE(ok.out.find("ran 61 frames"), std::string::npos) << ok.out;
 
