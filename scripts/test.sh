@@ -13,6 +13,9 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_stri
 # Mesa's software rasteriser starts worker threads that can race LeakSanitizer's stop-the-world at
 # exit (the leak check itself then crashes); under test it rasterises on the calling thread instead.
 export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
+# Likewise Mesa's disk shader cache: once it holds programs, its reader thread's dynamic TLS trips
+# LeakSanitizer's thread scan at exit; tests compile their programs afresh.
+export MESA_SHADER_CACHE_DISABLE="${MESA_SHADER_CACHE_DISABLE:-true}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 status=0
 for preset in ${GD_TEST_PRESETS:-asan dev}; do
