@@ -222,15 +222,7 @@ void UIFormWin_New::setPassGiftBtnTouchEnable(bool enable, std::function<void()>
 void UIFormWin_New::enterToNextScene() {
     if (left_) return;
     left_ = true;
-    LevelManager* lm = LevelManager::getInstance();
-    if (level_ != _topLevelAtOpen) {
-        lm->mapReturnMode = 3;
-    } else if (level_ == lm->getLevelCount()) {
-        lm->mapReturnMode = 0;
-        lm->allLevelsCompleted = true;
-    } else {
-        lm->mapReturnMode = 2;
-    }
+    setWonReturnMode(level_, _topLevelAtOpen);
     auto next = [] {
         LevelManager* m = LevelManager::getInstance();
         if (m->currentLevel > 4) {

@@ -163,6 +163,18 @@ int guideTypeForUnlocked(int level) {
     }
 }
 
+void setWonReturnMode(int level, int topLevelAtOpen) {
+    LevelManager* lm = LevelManager::getInstance();
+    if (level != topLevelAtOpen) {
+        lm->mapReturnMode = 3;
+    } else if (level == lm->getLevelCount()) {
+        lm->mapReturnMode = 0;
+        lm->allLevelsCompleted = true;
+    } else {
+        lm->mapReturnMode = 2;
+    }
+}
+
 int recordRunStars(int level, int runStars) {
     LevelManager* lm = LevelManager::getInstance();
     const int count = std::max(runStars, 1);

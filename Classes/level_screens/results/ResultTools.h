@@ -60,6 +60,9 @@ int recordRunStars(int level, int runStars);
 // best score, then the saves of the levels, the tutorials and the player data. True when the score is a
 // new best (recorded before the save, so a restart right after keeps it).
 bool disposeWonLevel(int level, int runStars, int runScore);
+// The world map's return mode after a won level: 3 for an older level than the highest at the form's
+// opening, 0 (with the last-level flag) for the last level, 2 otherwise.
+void setWonReturnMode(int level, int topLevelAtOpen);
 // The guide type that a newly unlocked level (at most 8) starts.
 int guideTypeForUnlocked(int level);
 

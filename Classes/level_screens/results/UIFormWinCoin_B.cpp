@@ -285,15 +285,7 @@ void UIFormWinCoin_B::enterToNextScene() {
     if (left_) return;
     left_ = true;
     fw::UIManager::getInstance().callUIRefreshFunctionsWithName("CloseBannerForLoadingScene", true);
-    LevelManager* lm = LevelManager::getInstance();
-    if (level_ != _topLevelAtOpen) {
-        lm->mapReturnMode = 3;
-    } else if (level_ == lm->getLevelCount()) {
-        lm->mapReturnMode = 0;
-        lm->allLevelsCompleted = true;
-    } else {
-        lm->mapReturnMode = 2;
-    }
+    setWonReturnMode(level_, _topLevelAtOpen);
     auto next = [] {
         LevelManager* m = LevelManager::getInstance();
         if (m->currentLevel > 3) {
