@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "FormTrace.h"
 #include "Host.h"
 #include "engine/core/Director.h"
 #include "engine/window/InputEvent.h"
@@ -27,6 +28,7 @@ public:
     std::vector<ScriptVerb> scriptVerbs() const override {
         return {{"form", 1, "form NAME            open the form NAME as a pop-up"},
                 {"press", 1, "press ELEMENT        tap the middle of ELEMENT of the pop-up on top (or of the scene's form)"},
+                {"press-on", 2, "press-on FORM ELEMENT  the same, only when FORM is on top (an offer that may or may not show)"},
                 {"settings", 0, "settings             print the music and sound switches and the language"}};
     }
 
@@ -36,6 +38,9 @@ public:
             ctx.print(at(ctx) + "form: " + c.args[0] + (form ? " open" : " could not be opened"));
         } else if (c.verb == "press") {
             press(ctx, c.args[0]);
+        } else if (c.verb == "press-on") {
+            if (topFormName() == c.args[0]) press(ctx, c.args[1]);
+            else ctx.print(at(ctx) + "press-on: \"" + c.args[0] + "\" is not on top; nothing pressed");
         } else {
             const fw::SoundManager& sound = fw::SoundManager::getInstance();
             const fw::MultiLanguageManager& lang = fw::MultiLanguageManager::getInstance();

@@ -1,5 +1,7 @@
 #include "Host.h"
 
+#include "FormTrace.h"
+
 #include <cxxabi.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -132,7 +134,9 @@ void printHelp(const std::vector<std::unique_ptr<HostExtension>>& exts) {
         "  FRAME key back|menu|CODE   a key pressed and released (back = 6)\n"
         "  FRAME background | foreground   the app is hidden / shown again\n"
         "  FRAME text WORDS...        type into the text field being edited; erase [N] | submit\n"
-        "  FRAME quit                 end after that frame\n");
+        "  FRAME quit                 end after that frame\n"
+        "  FRAME wait-form NAME       the later commands wait for the form NAME on top; their frames\n"
+        "                             then count from the frame it shows as if it were FRAME\n");
     for (auto& e : exts)
         for (auto& v : e->scriptVerbs()) std::printf("  FRAME %s\n", v.help.c_str());
     std::printf(
@@ -320,12 +324,20 @@ int runHost(int argc, char** argv) {
         if (!director.getWindowBackend()) director.setWindowBackend(&scriptInput);
         using K = engine::InputEvent::Kind;
         auto due = std::chrono::steady_clock::now();
+        // A "wait-form" holds the later commands until its form is on top; from then on the script's
+        // frames are shifted by the wait.
+        long shift = 0;
+        const ScriptCommand* waiting = nullptr;
         for (ctx.frame = 1; !ctx.quit && !g_stop; ++ctx.frame) {
             if (ctx.options.frames >= 0 && ctx.frame > ctx.options.frames) break;
             bool quitAfter = false;
             engine::WindowBackend* input = director.getWindowBackend();
             if (!input) director.setWindowBackend(input = &scriptInput);
-            for (; next < script.size() && script[next].frame <= ctx.frame; ++next) {
+            if (waiting && topFormName() == waiting->text) {
+                shift = ctx.frame - waiting->frame;
+                waiting = nullptr;
+            }
+            for (; !waiting && next < script.size() && script[next].frame + shift <= ctx.frame; ++next) {
                 const ScriptCommand& c = script[next];
                 const engine::Vec2 p(c.x, c.y);
                 auto touch = [&](K kind) { input->post(engine::InputEvent::touch(kind, c.id, p)); };
@@ -343,6 +355,13 @@ int runHost(int argc, char** argv) {
                     case ScriptCommand::Kind::Text: engine::ui::TextInput::getInstance().insertText(c.text); break;
                     case ScriptCommand::Kind::Erase: engine::ui::TextInput::getInstance().deleteBackward(size_t(c.id)); break;
                     case ScriptCommand::Kind::Submit: engine::ui::TextInput::getInstance().pressReturn(); break;
+                    case ScriptCommand::Kind::WaitForm:
+                        if (topFormName() == c.text) {
+                            shift = ctx.frame - c.frame;
+                        } else {
+                            waiting = &c;
+                        }
+                        break;
                     case ScriptCommand::Kind::Extension:
                         for (auto& e : exts) {
                             for (auto& v : e->scriptVerbs())

@@ -96,6 +96,11 @@ bool parseLines(const std::string& text, std::vector<ScriptCommand>& out, std::s
             if (w.size() != 2) return GD_FAIL_KEEP("script", &error, "line %d: submit takes no arguments", n);
             c.kind = ScriptCommand::Kind::Submit;
             out.push_back(c);
+        } else if (cmd == "wait-form") {
+            if (w.size() != 3) return GD_FAIL_KEEP("script", &error, "line %d: wait-form takes a form name", n);
+            c.text = w[2];
+            c.kind = ScriptCommand::Kind::WaitForm;
+            out.push_back(c);
         } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
             if (w.size() != 2)
                 return GD_FAIL_KEEP("script", &error, "line %d: %s takes no arguments", n, cmd.c_str());

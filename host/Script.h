@@ -15,6 +15,8 @@
 //     F erase [N]        deletes the last N characters of it (default 1)
 //     F submit           the return key in it
 //     F quit             the host ends after tick F
+//     F wait-form NAME   the later commands wait until the form on top is NAME: their frames then count
+//                        from the frame it shows, as if this line's frame were that one
 //     F VERB ARG...      a command of a host extension (see HostExtension::scriptVerbs)
 #include <string>
 #include <vector>
@@ -22,14 +24,14 @@
 namespace gdhost {
 
 struct ScriptCommand {
-    enum class Kind { Down, Move, Up, Cancel, Key, Background, Foreground, Quit, Text, Erase, Submit, Extension } kind =
+    enum class Kind { Down, Move, Up, Cancel, Key, Background, Foreground, Quit, Text, Erase, Submit, WaitForm, Extension } kind =
         Kind::Quit;
     long frame = 0;
     int id = 0;
     float x = 0.f, y = 0.f;
     int key = 0;
     int line = 0;
-    std::string text;               // Text: what is typed; Erase: the count is in id
+    std::string text;               // Text: what is typed; WaitForm: the form; Erase: the count is in id
     std::string verb;               // Extension: the verb
     std::vector<std::string> args;  // Extension: its arguments
 };

@@ -1,5 +1,5 @@
 // The main road as the real program plays it on the demo content: the scripts content/scripts/main_road_*
-// from the demo save at level 12, headless with the form trace and a screenshot at every form change. The
+// from the demo saves at levels 10 and 12, headless with the form trace and a screenshot at every form change. The
 // printed scene and form changes are compared with the expected road, and each form's screenshot is
 // probed at a few points.
 #include <gtest/gtest.h>
@@ -102,12 +102,16 @@ TEST_F(MainRoad, TheLossScriptPlaysItsRoad) {
     const gdtest::HostRun r = play("level12", "main_road_loss.txt");
     ASSERT_EQ(r.code, 0) << r.out;
     std::vector<std::string> expected = intoTheLevel(true);
-    expected.push_back("top form: more_5");
+    // Out of moves: one revive, out of moves again, given up, the failed form, back to the map.
+    expected.insert(expected.end(), {"top form: more_5", "top form: battleui_b", "top form: more_5",
+                                     "top form: battleui_b", "top form: retry_1", "scene: LoadingScene",
+                                     "top form: zhuanchang", "scene: MainScene", "top form: map_b"});
     EXPECT_EQ(join(road(r.out)), join(expected)) << r.out;
     EXPECT_NE(r.out.find("home: the entry sequence has ended; touch on"), std::string::npos) << r.out;
     probe({{"form_004_map_b.png", {kGrass1, kGrass2, kTopBar}},
            {"form_008_map_b.png", {kGrass1, kGrass2, kTopBar}},
-           {"form_011_battleui_b.png", {kTopBar, kBoosterBar}}},
+           {"form_011_battleui_b.png", {kTopBar, kBoosterBar}},
+           {"form_018_map_b.png", {kGrass1, kGrass2, kTopBar}}},
           r.out);
 }
 
@@ -115,10 +119,14 @@ TEST_F(MainRoad, TheWinScriptPlaysItsRoad) {
     const gdtest::HostRun r = play("level10", "main_road_win.txt");
     ASSERT_EQ(r.code, 0) << r.out;
     std::vector<std::string> expected = intoTheLevel(false);
-    expected.push_back("top form: win_b");
+    // Won: the won form's next button, back to the map, which unlocks the next level and opens its
+    // pre-level form.
+    expected.insert(expected.end(), {"top form: win_b", "scene: LoadingScene", "top form: zhuanchang",
+                                     "scene: MainScene", "top form: map_b", "top form: standby_b"});
     EXPECT_EQ(join(road(r.out)), join(expected)) << r.out;
     probe({{"form_004_map_b.png", {kGrass1, kGrass2, kTopBar}},
-           {"form_007_battleui_b.png", {kTopBar, kBoosterBar}}},
+           {"form_007_battleui_b.png", {kTopBar, kBoosterBar}},
+           {"form_010_map_b.png", {kGrass1, kGrass2, kTopBar}}},
           r.out);
 }
 
