@@ -130,4 +130,27 @@ TEST_F(MainRoad, TheWinScriptPlaysItsRoad) {
           r.out);
 }
 
+// The older won form "new_win" over a running level (no screen opens it; the script does), drawn before
+// its fireworks start: the one-star victory animation and the three star sub-animations at their holders.
+TEST(OlderWinFormPixels, TheVictoryAndItsStarRowShowOverTheLevel) {
+    gdtest::TempDir tmp;
+    const gdtest::HostRun r = gdtest::runHost(
+        "--headless --show-level 5 --writable " + tmp.path() + "w --frames 170 --script " +
+            std::string(GD_SOURCE_DIR) + "/host/scripts/new_win.txt --screenshot at=last --screenshot-dir " +
+            tmp.path() + "shots",
+        "GLIMMERDEEP_NO_JVM=1 ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(r.code, 0) << r.out;
+    ASSERT_NE(r.out.find("form: new_win open"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
+    engine::Image img;
+    ASSERT_TRUE(img.initWithImageFile(tmp.path() + "shots/last.png")) << r.out;
+    ASSERT_EQ(img.getWidth(), 480);
+    auto yellow = [](const std::vector<int>& c) { return c[0] > 150 && c[1] > 120 && c[2] < c[1] - 60; };
+    auto cyan = [](const std::vector<int>& c) { return c[2] > 150 && c[1] > 120 && c[0] < c[2] - 60; };
+    const std::vector<int> victory = pixel(img, 258, 357), star = pixel(img, 200, 429), gem = pixel(img, 420, 429);
+    EXPECT_TRUE(yellow(victory)) << victory[0] << " " << victory[1] << " " << victory[2];
+    EXPECT_TRUE(yellow(star)) << star[0] << " " << star[1] << " " << star[2];
+    EXPECT_TRUE(cyan(gem)) << gem[0] << " " << gem[1] << " " << gem[2];
+}
+
 }  // namespace
