@@ -79,6 +79,14 @@ void ActionManager::compact(bool all) {
 void ActionManager::removeAllActions() {
     const bool was = updating_;
     updating_ = true;
+    // Every target is forgotten at once (one sweep of the book, not a look-up per target); an action
+    // that a release adds meanwhile gets an element of its own, which this loop reaches too.
+    for (auto& e : elements_) {
+        if (e->dead) continue;
+        e->dead = true;
+        ++deadElements_;
+    }
+    byTarget_.clear();
     for (size_t k = 0; k < elements_.size(); ++k) {
         Element* e = elements_[k].get();
         forget(e);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/ActionManager.h"
+#include "engine/base/BulkFree.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/FrameClock.h"
@@ -107,6 +108,7 @@ void Director::applySceneChange() {
     RefPtr<Scene> incoming = next_;
     next_.reset();
     RefPtr<Scene> outgoing(running_);
+    const BulkFree bulk;  // a replaced or popped scene goes with its nodes (`outgoing` ends after this)
 
     if (change == Change::Pop) {
         if (stack_.empty()) return;
@@ -297,6 +299,7 @@ void Director::onViewResized() {
 void Director::setRenderer(std::unique_ptr<Renderer> r) { installRenderer(std::move(r)); }
 
 void Director::reset() {
+    const BulkFree bulk;  // the scenes' nodes and everything they hold go now
     // Everything goes: the action manager and the scheduler drop all they hold first, each in one pass
     // over its own lists, so the exit hooks and the clean-up of the nodes below find nothing left to
     // stop or look up (a scene of 100k nodes then tears down without 100k scattered look-ups). What the

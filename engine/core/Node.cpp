@@ -16,6 +16,8 @@
 namespace engine {
 namespace {
 uint64_t g_arrival = 0;
+// How many children ahead a visit asks for a child's memory.
+constexpr size_t kVisitAhead = 4;
 
 bool childLess(const Node* a, const Node* b) {
     if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
@@ -39,7 +41,9 @@ Node::~Node() {
     if (actionManager_) actionManager_->removeAllActionsFromTarget(this);
     if (scheduler_) scheduler_->unscheduleAllForTarget(this);
     if (eventDispatcher_) eventDispatcher_->removeEventListenersForTarget(this, false);
-    for (Node* c : children_) {
+    for (size_t i = 0, n = children_.size(); i < n; ++i) {
+        if (i + 4 < n && children_[i + 4]) children_[i + 4]->prefetchForLife();
+        Node* c = children_[i];
         if (!c) continue;
         c->parent_ = nullptr;
         c->release();
@@ -498,7 +502,9 @@ namespace {
 class ChildSnapshot {
 public:
     explicit ChildSnapshot(const std::vector<Node*>& children) : stack_(scratch()), base_(stack_.size()) {
-        for (Node* c : children) {
+        for (size_t i = 0, n = children.size(); i < n; ++i) {
+            if (i + kAhead * 2 < n && children[i + kAhead * 2]) __builtin_prefetch(children[i + kAhead * 2], 1);
+            Node* c = children[i];
             if (!c) continue;
             c->retain();
             stack_.push_back(c);
@@ -508,7 +514,10 @@ public:
     ~ChildSnapshot() {
         // Walks nest, so the stack ends at this snapshot again; a release may run hooks that take
         // snapshots of their own above it, which they give back before returning.
-        for (size_t i = base_; i < end_; ++i) stack_[i]->release();
+        for (size_t i = base_; i < end_; ++i) {
+            if (i + kAhead * 2 < end_) __builtin_prefetch(stack_[i + kAhead * 2], 1);
+            stack_[i]->release();
+        }
         stack_.resize(base_);
     }
     ChildSnapshot(const ChildSnapshot&) = delete;
@@ -517,22 +526,29 @@ public:
     // Walks by position: nested snapshots may move the buffer.
     class iterator {
     public:
-        iterator(const std::vector<Node*>& s, size_t i) : s_(&s), i_(i) {}
+        iterator(const std::vector<Node*>& s, size_t i, size_t end) : s_(&s), i_(i), end_(end) { ahead(); }
         Node* operator*() const { return (*s_)[i_]; }
         iterator& operator++() {
             ++i_;
+            ahead();
             return *this;
         }
         bool operator!=(const iterator& o) const { return i_ != o.i_; }
 
     private:
+        void ahead() const {
+            if (i_ + kAhead < end_) (*s_)[i_ + kAhead]->prefetchForLife();
+        }
         const std::vector<Node*>* s_;
         size_t i_;
+        size_t end_;
     };
-    iterator begin() const { return iterator(stack_, base_); }
-    iterator end() const { return iterator(stack_, end_); }
+    iterator begin() const { return iterator(stack_, base_, end_); }
+    iterator end() const { return iterator(stack_, end_, end_); }
 
 private:
+    // How many nodes ahead a walk asks for memory.
+    static constexpr size_t kAhead = 4;
     static std::vector<Node*>& scratch() {
         thread_local std::vector<Node*> s;
         return s;
@@ -677,12 +693,21 @@ void Node::visit(Renderer& renderer, const Mat4& parentTransform, uint32_t paren
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     sortAllChildren();
     size_t i = 0;
-    // A child's visit may remove a sibling (its slot turns null until the next compaction).
-    for (; i < children_.size() && (!children_[i] || children_[i]->localZ_ < 0); ++i)
+    // A child's visit may remove a sibling (its slot turns null until the next compaction). Big child
+    // lists do not fit the caches: each child is asked for a few children ahead.
+    auto ahead = [this](size_t k) {
+        if (k + kVisitAhead < children_.size())
+            if (const Node* c = children_[k + kVisitAhead]) c->prefetchForVisit();
+    };
+    for (; i < children_.size() && (!children_[i] || children_[i]->localZ_ < 0); ++i) {
+        ahead(i);
         if (Node* c = children_[i]) c->visit(renderer, modelView_, flags);
+    }
     draw(renderer, modelView_, flags);
-    for (; i < children_.size(); ++i)
+    for (; i < children_.size(); ++i) {
+        ahead(i);
         if (Node* c = children_[i]) c->visit(renderer, modelView_, flags);
+    }
 }
 
 // ---- Actions ----

@@ -41,6 +41,7 @@ class Action;
 class ActionManager;
 class Component;
 class EventDispatcher;
+class EventListener;
 class Renderer;
 class Scene;
 class Scheduler;
@@ -253,6 +254,25 @@ public:
     // Order of arrival, used to keep children with one z in the order they were added.
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
 
+    // Walks over many nodes (a scene of thousands of children does not fit the caches) ask for a node's
+    // memory a few nodes ahead: what the enter, exit and clean-up walks and the destructor read, and what
+    // a visit reads and writes.
+    void prefetchForLife() const {
+        __builtin_prefetch(this, 1);
+        __builtin_prefetch(&running_, 1);
+        __builtin_prefetch(&onExitCallback_);
+        __builtin_prefetch(&scheduler_);
+        __builtin_prefetch(&components_);
+        __builtin_prefetch(&listeners_);
+    }
+    void prefetchForVisit() const {
+        // Everything from the start up to the model-view (see the order of the fields).
+        const char* p = reinterpret_cast<const char*>(this);
+        const char* end = reinterpret_cast<const char*>(&modelView_ + 1);
+        for (; p < end; p += 64) __builtin_prefetch(p, 1);
+        __builtin_prefetch(end - 1, 1);
+    }
+
     Node();
     ~Node() override;
 
@@ -274,16 +294,15 @@ protected:
     // so that transforms, the scene and removal find the owner.
     static void setParentLink(Node* part, Node* owner) { part->parent_ = owner; }
 
+    // The fields are in the order a tick reads them: the tree and the geometry, the flags, colour and the
+    // two matrices a visit writes come first and together (a big scene does not fit the caches, so every
+    // cache line a node spreads over costs a memory read per pass); what the tick does not read follows.
     Node* parent_ = nullptr;
     // Retained; null slots are removed children not yet closed (see compactChildren()).
     mutable std::vector<Node*> children_;
     mutable size_t childHoles_ = 0;
-    mutable size_t indexInParent_ = 0;  // its slot in parent_->children_
     int localZ_ = 0;
     float globalZ_ = 0.f;
-    int tag_ = kInvalidTag;
-    std::string name_;
-    uint64_t orderOfArrival_ = 0;
 
     Vec2 position_;
     float positionZ_ = 0.f;
@@ -303,13 +322,17 @@ protected:
     bool transformUpdated_ = true;
     bool contentSizeDirty_ = true;
     bool useAdditional_ = false;
-    mutable Mat4 transform_;
-    Mat4 additional_;
-    Mat4 modelView_;
-
     uint8_t opacity_ = 255, displayedOpacity_ = 255;
     Color3B color_, displayedColor_;
     bool cascadeOpacity_ = false, cascadeColor_ = false;
+    mutable Mat4 transform_;
+    Mat4 modelView_;
+
+    mutable size_t indexInParent_ = 0;  // its slot in parent_->children_
+    int tag_ = kInvalidTag;
+    std::string name_;
+    uint64_t orderOfArrival_ = 0;
+    Mat4 additional_;
 
     void* userData_ = nullptr;
     RefPtr<Ref> userObject_;
@@ -319,6 +342,9 @@ protected:
     ActionManager* actionManager_ = nullptr;
     EventDispatcher* eventDispatcher_ = nullptr;
     std::vector<Component*> components_;  // retained
+    // The event dispatcher's book of the listeners bound to this node: the first of a list threaded
+    // through them (the node finds its listeners without a look-up, and holds no list of its own).
+    EventListener* listeners_ = nullptr;
 
     friend class EventDispatcher;
 

@@ -154,8 +154,11 @@ void Scheduler::unscheduleAll() {
     updateByTarget_.clear();
     for (auto& tt : timerTargets_) {
         for (auto& t : tt->timers) t->dead = true;
-        forgetTimerTarget(tt.get());
+        if (tt->dead) continue;
+        tt->dead = true;
+        ++deadTimerTargets_;
     }
+    timersByTarget_.clear();  // one sweep, not a look-up per target
     if (!inUpdates_) compactUpdates(true);
     if (!inTimers_) compactTimers(true);
 }

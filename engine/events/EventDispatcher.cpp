@@ -61,7 +61,7 @@ void EventDispatcher::addListener(EventListener* l) {
         return;
     }
     l->pending_ = false;
-    ListenerList& list = lists_[l->id_];
+    ListenerList& list = lists_[*l->id_];
     auto& v = l->fixedPriority_ == 0 ? list.sceneGraph : list.fixed;
     l->listed_ = true;
     l->slot_ = v.size();
@@ -102,7 +102,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* l, N
     l->node_ = node;
     l->fixedPriority_ = 0;
     l->paused_ = !node->isRunning();
-    byNode_[node].push_back(l);
+    bindToNode(l, node);
     sceneGraphDirty_ = true;
     addListener(l);
 }
@@ -131,28 +131,56 @@ EventListenerCustom* EventDispatcher::addCustomEventListener(const std::string& 
 }
 
 void EventDispatcher::removeEventListener(EventListener* l) {
-    if (!l || !l->registered_) return;
+    if (unregister(l)) releaseRemoved();
+}
+
+bool EventDispatcher::unregister(EventListener* l) {
+    if (!l || !l->registered_) return false;
     l->registered_ = false;
     --registeredCount_;
-    if (l->node_) {
-        auto it = byNode_.find(l->node_);
-        if (it != byNode_.end()) {
-            eraseOne(it->second, l);
-            if (it->second.empty()) byNode_.erase(it);
-        }
-        l->node_ = nullptr;
-    }
+    if (l->node_) unbindFromNode(l);
     unlist(l);
     // A dispatch may still hold the listener: it is released when none runs.
     toRelease_.push_back(l);
-    releaseRemoved();
+    return true;
+}
+
+void EventDispatcher::bindToNode(EventListener* l, Node* node) {
+    l->node_ = node;
+    l->nodeNext_ = nullptr;
+    if (EventListener* first = node->listeners_) {
+        EventListener* last = first->nodePrev_;
+        last->nodeNext_ = l;
+        l->nodePrev_ = last;
+        first->nodePrev_ = l;
+    } else {
+        node->listeners_ = l;
+        l->nodePrev_ = l;
+    }
+    ++boundCount_;
+}
+
+void EventDispatcher::unbindFromNode(EventListener* l) {
+    Node* node = l->node_;
+    EventListener* first = node->listeners_;
+    EventListener* next = l->nodeNext_;
+    if (l == first) {
+        node->listeners_ = next;
+        if (next) next->nodePrev_ = l->nodePrev_;  // the last one
+    } else {
+        l->nodePrev_->nodeNext_ = next;
+        (next ? next : first)->nodePrev_ = l->nodePrev_;
+    }
+    l->node_ = nullptr;
+    l->nodeNext_ = l->nodePrev_ = nullptr;
+    --boundCount_;
 }
 
 void EventDispatcher::unlist(EventListener* l) {
     if (l->type_ == EventListener::Type::TouchOneByOne) dropClaims(static_cast<EventListenerTouchOneByOne*>(l));
     if (!l->listed_) return;  // still pending: commitPending passes over it
     l->listed_ = false;
-    ListenerList* list = listFor(l->id_);
+    ListenerList* list = listFor(*l->id_);
     if (!list) return;
     auto& v = l->fixedPriority_ == 0 ? list->sceneGraph : list->fixed;
     size_t at = l->slot_;
@@ -180,6 +208,9 @@ void EventDispatcher::releaseRemoved() {
         std::vector<EventListener*> r;
         r.swap(toRelease_);
         for (EventListener* l : r) l->release();
+        // Keep the buffer: removing listeners one by one then allocates nothing.
+        r.clear();
+        if (toRelease_.empty()) toRelease_.swap(r);
     }
 }
 
@@ -223,10 +254,11 @@ void EventDispatcher::removeCustomEventListeners(const std::string& name) {
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive) {
-    auto it = byNode_.find(target);
-    if (it != byNode_.end()) {
-        std::vector<EventListener*> v = it->second;
-        for (auto* l : v) removeEventListener(l);
+    if (target && target->listeners_) {
+        // Taken from the front, released together at the end: no release runs code (and changes the
+        // lists) while the node's list is taken apart.
+        while (EventListener* l = target->listeners_) unregister(l);
+        releaseRemoved();
     }
     if (recursive)
         for (Node* c : target->getChildren()) removeEventListenersForTarget(c, true);
@@ -244,17 +276,15 @@ void EventDispatcher::removeAllEventListeners() {
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* target, bool recursive) {
-    auto it = byNode_.find(target);
-    if (it != byNode_.end())
-        for (auto* l : it->second) l->paused_ = true;
+    if (target)
+        for (EventListener* l = target->listeners_; l; l = l->nodeNext_) l->paused_ = true;
     if (recursive)
         for (Node* c : target->getChildren()) pauseEventListenersForTarget(c, true);
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive) {
-    auto it = byNode_.find(target);
-    if (it != byNode_.end())
-        for (auto* l : it->second) l->paused_ = false;
+    if (target)
+        for (EventListener* l = target->listeners_; l; l = l->nodeNext_) l->paused_ = false;
     if (recursive)
         for (Node* c : target->getChildren()) resumeEventListenersForTarget(c, true);
 }
@@ -262,7 +292,7 @@ void EventDispatcher::resumeEventListenersForTarget(Node* target, bool recursive
 void EventDispatcher::setPriority(EventListener* l, int priority) {
     if (!l || !l->registered_ || l->node_ || priority == 0) return;
     l->fixedPriority_ = priority;
-    if (ListenerList* list = listFor(l->id_)) list->fixedDirty = true;
+    if (ListenerList* list = listFor(*l->id_)) list->fixedDirty = true;
 }
 
 size_t EventDispatcher::listenerCount() const { return registeredCount_; }
@@ -280,7 +310,7 @@ void EventDispatcher::visitForOrder(Node* n) {
     size_t i = 0, j = 0;
     for (; j < parts.size() && parts[j]->getLocalZOrder() < 0; ++j) visitForOrder(parts[j]);
     for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) visitForOrder(kids[i]);
-    if (byNode_.count(n)) nodeOrder_[n] = ++orderCounter_;
+    if (n->listeners_) nodeOrder_[n] = ++orderCounter_;
     for (; j < parts.size(); ++j) visitForOrder(parts[j]);
     for (; i < kids.size(); ++i) visitForOrder(kids[i]);
 }
@@ -290,7 +320,7 @@ void EventDispatcher::updateNodeOrder() {
     sceneGraphDirty_ = false;
     nodeOrder_.clear();
     orderCounter_ = 0;
-    if (root_ && !byNode_.empty()) visitForOrder(root_);
+    if (root_ && boundCount_ > 0) visitForOrder(root_);
     ++orderStamp_;
 }
 

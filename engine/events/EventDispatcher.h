@@ -112,6 +112,12 @@ private:
     void sortList(ListenerList& list);
     void updateNodeOrder();
     void visitForOrder(Node* n);
+    // Takes a registered listener out of the books (its node's, its list's, the touches it claimed) and
+    // queues its release; false when it was not registered.
+    bool unregister(EventListener* l);
+    // Adds the listener at the end of its node's list, or takes it out of it.
+    void bindToNode(EventListener* l, Node* node);
+    void unbindFromNode(EventListener* l);
     // Takes the listener out of its list's slot and out of the touches it claimed.
     void unlist(EventListener* l);
     void closeHoles(ListenerList& list);
@@ -127,7 +133,7 @@ private:
 
     std::unordered_map<std::string, ListenerList> lists_;
     std::vector<EventListener*> pending_;
-    PtrMap<Node*, std::vector<EventListener*>> byNode_;
+    size_t boundCount_ = 0;  // listeners bound to nodes (each node lists its own: Node::listeners_)
     PtrMap<const Node*, uint32_t> nodeOrder_;
     std::vector<EventListener*> toRelease_;
     // Who claimed each touch that is down, in the order they claimed it.

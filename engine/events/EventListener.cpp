@@ -2,6 +2,18 @@
 
 namespace engine {
 
+const std::string& EventListener::builtinId(Type t) {
+    static const std::string oneByOne = "__touch_one_by_one", allAtOnce = "__touch_all_at_once",
+                             keyboard = "__keyboard", none;
+    switch (t) {
+        case Type::TouchOneByOne: return oneByOne;
+        case Type::TouchAllAtOnce: return allAtOnce;
+        case Type::Keyboard: return keyboard;
+        case Type::Custom: break;
+    }
+    return none;
+}
+
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     auto* l = new EventListenerTouchOneByOne();
     return autoreleased(l);

@@ -23,7 +23,7 @@ public:
 
     Type getType() const { return type_; }
     // The dispatch key: one per listener kind, and the event name for custom listeners.
-    const std::string& getListenerId() const { return id_; }
+    const std::string& getListenerId() const { return *id_; }
     // A disabled listener gets nothing; enabling does not depend on the node.
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
@@ -35,18 +35,27 @@ public:
     virtual EventListener* clone() const = 0;
 
 protected:
-    EventListener(Type t, std::string id) : type_(t), id_(std::move(id)) {}
+    // The built-in kinds share one id string each (a listener of a scene's widget then costs no string
+    // of its own); custom listeners own their event name.
+    explicit EventListener(Type t) : type_(t), id_(&builtinId(t)) {}
+    EventListener(Type t, std::string id) : type_(t), ownId_(std::move(id)), id_(&ownId_) {}
 
 private:
     friend class EventDispatcher;
+    static const std::string& builtinId(Type t);
     Type type_;
-    std::string id_;
+    std::string ownId_;
+    const std::string* id_;
     bool enabled_ = true;
     bool paused_ = false;
     bool registered_ = false;
     bool pending_ = false;  // added during a dispatch: takes part from the next event on
     bool listed_ = false;   // holds slot_ of its list (sceneGraph when fixedPriority_ is 0, else fixed)
     Node* node_ = nullptr;
+    // The list of node_'s listeners (Node::listeners_ is its first): the next one, and the previous one
+    // (the first one's previous is the last, so appending costs no walk).
+    EventListener* nodeNext_ = nullptr;
+    EventListener* nodePrev_ = nullptr;
     int fixedPriority_ = 0;
     size_t slot_ = 0;
     uint32_t sortKey_ = 0;  // the node's draw order while the list sorts
@@ -69,7 +78,7 @@ public:
     // The touches this listener claimed and that have not ended.
     const std::vector<Touch*>& getClaimedTouches() const { return claimed_; }
 
-    EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne, "__touch_one_by_one") {}
+    EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
 
 private:
     friend class EventDispatcher;
@@ -90,7 +99,7 @@ public:
     }
     EventListenerTouchAllAtOnce* clone() const override;
 
-    EventListenerTouchAllAtOnce() : EventListener(Type::TouchAllAtOnce, "__touch_all_at_once") {}
+    EventListenerTouchAllAtOnce() : EventListener(Type::TouchAllAtOnce) {}
 };
 
 class EventListenerKeyboard : public EventListener {
@@ -101,7 +110,7 @@ public:
     bool checkAvailable() const override { return onKeyPressed || onKeyReleased; }
     EventListenerKeyboard* clone() const override;
 
-    EventListenerKeyboard() : EventListener(Type::Keyboard, "__keyboard") {}
+    EventListenerKeyboard() : EventListener(Type::Keyboard) {}
 };
 
 class EventListenerCustom : public EventListener {

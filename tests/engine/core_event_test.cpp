@@ -1,4 +1,6 @@
 // Touch, keyboard and custom event dispatch.
+#include <algorithm>
+
 #include "core_fixture.h"
 
 namespace {
@@ -170,6 +172,69 @@ TEST_F(Events, ListenersAddedOrRemovedDuringDispatchAndNodeRemovingItself) {
     ed().touchBegan(2, Vec2());
     EXPECT_EQ(join(log), "late, first");
     ed().touchEnded(2, Vec2());
+}
+
+// A node's listeners are a list of its own: taking one out of the front, the middle or the end keeps the
+// others (in their order) and their pausing with the node; the node's clean-up and its destruction take
+// all that are left.
+TEST_F(Events, SeveralListenersOfOneNodeComeAndGoInAnyOrder) {
+    auto* n = Node::create();
+    scene->addChild(n);
+    const size_t before = ed().listenerCount();
+    std::vector<EventListenerTouchOneByOne*> ls;
+    auto add = [&](const std::string& name) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this, name](Touch*, Event*) {
+            log.push_back(name);
+            return false;
+        };
+        ed().addEventListenerWithSceneGraphPriority(l, n);
+        ls.push_back(l);
+        return l;
+    };
+    struct Case {
+        std::vector<int> removed;  // indexes into the five added, in removal order
+        const char* left;
+    };
+    const Case cases[] = {
+        {{0}, "b, c, d, e"}, {{2}, "a, b, d, e"}, {{4}, "a, b, c, d"},
+        {{4, 0}, "b, c, d"}, {{1, 3, 0}, "c, e"}, {{0, 1, 2, 3, 4}, ""},
+    };
+    for (const Case& c : cases) {
+        ls.clear();
+        for (const char* name : {"a", "b", "c", "d", "e"}) add(name);
+        for (int i : c.removed) ed().removeEventListener(ls[static_cast<size_t>(i)]);
+        // Paused with the node and back with it.
+        n->removeFromParentAndCleanup(false);
+        log.clear();
+        ed().touchBegan(1, Vec2());
+        ed().touchEnded(1, Vec2());
+        EXPECT_EQ(join(log), "") << c.left;
+        scene->addChild(n);
+        log.clear();
+        ed().touchBegan(2, Vec2());
+        ed().touchEnded(2, Vec2());
+        std::vector<std::string> got = log;
+        std::sort(got.begin(), got.end());  // one node: no order among them
+        EXPECT_EQ(join(got), c.left);
+        // A listener added after the removals joins the rest, and clean-up takes them all.
+        add("late");
+        EXPECT_EQ(ed().listenerCount(), before + 6 - c.removed.size());
+        ed().removeEventListenersForTarget(n, false);
+        EXPECT_EQ(ed().listenerCount(), before);
+        log.clear();
+        ed().touchBegan(3, Vec2());
+        ed().touchEnded(3, Vec2());
+        EXPECT_EQ(join(log), "");
+    }
+    // The node's destruction lets go of the listeners it still has.
+    RefPtr<EventListenerTouchOneByOne> kept(add("kept"));
+    add("other");
+    n->removeFromParentAndCleanup(false);  // no clean-up: the node goes with its listeners bound
+    AutoreleasePool::current().clear();
+    EXPECT_EQ(ed().listenerCount(), before);
+    EXPECT_FALSE(kept->isRegistered());
+    EXPECT_EQ(kept->getAssociatedNode(), nullptr);
 }
 
 TEST_F(Events, ListenerRemovedAndAddedAgainInsideADispatchIsCalledOnce) {

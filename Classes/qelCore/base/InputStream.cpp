@@ -14,22 +14,22 @@ InputStream::InputStream(unsigned char* buffer, unsigned long size)
     : InputStream(static_cast<const unsigned char*>(buffer), size) {}
 
 InputStream::InputStream(const unsigned char* buffer, unsigned long size) {
-    if (buffer && size > 0) {
-        start_ = cur_ = buffer;
-        end_ = buffer + size;
-    }
+    if (buffer && size > 0) attach(buffer, size);
 }
 
-InputStream::~InputStream() {
-    start_ = cur_ = end_ = nullptr;
+InputStream::~InputStream() { attach(nullptr, 0); }
+
+void InputStream::attach(const unsigned char* data, uint64_t size) {
+    end_ = data ? data + size : nullptr;
+    size_ = data ? size : 0;
+    pos_ = -static_cast<int64_t>(size_);
 }
 
 void InputStream::openFile(const std::string& name) {
     if (name.empty()) return;
     engine::FileUtils::getInstance().getDataFromFile(name, data_);
     if (data_.empty()) return;
-    start_ = cur_ = data_.data();
-    end_ = start_ + data_.size();
+    attach(data_.data(), data_.size());
 }
 
 bool InputStream::isFileExist(const std::string&) { return true; }
@@ -37,26 +37,26 @@ bool InputStream::isFileExist(const std::string&) { return true; }
 std::string InputStream::getWritablePath() const { return engine::FileUtils::getInstance().getWritablePath(); }
 
 void InputStream::reset() {
-    cur_ = start_;
+    pos_ = -static_cast<int64_t>(size_);
     failed_ = false;
 }
 
 void InputStream::Skip(int n) {
     if (n >= 0) {
         if (static_cast<uint64_t>(n) > remaining()) {
-            cur_ = end_;
+            pos_ = 0;
             failed_ = true;
         } else {
-            cur_ += n;
+            pos_ += n;
         }
         return;
     }
     uint64_t back = static_cast<uint64_t>(-static_cast<int64_t>(n));
     if (back > tell()) {
-        cur_ = start_;
+        pos_ = -static_cast<int64_t>(size_);
         failed_ = true;
     } else {
-        cur_ -= back;
+        pos_ -= static_cast<int64_t>(back);
     }
 }
 
@@ -64,12 +64,12 @@ void InputStream::read(void* destination, int n) {
     if (n <= 0 || !destination) return;
     uint64_t want = static_cast<uint64_t>(n);
     uint64_t have = want <= remaining() ? want : remaining();
-    if (have) std::memcpy(destination, cur_, have);
+    if (have) std::memcpy(destination, cursor(), have);
     if (have < want) {
         std::memset(static_cast<unsigned char*>(destination) + have, 0, want - have);
         failed_ = true;
     }
-    cur_ += have;
+    pos_ += static_cast<int64_t>(have);
 }
 
 void InputStream::ReadInt8Array(std::vector<int8_t>& out) {
@@ -93,16 +93,16 @@ void InputStream::ReadUInt8Array(std::vector<uint8_t>& out) {
 
 size_t InputStream::ReadJInt32Block(int32_t* out, size_t count) {
     size_t n = count <= remaining() / 4 ? count : static_cast<size_t>(remaining() / 4);
-    const unsigned char* p = cur_;
+    const unsigned char* p = cursor();
     for (size_t i = 0; i < n; ++i) {
         uint32_t v;
         std::memcpy(&v, p + 4 * i, 4);
         out[i] = static_cast<int32_t>(__builtin_bswap32(v));
     }
-    cur_ += 4 * n;
+    pos_ += static_cast<int64_t>(4 * n);
     if (n < count) {
         std::memset(out + n, 0, (count - n) * sizeof(int32_t));
-        cur_ = end_;
+        pos_ = 0;
         failed_ = true;
     }
     return n;
@@ -120,7 +120,7 @@ float InputStream::ReadJFloat() {
 
 int InputStream::readCount() {
     if (remaining() < 2) {
-        cur_ = end_;
+        pos_ = 0;
         failed_ = true;
         return -1;
     }

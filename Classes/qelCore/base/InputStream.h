@@ -33,10 +33,10 @@ public:
     // True once any read ran past the end of the data or met an invalid length; stays set until reset().
     bool failed() const { return failed_; }
     // Bytes left after the cursor, and the cursor's offset from the start.
-    uint64_t remaining() const { return static_cast<uint64_t>(end_ - cur_); }
-    uint64_t tell() const { return static_cast<uint64_t>(cur_ - start_); }
-    uint64_t size() const { return static_cast<uint64_t>(end_ - start_); }
-    const unsigned char* data() const { return start_; }
+    uint64_t remaining() const { return static_cast<uint64_t>(-pos_); }
+    uint64_t tell() const { return size_ - remaining(); }
+    uint64_t size() const { return size_; }
+    const unsigned char* data() const { return size_ ? end_ - size_ : nullptr; }
 
     void reset();
     // Moves the cursor by n bytes (negative moves back); a move outside the data clamps and fails.
@@ -75,27 +75,30 @@ public:
 
 private:
     void openFile(const std::string& name);
+    void attach(const unsigned char* data, uint64_t size);
+    const unsigned char* cursor() const { return end_ + pos_; }
     // Reserves n bytes at the cursor: returns a pointer to them, or nullptr (and fails) when fewer are left.
     // All inline, the failure too: a loop of reads then makes no call, so the compiler keeps the cursor
     // in a register across the reads instead of storing and loading it for every value.
     const unsigned char* take(uint64_t n) {
-        const unsigned char* p = cur_;
-        if (__builtin_expect(n > static_cast<uint64_t>(end_ - p), 0)) {
-            cur_ = end_;
+        if (__builtin_expect(n > remaining(), 0)) {
+            pos_ = 0;
             failed_ = true;
             return nullptr;
         }
-        cur_ = p + n;
+        const unsigned char* p = cursor();
+        pos_ += static_cast<int64_t>(n);
         return p;
     }
-    // One value at the cursor, one bounds check; 0 (and failure) past the end.
+    // One value at the cursor, one bounds check; 0 (and failure) past the end. The cursor counts from
+    // the end of the data, so the check is the sign of the advanced cursor (no end address to compare
+    // with), and the load addresses the end plus the cursor.
     template <class T>
     T loadNative() {
-        const unsigned char* p = cur_;
-        // The value's end, compared as an address (the data never ends within sizeof(T) of the top of memory).
-        const uintptr_t next = reinterpret_cast<uintptr_t>(p) + sizeof(T);
-        if (__builtin_expect(next > reinterpret_cast<uintptr_t>(end_), 0)) {
-            cur_ = end_;
+        const int64_t at = pos_;
+        const int64_t next = at + static_cast<int64_t>(sizeof(T));
+        if (__builtin_expect(next > 0, 0)) {
+            pos_ = 0;
             failed_ = true;
             return 0;
         }
@@ -105,18 +108,19 @@ private:
         // once. The data is only ever read through this path (it was written byte-wise, which orders
         // before any load); the type may sit at any address.
         typedef T Unaligned __attribute__((aligned(1)));
-        T v = *reinterpret_cast<const Unaligned*>(p);
-        cur_ = p + sizeof(T);
+        T v = *reinterpret_cast<const Unaligned*>(end_ + at);
+        pos_ = next;
         return v;
     }
     // A 15-bit length or count; -1 (and failure) when the top bit is set or the prefix is missing.
     int readCount();
 
     std::vector<unsigned char> data_;
-    // start_ <= cur_ <= end_ always; all three are null for an empty stream.
-    const unsigned char* start_ = nullptr;
-    const unsigned char* cur_ = nullptr;
+    // The data is the size_ bytes before end_; the cursor is end_ + pos_, with pos_ from -size_ (the
+    // start) up to 0 (the end). An empty stream has a null end_ and size 0.
     const unsigned char* end_ = nullptr;
+    int64_t pos_ = 0;
+    uint64_t size_ = 0;
     bool failed_ = false;
 };
 
