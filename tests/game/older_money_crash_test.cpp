@@ -45,17 +45,11 @@ private:
     int written_ = 0;
 };
 
-// The platform has a rewarded video ready (the free-coins offer asks the player data).
-struct VideoPlatform : PlayerPlatform {
-    std::string getConfig(int) override { return std::string(); }
-    std::string getExtraData() override { return std::string(); }
-    bool hasRewardAd(const std::string&) override { return true; }
-};
-
 class OlderMoneyCrash : public ResultsTest {
 protected:
     void SetUp() override {
         ResultsTest::SetUp();
+        platform.ad = true;
         GameData::setPlatform(&platform);
         results.video = true;
         qel::RuntimeConfigManager::registerUI<qel::UIFormLose>(qel::UIFormLose::kFormName);
@@ -138,7 +132,7 @@ protected:
         EXPECT_GE(at, 1) << "the path wrote nothing";
     }
 
-    VideoPlatform platform;
+    AdPlatform platform;
 };
 
 TEST_F(OlderMoneyCrash, TheFreeCoinsAndTheirDailyRecordLandTogetherAndAreGrantedOnce) {
