@@ -121,9 +121,9 @@ void LvButtonPool::give(UIFormLvButton* button) {
     button->hideRoadLevelGift();
 }
 
-void TileMap::showLevelOn(UIFormLvButton* b, size_t n, int top, bool newLevel) {
+void TileMap::showLevelOn(UIFormLvButton* b, size_t n, int top, bool newLevel, bool renumber) {
     const int level = _levelOffset + static_cast<int>(n) + 1;
-    b->initWithLevelId(level);
+    if (renumber) b->initWithLevelId(level);
     if (!newLevel) b->showLight(level == top, false);
     if (_extraRefreshFunc) _extraRefreshFunc(b);
 }
@@ -131,16 +131,20 @@ void TileMap::showLevelOn(UIFormLvButton* b, size_t n, int top, bool newLevel) {
 UIFormLvButton* TileMap::buildButton(size_t n) {
     if (n >= _buttons.size()) return nullptr;
     if (_buttons[n]) return _buttons[n];
-    // A button is first made for its place in the tile (what a blank one past the level count keeps).
+    // A button is made for its level, or for its place in the tile when it has none yet or its level is
+    // past the level count (the level a blank button keeps).
     const int local = static_cast<int>(n) + 1;
-    engine::RefPtr<UIFormLvButton> held = _pool->take(local);
+    const int level = _levelOffset + local;
+    const bool shown = _numbered && level <= LevelManager::getInstance()->getLevelCount();
+    engine::RefPtr<UIFormLvButton> held = _pool->take(shown ? level : local);
     UIFormLvButton* b = held.get();
     if (!b) return nullptr;  // the layout is missing: logged by the button, the level stays empty
     b->setPosition(_buttonPos[n]);
     b->setTag(local);
     _tiledMap->addChild(b, kButtonZ);  // the tiled map holds it from here
     _buttons[n] = b;
-    if (_numbered) showLevelOn(b, n, LevelManager::getInstance()->currentLevel, GameData::getInstance()->newLevelUnlocked);
+    if (_numbered)
+        showLevelOn(b, n, LevelManager::getInstance()->currentLevel, GameData::getInstance()->newLevelUnlocked, !shown);
     return b;
 }
 
@@ -182,7 +186,7 @@ void TileMap::updateTileMapButton(int levelOffset, bool onlyIfChanged) {
     const int top = LevelManager::getInstance()->currentLevel;
     const bool newLevel = GameData::getInstance()->newLevelUnlocked;
     for (size_t i = 0; i < _buttons.size(); ++i)
-        if (UIFormLvButton* b = _buttons[i]) showLevelOn(b, i, top, newLevel);
+        if (UIFormLvButton* b = _buttons[i]) showLevelOn(b, i, top, newLevel, true);
 }
 
 UIFormLvButton* TileMap::getButton(int level) {

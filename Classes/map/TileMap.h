@@ -85,8 +85,8 @@ private:
     TileMap() = default;
     UIFormLvButton* buildButton(size_t n);
     void dropButton(size_t n);
-    // What a renumbering shows on the button of the n-th object.
-    void showLevelOn(UIFormLvButton* b, size_t n, int top, bool newLevel);
+    // What a renumbering shows on the button of the n-th object (its level too unless it shows it already).
+    void showLevelOn(UIFormLvButton* b, size_t n, int top, bool newLevel, bool renumber);
 
     int _levelOffset = 0;
     int _buttonCount = 0;
