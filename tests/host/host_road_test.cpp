@@ -120,11 +120,12 @@ TEST_F(MainRoad, TheLossScriptPlaysItsRoad) {
 
 // The cross booster's tutorial of level 10 (the cross's button, the cell it aims at, the aiming form's
 // use button): the tutorial's mask dims the board and the colour booster's button while the cross's
-// button shows through its hole; then the aimed piece shows through the next step's hole, under the
-// first step's leaving text frame; after the use the cross strikes the aimed cell and the board is lit.
+// button shows through its hole; then the piece to aim at shows lit through the next step's hole (its
+// own colour, or the aiming form's mark should that open on it: the mark takes a random piece) beside
+// the first step's leaving text frame; after the use the cross strikes the aimed cell, the board lit.
 const Probe kRockMasked{360, 840, -1, 0, 250}, kRockLit{360, 840, -1, 300},
     kColourButtonMasked{228, 1160, 2, 0, 300}, kCrossButton{138, 1180, 0, 250},
-    kAimedPieceInHole{345, 668, 1, 300}, kFirstStepFrame{360, 810, 0, 450}, kCrossStrike{360, 650, 0, 350};
+    kAimedPieceInHole{345, 668, -1, 300}, kFirstStepFrame{360, 810, 0, 450}, kCrossStrike{360, 650, 0, 350};
 
 TEST_F(MainRoad, TheWinScriptPlaysItsRoad) {
     const gdtest::HostRun r = play("level10", "main_road_win.txt");
