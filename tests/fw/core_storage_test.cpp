@@ -754,3 +754,51 @@ TEST_F(Storage, TablesSavedTogetherCommitOnceAndAllOrNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A store that creates its tables and writes its first rows as it starts commits once; when a write is
+// refused, nothing of the start reaches the file (not the tables' rows, not half of them), the start
+// runs again without the grouping and the refused rows stay pending.
+TEST_F(Storage, TablesCreatedWithTheirFirstRowsCommitOnceAndAllOrNothing) {
+    std::vector<std::unique_ptr<KVStorage2D>> tables;
+    int runs = 0;
+    auto start = [&] {
+        ++runs;
+        tables.clear();
+        std::vector<KVStorage2D*> written;
+        for (const char* name : {"Behavior", "EveryDay", "MailBox"}) {
+            tables.push_back(std::make_unique<KVStorage2D>(name));
+            tables.back()->set(1, 1, name);
+            written.push_back(tables.back().get());
+        }
+        return written;
+    };
+    {
+        StatementLog log;
+        log.attach(fw::SQLInstance::getInstance().getDB()->handle());
+        ASSERT_TRUE(KVStorage2D::createAndSaveTogether(start));
+        EXPECT_EQ(std::count(log.sql.begin(), log.sql.end(), "COMMIT;"), 1);
+        StatementLog::detach(fw::SQLInstance::getInstance().getDB()->handle());
+    }
+    EXPECT_EQ(runs, 1);
+    RawDb raw(dbPath());
+    for (const char* name : {"Behavior", "EveryDay", "MailBox"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
+    for (auto& t : tables) EXPECT_EQ(t->pendingCount(), 0u);
+
+    // The next start's rows: one table refuses them.
+    ASSERT_TRUE(raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON MailBox BEGIN SELECT RAISE(ABORT, 'disk refuses'); END;"));
+    auto second = [&] {
+        std::vector<KVStorage2D*> written = start();
+        for (KVStorage2D* t : written) t->set(2, 2, "second");
+        return written;
+    };
+    runs = 0;
+    EXPECT_FALSE(KVStorage2D::createAndSaveTogether(second));
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(fw::SQLInstance::getInstance().getDB()->inTransaction());
+    for (const char* name : {"Behavior", "EveryDay", "MailBox"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
+    for (auto& t : tables) EXPECT_EQ(t->pendingCount(), 2u);
+}
+
+}  // namespace

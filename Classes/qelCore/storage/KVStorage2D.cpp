@@ -338,6 +338,41 @@ void KVStorage2D::createTogether(const std::function<void()>& make) {
     make();
 }
 
+bool KVStorage2D::createAndSaveTogether(const std::function<std::vector<KVStorage2D*>()>& make) {
+    std::shared_ptr<SQLite> db = SQLInstance::getInstance().getDB();
+    const bool grouped = db && db->isOpen() && !db->inTransaction() && db->transactionStart();
+    std::vector<KVStorage2D*> tables = make();
+    if (!grouped) return saveTogether(tables);
+    std::vector<KVStorage2D*> written, others;
+    bool applied = true;
+    for (KVStorage2D* t : tables) {
+        if (!t || t->pending_.empty()) continue;
+        if (!t->open_ || t->db_ != db) {
+            others.push_back(t);
+            continue;
+        }
+        if (!t->applyPending()) {
+            applied = false;
+            break;
+        }
+        written.push_back(t);
+    }
+    if (applied && db->transactionCommit()) {
+        for (KVStorage2D* t : written) t->pending_.clear();
+        bool ok = true;
+        for (KVStorage2D* t : others) ok = t->save() && ok;
+        return ok;
+    }
+    engine::logError("KVStorage2D: creating and saving the tables together failed (%s); doing it step by step",
+                     db->lastErrorMessage().c_str());
+    db->transactionRollback();
+    // What the rolled-back run wrote is written again by the next one: the tables it built leave
+    // without saving it on their own.
+    for (KVStorage2D* t : tables)
+        if (t) t->pending_.clear();
+    return saveTogether(make());
+}
+
 // ---- reads ----
 
 bool KVStorage2D::has(uint32_t key0, uint32_t key1) const {

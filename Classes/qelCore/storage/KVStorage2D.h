@@ -130,6 +130,13 @@ public:
     // Runs make() (which builds tables on the process's save database) inside one transaction, so the
     // tables it creates cost one commit; when that commit fails, the tables are built again without it.
     static void createTogether(const std::function<void()>& make);
+    // The same for a store that writes its first rows as it starts: make() builds its tables and returns
+    // those with changes pending, and the tables and those changes commit together in one transaction
+    // (all of it reaches the file or none does). When that fails, everything is rolled back, the tables
+    // of that run drop their changes, make() runs again without the transaction (it must build its tables
+    // anew each time) and its tables are saved with saveTogether (on a failure there the changes stay
+    // pending). True when everything was committed.
+    static bool createAndSaveTogether(const std::function<std::vector<KVStorage2D*>()>& make);
     size_t pendingCount() const { return pending_.size(); }
     const Pending& pending() const { return pending_; }
 
