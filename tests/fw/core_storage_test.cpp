@@ -98,6 +98,7 @@ protected:
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
+        KVStorage2D::setWriteBehind(false);
         fw::SQLInstance::getInstance().release();
         engine::FileUtils::getInstance().reset();
     }
@@ -799,6 +800,47 @@ TEST_F(Storage, TablesCreatedWithTheirFirstRowsCommitOnceAndAllOrNothing) {
     EXPECT_FALSE(fw::SQLInstance::getInstance().getDB()->inTransaction());
     for (const char* name : {"Behavior", "EveryDay", "MailBox"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
     for (auto& t : tables) EXPECT_EQ(t->pendingCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// With write-behind on, the start's commit runs on a thread of its own: the call returns before it, the
+// next use of the database waits for it, and the rows are in the file then. A commit the file refuses
+// (another connection reads it past the busy timeout) is rolled back whole, tables included: the tables
+// take their rows back as pending and write them, making themselves again, at their next save.
+TEST_F(Storage, AStartCommittedBehindReachesTheFileOrHandsItsRowsBack) {
+    KVStorage2D::setWriteBehind(true);
+    std::vector<std::unique_ptr<KVStorage2D>> tables;
+    auto startWith = [&](std::vector<const char*> names) {
+        return [&tables, names] {
+            tables.clear();
+            std::vector<KVStorage2D*> written;
+            for (const char* name : names) {
+                tables.push_back(std::make_unique<KVStorage2D>(name));
+                tables.back()->set(1, 1, name);
+                written.push_back(tables.back().get());
+            }
+            return written;
+        };
+    };
+    ASSERT_TRUE(KVStorage2D::createAndSaveTogether(startWith({"Behavior", "EveryDay"})));
+    std::shared_ptr<fw::SQLite> db = fw::SQLInstance::getInstance().getDB();
+    EXPECT_TRUE(db->waitForCommit());
+    RawDb raw(dbPath());
+    for (const char* name : {"Behavior", "EveryDay"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
+    for (auto& t : tables) EXPECT_EQ(t->pendingCount(), 0u);
+
+    ASSERT_TRUE(raw.exec("BEGIN; SELECT count(*) FROM Behavior;"));  // holds a read lock
+    ASSERT_TRUE(KVStorage2D::createAndSaveTogether(startWith({"Later", "Latest"})));
+    EXPECT_FALSE(db->waitForCommit());
+    ASSERT_TRUE(raw.exec("COMMIT;"));
+    for (const char* name : {"Later", "Latest"}) EXPECT_FALSE(raw.tableExists(name)) << name;
+    for (auto& t : tables) EXPECT_EQ(t->pendingCount(), 1u);
+    for (auto& t : tables) EXPECT_TRUE(t->save());
+    for (const char* name : {"Later", "Latest"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
+    KVStorage2D::setWriteBehind(false);
 }
 
 }  // namespace

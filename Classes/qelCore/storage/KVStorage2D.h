@@ -137,6 +137,12 @@ public:
     // anew each time) and its tables are saved with saveTogether (on a failure there the changes stay
     // pending). True when everything was committed.
     static bool createAndSaveTogether(const std::function<std::vector<KVStorage2D*>()>& make);
+    // With write-behind on, createAndSaveTogether hands its commit to SQLite::commitBehind instead of
+    // waiting for the disk: the next use of the database waits for it, and when it failed (it was rolled
+    // back, tables and rows) the tables take their changes back as pending (under any newer ones) and
+    // make themselves again at their next save. Off by default; the game switches it on at launch.
+    static void setWriteBehind(bool on);
+    static bool isWriteBehind();
     size_t pendingCount() const { return pending_.size(); }
     const Pending& pending() const { return pending_; }
 
@@ -164,6 +170,9 @@ private:
     Rows rows_;
     Pending pending_;
     bool open_ = false;
+    bool remake_ = false;  // a commit written behind failed: the table is made again at the next save
+    // Where this object lives, for a commit written behind that reports after a move or the end.
+    std::shared_ptr<KVStorage2D*> self_ = std::make_shared<KVStorage2D*>(this);
     static const Row kEmptyRow;
 };
 
