@@ -37,6 +37,15 @@ protected:
             }
         return pixels;
     }
+    // The picture as a texture asked to upload in stripes (the queue emptied first).
+    static Texture2D* striped() {
+        MainThreadQueue::getInstance().clear();
+        auto* t = new Texture2D();
+        t->autorelease();
+        t->setUploadInStripes(true);
+        const std::vector<uint8_t> pixels = halves();
+        return t->initWithRawRGBA(pixels.data(), TW, TH, true) ? t : nullptr;
+    }
     // A sprite of the texture scaled down to fill the frame.
     Sprite* showOf(Texture2D* t) {
         Sprite* s = Sprite::createWithTexture(t);
@@ -60,12 +69,8 @@ protected:
 
 TEST_F(TextureStripes, DrawnOnlyOnceWholeWithEveryRowInPlace) {
     onGL([&] {
-        MainThreadQueue::getInstance().clear();
-        auto* t = new Texture2D();
-        t->autorelease();
-        t->setUploadInStripes(true);
-        const std::vector<uint8_t> pixels = halves();
-        ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, TH, true));
+        Texture2D* t = striped();
+        ASSERT_NE(t, nullptr);
         showOf(t);
         // Nothing is uploaded in the frame that made it; the ticks upload one stripe each.
         EXPECT_TRUE(t->isUploadingInStripes());
@@ -82,12 +87,8 @@ TEST_F(TextureStripes, DrawnOnlyOnceWholeWithEveryRowInPlace) {
 
 TEST_F(TextureStripes, ObjectsLostHalfWayAreUploadedAgainFromTheTop) {
     onGL([&] {
-        MainThreadQueue::getInstance().clear();
-        auto* t = new Texture2D();
-        t->autorelease();
-        t->setUploadInStripes(true);
-        const std::vector<uint8_t> pixels = halves();
-        ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, TH, true));
+        Texture2D* t = striped();
+        ASSERT_NE(t, nullptr);
         showOf(t);
         EXPECT_FALSE(Texture2D::uploadStripes(TW * 4 * 64));  // the top 64 rows
         gles2::Gles2Device::bumpGeneration();                 // every GL object is gone
