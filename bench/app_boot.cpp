@@ -2,7 +2,8 @@
 // runs. Reports the main-thread CPU time of the slowest frame, the longest wall-time block of a frame
 // (what a frame waited for: the disk, a lock) and the launch-to-title run. Goals: no preload frame over
 // 4 ms of main-thread CPU and none blocked over 4 ms, so the cover never stutters ("goal_ratio_cpu" and
-// "goal_ratio_block" of the cold run, below 1 meets them).
+// "goal_ratio_block" of the cold run, below 1 meets them). Frames come at the display's pace (one each
+// 1/60 s, as on a phone), so the loader threads work between frames as they would there.
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "app/GameApplication.h"
 #include "app/PreloadScene.h"
@@ -56,6 +58,7 @@ void BM_BootToTitle(benchmark::State& state) {
             const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - w0).count();
             // The time the frame spent not running: waiting (on a shared machine also descheduled).
             const double block = wall > dt ? wall - dt : 0.0;
+            std::this_thread::sleep_until(w0 + std::chrono::microseconds(16667));
             if (preload && block > 4.0)
                 state.counters[std::string(k == 0 ? "cold" : "warm") + "_block_step_" + std::to_string(step) + "_ms"] =
                     std::max(block, state.counters[std::string(k == 0 ? "cold" : "warm") + "_block_step_" +

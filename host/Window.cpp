@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "DrawDemo.h"
 #include "Host.h"
@@ -123,6 +125,7 @@ public:
                 longestCpu_ = cpu;
                 longestCpuFrame_ = ctx.frame;
             }
+            if (cpu > kFrameBudget) overBudget_.push_back({ctx.frame, cpu, wall});
         }
         if (!windowed_) return;
         if (view_ && view_->windowShouldClose()) ctx.quit = true;
@@ -140,9 +143,23 @@ public:
                       "drawing: longest frame %.2f ms wall (frame %ld), %.2f ms main-thread CPU (frame %ld)",
                       longestWall_ * 1e3, longestWallFrame_, longestCpu_ * 1e3, longestCpuFrame_);
         ctx.print(line);
+        // Each frame over the budget of 4 ms of main-thread CPU (the first ten), with its wall time.
+        std::string over = "drawing: " + std::to_string(overBudget_.size()) + " frames over 4 ms of main-thread CPU";
+        for (size_t i = 0; i < overBudget_.size() && i < 10; ++i) {
+            std::snprintf(line, sizeof line, "%s frame %ld %.2f ms CPU %.2f ms wall", i ? ";" : ":",
+                          overBudget_[i].frame, overBudget_[i].cpu * 1e3, overBudget_[i].wall * 1e3);
+            over += line;
+        }
+        ctx.print(over);
     }
 
 private:
+    static constexpr double kFrameBudget = 0.004;
+    struct FrameTime {
+        long frame;
+        double cpu, wall;
+    };
+    std::vector<FrameTime> overBudget_;
     static double threadCpuSeconds() {
         timespec ts{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);

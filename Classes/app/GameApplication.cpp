@@ -9,13 +9,17 @@
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/platform/UserDefault.h"
+#include "qelCore/storage/KVStorage2D.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/file/FileEncryptManager.h"
 #include "shop/ADs.h"
 
 GameApplication::GameApplication() = default;
 // The settings the game changed while it ran reach the disk before it goes.
-GameApplication::~GameApplication() { engine::UserDefault::getInstance().setWriteBehind(false); }
+GameApplication::~GameApplication() {
+    engine::UserDefault::getInstance().setWriteBehind(false);
+    fw::KVStorage2D::setWriteBehind(false);
+}
 
 void GameApplication::initGLContextAttrs() {
     engine::GLContextAttrs attrs;
@@ -46,6 +50,8 @@ bool GameApplication::applicationDidFinishLaunching() {
     // The settings changed in a frame (the preload's steps, purchases, progress) are written by the
     // store's writer thread: no frame waits on the disk for them.
     engine::UserDefault::getInstance().setWriteBehind(true);
+    // Likewise the behaviour store's first commit of a start (its tables and first rows).
+    fw::KVStorage2D::setWriteBehind(true);
     fw::FileEncryptManager::getInstance().active();
     fw::GlobleConfig& config = fw::GlobleConfig::getInstance();
     config.setDesignSize(StartupConfig::kDesignWidth, StartupConfig::kDesignHeight);

@@ -35,7 +35,7 @@ void addBackKeyListener(engine::Scene* scene, BackKind kind) {
 bool CoverScene::init() {
     if (!fw::BaseScene::init()) return false;
     setName("CoverScene");
-    sceneui::showRootForm(this, "cover");
+    sceneui::showRootForm(this, kFormName);
     return true;
 }
 

@@ -11,6 +11,8 @@ namespace qel {
 // State 2: the title ("cover"). The back key does nothing here.
 class CoverScene : public fw::CreateT<CoverScene, fw::BaseScene> {
 public:
+    // The title's form.
+    static constexpr const char* kFormName = "cover";
     bool init() override;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/ResourceManager.h"
+#include "app/GameScenes.h"
 #include "app/RuntimeConfigManager.h"
 #include "data/analytics/GameInfoStats.h"
 #include "data/analytics/PlayerClassify.h"
@@ -17,7 +18,9 @@
 #include "engine/core/Director.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/nodes/SpriteFrame.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "engine/render/TextureCache.h"
 #include "features/ClothesManager.h"
 #include "features/MailSystem.h"
 #include "features/RecallSystem.h"
@@ -48,6 +51,26 @@ namespace {
 
 // With the number of the engine's frame now running (from 1), so a run shows which frame carried which
 // load.
+// Starts decoding, on the image loader's thread, the picture files the controls of a form name, so the
+// frame that builds the form finds them made. Names that are no file (frames of a sheet) are skipped.
+void preloadFormPictures(const std::string& form) {
+    fw::UIManager& ui = fw::UIManager::getInstance();
+    const fw::UIControlMap* controls = ui.getFormControls(form);
+    if (!controls) return;
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    for (const auto& entry : *controls) {
+        const fw::UISourceControlData& data = entry.second;
+        for (size_t k = 0; k < data.fieldCount(); ++k) {
+            if (fw::poolOfKind(data.fieldKinds[k]) != fw::UIValuePool::Text) continue;
+            const std::string name = ui.getFieldString(data, k);
+            const size_t dot = name.rfind('.');
+            const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+            if (ext != ".png" && ext != ".jpg") continue;
+            if (files.isFileExist(name)) engine::TextureCache::getInstance().addImageAsync(name);
+        }
+    }
+}
+
 void stepLog(int step, const char* what) {
     engine::log("preload: step %d (frame %llu): %s", step,
                 static_cast<unsigned long long>(engine::Director::getInstance().getTotalFrames() + 1), what);
@@ -123,6 +146,8 @@ bool PreloadScene::runStep(int step) {
             stepLog(7, "UI/uiform.bin, UI/uicontrol.bin");
             fw::UIManager::getInstance().initUIDataWithFile("UI/uiform.bin");
             fw::UIManager::getInstance().initUIControlDataWithFile("UI/uicontrol.bin");
+            // The title's pictures are decoded meanwhile, so the frame that builds the title decodes none.
+            preloadFormPictures(CoverScene::kFormName);
             return true;
         case 8:
             stepLog(8, "teachData.bin, teach types");

@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/particle/ParticleDataManager.h"
@@ -21,6 +22,12 @@ void FrameLoader::load() {
     if (isLoading) return;
     isLoading = true;
     currentIndex = 0;
+    // The pictures are decoded meanwhile on the image loader's thread; the frame of each takes it made
+    // (or waits for the last of it).
+    engine::FileUtils& files = engine::FileUtils::getInstance();
+    for (const Resource& r : resources)
+        if ((r.type == kFrameLoaderPng || r.type == kFrameLoaderJpg) && files.isFileExist(r.name))
+            engine::TextureCache::getInstance().addImageAsync(r.name);
     engine::Director::getInstance().getScheduler()->scheduleUpdate(static_cast<void*>(this), 0, false,
                                                                    [this](float dt) { update(dt); });
 }

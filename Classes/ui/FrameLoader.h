@@ -19,7 +19,8 @@ public:
 
     void add(const std::string& name, kFrameLoaderType kind);
     // Starts the run: with no entries it completes at once (the loader is gone on return); otherwise
-    // one entry per frame from the next scheduler tick.
+    // one entry per frame from the next scheduler tick. The pictures start decoding off the main thread
+    // at once, so their frames find them made.
     void load();
     // One frame: loads the next entry, and completes after the last.
     void update(float dt);

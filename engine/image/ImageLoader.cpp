@@ -1,5 +1,11 @@
 #include "engine/image/ImageLoader.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
@@ -39,6 +45,11 @@ size_t ImageLoader::inFlight() const {
 }
 
 void ImageLoader::run() {
+    // A background thread: it decodes in the time the main thread leaves, never pre-empting a frame on a
+    // core they share.
+#ifdef __linux__
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
+#endif
     std::unique_lock<std::mutex> l(m_);
     for (;;) {
         wake_.wait(l, [this] { return stop_ || !queue_.empty(); });

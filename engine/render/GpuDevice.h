@@ -33,8 +33,15 @@ public:
     // True when the handle has an object in the current context.
     virtual bool isTextureReady(uint32_t texture) const = 0;
     // Makes the object (again) with w x h premultiplied RGBA pixels (null: storage only, for a render
-    // target). False with `error` set when the device refuses it.
+    // target); pixels of the size of a live object are written into it. False with `error` set when the
+    // device refuses it.
     virtual bool uploadTexture(uint32_t texture, int width, int height, const uint8_t* rgba, unsigned& error) = 0;
+    // Makes the object in stripes: rows [firstRow, firstRow + rows) of a w x h texture, `rgba` holding
+    // those rows only. The stripe at row 0 makes the object (again); each later one must follow the last
+    // (false with `error` 0 when it does not, or when the object was lost meanwhile: start again at 0).
+    // The handle is not ready until its last row is written.
+    virtual bool uploadTextureRows(uint32_t texture, int width, int height, int firstRow, int rows,
+                                   const uint8_t* rgba, unsigned& error) = 0;
     // Binds the texture and applies its parameters (filters and wraps the device lacks fall back).
     virtual void applyTextureParams(uint32_t texture, const GpuTextureParams& params) = 0;
     // Binds the texture to a unit; false when it is not ready.

@@ -1,8 +1,11 @@
 #include "engine/render/Texture2D.h"
 
+#include <algorithm>
+#include <memory>
 #include <unordered_map>
 
 #include "engine/base/Fail.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/render/GLDevice.h"
@@ -18,9 +21,42 @@ static std::unordered_map<uint32_t, Texture2D*>& textureRegistry() {
     return m;
 }
 
+namespace {
+// The textures uploading in stripes, oldest first (a texture leaves the list when it is done or goes
+// away), and the post of the main-thread call that uploads the next stripes.
+struct StripeUploads {
+    std::vector<Texture2D*> textures;
+    uint64_t posted = 0;  // the id of the call waiting in the main-thread queue; 0: none
+    uint64_t nextId = 0;
+};
+StripeUploads& stripeUploads() {
+    static StripeUploads* s = new StripeUploads();  // calls in the main-thread queue may outlive statics
+    return *s;
+}
+// Dropped unrun (a cleared queue), the call lets the next one be posted.
+struct StripeTicket {
+    uint64_t id = 0;
+    ~StripeTicket() {
+        if (stripeUploads().posted == id) stripeUploads().posted = 0;
+    }
+};
+void postStripes() {
+    StripeUploads& s = stripeUploads();
+    if (s.posted || s.textures.empty()) return;
+    s.posted = ++s.nextId;
+    auto ticket = std::make_shared<StripeTicket>();
+    ticket->id = s.posted;
+    runOnMainThread([ticket] {
+        stripeUploads().posted = 0;
+        if (!Texture2D::uploadStripes()) postStripes();
+    });
+}
+}  // namespace
+
 Texture2D::Texture2D() : id_(gNextId++) { textureRegistry()[id_] = this; }
 
 Texture2D::~Texture2D() {
+    stopStripes();
     if (device_ && handle_) device_->destroyTexture(handle_);
     textureRegistry().erase(id_);
 }
@@ -93,15 +129,22 @@ bool Texture2D::initWithRawRGBA(const uint8_t* rgba, int width, int height, bool
     if (!rgba || width <= 0 || height <= 0 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
         return GD_FAIL("Texture2D: bad raw texture %dx%d", width, height);
     }
-    return adoptPixels(std::vector<uint8_t>(rgba, rgba + size_t(width) * size_t(height) * 4), width, height,
-                       premultiplied);
+    const size_t n = size_t(width) * size_t(height) * 4;
+    std::vector<uint8_t> pixels;
+    // The pixels it replaces leave their buffer when they are as big (a glyph page taking glyphs): the
+    // copy needs no new allocation.
+    if (pixels_.size() == n) pixels.swap(pixels_);
+    pixels.assign(rgba, rgba + n);
+    return adoptPixels(std::move(pixels), width, height, premultiplied);
 }
 
 bool Texture2D::adoptPixels(std::vector<uint8_t>&& rgba, int width, int height, bool premultiplied) {
     if (width <= 0 || height <= 0 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
         return GD_FAIL("Texture2D: bad raw texture %dx%d", width, height);
     }
-    releaseGLObject();
+    stopStripes();
+    // A live object of the same size takes the new pixels in place (the upload below).
+    if (!GLDevice::isContextCurrent() || width != width_ || height != height_ || renderTarget_) releaseGLObject();
     width_ = width;
     height_ = height;
     pixels_ = std::move(rgba);
@@ -114,8 +157,67 @@ bool Texture2D::adoptPixels(std::vector<uint8_t>&& rgba, int width, int height, 
     premultiplied_ = true;
     hasAlpha_ = true;
     renderTarget_ = false;
-    if (GLDevice::isContextCurrent()) upload();
+    if (!GLDevice::isContextCurrent()) return true;
+    if (inStripes_ && pixels_.size() > kStripeBytes) {
+        stripeRow_ = 0;
+        stripeUploads().textures.push_back(this);
+        postStripes();
+    } else {
+        upload();
+    }
     return true;
+}
+
+void Texture2D::stopStripes() {
+    if (stripeRow_ < 0) return;
+    stripeRow_ = -1;
+    auto& list = stripeUploads().textures;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
+bool Texture2D::uploadNextStripe(int rows, int& written) {
+    written = 0;
+    GpuDevice* d = GLDevice::current();
+    if (!d || pixels_.size() != size_t(width_) * size_t(height_) * 4) {
+        // No context now, or the pixels went: the texture is made whole on its next use.
+        stripeRow_ = -1;
+        return true;
+    }
+    const int n = std::min(rows, height_ - stripeRow_);
+    unsigned err = 0;
+    if (!d->uploadTextureRows(handle(*d), width_, height_, stripeRow_, n,
+                              pixels_.data() + size_t(stripeRow_) * size_t(width_) * 4, err)) {
+        if (err == 0 && stripeRow_ > 0) {
+            stripeRow_ = 0;  // the object was lost meanwhile: from the top again
+            return false;
+        }
+        stripeRow_ = -1;
+        logError("Texture2D: upload of %dx%d in stripes failed (GL error 0x%x); made whole on next use", width_,
+                 height_, err);
+        return true;
+    }
+    written = n;
+    stripeRow_ += n;
+    if (stripeRow_ < height_) return false;
+    stripeRow_ = -1;
+    applyParams(*d);
+    if (!sourcePath_.empty()) std::vector<uint8_t>().swap(pixels_);
+    return true;
+}
+
+bool Texture2D::uploadStripes(size_t budgetBytes) {
+    auto& list = stripeUploads().textures;
+    size_t spent = 0;
+    while (!list.empty() && (spent == 0 || spent < budgetBytes)) {
+        Texture2D* t = list.front();
+        const size_t rowBytes = size_t(t->width_) * 4;
+        const int rows = int(std::max<size_t>(1, (budgetBytes > spent ? budgetBytes - spent : 0) / rowBytes));
+        int written = 0;
+        if (t->uploadNextStripe(rows, written)) list.erase(list.begin());
+        else if (written == 0) break;  // started again after a loss: the rest waits for the next tick
+        spent += size_t(written) * rowBytes;
+    }
+    return list.empty();
 }
 
 void Texture2D::setTexParameters(const TexParams& params) {
@@ -182,6 +284,10 @@ bool Texture2D::upload() {
 unsigned Texture2D::getName() {
     GpuDevice* d = GLDevice::current();
     if (!d) return 0;
+    if (stripeRow_ >= 0) {
+        postStripes();  // waits by frame for its last stripe
+        return 0;
+    }
     if (!d->isTextureReady(handle(*d))) upload();  // first use, or lost with an old context
     return d->textureName(handle_);
 }

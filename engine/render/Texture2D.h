@@ -83,10 +83,27 @@ public:
     void releaseGLObject();
     bool isRenderTarget() const { return renderTarget_; }
 
+    // Makes the GL object of the pixels this texture takes next in stripes of rows over the coming ticks
+    // (at most kStripeBytes a tick, for all such textures together) instead of at once, so a big picture
+    // costs no frame its whole upload. Until its last stripe is in, the texture is not ready: a draw of
+    // it is left out of its frame (it waits by frame, and is never drawn half). Pictures of one stripe or
+    // less are made at once.
+    void setUploadInStripes(bool on) { inStripes_ = on; }
+    // True while the stripes of this texture are being uploaded.
+    bool isUploadingInStripes() const { return stripeRow_ >= 0; }
+    // Uploads the next stripes of the textures uploading in stripes, at most `budgetBytes` of pixels
+    // (at least one stripe); false while some are left. The engine runs it at the start of each tick.
+    static bool uploadStripes(size_t budgetBytes = kStripeBytes);
+    static constexpr size_t kStripeBytes = 256 * 1024;
+
 private:
     // Takes rgba (width x height x 4 bytes) as the texture's pixels and uploads them when it can.
     bool adoptPixels(std::vector<uint8_t>&& rgba, int width, int height, bool premultiplied);
     bool upload();
+    // Uploads up to `rows` more rows (`written` of them); true when this texture is finished with (done,
+    // or given up: it is then made whole on its next use).
+    bool uploadNextStripe(int rows, int& written);
+    void stopStripes();
     void applyParams(GpuDevice& device);
     // The handle of this texture on `device`, asked for on first use.
     uint32_t handle(GpuDevice& device);
@@ -105,6 +122,8 @@ private:
     GpuDevice* device_ = nullptr;  // the device that gave the handle (not owned)
     uint32_t handle_ = 0;
     uint32_t id_ = 0;
+    bool inStripes_ = false;
+    int stripeRow_ = -1;  // the next row to upload in stripes; -1 when not uploading in stripes
 };
 
 }  // namespace engine

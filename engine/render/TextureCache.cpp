@@ -24,7 +24,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     Image img;
     if (!img.initWithImageFile(path)) return nullptr;  // logged
     auto t = RefPtr<Texture2D>::adopt(new Texture2D());
-    if (!t->initWithImage(img)) return nullptr;
+    if (!t->initWithImage(std::move(img))) return nullptr;
     std::string full = FileUtils::getInstance().fullPathForFilename(path);
     t->setSourcePath(full.empty() ? path : full);
     textures_[path] = t;
@@ -77,9 +77,8 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
             std::lock_guard<std::mutex> l(b.m);
             b.arrived[path] = {std::shared_ptr<Image>(std::move(image)), full};
         }
-        runOnMainThread([path] {
-            TextureCache::getInstance().collectArrived(path);
-        });
+        // Made a texture at the start of a tick, uploaded in stripes over the following ones.
+        runOnMainThread([path] { TextureCache::getInstance().collectArrived(path, true); });
     });
 }
 
@@ -96,14 +95,14 @@ bool TextureCache::isLoading(const std::string& path) {
     return loading_.count(path) != 0;
 }
 
-void TextureCache::collectArrived(const std::string& path) {
+void TextureCache::collectArrived(const std::string& path, bool inStripes) {
     if (!loading_.count(path)) return;
     std::shared_ptr<Image> img;
     std::string full;
-    if (takeArrived(path, img, full)) finishAsync(path, img.get(), full);
+    if (takeArrived(path, img, full)) finishAsync(path, img.get(), full, inStripes);
 }
 
-void TextureCache::finishAsync(const std::string& path, Image* image, const std::string& fullPath) {
+void TextureCache::finishAsync(const std::string& path, Image* image, const std::string& fullPath, bool inStripes) {
     auto waiting = loading_.find(path);
     if (waiting == loading_.end()) return;
     std::vector<std::function<void(Texture2D*)>> waiters = std::move(waiting->second);
@@ -111,6 +110,7 @@ void TextureCache::finishAsync(const std::string& path, Image* image, const std:
     Texture2D* texture = getTextureForKey(path);
     if (!texture && image) {
         auto t = RefPtr<Texture2D>::adopt(new Texture2D());
+        t->setUploadInStripes(inStripes);
         if (t->initWithImage(std::move(*image))) {
             t->setSourcePath(fullPath.empty() ? path : fullPath);
             textures_[path] = t;

@@ -24,7 +24,9 @@ public:
     Texture2D* addImage(const std::string& path);
     // The texture of the path without decoding on this thread: the picture is read and decoded by the
     // image loader's thread (engine/image/ImageLoader.h) and made a texture on the main thread at the
-    // start of a later tick, where `done` runs with it (null when it cannot be loaded, logged). A path in
+    // start of a later tick, where `done` runs with it (null when it cannot be loaded, logged); a big
+    // picture's texture is then uploaded in stripes over the following ticks and is not drawn until its
+    // last stripe is in (Texture2D::setUploadInStripes). A path in
     // the cache calls `done` at once; one that is loading already adds `done` to its waiters.
     void addImageAsync(const std::string& path, std::function<void(Texture2D*)> done = nullptr);
     // True while the picture of the path is being loaded by addImageAsync.
@@ -53,9 +55,10 @@ public:
 private:
     TextureCache() = default;
     // Caches the loaded picture of a path (when nothing else cached it meanwhile) and runs its waiters.
-    void finishAsync(const std::string& path, Image* image, const std::string& fullPath);
+    // A texture made at the start of a tick (not for a caller waiting for it) uploads in stripes.
+    void finishAsync(const std::string& path, Image* image, const std::string& fullPath, bool inStripes);
     // Finishes the path when its picture arrived and its main-thread call was dropped (a cleared queue).
-    void collectArrived(const std::string& path);
+    void collectArrived(const std::string& path, bool inStripes = false);
     std::map<std::string, RefPtr<Texture2D>> textures_;
     std::map<std::string, std::vector<std::function<void(Texture2D*)>>> loading_;
     RefPtr<Texture2D> white_;

@@ -98,6 +98,7 @@ protected:
     }
     void TearDown() override {
         engine::setLogSink(nullptr);
+        KVStorage2D::setWriteBehind(false);
         fw::SQLInstance::getInstance().release();
         engine::FileUtils::getInstance().reset();
     }
@@ -751,6 +752,95 @@ TEST_F(Storage, TablesSavedTogetherCommitOnceAndAllOrNothing) {
     ASSERT_TRUE(KVStorage2D::saveTogether({tables[0].get(), nullptr, tables[1].get(), tables[2].get()}));
     for (const char* name : {"Behavior", "EveryDay", "MailBox"}) EXPECT_EQ(raw.rows(name).size(), 2u) << name;
     StatementLog::detach(fw::SQLInstance::getInstance().getDB()->handle());
+}
+
+}  // namespace
+
+namespace {
+
+// A store that creates its tables and writes its first rows as it starts commits once; when a write is
+// refused, nothing of the start reaches the file (not the tables' rows, not half of them), the start
+// runs again without the grouping and the refused rows stay pending.
+TEST_F(Storage, TablesCreatedWithTheirFirstRowsCommitOnceAndAllOrNothing) {
+    std::vector<std::unique_ptr<KVStorage2D>> tables;
+    int runs = 0;
+    auto start = [&] {
+        ++runs;
+        tables.clear();
+        std::vector<KVStorage2D*> written;
+        for (const char* name : {"Behavior", "EveryDay", "MailBox"}) {
+            tables.push_back(std::make_unique<KVStorage2D>(name));
+            tables.back()->set(1, 1, name);
+            written.push_back(tables.back().get());
+        }
+        return written;
+    };
+    {
+        StatementLog log;
+        log.attach(fw::SQLInstance::getInstance().getDB()->handle());
+        ASSERT_TRUE(KVStorage2D::createAndSaveTogether(start));
+        EXPECT_EQ(std::count(log.sql.begin(), log.sql.end(), "COMMIT;"), 1);
+        StatementLog::detach(fw::SQLInstance::getInstance().getDB()->handle());
+    }
+    EXPECT_EQ(runs, 1);
+    RawDb raw(dbPath());
+    for (const char* name : {"Behavior", "EveryDay", "MailBox"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
+    for (auto& t : tables) EXPECT_EQ(t->pendingCount(), 0u);
+
+    // The next start's rows: one table refuses them.
+    ASSERT_TRUE(raw.exec("CREATE TRIGGER refuse BEFORE INSERT ON MailBox BEGIN SELECT RAISE(ABORT, 'disk refuses'); END;"));
+    auto second = [&] {
+        std::vector<KVStorage2D*> written = start();
+        for (KVStorage2D* t : written) t->set(2, 2, "second");
+        return written;
+    };
+    runs = 0;
+    EXPECT_FALSE(KVStorage2D::createAndSaveTogether(second));
+    EXPECT_EQ(runs, 2);
+    EXPECT_FALSE(fw::SQLInstance::getInstance().getDB()->inTransaction());
+    for (const char* name : {"Behavior", "EveryDay", "MailBox"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
+    for (auto& t : tables) EXPECT_EQ(t->pendingCount(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// With write-behind on, the start's commit runs on a thread of its own: the call returns before it, the
+// next use of the database waits for it, and the rows are in the file then. A commit the file refuses
+// (another connection reads it past the busy timeout) is rolled back whole, tables included: the tables
+// take their rows back as pending and write them, making themselves again, at their next save.
+TEST_F(Storage, AStartCommittedBehindReachesTheFileOrHandsItsRowsBack) {
+    KVStorage2D::setWriteBehind(true);
+    std::vector<std::unique_ptr<KVStorage2D>> tables;
+    auto startWith = [&](std::vector<const char*> names) {
+        return [&tables, names] {
+            tables.clear();
+            std::vector<KVStorage2D*> written;
+            for (const char* name : names) {
+                tables.push_back(std::make_unique<KVStorage2D>(name));
+                tables.back()->set(1, 1, name);
+                written.push_back(tables.back().get());
+            }
+            return written;
+        };
+    };
+    ASSERT_TRUE(KVStorage2D::createAndSaveTogether(startWith({"Behavior", "EveryDay"})));
+    std::shared_ptr<fw::SQLite> db = fw::SQLInstance::getInstance().getDB();
+    EXPECT_TRUE(db->waitForCommit());
+    RawDb raw(dbPath());
+    for (const char* name : {"Behavior", "EveryDay"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
+    for (auto& t : tables) EXPECT_EQ(t->pendingCount(), 0u);
+
+    ASSERT_TRUE(raw.exec("BEGIN; SELECT count(*) FROM Behavior;"));  // holds a read lock
+    ASSERT_TRUE(KVStorage2D::createAndSaveTogether(startWith({"Later", "Latest"})));
+    EXPECT_FALSE(db->waitForCommit());
+    ASSERT_TRUE(raw.exec("COMMIT;"));
+    for (const char* name : {"Later", "Latest"}) EXPECT_FALSE(raw.tableExists(name)) << name;
+    for (auto& t : tables) EXPECT_EQ(t->pendingCount(), 1u);
+    for (auto& t : tables) EXPECT_TRUE(t->save());
+    for (const char* name : {"Later", "Latest"}) EXPECT_EQ(raw.rows(name).size(), 1u) << name;
+    KVStorage2D::setWriteBehind(false);
 }
 
 }  // namespace

@@ -109,34 +109,34 @@ void RDBehaviorData::addTrait(RDGameTrait::Index i, int delta) {
 }
 
 void RDBehaviorData::init() {
-    initStorage();
-    traits_.fill(0);
-    displayName_.clear();
-    setTraitBool(T::DiscountReviveToday, true);
-    // The first saves of the day (and of the first play) go to the disk together, in the order of the
-    // tables, when the store is loaded.
-    deferCommits_ = true;
-    deferred_.clear();
-    load();
-    if (!traitBool(T::EnteredToday)) {
-        addTrait(T::EnterDays, 1);
-        setTraitBool(T::EnteredToday, true);
-        save(SaveType::All);
-    }
-    deferCommits_ = false;
-    std::vector<fw::KVStorage2D*> tables;
-    for (StorageType t : deferred_)
-        if (fw::KVStorage2D* s = storage(t)) tables.push_back(s);
-    deferred_.clear();
-    if (!fw::KVStorage2D::saveTogether(tables)) engine::logError("RDBehaviorData: the store's first saves failed; they stay pending");
+    // The tables are created and the first saves of the day (and of the first play) written in one
+    // transaction, so a start syncs the disk once.
+    const bool saved = fw::KVStorage2D::createAndSaveTogether([this] {
+        initStorage();
+        traits_.fill(0);
+        displayName_.clear();
+        setTraitBool(T::DiscountReviveToday, true);
+        deferCommits_ = true;
+        deferred_.clear();
+        load();
+        if (!traitBool(T::EnteredToday)) {
+            addTrait(T::EnterDays, 1);
+            setTraitBool(T::EnteredToday, true);
+            save(SaveType::All);
+        }
+        deferCommits_ = false;
+        std::vector<fw::KVStorage2D*> tables;
+        for (StorageType t : deferred_)
+            if (fw::KVStorage2D* s = storage(t)) tables.push_back(s);
+        deferred_.clear();
+        return tables;
+    });
+    if (!saved) engine::logError("RDBehaviorData: the store's first saves failed; they stay pending");
 }
 
 void RDBehaviorData::initStorage() {
-    // The tables are created in one transaction (a first start creates all of them).
-    fw::KVStorage2D::createTogether([this] {
-        storages_.clear();
-        for (const auto& [type, name] : tableNames_) storages_[type] = std::make_shared<fw::KVStorage2D>(name);
-    });
+    storages_.clear();
+    for (const auto& [type, name] : tableNames_) storages_[type] = std::make_shared<fw::KVStorage2D>(name);
 }
 
 // Today's day number minus the first-play day; -1 (no daily rows) when a damaged first-play day puts the

@@ -75,6 +75,7 @@ void KVStorage2D::openTable() {
 }
 
 KVStorage2D::~KVStorage2D() {
+    if (db_) db_->waitForCommit();  // a failed commit written behind hands its changes back first
     if (!pending_.empty() && !save()) {
         engine::logError("KVStorage2D: table %s closed with %zu unsaved changes", name_.c_str(),
                          pending_.size());
@@ -86,7 +87,11 @@ KVStorage2D::KVStorage2D(KVStorage2D&& o) noexcept
       db_(std::move(o.db_)),
       rows_(std::move(o.rows_)),
       pending_(std::move(o.pending_)),
-      open_(o.open_) {
+      open_(o.open_),
+      remake_(o.remake_),
+      self_(std::move(o.self_)) {
+    *self_ = this;
+    o.self_ = std::make_shared<KVStorage2D*>(&o);
     o.rows_.clear();
     o.pending_.clear();
     o.db_.reset();
@@ -104,6 +109,10 @@ KVStorage2D& KVStorage2D::operator=(KVStorage2D&& o) noexcept {
     rows_ = std::move(o.rows_);
     pending_ = std::move(o.pending_);
     open_ = o.open_;
+    remake_ = o.remake_;
+    self_ = std::move(o.self_);
+    *self_ = this;
+    o.self_ = std::make_shared<KVStorage2D*>(&o);
     o.rows_.clear();
     o.pending_.clear();
     o.db_.reset();
@@ -236,6 +245,7 @@ bool KVStorage2D::import(uint32_t key0, uint32_t key1, const std::string& value)
 }
 
 bool KVStorage2D::applyPending() {
+    if (remake_ && !tableCreateIf()) return false;
     const std::string insertSql =
         "INSERT OR REPLACE INTO " + name_ + "(key0, key1, value) VALUES(:1, :2, :3);";
     const std::string deleteSql = "Delete From " + name_ + " where key0 = :1 and key1 = :2;";
@@ -285,6 +295,7 @@ bool KVStorage2D::save() {
                        name_.c_str(), why.c_str(), pending_.size());
     }
     pending_.clear();
+    remake_ = false;
     return true;
 }
 
@@ -322,7 +333,10 @@ bool KVStorage2D::saveTogether(const std::vector<KVStorage2D*>& tables) {
         return GD_FAIL("KVStorage2D: committing %zu tables failed (%s); rolled back, changes stay pending",
                        together.size(), why.c_str());
     }
-    for (KVStorage2D* t : together) t->pending_.clear();
+    for (KVStorage2D* t : together) {
+        t->pending_.clear();
+        t->remake_ = false;
+    }
     return ok;
 }
 
@@ -336,6 +350,73 @@ void KVStorage2D::createTogether(const std::function<void()>& make) {
                      db->lastErrorMessage().c_str());
     db->transactionRollback();
     make();
+}
+
+namespace {
+bool gWriteBehind = false;
+}  // namespace
+
+void KVStorage2D::setWriteBehind(bool on) { gWriteBehind = on; }
+bool KVStorage2D::isWriteBehind() { return gWriteBehind; }
+
+bool KVStorage2D::createAndSaveTogether(const std::function<std::vector<KVStorage2D*>()>& make) {
+    std::shared_ptr<SQLite> db = SQLInstance::getInstance().getDB();
+    const bool grouped = db && db->isOpen() && !db->inTransaction() && db->transactionStart();
+    std::vector<KVStorage2D*> tables = make();
+    if (!grouped) return saveTogether(tables);
+    std::vector<KVStorage2D*> written, others;
+    bool applied = true;
+    for (KVStorage2D* t : tables) {
+        if (!t || t->pending_.empty()) continue;
+        if (!t->open_ || t->db_ != db) {
+            others.push_back(t);
+            continue;
+        }
+        if (!t->applyPending()) {
+            applied = false;
+            break;
+        }
+        written.push_back(t);
+    }
+    if (applied && gWriteBehind) {
+        // The changes leave the tables now; a failed commit hands them back.
+        struct Taken {
+            std::weak_ptr<KVStorage2D*> table;
+            Pending writes;
+        };
+        auto taken = std::make_shared<std::vector<Taken>>();
+        for (KVStorage2D* t : written) {
+            taken->push_back({t->self_, std::move(t->pending_)});
+            t->pending_.clear();
+        }
+        db->commitBehind([taken](bool committed) {
+            if (committed) return;
+            for (Taken& k : *taken) {
+                std::shared_ptr<KVStorage2D*> cell = k.table.lock();
+                if (!cell) continue;
+                KVStorage2D* t = *cell;
+                for (auto& w : k.writes) t->pending_.emplace(w.first, std::move(w.second));  // newer ones stay
+                t->remake_ = true;
+            }
+        });
+        bool ok = true;
+        for (KVStorage2D* t : others) ok = t->save() && ok;
+        return ok;
+    }
+    if (applied && db->transactionCommit()) {
+        for (KVStorage2D* t : written) t->pending_.clear();
+        bool ok = true;
+        for (KVStorage2D* t : others) ok = t->save() && ok;
+        return ok;
+    }
+    engine::logError("KVStorage2D: creating and saving the tables together failed (%s); doing it step by step",
+                     db->lastErrorMessage().c_str());
+    db->transactionRollback();
+    // What the rolled-back run wrote is written again by the next one: the tables it built leave
+    // without saving it on their own.
+    for (KVStorage2D* t : tables)
+        if (t) t->pending_.clear();
+    return saveTogether(make());
 }
 
 // ---- reads ----

@@ -130,6 +130,19 @@ public:
     // Runs make() (which builds tables on the process's save database) inside one transaction, so the
     // tables it creates cost one commit; when that commit fails, the tables are built again without it.
     static void createTogether(const std::function<void()>& make);
+    // The same for a store that writes its first rows as it starts: make() builds its tables and returns
+    // those with changes pending, and the tables and those changes commit together in one transaction
+    // (all of it reaches the file or none does). When that fails, everything is rolled back, the tables
+    // of that run drop their changes, make() runs again without the transaction (it must build its tables
+    // anew each time) and its tables are saved with saveTogether (on a failure there the changes stay
+    // pending). True when everything was committed.
+    static bool createAndSaveTogether(const std::function<std::vector<KVStorage2D*>()>& make);
+    // With write-behind on, createAndSaveTogether hands its commit to SQLite::commitBehind instead of
+    // waiting for the disk: the next use of the database waits for it, and when it failed (it was rolled
+    // back, tables and rows) the tables take their changes back as pending (under any newer ones) and
+    // make themselves again at their next save. Off by default; the game switches it on at launch.
+    static void setWriteBehind(bool on);
+    static bool isWriteBehind();
     size_t pendingCount() const { return pending_.size(); }
     const Pending& pending() const { return pending_; }
 
@@ -157,6 +170,9 @@ private:
     Rows rows_;
     Pending pending_;
     bool open_ = false;
+    bool remake_ = false;  // a commit written behind failed: the table is made again at the next save
+    // Where this object lives, for a commit written behind that reports after a move or the end.
+    std::shared_ptr<KVStorage2D*> self_ = std::make_shared<KVStorage2D*>(this);
     static const Row kEmptyRow;
 };
 

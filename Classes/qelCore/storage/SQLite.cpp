@@ -58,6 +58,7 @@ bool SQLite::open(const char* path, const char* /*second*/) {
 }
 
 bool SQLite::isCrashSafe(std::string* why) const {
+    waitForCommit();
     if (!db_) {
         if (why) *why = "not open";
         return false;
@@ -84,6 +85,7 @@ bool SQLite::isCrashSafe(std::string* why) const {
 }
 
 void SQLite::close() {
+    waitForCommit();
     if (!db_) return;
     int rc = sqlite3_close(db_);
     if (rc != SQLITE_OK) {
@@ -95,6 +97,7 @@ void SQLite::close() {
 }
 
 std::string SQLite::lastErrorMessage() const {
+    waitForCommit();
     return db_ ? sqlite3_errmsg(db_) : std::string();
 }
 
@@ -135,6 +138,7 @@ bool SQLite::sqliteStep(sqlite3_stmt* statement, const ColumnFn& onColumn) {
 }
 
 bool SQLite::execute(const std::string& sql, ColumnFn&& onColumn) {
+    waitForCommit();
     if (!db_) {
         record(SQLITE_CANTOPEN);
         return false;
@@ -153,6 +157,7 @@ bool SQLite::execute(const std::string& sql, ColumnFn&& onColumn) {
 }
 
 bool SQLite::execute(const SQLiteQuery& prepared, ColumnFn&& onColumn) {
+    waitForCommit();
     if (!db_ || !prepared.statement()) {
         record(SQLITE_MISUSE);
         return false;
@@ -165,6 +170,7 @@ bool SQLite::execute(const SQLiteQuery& prepared, ColumnFn&& onColumn) {
 }
 
 bool SQLite::tableExist(const std::string& table) const {
+    waitForCommit();
     if (!db_) return false;
     sqlite3_stmt* stmt = nullptr;
     static const char kSql[] = "SELECT name FROM sqlite_master WHERE type='table' AND name=?1";
@@ -192,7 +198,39 @@ bool SQLite::transactionRollback() {
 }
 
 bool SQLite::inTransaction() const {
+    waitForCommit();
     return db_ && sqlite3_get_autocommit(db_) == 0;
+}
+
+bool SQLite::commitBehind(std::function<void(bool committed)> done) {
+    if (!inTransaction()) return false;
+    behindOk_ = true;
+    behindError_.clear();
+    behindDone_ = std::move(done);
+    sqlite3* db = db_;
+    behind_ = std::thread([this, db] {
+        const int rc = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return;
+        behindOk_ = false;
+        behindError_ = sqlite3_errmsg(db);
+        if (sqlite3_get_autocommit(db) == 0) sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    });
+    return true;
+}
+
+bool SQLite::waitForCommit() const {
+    if (!behind_.joinable()) return true;
+    behind_.join();
+    const bool ok = behindOk_;
+    std::function<void(bool)> done = std::move(behindDone_);
+    behindDone_ = nullptr;
+    if (!ok) {
+        record(SQLITE_ERROR);
+        engine::logError("SQLite: a commit written behind failed on %s (%s); it was rolled back", path_.c_str(),
+                         behindError_.c_str());
+    }
+    if (done) done(ok);
+    return ok;
 }
 
 // ---- SQLiteQuery ----
@@ -265,6 +303,7 @@ bool SQLiteQuery::bindInt64(int index, int64_t v) {
 bool SQLiteQuery::step(bool* done) {
     if (done) *done = false;
     if (!stmt_) return false;
+    if (db_) db_->waitForCommit();
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         db_->record(SQLITE_OK);

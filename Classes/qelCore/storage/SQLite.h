@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -57,10 +58,23 @@ public:
     bool transactionRollback();  // "ROLLBACK;" (only when a transaction is open)
     bool inTransaction() const;
 
+    // Write-behind of a commit: the open transaction's statements ran on this thread; its COMMIT, where
+    // the disk is synced, runs on a thread of its own (on a failure it is rolled back there: all or
+    // nothing, as transactionCommit). Every later use of the connection (every call below and
+    // handle(), from the thread that owns the connection) first waits for it, and then runs `done` with
+    // the outcome, which must not use the connection. False (nothing handed over) when no transaction is
+    // open.
+    bool commitBehind(std::function<void(bool committed)> done);
+    // Waits for a commit handed to commitBehind; false when it failed (nothing when there is none).
+    bool waitForCommit() const;
+
     int lastResult() const { return lastResult_; }
     // SQLite's text for the last error of this connection ("" when closed).
     std::string lastErrorMessage() const;
-    sqlite3* handle() const { return db_; }
+    sqlite3* handle() const {
+        waitForCommit();
+        return db_;
+    }
 
     // Table and column names go into SQL text, so they must be plain identifiers:
     // a letter or '_' first, then letters, digits or '_', at most 64 characters, not an SQL keyword.
@@ -71,6 +85,11 @@ private:
     void record(int rc) const { lastResult_ = rc; }
     mutable int lastResult_ = 0;
     sqlite3* db_ = nullptr;
+    // A commit in flight (commitBehind): its thread, its outcome and what to run with it.
+    mutable std::thread behind_;
+    mutable bool behindOk_ = true;
+    mutable std::string behindError_;
+    mutable std::function<void(bool)> behindDone_;
     std::string path_;
 };
 

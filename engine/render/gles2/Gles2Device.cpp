@@ -91,15 +91,36 @@ void Gles2Device::destroyTexture(uint32_t texture) {
     textures_.erase(texture);
 }
 
-bool Gles2Device::isTextureReady(uint32_t texture) const { return live(textures_, texture) != 0; }
+unsigned Gles2Device::complete(uint32_t texture) const {
+    const GLuint name = live(textures_, texture);
+    return name && textures_.at(texture).rowsLeft == 0 ? name : 0;
+}
 
-unsigned Gles2Device::textureName(uint32_t texture) const { return live(textures_, texture); }
+bool Gles2Device::isTextureReady(uint32_t texture) const { return complete(texture) != 0; }
+
+unsigned Gles2Device::textureName(uint32_t texture) const { return complete(texture); }
 
 bool Gles2Device::uploadTexture(uint32_t texture, int width, int height, const uint8_t* rgba, unsigned& error) {
     auto it = textures_.find(texture);
     if (it == textures_.end() || !GLDevice::isContextCurrent()) {
         error = 0;
         return false;
+    }
+    if (GLuint old = live(textures_, texture)) {
+        if (rgba && it->second.rowsLeft == 0 && it->second.width == width && it->second.height == height) {
+            // New pixels of the same size (a glyph page that took glyphs): written into the object's
+            // storage, which the driver need not allocate and clear again.
+            glBindTexture(GL_TEXTURE_2D, old);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            const GLenum err = glGetError();
+            if (err == GL_NO_ERROR) return true;
+            error = err;
+            releaseTexture(texture);
+            return false;
+        }
+        glDeleteTextures(1, &old);
+        it->second = Object{};
     }
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -112,7 +133,35 @@ bool Gles2Device::uploadTexture(uint32_t texture, int width, int height, const u
         glDeleteTextures(1, &name);
         return false;
     }
-    it->second = Object{name, gGeneration};
+    it->second = Object{name, gGeneration, 0, width, height};
+    return true;
+}
+
+bool Gles2Device::uploadTextureRows(uint32_t texture, int width, int height, int firstRow, int rows,
+                                    const uint8_t* rgba, unsigned& error) {
+    error = 0;
+    auto it = textures_.find(texture);
+    if (it == textures_.end() || !GLDevice::isContextCurrent() || !rgba || width <= 0 || height <= 0 ||
+        firstRow < 0 || rows <= 0 || firstRow + rows > height)
+        return false;
+    if (firstRow == 0) {
+        // Storage first, then the stripe: the rows the next stripes write stay unset until then, and the
+        // handle reads as not ready meanwhile.
+        if (!uploadTexture(texture, width, height, nullptr, error)) return false;
+        it->second.rowsLeft = height;
+    } else if (!live(textures_, texture) || it->second.rowsLeft != height - firstRow) {
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, it->second.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const GLenum err = glGetError();
+    if (err != GL_NO_ERROR) {
+        error = err;
+        releaseTexture(texture);
+        return false;
+    }
+    it->second.rowsLeft = height - (firstRow + rows);
     return true;
 }
 

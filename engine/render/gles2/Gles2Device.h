@@ -25,6 +25,8 @@ public:
     void releaseTexture(uint32_t texture) override;
     bool isTextureReady(uint32_t texture) const override;
     bool uploadTexture(uint32_t texture, int width, int height, const uint8_t* rgba, unsigned& error) override;
+    bool uploadTextureRows(uint32_t texture, int width, int height, int firstRow, int rows, const uint8_t* rgba,
+                           unsigned& error) override;
     void applyTextureParams(uint32_t texture, const GpuTextureParams& params) override;
     bool bindTexture(uint32_t texture, int unit) override;
     unsigned textureName(uint32_t texture) const override;
@@ -50,7 +52,11 @@ private:
     struct Object {
         unsigned name = 0;
         uint32_t generation = 0;
+        int rowsLeft = 0;  // a texture made in stripes: the rows not written yet
+        int width = 0, height = 0;  // a texture's size
     };
+    // The live GL name of a texture whose rows are all written (0 otherwise).
+    unsigned complete(uint32_t texture) const;
     // The live GL name of a handle (0 when it has none in this generation).
     unsigned live(const std::unordered_map<uint32_t, Object>& m, uint32_t handle) const;
     bool borderClampSupported();

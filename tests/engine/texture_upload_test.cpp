@@ -1,0 +1,139 @@
+// Texture uploads. In stripes over several ticks: until the last stripe is in, a sprite of the texture is
+// left out of its frame (never drawn half), and once it is in, every row is where it belongs, also when
+// the GL objects were lost half-way. New pixels of the same size go into the texture's object in place
+// and show at once.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "support/GlPixels.h"
+#include "engine/base/MainThreadQueue.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/gles2/Gles2Device.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 64, H = 64;
+// A picture of 256 x 512 (512 KiB, two stripes of the default size): the top half red, the bottom
+// half blue, so a stripe written to the wrong rows shows.
+constexpr int TW = 256, TH = 512;
+
+class TextureStripes : public gdtest::GlPixels<W, H> {
+protected:
+    static std::vector<uint8_t> halves() {
+        std::vector<uint8_t> pixels(size_t(TW) * TH * 4);
+        for (int y = 0; y < TH; ++y)
+            for (int x = 0; x < TW; ++x) {
+                uint8_t* p = &pixels[(size_t(y) * TW + x) * 4];
+                const bool top = y < TH / 2;  // rows from the top of the picture
+                p[0] = top ? 255 : 0;
+                p[1] = 0;
+                p[2] = top ? 0 : 255;
+                p[3] = 255;
+            }
+        return pixels;
+    }
+    // The picture as a texture asked to upload in stripes (the queue emptied first).
+    static Texture2D* striped() {
+        MainThreadQueue::getInstance().clear();
+        auto* t = new Texture2D();
+        t->autorelease();
+        t->setUploadInStripes(true);
+        const std::vector<uint8_t> pixels = halves();
+        return t->initWithRawRGBA(pixels.data(), TW, TH, true) ? t : nullptr;
+    }
+    // A sprite of the texture scaled down to fill the frame.
+    Sprite* showOf(Texture2D* t) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setScaleX(float(W) / TW);
+        s->setScaleY(float(H) / TH);
+        s->setPosition(W / 2.f, H / 2.f);
+        root->addChild(s);
+        return s;
+    }
+    // The frame's top and bottom: red over blue when the texture is whole, black when left out.
+    void expectWhole(const Image& img) {
+        EXPECT_EQ(px(img, W / 2, H - 4), 0xFF0000FFu);
+        EXPECT_EQ(px(img, W / 2, 3), 0x0000FFFFu);
+    }
+    void expectLeftOut(const Image& img) {
+        EXPECT_EQ(px(img, W / 2, H - 4), 0x000000FFu);
+        EXPECT_EQ(px(img, W / 2, 3), 0x000000FFu);
+    }
+    void TearDown() override { MainThreadQueue::getInstance().clear(); }
+};
+
+TEST_F(TextureStripes, DrawnOnlyOnceWholeWithEveryRowInPlace) {
+    onGL([&] {
+        Texture2D* t = striped();
+        ASSERT_NE(t, nullptr);
+        showOf(t);
+        // Nothing is uploaded in the frame that made it; the ticks upload one stripe each.
+        EXPECT_TRUE(t->isUploadingInStripes());
+        expectLeftOut(frame());
+        EXPECT_EQ(MainThreadQueue::getInstance().drain(), 1u);
+        EXPECT_TRUE(t->isUploadingInStripes());
+        expectLeftOut(frame());  // half of it is in: still left out, never drawn half
+        EXPECT_EQ(MainThreadQueue::getInstance().drain(), 1u);
+        EXPECT_FALSE(t->isUploadingInStripes());
+        expectWhole(frame());
+        EXPECT_EQ(MainThreadQueue::getInstance().drain(), 0u);  // nothing left to post
+    });
+}
+
+TEST_F(TextureStripes, ObjectsLostHalfWayAreUploadedAgainFromTheTop) {
+    onGL([&] {
+        Texture2D* t = striped();
+        ASSERT_NE(t, nullptr);
+        showOf(t);
+        EXPECT_FALSE(Texture2D::uploadStripes(TW * 4 * 64));  // the top 64 rows
+        gles2::Gles2Device::bumpGeneration();                 // every GL object is gone
+        int ticks = 0;
+        while (!Texture2D::uploadStripes(TW * 4 * 64) && ticks < 100) ++ticks;
+        EXPECT_FALSE(t->isUploadingInStripes());
+        EXPECT_GE(ticks, 7);  // all 8 stripes again, not only the 7 left
+        expectWhole(frame());
+    });
+}
+
+TEST_F(TextureStripes, SmallPicturesAndTexturesOfWaitingCallersAreMadeAtOnce) {
+    onGL([&] {
+        auto* t = new Texture2D();
+        t->autorelease();
+        t->setUploadInStripes(true);
+        std::vector<uint8_t> pixels = halves();
+        ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, 64, true));  // 64 KiB: one stripe
+        EXPECT_FALSE(t->isUploadingInStripes());
+        EXPECT_NE(t->getName(), 0u);
+        auto* big = new Texture2D();
+        big->autorelease();
+        ASSERT_TRUE(big->initWithRawRGBA(pixels.data(), TW, TH, true));  // not asked for stripes
+        EXPECT_FALSE(big->isUploadingInStripes());
+        showOf(big);
+        expectWhole(frame());
+    });
+}
+
+TEST_F(TextureStripes, NewPixelsOfTheSameSizeShowInTheSameObject) {
+    onGL([&] {
+        std::vector<uint8_t> pixels = halves();
+        auto* t = new Texture2D();
+        t->autorelease();
+        ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, TH, true));
+        showOf(t);
+        expectWhole(frame());
+        const unsigned name = t->getName();
+        for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 2] = 0, pixels[i + 1] = 255;  // all green
+        ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, TH, true));
+        EXPECT_EQ(t->getName(), name);
+        const Image img = frame();
+        EXPECT_EQ(px(img, W / 2, H - 4), 0x00FF00FFu);
+        EXPECT_EQ(px(img, W / 2, 3), 0x00FF00FFu);
+    });
+}
+
+}  // namespace
