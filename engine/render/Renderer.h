@@ -8,7 +8,9 @@
 //
 // A node's draw(Renderer&, const Mat4& modelView, uint32_t flags) adds its commands with the helpers
 // below; vertices are copied (transformed to world space) so the node's data need not outlive the call.
-// Draw order is the order of the calls; there is no depth sorting.
+// Draw order is the order of the calls; there is no depth sorting. What the backend draws over what
+// follows that order, but draws may be regrouped so that one draw call serves several commands of one
+// material (see drawOrder()).
 //
 // Backends derive from Renderer and implement render(); engine/render/null records frames for tests,
 // engine/render/gles2 draws with OpenGL ES 2.
@@ -30,7 +32,8 @@ struct RenderStats {
     uint32_t commands = 0;
     uint32_t triangles = 0;    // triangle count drawn by geometry commands
     uint32_t quads = 0;
-    uint32_t batches = 0;      // draw calls after merging consecutive geometry with one material
+    uint32_t batches = 0;         // draw calls of the frame in drawOrder() (known once the frame ended)
+    uint32_t batchesInOrder = 0;  // draw calls when only consecutive geometry of one material merges
     uint32_t customs = 0;
 };
 
@@ -81,6 +84,24 @@ public:
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<uint16_t>& indices() const { return indices_; }
     const CustomCallback& callback(uint32_t i) const { return callbacks_[i]; }
+    // The order the backend draws the frame in (indices into commands(), each once), set by endFrame().
+    // State commands (brackets, customs) keep their places and nothing moves past them. Between two of
+    // them a geometry command moves up to join the latest earlier draw of its material when it overlaps
+    // none of the draws it then passes (bounds in the geometry's coordinates), so what covers what on
+    // the screen stays as the commands say. Draws with their own program state never move, nor does
+    // anything move past them (their program may place vertices elsewhere). One draw of the material
+    // is joined, never several, so the draws of a material keep their order among themselves.
+    const std::vector<uint32_t>& drawOrder() const { return drawOrder_; }
+    // The rectangle around a geometry command's vertices (x, y in the geometry's coordinates; all zero
+    // for a state command). Two draws overlap when their rectangles share more than an edge.
+    struct Bounds {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool overlaps(const Bounds& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    };
+    const Bounds& commandBounds(uint32_t i) const { return bounds_[i]; }
+    // Off: the draw order is the command order (for comparisons; on by default).
+    void setRegroupDraws(bool on) { regroup_ = on; }
+    bool regroupsDraws() const { return regroup_; }
     const Mat4& viewProjection() const { return viewProjection_; }
     const RenderStats& stats() const { return stats_; }
     uint64_t frameNumber() const { return frame_; }
@@ -127,11 +148,29 @@ private:
         return d;
     }
     void countGeometry(const RenderCommand& c);
+    void addBounds(const Vertex* v, uint32_t count);
+    void orderForDrawing();
 
     std::vector<RenderCommand> commands_;
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<CustomCallback> callbacks_;
+    std::vector<Bounds> bounds_;  // per command
+    std::vector<uint32_t> drawOrder_;
+    // Regrouping scratch, kept from frame to frame: the open draws of the current run and the command
+    // list of each (next_ links a draw's commands in order).
+    struct OpenDraw {
+        static constexpr int kBoxes = 8;  // the draw's area as at most this many rectangles
+        RenderMaterial material;
+        uint32_t first = 0, last = 0;     // its first and last command
+        uint32_t commands = 0;
+        bool fixed = false;               // holds a draw with its own program state: nothing passes it
+        int boxCount = 0;
+        Bounds boxes[kBoxes];
+    };
+    std::vector<OpenDraw> openDraws_;
+    std::vector<uint32_t> next_;
+    bool regroup_ = true;
     Mat4 viewProjection_;
     RenderStats stats_;
     RenderMaterial lastMaterial_;
