@@ -13,6 +13,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "FormBenchSupport.h"
 #include "app/AppServices.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
@@ -42,24 +43,10 @@ using namespace engine;
 constexpr int kGoalDrawCalls = 4;
 
 Gles2Renderer* setUp() {
-    setLogLevel(LogLevel::Error);
-    char tmpl[] = "/tmp/gd_bench_form_XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    auto& files = FileUtils::getInstance();
-    files.setSearchPaths({GD_ASSETS_DIR});
-    files.setWritablePath(std::string(dir ? dir : "/tmp") + "/");
-    UserDefault::getInstance().setFilePath(std::string(dir ? dir : "/tmp") + "/UserDefault.txt");
-    auto& d = Director::getInstance();
-    d.reset();
     auto r = Gles2Renderer::createOffscreen(720, 1280);
     if (!r) return nullptr;
     Gles2Renderer* gl = r.get();
-    d.setRenderer(std::move(r));
-    fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-    fw::GlobleConfig::getInstance().usePackedImages = true;
-    fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
-    fw::TavoActionCreater::getInstance().init();
-    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+    gdbench::startDemoForms("form", std::move(r));
     fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
     qel::RunDataManager::getInstance().clear();
     qel::RunDataManager::getInstance().initDatas();

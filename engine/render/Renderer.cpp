@@ -1,7 +1,6 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/render/null/NullRenderer.h"
@@ -103,95 +102,20 @@ void Renderer::addBounds(const Vertex* v, uint32_t count) {
     bounds_.push_back(b);
 }
 
-namespace {
-constexpr int kLookBack = 64;  // open draws a command may pass to reach its material's draw
-
-bool isGeometry(RenderCommandKind k) { return k == RenderCommandKind::Triangles || k == RenderCommandKind::Quads; }
-
-float area(const Renderer::Bounds& b) { return (b.x1 - b.x0) * (b.y1 - b.y0); }
-
-Renderer::Bounds unite(const Renderer::Bounds& a, const Renderer::Bounds& b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
-}
-}  // namespace
-
 void Renderer::orderForDrawing() {
     const uint32_t n = static_cast<uint32_t>(commands_.size());
     bounds_.resize(n);
     drawOrder_.clear();
     drawOrder_.reserve(n);
-    next_.resize(n);
-    openDraws_.clear();
-    uint32_t draws = 0;
-    // The open draws go out in the order they were opened, each with its commands in command order.
-    auto closeRun = [&] {
-        for (const OpenDraw& d : openDraws_) {
-            uint32_t c = d.first;
-            for (uint32_t k = 0; k < d.commands; ++k, c = next_[c]) drawOrder_.push_back(c);
-        }
-        draws += static_cast<uint32_t>(openDraws_.size());
-        openDraws_.clear();
-    };
-    for (uint32_t i = 0; i < n; ++i) {
-        const RenderCommand& c = commands_[i];
-        if (!isGeometry(c.kind)) {
-            closeRun();
-            drawOrder_.push_back(i);
-            continue;
-        }
-        const Bounds& b = bounds_[i];
-        // A program of its own may move vertices anywhere (and a broken transform says nothing of where
-        // they are): such a draw stays in place and nothing moves past it.
-        const bool fixed = c.material.programState != nullptr || c.material.program >= kFirstCustomProgram ||
-                           !std::isfinite(b.x0) || !std::isfinite(b.y0) || !std::isfinite(b.x1) ||
-                           !std::isfinite(b.y1);
-        int join = -1;
-        const int lastDraw = int(openDraws_.size()) - 1;
-        for (int k = lastDraw; k >= 0 && lastDraw - k < kLookBack; --k) {
-            const OpenDraw& d = openDraws_[size_t(k)];
-            if (d.material == c.material) {
-                join = k;
-                break;
-            }
-            // Joining an earlier draw draws this command before d: only where they share no pixel.
-            if (!regroup_ || fixed || d.fixed) break;
-            bool overlap = false;
-            for (int q = 0; q < d.boxCount && !overlap; ++q) overlap = d.boxes[q].overlaps(b);
-            if (overlap) break;
-        }
-        if (join < 0) {
-            OpenDraw d;
-            d.material = c.material;
-            d.first = d.last = i;
-            d.commands = 1;
-            d.fixed = fixed;
-            d.boxCount = 1;
-            d.boxes[0] = b;
-            openDraws_.push_back(d);
-            continue;
-        }
-        OpenDraw& d = openDraws_[size_t(join)];
-        next_[d.last] = i;
-        d.last = i;
-        ++d.commands;
-        d.fixed = d.fixed || fixed;
-        // The draw's area: the new rectangle on its own while there is room, else merged into the one it
-        // grows least.
-        int into = -1;
-        float growth = 0;
-        for (int q = 0; q < d.boxCount; ++q) {
-            const float g = area(unite(d.boxes[q], b)) - area(d.boxes[q]);
-            if (into < 0 || g < growth) {
-                into = q;
-                growth = g;
-            }
-        }
-        if (growth > 0 && d.boxCount < OpenDraw::kBoxes)
-            d.boxes[d.boxCount++] = b;
-        else
-            d.boxes[into] = unite(d.boxes[into], b);
+    uint32_t draws = 0, run = 0;
+    for (uint32_t i = 0; i <= n; ++i) {
+        const bool geometry = i < n && (commands_[i].kind == RenderCommandKind::Triangles ||
+                                        commands_[i].kind == RenderCommandKind::Quads);
+        if (geometry) continue;
+        draws += regrouper_.orderRun(commands_.data(), bounds_.data(), run, i, regroup_, drawOrder_);
+        if (i < n) drawOrder_.push_back(i);
+        run = i + 1;
     }
-    closeRun();
     stats_.batches = draws;
 }
 

@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "engine/base/Geometry.h"
+#include "engine/render/DrawOrder.h"
 #include "engine/render/RenderCommand.h"
 
 namespace engine {
@@ -84,20 +85,12 @@ public:
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<uint16_t>& indices() const { return indices_; }
     const CustomCallback& callback(uint32_t i) const { return callbacks_[i]; }
-    // The order the backend draws the frame in (indices into commands(), each once), set by endFrame().
-    // State commands (brackets, customs) keep their places and nothing moves past them. Between two of
-    // them a geometry command moves up to join the latest earlier draw of its material when it overlaps
-    // none of the draws it then passes (bounds in the geometry's coordinates), so what covers what on
-    // the screen stays as the commands say. Draws with their own program state never move, nor does
-    // anything move past them (their program may place vertices elsewhere). One draw of the material
-    // is joined, never several, so the draws of a material keep their order among themselves.
+    // The order the backend draws the frame in (indices into commands(), each once), set by endFrame():
+    // state commands keep their places, and between two of them draws of one material are regrouped
+    // into one draw call wherever that changes no pixel (see DrawOrder.h).
     const std::vector<uint32_t>& drawOrder() const { return drawOrder_; }
-    // The rectangle around a geometry command's vertices (x, y in the geometry's coordinates; all zero
-    // for a state command). Two draws overlap when their rectangles share more than an edge.
-    struct Bounds {
-        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        bool overlaps(const Bounds& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-    };
+    // The rectangle around a geometry command's vertices (all zero for a state command).
+    using Bounds = DrawBounds;
     const Bounds& commandBounds(uint32_t i) const { return bounds_[i]; }
     // Off: the draw order is the command order (for comparisons; on by default).
     void setRegroupDraws(bool on) { regroup_ = on; }
@@ -157,19 +150,7 @@ private:
     std::vector<CustomCallback> callbacks_;
     std::vector<Bounds> bounds_;  // per command
     std::vector<uint32_t> drawOrder_;
-    // Regrouping scratch, kept from frame to frame: the open draws of the current run and the command
-    // list of each (next_ links a draw's commands in order).
-    struct OpenDraw {
-        static constexpr int kBoxes = 8;  // the draw's area as at most this many rectangles
-        RenderMaterial material;
-        uint32_t first = 0, last = 0;     // its first and last command
-        uint32_t commands = 0;
-        bool fixed = false;               // holds a draw with its own program state: nothing passes it
-        int boxCount = 0;
-        Bounds boxes[kBoxes];
-    };
-    std::vector<OpenDraw> openDraws_;
-    std::vector<uint32_t> next_;
+    DrawRegrouper regrouper_;  // its scratch is kept from frame to frame
     bool regroup_ = true;
     Mat4 viewProjection_;
     RenderStats stats_;
