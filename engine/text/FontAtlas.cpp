@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 constexpr int kMaxPages = 16;        // of an atlas on its own
-constexpr int kMaxSharedPages = 64;  // of the cache's atlases together
+constexpr int kMaxSharedPages = 256;  // of the cache's atlases together (pages are made as glyphs need them)
 constexpr int kPad = 1;
 }  // namespace
 
