@@ -118,8 +118,10 @@ uint32_t DrawRegrouper::orderRun(const RenderCommand* cmds, const DrawBounds* bo
         const DrawBounds& b = bounds[i];
         const bool fixed = ownProgram(c.material) || !isFinite(b);
         const int last = int(draws_.size()) - 1;
-        // The earliest draw the command may join: none before one it overlaps or one it may not pass.
-        const int floor = fixed ? last : std::max(fixedDraw, latestOverlap(b, bounds));
+        // The earliest draw the command may join: none before one it overlaps or one it may not pass (the
+        // latest draw needs no look: joining it passes nothing).
+        const bool joinsLast = last >= 0 && draws_[size_t(last)].material == c.material;
+        const int floor = fixed || joinsLast ? last : std::max(fixedDraw, latestOverlap(b, bounds));
         int join = -1;
         for (int k = last; k >= 0 && k >= floor && last - k < kLookBack; --k)
             if (draws_[size_t(k)].material == c.material) {
