@@ -1,5 +1,6 @@
 // The render-command interface and the null backend.
 #include <cstdio>
+#include <random>
 
 #include "core_fixture.h"
 
@@ -193,6 +194,58 @@ TEST(RenderDrawOrder, DrawsOfOneMaterialMeetUnlessSomethingBetweenCoversThem) {
             identity += (identity.empty() ? "" : " ") + std::to_string(i);
         EXPECT_EQ(draw(false), identity);
         EXPECT_EQ(r.lastFrame().stats.batches, inOrder);
+    }
+}
+
+// Over many random draws (four sheets, a few with a program of their own, brackets between), what the
+// regrouping may never do: draw a command before an earlier one it overlaps, move a draw with its own
+// program against anything of its run, or move anything across a bracket.
+TEST(RenderDrawOrder, RandomDrawsKeepWhatCoversWhat) {
+    static const int programState = 0;
+    std::mt19937 rng(58);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        NullRenderer r;
+        r.beginFrame(Mat4());
+        const int n = 1500;
+        for (int i = 0; i < n; ++i) {
+            if (rng() % 200 == 0) {
+                r.pushScissor(Mat4(), Rect(0, 0, 400, 400));
+                r.popScissor();
+            }
+            RenderMaterial m;
+            m.program = kProgramPositionTextureColor;
+            m.texture = 1 + rng() % 4;
+            if (rng() % 100 == 0) m.programState = &programState;
+            const float x = float(rng() % 400), y = float(rng() % 400);
+            const float w = float(1 + rng() % (round == 3 ? 200 : 24)), h = float(1 + rng() % 24);
+            Quad q;
+            q.bl.position = Vec3(x, y, 0);
+            q.br.position = Vec3(x + w, y, 0);
+            q.tl.position = Vec3(x, y + h, 0);
+            q.tr.position = Vec3(x + w, y + h, 0);
+            r.addQuads(m, Mat4(), &q, 1);
+        }
+        r.endFrame();
+        const auto& f = r.lastFrame();
+        ASSERT_EQ(f.drawOrder.size(), f.commands.size());
+        std::vector<size_t> at(f.commands.size());
+        for (size_t k = 0; k < f.drawOrder.size(); ++k) at[f.drawOrder[k]] = k;
+        auto geometry = [&](size_t i) { return f.commands[i].kind == RenderCommandKind::Quads; };
+        int wrong = 0;
+        for (size_t i = 0; i < f.commands.size(); ++i) {
+            if (!geometry(i)) {
+                EXPECT_EQ(at[i], i);  // a bracket keeps its place, so nothing crosses it
+                continue;
+            }
+            for (size_t j = i + 1; j < f.commands.size() && geometry(j); ++j) {
+                const bool fixed = f.commands[i].material.programState || f.commands[j].material.programState;
+                if ((fixed || r.commandBounds(uint32_t(i)).overlaps(r.commandBounds(uint32_t(j)))) && at[i] > at[j])
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_LT(f.stats.batches * 2, f.stats.batchesInOrder);
     }
 }
 
