@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "FormBenchSupport.h"
 #include "app/AppServices.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
@@ -34,23 +35,9 @@ using namespace engine;
 // The game's data and forms as the preload leaves them, a player at the middle of `levels` levels who
 // took today's coins.
 bool setUp(int levels) {
-    setLogLevel(LogLevel::Error);
-    char tmpl[] = "/tmp/gd_bench_home_XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    auto& files = FileUtils::getInstance();
-    files.setSearchPaths({GD_ASSETS_DIR});
-    files.setWritablePath(std::string(dir ? dir : "/tmp") + "/");
-    UserDefault::getInstance().setFilePath(std::string(dir ? dir : "/tmp") + "/UserDefault.txt");
-    auto& d = Director::getInstance();
-    d.reset();
     auto r = std::make_unique<NullRenderer>();
     r->setKeepFrames(false);
-    d.setRenderer(std::move(r));
-    fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-    fw::GlobleConfig::getInstance().usePackedImages = true;
-    fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
-    fw::TavoActionCreater::getInstance().init();
-    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+    gdbench::startDemoForms("home", std::move(r));
     fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
     qel::RunDataManager::getInstance().clear();
     qel::RunDataManager::getInstance().initDatas();

@@ -5,6 +5,8 @@
 // detail panel built from the demo layouts (goal: at most 8 ms, within a frame); a fixed grid, no size.
 #include <benchmark/benchmark.h>
 
+#include "FormBenchSupport.h"
+
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -33,23 +35,10 @@ namespace {
 using namespace engine;
 
 void startForms() {
-    setLogLevel(LogLevel::Error);
-    char tmpl[] = "/tmp/gd_bench_shop_XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    auto& files = FileUtils::getInstance();
-    files.setSearchPaths({GD_ASSETS_DIR});
-    files.setWritablePath(std::string(dir ? dir : "/tmp") + "/");
-    UserDefault::getInstance().setFilePath(std::string(dir ? dir : "/tmp") + "/UserDefault.txt");
-    auto& d = Director::getInstance();
-    d.reset();
     auto r = std::make_unique<NullRenderer>();
     r->setKeepFrames(false);
-    d.setRenderer(std::move(r));
-    fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-    fw::GlobleConfig::getInstance().usePackedImages = true;
-    fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
-    fw::TavoActionCreater::getInstance().init();
-    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
+    gdbench::startDemoForms("shop", std::move(r));
+    auto& d = Director::getInstance();
     qel::RunDataManager::getInstance().initDatas();
     PaymentLogic::getInstance().load();
     auto& m = fw::UIManager::getInstance();

@@ -58,6 +58,8 @@ void Renderer::beginFrame(const Mat4& viewProjection) {
     vertices_.clear();
     indices_.clear();
     callbacks_.clear();
+    bounds_.clear();
+    drawOrder_.clear();
     stats_ = RenderStats();
     viewProjection_ = viewProjection;
     lastWasGeometry_ = false;
@@ -79,13 +81,47 @@ void Renderer::endFrame() {
             popRenderTarget();
     }
     inFrame_ = false;
+    orderForDrawing();
     render();
     ++frame_;
 }
 
+void Renderer::addBounds(const Vertex* v, uint32_t count) {
+    // Kept beside the command list: the state commands before this one get empty bounds.
+    bounds_.resize(commands_.size());
+    Bounds b;
+    b.x0 = b.x1 = v[0].position.x;
+    b.y0 = b.y1 = v[0].position.y;
+    for (uint32_t i = 1; i < count; ++i) {
+        const float x = v[i].position.x, y = v[i].position.y;
+        b.x0 = std::min(b.x0, x);
+        b.x1 = std::max(b.x1, x);
+        b.y0 = std::min(b.y0, y);
+        b.y1 = std::max(b.y1, y);
+    }
+    bounds_.push_back(b);
+}
+
+void Renderer::orderForDrawing() {
+    const uint32_t n = static_cast<uint32_t>(commands_.size());
+    bounds_.resize(n);
+    drawOrder_.clear();
+    drawOrder_.reserve(n);
+    uint32_t draws = 0, run = 0;
+    for (uint32_t i = 0; i <= n; ++i) {
+        const bool geometry = i < n && (commands_[i].kind == RenderCommandKind::Triangles ||
+                                        commands_[i].kind == RenderCommandKind::Quads);
+        if (geometry) continue;
+        draws += regrouper_.orderRun(commands_.data(), bounds_.data(), run, i, regroup_, drawOrder_);
+        if (i < n) drawOrder_.push_back(i);
+        run = i + 1;
+    }
+    stats_.batches = draws;
+}
+
 void Renderer::countGeometry(const RenderCommand& c) {
     ++stats_.commands;
-    if (!lastWasGeometry_ || lastMaterial_ != c.material) ++stats_.batches;
+    if (!lastWasGeometry_ || lastMaterial_ != c.material) ++stats_.batchesInOrder;
     lastWasGeometry_ = true;
     lastMaterial_ = c.material;
     stats_.triangles += c.indexCount / 3;
@@ -116,6 +152,7 @@ void Renderer::addTriangles(const RenderMaterial& mat, const Mat4& mv, const Ver
         vertices_.push_back(v);
     }
     indices_.insert(indices_.end(), idx, idx + indexCount);
+    addBounds(vertices_.data() + c.firstVertex, vertCount);
     countGeometry(c);
     commands_.push_back(c);
 }
@@ -166,6 +203,7 @@ void Renderer::addQuads(const RenderMaterial& mat, const Mat4& mv, const Quad* q
         idx += 6;
     }
     stats_.quads += quadCount;
+    addBounds(vertices_.data() + v0, quadCount * 4);
     countGeometry(c);
     commands_.push_back(c);
 }

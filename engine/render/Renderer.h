@@ -8,7 +8,9 @@
 //
 // A node's draw(Renderer&, const Mat4& modelView, uint32_t flags) adds its commands with the helpers
 // below; vertices are copied (transformed to world space) so the node's data need not outlive the call.
-// Draw order is the order of the calls; there is no depth sorting.
+// Draw order is the order of the calls; there is no depth sorting. What the backend draws over what
+// follows that order, but draws may be regrouped so that one draw call serves several commands of one
+// material (see drawOrder()).
 //
 // Backends derive from Renderer and implement render(); engine/render/null records frames for tests,
 // engine/render/gles2 draws with OpenGL ES 2.
@@ -19,6 +21,7 @@
 #include <memory>
 
 #include "engine/base/Geometry.h"
+#include "engine/render/DrawOrder.h"
 #include "engine/render/RenderCommand.h"
 
 namespace engine {
@@ -30,7 +33,8 @@ struct RenderStats {
     uint32_t commands = 0;
     uint32_t triangles = 0;    // triangle count drawn by geometry commands
     uint32_t quads = 0;
-    uint32_t batches = 0;      // draw calls after merging consecutive geometry with one material
+    uint32_t batches = 0;         // draw calls of the frame in drawOrder() (known once the frame ended)
+    uint32_t batchesInOrder = 0;  // draw calls when only consecutive geometry of one material merges
     uint32_t customs = 0;
 };
 
@@ -81,6 +85,16 @@ public:
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<uint16_t>& indices() const { return indices_; }
     const CustomCallback& callback(uint32_t i) const { return callbacks_[i]; }
+    // The order the backend draws the frame in (indices into commands(), each once), set by endFrame():
+    // state commands keep their places, and between two of them draws of one material are regrouped
+    // into one draw call wherever that changes no pixel (see DrawOrder.h).
+    const std::vector<uint32_t>& drawOrder() const { return drawOrder_; }
+    // The rectangle around a geometry command's vertices (all zero for a state command).
+    using Bounds = DrawBounds;
+    const Bounds& commandBounds(uint32_t i) const { return bounds_[i]; }
+    // Off: the draw order is the command order (for comparisons; on by default).
+    void setRegroupDraws(bool on) { regroup_ = on; }
+    bool regroupsDraws() const { return regroup_; }
     const Mat4& viewProjection() const { return viewProjection_; }
     const RenderStats& stats() const { return stats_; }
     uint64_t frameNumber() const { return frame_; }
@@ -127,11 +141,17 @@ private:
         return d;
     }
     void countGeometry(const RenderCommand& c);
+    void addBounds(const Vertex* v, uint32_t count);
+    void orderForDrawing();
 
     std::vector<RenderCommand> commands_;
     std::vector<Vertex> vertices_;
     std::vector<uint16_t> indices_;
     std::vector<CustomCallback> callbacks_;
+    std::vector<Bounds> bounds_;  // per command
+    std::vector<uint32_t> drawOrder_;
+    DrawRegrouper regrouper_;  // its scratch is kept from frame to frame
+    bool regroup_ = true;
     Mat4 viewProjection_;
     RenderStats stats_;
     RenderMaterial lastMaterial_;

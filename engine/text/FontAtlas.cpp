@@ -9,12 +9,15 @@
 namespace engine {
 
 namespace {
-constexpr int kMaxPages = 16;
+constexpr int kMaxPages = 16;        // of an atlas on its own
+constexpr int kMaxSharedPages = 256;  // of the cache's atlases together (pages are made as glyphs need them)
 constexpr int kPad = 1;
 }  // namespace
 
-FontAtlas::FontAtlas(std::shared_ptr<FontFreeType> font, int blurRadius)
-    : font_(std::move(font)), blur_(blurRadius < 0 ? 0 : (blurRadius > 16 ? 16 : blurRadius)) {}
+FontAtlas::FontAtlas(std::shared_ptr<FontFreeType> font, int blurRadius, std::shared_ptr<GlyphPages> pages)
+    : font_(std::move(font)),
+      blur_(blurRadius < 0 ? 0 : (blurRadius > 16 ? 16 : blurRadius)),
+      pages_(pages ? std::move(pages) : std::make_shared<GlyphPages>(kMaxPages)) {}
 
 namespace {
 // Two box-blur passes (horizontal, then vertical) over a coverage bitmap grown by r on each side.
@@ -52,11 +55,11 @@ void blurCoverage(GlyphBitmap& bm, int r) {
 }
 }  // namespace
 
-bool FontAtlas::place(int w, int h, int& page, int& x, int& y) {
+bool GlyphPages::place(int w, int h, int& page, int& x, int& y) {
     if (w + kPad > kPageSize || h + kPad > kPageSize) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (pages_.empty()) {
-            if (int(pages_.size()) >= kMaxPages) return false;
+            if (int(pages_.size()) >= maxPages_) return false;
             pages_.emplace_back();
             pages_.back().rgba.assign(size_t(kPageSize) * kPageSize * 4, 0);
         }
@@ -74,11 +77,22 @@ bool FontAtlas::place(int w, int h, int& page, int& x, int& y) {
             if (h + kPad > p.shelfH) p.shelfH = h + kPad;
             return true;
         }
-        if (int(pages_.size()) >= kMaxPages) return false;
+        if (int(pages_.size()) >= maxPages_) return false;
         pages_.emplace_back();
         pages_.back().rgba.assign(size_t(kPageSize) * kPageSize * 4, 0);
     }
     return false;
+}
+
+void GlyphPages::write(int page, int x, int y, int w, int h, const uint8_t* coverage) {
+    Page& p = pages_[size_t(page)];
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col) {
+            const uint8_t c = coverage[size_t(row) * size_t(w) + size_t(col)];
+            uint8_t* px = &p.rgba[(size_t(y + row) * kPageSize + size_t(x + col)) * 4];
+            px[0] = px[1] = px[2] = px[3] = c;  // white, premultiplied
+        }
+    p.dirty = true;
 }
 
 const AtlasGlyph& FontAtlas::glyph(uint32_t codepoint) {
@@ -95,15 +109,8 @@ const AtlasGlyph& FontAtlas::glyph(uint32_t codepoint) {
         g.height = bm.height;
         if (bm.width > 0 && bm.height > 0) {
             int page = 0, x = 0, y = 0;
-            if (place(bm.width, bm.height, page, x, y)) {
-                Page& p = pages_[size_t(page)];
-                for (int row = 0; row < bm.height; ++row)
-                    for (int col = 0; col < bm.width; ++col) {
-                        uint8_t c = bm.coverage[size_t(row) * size_t(bm.width) + size_t(col)];
-                        uint8_t* px = &p.rgba[(size_t(y + row) * kPageSize + size_t(x + col)) * 4];
-                        px[0] = px[1] = px[2] = px[3] = c;  // white, premultiplied
-                    }
-                p.dirty = true;
+            if (pages_->place(bm.width, bm.height, page, x, y)) {
+                pages_->write(page, x, y, bm.width, bm.height, bm.coverage.data());
                 g.page = page;
                 g.x = x;
                 g.y = y;
@@ -117,7 +124,7 @@ const AtlasGlyph& FontAtlas::glyph(uint32_t codepoint) {
     return glyphs_[codepoint] = g;
 }
 
-Texture2D* FontAtlas::pageTexture(int page) {
+Texture2D* GlyphPages::pageTexture(int page) {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
     Page& p = pages_[size_t(page)];
     if (!p.texture) {
@@ -136,6 +143,10 @@ std::map<std::string, std::shared_ptr<FontAtlas>>& atlases() {
     static std::map<std::string, std::shared_ptr<FontAtlas>> m;
     return m;
 }
+std::shared_ptr<GlyphPages>& sharedPages() {
+    static std::shared_ptr<GlyphPages> pages;
+    return pages;
+}
 }  // namespace
 
 std::shared_ptr<FontAtlas> FontAtlasCache::get(const std::string& fontFile, float size, int outline, int blur) {
@@ -148,12 +159,16 @@ std::shared_ptr<FontAtlas> FontAtlasCache::get(const std::string& fontFile, floa
     if (it != m.end()) return it->second;
     auto font = FontFreeType::create(fontFile, size, outline);
     if (!font) return nullptr;
-    auto atlas = std::make_shared<FontAtlas>(font, blur);
+    if (!sharedPages()) sharedPages() = std::make_shared<GlyphPages>(kMaxSharedPages);
+    auto atlas = std::make_shared<FontAtlas>(font, blur, sharedPages());
     m[k] = atlas;
     return atlas;
 }
 
-void FontAtlasCache::clear() { atlases().clear(); }
+void FontAtlasCache::clear() {
+    atlases().clear();
+    sharedPages().reset();
+}
 
 std::u32string utf8ToUtf32(const std::string& text) {
     std::u32string out;

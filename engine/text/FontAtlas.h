@@ -1,7 +1,9 @@
 #pragma once
 // Glyph atlases of one TrueType font at one size (and outline size): glyphs are rasterised on first use
 // and packed into 512x512 pages, each one texture of white premultiplied coverage (a label tints it by its
-// vertex colour). Atlases are shared by font file, size and outline through FontAtlasCache.
+// vertex colour). Atlases are shared by font file, size and outline through FontAtlasCache, and the
+// cache's atlases pack into one set of pages (GlyphPages): the labels of a font, at every size and with
+// their outlines, shadows and glows, draw from the same texture and so in one draw call.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -23,19 +25,18 @@ struct AtlasGlyph {
     float advance = 0;
 };
 
-class FontAtlas {
+// Pages that glyphs are packed into, in shelves; one texture each.
+class GlyphPages {
 public:
     static constexpr int kPageSize = 512;
-    // blurRadius > 0 softens every glyph by a box blur of that radius (shadows and glows); the glyph
-    // grows by the radius on each side.
-    explicit FontAtlas(std::shared_ptr<FontFreeType> font, int blurRadius = 0);
-
-    // The glyph, rasterised and packed on first use; invalid glyphs draw nothing (spaces have an advance).
-    const AtlasGlyph& glyph(uint32_t codepoint);
+    explicit GlyphPages(int maxPages) : maxPages_(maxPages) {}
+    // Room for a w x h bitmap (a transparent texel kept around it); false when every page is full.
+    bool place(int w, int h, int& page, int& x, int& y);
+    // Writes coverage (w x h, rows top down) at (x, y) of page as white premultiplied texels.
+    void write(int page, int x, int y, int w, int h, const uint8_t* coverage);
     // The texture of a page, refreshed from the page pixels when glyphs were added since the last call.
     Texture2D* pageTexture(int page);
     int pageCount() const { return int(pages_.size()); }
-    FontFreeType* font() const { return font_.get(); }
 
 private:
     struct Page {
@@ -44,10 +45,29 @@ private:
         bool dirty = true;
         int shelfY = 0, shelfH = 0, cursorX = 0;
     };
-    bool place(int w, int h, int& page, int& x, int& y);
+    int maxPages_;
+    std::vector<Page> pages_;
+};
+
+class FontAtlas {
+public:
+    static constexpr int kPageSize = GlyphPages::kPageSize;
+    // blurRadius > 0 softens every glyph by a box blur of that radius (shadows and glows); the glyph
+    // grows by the radius on each side. Without pages of its own to pack into, it makes its own.
+    explicit FontAtlas(std::shared_ptr<FontFreeType> font, int blurRadius = 0,
+                       std::shared_ptr<GlyphPages> pages = nullptr);
+
+    // The glyph, rasterised and packed on first use; invalid glyphs draw nothing (spaces have an advance).
+    const AtlasGlyph& glyph(uint32_t codepoint);
+    // The texture of a page (of the pages it packs into), refreshed when glyphs were added since.
+    Texture2D* pageTexture(int page) { return pages_->pageTexture(page); }
+    int pageCount() const { return pages_->pageCount(); }
+    FontFreeType* font() const { return font_.get(); }
+
+private:
     std::shared_ptr<FontFreeType> font_;
     int blur_ = 0;
-    std::vector<Page> pages_;
+    std::shared_ptr<GlyphPages> pages_;
     std::unordered_map<uint32_t, AtlasGlyph> glyphs_;
 };
 

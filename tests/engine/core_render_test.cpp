@@ -1,4 +1,7 @@
 // The render-command interface and the null backend.
+#include <cstdio>
+#include <random>
+
 #include "core_fixture.h"
 
 namespace {
@@ -114,6 +117,136 @@ TEST_F(RenderCommands, InvisibleSubtreesAddNothingAndCustomCallbacksCanRun) {
     tick();
     EXPECT_EQ(ran, 1);
     EXPECT_TRUE(renderer().lastFrame().commands.empty());
+}
+
+// Draws of one material meet in one draw call when the commands between them do not overlap them; what
+// covers what stays as the commands say, and nothing moves past a state command or a draw whose own
+// program may put its vertices elsewhere. Each case is a list of draws "material:x0,y0,x1,y1" (or "|"
+// for a scissor bracket, which closes the run) and the draw order the backend gets.
+TEST(RenderDrawOrder, DrawsOfOneMaterialMeetUnlessSomethingBetweenCoversThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> draws;
+        const char* order;
+        uint32_t drawCalls;
+    } cases[] = {
+        {"apart: the later A joins the first", {"A:0,0,10,10", "B:20,0,30,10", "A:40,0,50,10"}, "0 2 1", 2},
+        {"over the B between: stays after it", {"A:0,0,10,10", "B:20,0,30,10", "A:25,5,35,15"}, "0 1 2", 3},
+        {"sharing an edge is not overlapping", {"A:0,0,10,10", "B:10,0,20,10", "A:20,0,30,10"}, "0 2 1", 2},
+        {"two sheets alternating by widget", {"A:0,0,10,10", "B:2,2,8,8", "A:20,0,30,10", "B:22,2,28,8"}, "0 2 1 3", 2},
+        {"stops at the first draw it overlaps",
+         {"A:0,0,10,10", "B:20,0,30,10", "C:40,0,50,10", "A:45,0,55,10"}, "0 1 2 3", 4},
+        {"joins the latest draw of its material, never an older one",
+         {"A:0,0,10,10", "B:20,0,30,10", "A:25,0,35,10", "C:60,0,70,10", "A:0,0,10,10"}, "0 1 2 4 3", 4},
+        {"each command of a draw is tested, not the span of the draw",
+         {"A:0,0,10,10", "B:20,0,30,10", "B:50,0,60,10", "A:35,0,45,10"}, "0 3 1 2", 2},
+        {"a command under one of a draw's commands stays after it",
+         {"A:0,0,10,10", "B:20,0,30,10", "B:50,0,60,10", "A:55,0,65,10"}, "0 1 2 3", 3},
+        {"a scissor bracket ends the run", {"A:0,0,10,10", "B:20,0,30,10", "|", "A:40,0,50,10"},
+         "0 1 2 3 4", 3},
+        {"nothing passes a draw with its own program", {"A:0,0,10,10", "P:20,0,30,10", "A:40,0,50,10"}, "0 1 2", 3},
+        {"a draw with its own program does not move", {"P:0,0,10,10", "B:20,0,30,10", "P:40,0,50,10"}, "0 1 2", 3},
+        {"but follows straight on in its draw", {"P:0,0,10,10", "P:20,0,30,10", "B:40,0,50,10"}, "0 1 2", 2},
+    };
+    static const int programState = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NullRenderer r;
+        uint32_t inOrder = 0;
+        auto draw = [&](bool regroup) {
+            r.setRegroupDraws(regroup);
+            r.beginFrame(Mat4());
+            char last = 0;
+            inOrder = 0;
+            for (const std::string& d : c.draws) {
+                if (d == "|") {
+                    r.pushScissor(Mat4(), Rect(0, 0, 100, 100));
+                    r.popScissor();
+                    last = 0;
+                    continue;
+                }
+                float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+                EXPECT_EQ(std::sscanf(d.c_str() + 2, "%f,%f,%f,%f", &x0, &y0, &x1, &y1), 4);
+                RenderMaterial m;
+                m.program = kProgramPositionTextureColor;
+                m.texture = uint32_t(d[0]);
+                if (d[0] == 'P') m.programState = &programState;
+                Quad q;
+                q.bl.position = Vec3(x0, y0, 0);
+                q.br.position = Vec3(x1, y0, 0);
+                q.tl.position = Vec3(x0, y1, 0);
+                q.tr.position = Vec3(x1, y1, 0);
+                r.addQuads(m, Mat4(), &q, 1);
+                if (d[0] != last) ++inOrder;
+                last = d[0];
+            }
+            r.endFrame();
+            std::string order;
+            for (uint32_t i : r.lastFrame().drawOrder) order += (order.empty() ? "" : " ") + std::to_string(i);
+            return order;
+        };
+        EXPECT_EQ(draw(true), c.order);
+        EXPECT_EQ(r.lastFrame().stats.batches, c.drawCalls);
+        EXPECT_EQ(r.lastFrame().stats.batchesInOrder, inOrder);
+        // Turned off, the backend draws in command order.
+        std::string identity;
+        for (size_t i = 0; i < r.lastFrame().commands.size(); ++i)
+            identity += (identity.empty() ? "" : " ") + std::to_string(i);
+        EXPECT_EQ(draw(false), identity);
+        EXPECT_EQ(r.lastFrame().stats.batches, inOrder);
+    }
+}
+
+// Over many random draws (four sheets, a few with a program of their own, brackets between), what the
+// regrouping may never do: draw a command before an earlier one it overlaps, move a draw with its own
+// program against anything of its run, or move anything across a bracket.
+TEST(RenderDrawOrder, RandomDrawsKeepWhatCoversWhat) {
+    static const int programState = 0;
+    std::mt19937 rng(58);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        NullRenderer r;
+        r.beginFrame(Mat4());
+        const int n = 1500;
+        for (int i = 0; i < n; ++i) {
+            if (rng() % 200 == 0) {
+                r.pushScissor(Mat4(), Rect(0, 0, 400, 400));
+                r.popScissor();
+            }
+            RenderMaterial m;
+            m.program = kProgramPositionTextureColor;
+            m.texture = 1 + rng() % 4;
+            if (rng() % 100 == 0) m.programState = &programState;
+            const float x = float(rng() % 400), y = float(rng() % 400);
+            const float w = float(1 + rng() % (round == 3 ? 200 : 24)), h = float(1 + rng() % 24);
+            Quad q;
+            q.bl.position = Vec3(x, y, 0);
+            q.br.position = Vec3(x + w, y, 0);
+            q.tl.position = Vec3(x, y + h, 0);
+            q.tr.position = Vec3(x + w, y + h, 0);
+            r.addQuads(m, Mat4(), &q, 1);
+        }
+        r.endFrame();
+        const auto& f = r.lastFrame();
+        ASSERT_EQ(f.drawOrder.size(), f.commands.size());
+        std::vector<size_t> at(f.commands.size());
+        for (size_t k = 0; k < f.drawOrder.size(); ++k) at[f.drawOrder[k]] = k;
+        auto geometry = [&](size_t i) { return f.commands[i].kind == RenderCommandKind::Quads; };
+        int wrong = 0;
+        for (size_t i = 0; i < f.commands.size(); ++i) {
+            if (!geometry(i)) {
+                EXPECT_EQ(at[i], i);  // a bracket keeps its place, so nothing crosses it
+                continue;
+            }
+            for (size_t j = i + 1; j < f.commands.size() && geometry(j); ++j) {
+                const bool fixed = f.commands[i].material.programState || f.commands[j].material.programState;
+                if ((fixed || r.commandBounds(uint32_t(i)).overlaps(r.commandBounds(uint32_t(j)))) && at[i] > at[j])
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_LT(f.stats.batches * 2, f.stats.batchesInOrder);
+    }
 }
 
 }  // namespace

@@ -230,6 +230,50 @@ TEST_F(DrawPixels, SpritesOfOneTextureBatchIntoOneDrawCall) {
     });
 }
 
+// Widgets of two sheets (a half-transparent panel under an icon, as a clip's layers alternate) regroup
+// into one draw per sheet where they lie apart; where one widget covers another, or an additive glow
+// lies between, the draws keep their order. The picture is the same pixel for pixel as drawn in command
+// order.
+TEST_F(DrawPixels, RegroupedDrawsGiveThePictureOfTheCommandOrder) {
+    onGL([&] {
+        Texture2D* panel = solid(16, 16, 0x30C03080);
+        Texture2D* icon = solid(8, 8, 0xF0A000C0);
+        Texture2D* glow = solid(12, 12, 0x4060FFFF);
+        const struct {
+            float x, y;
+            bool glowUnder;
+        } widgets[] = {{12, 12, false}, {34, 12, false}, {56, 12, true}, {62, 18, false},  // the 4th covers the 3rd
+                       {12, 50, false}, {34, 50, true}, {90, 50, false}, {96, 54, false}};
+        for (const auto& w : widgets) {
+            Node* widget = Node::create();
+            widget->setPosition(w.x, w.y);
+            if (w.glowUnder) {
+                Sprite* g = Sprite::createWithTexture(glow);
+                g->setBlendFunc(BlendFunc::ADDITIVE);
+                widget->addChild(g);
+            }
+            widget->addChild(Sprite::createWithTexture(panel));
+            Sprite* i = Sprite::createWithTexture(icon);
+            i->setPosition(3, 2);
+            widget->addChild(i);
+            root->addChild(widget);
+        }
+        renderer->setRegroupDraws(false);
+        const Image inOrder = frame();
+        const int inOrderCalls = renderer->lastFrameTiming().drawCalls;
+        renderer->setRegroupDraws(true);
+        const Image regrouped = frame();
+        const int calls = renderer->lastFrameTiming().drawCalls;
+        EXPECT_EQ(inOrderCalls, 18);
+        EXPECT_EQ(calls, 9);  // two panels and an icon cover what lies under them
+        ASSERT_EQ(inOrder.getData().size(), regrouped.getData().size());
+        int differing = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) differing += px(inOrder, x, y) != px(regrouped, x, y);
+        EXPECT_EQ(differing, 0);
+    });
+}
+
 // Two sprites of one texture whose material differs in one part only are two draws, each with its own.
 // The texture is kept premultiplied (red 128, alpha 128); the lower sprite keeps the default blend (ONE, 1 - a).
 TEST_F(DrawPixels, DrawsThatDifferInOnePartOfTheirMaterialAreNotMerged) {

@@ -20,6 +20,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/gles2/Gles2Renderer.h"
+#include "engine/text/FontAtlas.h"
 #include "support/GlPixels.h"
 #include "support/TempDir.h"
 
@@ -192,6 +193,32 @@ TEST_F(DrawTextTarget, LabelWrapsAlignsAndOutlines) {
         shadowLevels = int(levels.size());
         EXPECT_GT(halo, 20);
         EXPECT_GT(shadowLevels, 5);
+    });
+}
+
+// Labels of one font at several sizes, outlined, glowing or with a blurred shadow draw their glyphs from
+// one texture, so labels lying apart draw in one call.
+TEST_F(DrawTextTarget, LabelsOfAFontShareOneGlyphTexture) {
+    onGL([&] {
+        FontAtlasCache::clear();
+        Label* small = Label::createWithTTF("Level 10", "DejaVuSans.ttf", 12);
+        Label* outlined = Label::createWithTTF("520", "DejaVuSans.ttf", 20);
+        Label* glowing = Label::createWithTTF("Full", "DejaVuSans.ttf", 16);
+        ASSERT_TRUE(small && outlined && glowing);
+        outlined->enableOutline(Color4B(255, 0, 0, 255), 2);
+        glowing->enableGlow(Color4B(0, 255, 0, 255));
+        glowing->enableShadow(Color4B(0, 0, 0, 255), Size(2, -2), 2);
+        small->setPosition(40, 100);
+        outlined->setPosition(40, 60);
+        glowing->setPosition(40, 20);
+        for (Label* l : {small, outlined, glowing}) root->addChild(l);
+        frame();
+        std::set<uint32_t> textures;
+        for (const RenderCommand& c : renderer->commands())
+            if (c.kind == RenderCommandKind::Quads) textures.insert(c.material.texture);
+        EXPECT_EQ(textures.size(), 1u);
+        EXPECT_EQ(renderer->stats().commands, 6u);  // fill; outline, fill; shadow, glow, fill
+        EXPECT_EQ(renderer->lastFrameTiming().drawCalls, 1);
     });
 }
 

@@ -1,5 +1,6 @@
 // The readable clip source: compile and dump round trips (also for every demo clip), the compiler's
-// refusals, and every demo clip loading through the game's reader with its pictures present.
+// refusals, every demo clip loading through the game's reader with its pictures present, and the
+// packing of clip pictures onto shared sheets.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "ActorWriter.h"
+#include "ClipSheets.h"
 #include "ClipSource.h"
 #include "ContentSource.h"
 #include "qelCore/component/editorData/AnimationData.h"
@@ -37,7 +39,11 @@ TEST(ClipSource, DemoClipsCompileDumpBackAndLoad) {
         std::string json2;
         ASSERT_TRUE(tools::dumpContent(again, tools::ContentFormat::Clip, json2, error));
         EXPECT_EQ(json2, json);
-        // The built asset is the same file, its reader accepts it and its pictures were painted.
+        // The built asset is the same file with its pictures on the shared sheets, its reader accepts it
+        // and its pictures were painted.
+        ASSERT_TRUE(tools::compilePackedClipSource(readText(e.path().string()), e.path().filename().string(),
+                                                   tools::demoClipSheetCells(), bytes, error))
+            << error;
         const std::string name = e.path().stem().string();
         std::ifstream built(std::string(GD_ASSETS_DIR) + "/ANIMATION/" + name + ".actor", std::ios::binary);
         std::vector<uint8_t> asset((std::istreambuf_iterator<char>(built)), std::istreambuf_iterator<char>());
@@ -134,6 +140,47 @@ TEST(ClipSource, CompilerRefusesWhatTheGameCouldNotRead) {
     EXPECT_FALSE(tools::compileClipSource(R"({"format": "clip", "images": [{"name": "../a.png"}], "clips": [],
         "pictures": [], "actions": []})", "t.json", out, error));
     EXPECT_NE(error.find("leaves the assets"), std::string::npos) << error;
+}
+
+// Clips of pictures on a shared sheet are cut from the sheet at the picture's cell; the pictures that
+// share it become one image entry, a picture with suits keeps its own (a suit replaces the whole
+// picture), and a clip that leaves its cell is refused rather than cutting a neighbour.
+TEST(ClipSheets, ClipsOfPackedPicturesAreCutFromTheSheet) {
+    const std::vector<tools::SheetCell> cells = {{"a.png", "s.png", 0, 0, 32, 32}, {"b.png", "s.png", 32, 0, 16, 16},
+                                                 {"c.png", "s.png", 0, 32, 16, 16}};
+    tools::ActorFile f;
+    f.images = {{"b.png", {}}, {"other.png", {}}, {"a.png", {}}, {"c.png", {"c_gold"}}};
+    f.clips = {{0, 2, 3, 8, 8}, {1, 5, 5, 4, 4}, {2, 0, 0, 32, 32}, {3, 1, 1, 4, 4}};
+    std::string error;
+    ASSERT_TRUE(tools::packClipImages(f, cells, error)) << error;
+    ASSERT_EQ(f.images.size(), 3u);
+    EXPECT_EQ(f.images[0].name, "s.png");
+    EXPECT_EQ(f.images[1].name, "other.png");
+    EXPECT_EQ(f.images[2].name, "c.png");
+    EXPECT_EQ(f.images[2].suits, std::vector<std::string>{"c_gold"});
+    const int16_t want[4][5] = {{0, 34, 3, 8, 8}, {1, 5, 5, 4, 4}, {0, 0, 0, 32, 32}, {2, 1, 1, 4, 4}};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(f.clips[size_t(k)].image, want[k][0]);
+        EXPECT_EQ(f.clips[size_t(k)].x, want[k][1]);
+        EXPECT_EQ(f.clips[size_t(k)].y, want[k][2]);
+        EXPECT_EQ(f.clips[size_t(k)].width, want[k][3]);
+        EXPECT_EQ(f.clips[size_t(k)].height, want[k][4]);
+    }
+    tools::ActorFile wide;
+    wide.images = {{"b.png", {}}};
+    wide.clips = {{0, 10, 0, 8, 8}};  // reaches x 18 of a 16-wide picture: into whatever lies beside it
+    EXPECT_FALSE(tools::packClipImages(wide, cells, error));
+    EXPECT_NE(error.find("leaves its picture b.png"), std::string::npos) << error;
+    // The demo's cells lie apart on their sheets.
+    const auto& demo = tools::demoClipSheetCells();
+    for (size_t i = 0; i < demo.size(); ++i)
+        for (size_t j = i + 1; j < demo.size(); ++j) {
+            const auto &p = demo[i], &q = demo[j];
+            const bool apart = p.sheet != q.sheet || p.x + p.width <= q.x || q.x + q.width <= p.x ||
+                               p.y + p.height <= q.y || q.y + q.height <= p.y;
+            EXPECT_TRUE(apart) << p.picture << " and " << q.picture;
+        }
 }
 
 }  // namespace

@@ -18,13 +18,17 @@
 //                              "Excellent!", "Amazing!", "Unbelievable!"; the level-clear banner 480x96 at
 //                              (0,320) and its glow band 480x32 at (0,416)
 //   clip_digits.png  320x48   the countdown digits 0-9, 32x48 each, one a row from (0,0)
+// The pictures in the sheet table (ClipSheets.h) are painted into their cells of a shared sheet instead
+// (clip_ui.png: buttons, items, level, boosters, digits), which the compiled clips cut.
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "ClipSheets.h"
 #include "PackedImageWriter.h"
 #include "PictureWriter.h"
 #include "engine/text/FontFreeType.h"
@@ -116,11 +120,35 @@ void text(Canvas& c, const std::u32string& s, int x0, int y0, int w, int h) {
     }
 }
 
-bool save(const std::string& dir, const std::string& name, const Canvas& c) {
+bool write(const std::string& dir, const std::string& name, const Canvas& c) {
     std::vector<uint8_t> png, packed;
     if (!tools::encodePngCanvas(c, png) || !tools::packPngStripped(png, packed)) return false;
     std::string base = name.substr(0, name.rfind('.'));
     return tools::writeBytes(dir + "/vfs/" + base + ".bin", packed);
+}
+
+// The shared sheets, filled as their pictures are painted and written at the end.
+std::map<std::string, Canvas> gSheets;
+
+bool save(const std::string& dir, const std::string& name, const Canvas& c) {
+    const auto& cells = tools::demoClipSheetCells();
+    for (const tools::SheetCell& cell : cells) {
+        if (cell.picture != name) continue;
+        if (c.width != cell.width || c.height != cell.height) {
+            std::fprintf(stderr, "gd_makeclips: %s is %dx%d, its cell on %s %dx%d\n", name.c_str(), c.width,
+                         c.height, cell.sheet.c_str(), cell.width, cell.height);
+            return false;
+        }
+        auto it = gSheets.find(cell.sheet);
+        if (it == gSheets.end()) {
+            int w = 0, h = 0;
+            tools::sheetSize(cells, cell.sheet, w, h);
+            it = gSheets.emplace(cell.sheet, Canvas(w, h)).first;
+        }
+        it->second.blit(c, cell.x, cell.y);
+        return true;
+    }
+    return write(dir, name, c);
 }
 
 }  // namespace
@@ -242,6 +270,8 @@ int main(int argc, char** argv) {
         text(digits, digit, d * 32, 0, 32, 48);
     }
     ok &= save(dir, "clip_digits.png", digits);
+
+    for (const auto& [name, sheet] : gSheets) ok &= write(dir, name, sheet);
 
     if (!ok) {
         std::fprintf(stderr, "gd_makeclips: cannot write the pictures into %s/vfs\n", dir.c_str());

@@ -178,8 +178,10 @@ void Gles2Renderer::render() {
     scissors_.clear();
     targetStack_.clear();
 
+    // In the draw order: the commands regrouped so that draws of one material meet (see Renderer.h).
     const auto& cmds = commands();
-    for (const RenderCommand& c : cmds) {
+    for (const uint32_t at : drawOrder()) {
+        const RenderCommand& c = cmds[at];
         switch (c.kind) {
             case RenderCommandKind::Triangles:
             case RenderCommandKind::Quads:

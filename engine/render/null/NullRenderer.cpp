@@ -13,6 +13,7 @@ void NullRenderer::render() {
     last_.vertices = vertices();
     last_.indices = indices();
     last_.stats = stats();
+    last_.drawOrder = drawOrder();
     last_.labels.clear();
     last_.labels.reserve(last_.commands.size());
     for (auto& c : last_.commands) {

@@ -14,6 +14,7 @@ public:
         std::vector<Vertex> vertices;
         std::vector<uint16_t> indices;
         std::vector<std::string> labels;  // copies of the command labels ("" when none)
+        std::vector<uint32_t> drawOrder;  // the order a drawing backend draws the commands in
         RenderStats stats;
     };
 
