@@ -6,27 +6,15 @@
 
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "app/AppServices.h"
-#include "app/RuntimeConfigManager.h"
-#include "app/UISystem.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
-#include "data/rundata/RunDataManager.h"
-#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
-#include "engine/render/null/NullRenderer.h"
 #include "map/UIFormMainMenu_B.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/ui/UIManager.h"
+#include "FormsBenchSupport.h"
 
 namespace {
 using namespace engine;
@@ -34,29 +22,7 @@ using namespace engine;
 // The game's data and forms as the preload leaves them, a player at the middle of `levels` levels who
 // took today's coins.
 bool setUp(int levels) {
-    setLogLevel(LogLevel::Error);
-    char tmpl[] = "/tmp/gd_bench_home_XXXXXX";
-    const char* dir = ::mkdtemp(tmpl);
-    auto& files = FileUtils::getInstance();
-    files.setSearchPaths({GD_ASSETS_DIR});
-    files.setWritablePath(std::string(dir ? dir : "/tmp") + "/");
-    UserDefault::getInstance().setFilePath(std::string(dir ? dir : "/tmp") + "/UserDefault.txt");
-    auto& d = Director::getInstance();
-    d.reset();
-    auto r = std::make_unique<NullRenderer>();
-    r->setKeepFrames(false);
-    d.setRenderer(std::move(r));
-    fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-    fw::GlobleConfig::getInstance().usePackedImages = true;
-    fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
-    fw::TavoActionCreater::getInstance().init();
-    fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
-    fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
-    qel::RunDataManager::getInstance().clear();
-    qel::RunDataManager::getInstance().initDatas();
-    fw::UIManager::getInstance().resetForTests();
-    if (!qel::UISystem::start()) return false;
-    qel::RuntimeConfigManager::registerUI();
+    if (!gdbench::startDemoForms(gdbench::scratchDir("home"), true)) return false;
     qel::connectAppServices();
     GameData::resetInstanceForTests();
     LevelManager::resetInstanceForTests();
