@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <system_error>
 
@@ -17,7 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "engine/render/null/NullRenderer.h"
+#include "NullDirector.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
@@ -44,11 +43,7 @@ inline bool startDemoForms(const std::string& dir, bool registerForms) {
     files.setSearchPaths({GD_ASSETS_DIR});
     files.setWritablePath(dir);
     engine::UserDefault::getInstance().setFilePath(dir + "UserDefault.txt");
-    auto& d = engine::Director::getInstance();
-    d.reset();
-    auto r = std::make_unique<engine::NullRenderer>();
-    r->setKeepFrames(false);
-    d.setRenderer(std::move(r));
+    resetToNullRenderer();
     fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
     fw::GlobleConfig::getInstance().usePackedImages = true;
     fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
