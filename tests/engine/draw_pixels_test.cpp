@@ -15,6 +15,7 @@
 #include "engine/events/EventListener.h"
 #include "engine/nodes/SpriteFrame.h"
 #include "support/GlPixels.h"
+#include "support/SolidTexture.h"
 #include "support/TempDir.h"
 #include <GLES2/gl2.h>
 #include "engine/image/Image.h"
@@ -38,10 +39,7 @@ constexpr int W = 128, H = 96;
 // storage of the main thread at exit).
 class DrawPixels : public gdtest::GlPixels<W, H> {
 protected:
-    static Texture2D* solid(int w, int h, uint32_t rgba) {
-        tools::Canvas c(w, h, rgba);
-        return Texture2D::createWithRawRGBA(c.rgba.data(), w, h, false);
-    }
+    static Texture2D* solid(int w, int h, uint32_t rgba) { return gdtest::solidTexture(w, h, rgba); }
 };
 
 TEST_F(DrawPixels, RedSpriteWhereItShouldBeAndNothingOutside) {

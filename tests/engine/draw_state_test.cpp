@@ -19,6 +19,7 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/gles2/Gles2Renderer.h"
 #include "support/GlPixels.h"
+#include "support/SolidTexture.h"
 
 using namespace engine;
 
@@ -37,10 +38,7 @@ protected:
         EXPECT_TRUE(renderer->readFrame(img));
         return img;
     }
-    static Texture2D* solid(int w, int h, uint32_t rgba) {
-        tools::Canvas c(w, h, rgba);
-        return Texture2D::createWithRawRGBA(c.rgba.data(), w, h, false);
-    }
+    static Texture2D* solid(int w, int h, uint32_t rgba) { return gdtest::solidTexture(w, h, rgba); }
     // A sprite covering x0..x0+w, y0..y0+h.
     static Sprite* block(float x0, float y0, int w, int h, uint32_t rgba) {
         Sprite* s = Sprite::createWithTexture(solid(w, h, rgba));

@@ -21,6 +21,7 @@
 #include "engine/nodes/SpriteFrame.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "game/demo_ui.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
@@ -66,18 +67,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loadRunData());
     }
     // A fresh UI manager with the demo layouts read; `registerForms` registers the game's form classes too.
-    static void startForms(bool registerForms = true) {
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
-        if (registerForms) qel::RuntimeConfigManager::registerUI();
-    }
+    static void startForms(bool registerForms = true) { demoui::startForms(registerForms); }
     // The UI system on `scene` (a new one when null), run by the director; `tickOnce` draws its first frame.
     static engine::Scene* startScene(engine::Scene* scene = nullptr, bool tickOnce = true) {
-        if (!scene) scene = engine::Scene::create();
-        fw::UIManager::getInstance().initUISystem(scene);
-        engine::Director::getInstance().runWithScene(scene);
-        if (tickOnce) frames(1);
-        return scene;
+        return demoui::runScene(scene, tickOnce);
     }
     static void frames(int n) {
         for (int i = 0; i < n; ++i) engine::Director::getInstance().tick(1.f / 60);
