@@ -2,7 +2,6 @@
 // editor data, drawn by the off-screen GL ES 2 renderer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "common/TimeSystem.h"

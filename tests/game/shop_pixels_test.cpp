@@ -2,7 +2,6 @@
 // the off-screen GL ES 2 renderer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
