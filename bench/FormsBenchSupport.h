@@ -58,6 +58,19 @@ inline bool startDemoForms(const std::string& dir, bool registerForms) {
     return true;
 }
 
+// Only the layouts and the game's form classes, on a reset director, the log silent: for forms that read
+// no editor data. False when the layouts are missing.
+inline bool startDemoLayouts() {
+    engine::setLogSink([](engine::LogLevel, const std::string&) {});
+    engine::Director::getInstance().reset();
+    fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
+    engine::FileUtils::getInstance().setSearchPaths({GD_ASSETS_DIR});
+    fw::UIManager::getInstance().resetForTests();
+    if (!qel::UISystem::start()) return false;
+    qel::RuntimeConfigManager::registerUI();
+    return true;
+}
+
 // A new scene run by the director with the UI system on it, after its first frame.
 inline engine::Scene* runFormScene() {
     engine::Scene* scene = engine::Scene::create();
