@@ -98,6 +98,7 @@ void BM_WinFormConstruction(benchmark::State& state) {
     double total = 0, worst = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        setUpOnce();  // the store's file first: the resets below save
         GameData::resetInstanceForTests();
         LevelManager::resetInstanceForTests();
         LevelManager::getInstance()->load();
@@ -126,6 +127,7 @@ BENCHMARK(BM_WinFormConstruction)->Unit(benchmark::kMillisecond)->Iterations(20)
 // button, or the out-of-moves form's give-up to the level-failed form. The frames and the wall time of
 // the play (the level's set-up not counted); frames < 0 without a level.
 std::pair<long, double> playThrough(bool win) {
+    setUpOnce();  // the store's file first: the resets below save
     GameData::resetInstanceForTests();
     LevelManager::resetInstanceForTests();
     LevelManager::getInstance()->load();

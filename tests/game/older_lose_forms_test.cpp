@@ -15,14 +15,6 @@
 namespace resultstest {
 namespace {
 
-// Whether the platform has a rewarded video ready (the free-coins offer asks the player data).
-struct AdPlatform : PlayerPlatform {
-    bool ad = false;
-    std::string getConfig(int) override { return std::string(); }
-    std::string getExtraData() override { return std::string(); }
-    bool hasRewardAd(const std::string&) override { return ad; }
-};
-
 class OlderLoseForms : public ResultsTest {
 protected:
     void TearDown() override {

@@ -76,6 +76,15 @@ struct RecordingResults : qel::ResultServices {
     }
 };
 
+// Whether the platform has a rewarded video ready (the older failed form's free-coins offer asks the
+// player data).
+struct AdPlatform : PlayerPlatform {
+    bool ad = false;
+    std::string getConfig(int) override { return std::string(); }
+    std::string getExtraData() override { return std::string(); }
+    bool hasRewardAd(const std::string&) override { return ad; }
+};
+
 // The loading transition: keeps the next-scene step.
 struct KeepingHost : qel::UIHost {
     bool enterToNextScene(std::function<void()> next) override {

@@ -6,7 +6,11 @@
 namespace resultstest {
 namespace {
 
-using WinForm = ResultsTest;
+// The won form's milestones go to the platform SDK: the embedded JVM's test double records them.
+class WinForm : public ResultsTest {
+protected:
+    bool useJvm() const override { return true; }
+};
 
 qel::UIFormWinCoin_B* openWin() { return gdtest::uiOpen<qel::UIFormWinCoin_B>("win_b", 2); }
 
@@ -16,14 +20,15 @@ TEST_F(WinForm, RecordsStarsPaysNewStarsUnlocksAndSetsTheReturnMode) {
         int played, top, stored, stars, count;
         int paid, topAfter, best, mode;
         bool noStarShown;  // "tb40" instead of the pay
+        const char* sdkCall;
     };
     const Row rows[] = {
-        {"first win, 0 stars", 5, 5, 0, 0, 33, 500, 6, 1, 2, false},
-        {"replay, no new stars", 5, 10, 3, 2, 33, 0, 10, 3, 3, true},
-        {"older level, two new stars", 5, 10, 1, 3, 33, 1000, 10, 3, 3, false},
-        {"last level", 33, 33, 0, 3, 33, 1500, 33, 3, 0, false},
-        {"newest level, top 30", 30, 30, 0, 1, 33, 500, 31, 1, 2, false},
-        {"newest level, top 300", 300, 300, 2, 2, 400, 0, 301, 2, 2, true},
+        {"first win, 0 stars", 5, 5, 0, 0, 33, 500, 6, 1, 2, false, nullptr},
+        {"replay, no new stars", 5, 10, 3, 2, 33, 0, 10, 3, 3, true, nullptr},
+        {"older level, two new stars", 5, 10, 1, 3, 33, 1000, 10, 3, 3, false, nullptr},
+        {"last level", 33, 33, 0, 3, 33, 1500, 33, 3, 0, false, nullptr},
+        {"newest level, top 30", 30, 30, 0, 1, 33, 500, 31, 1, 2, false, "logFinishTutorial(\"UnlockLevel_30\")"},
+        {"newest level, top 300", 300, 300, 2, 2, 400, 0, 301, 2, 2, true, "logFinishLevel(\"PassLevel_300\")"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.run);
@@ -43,6 +48,14 @@ TEST_F(WinForm, RecordsStarsPaysNewStarsUnlocksAndSetsTheReturnMode) {
         EXPECT_TRUE(shown(win, "bt1"));  // no video offer: nothing ready
         EXPECT_FALSE(shown(win, "bt6"));
         EXPECT_FALSE(shown(win, "bt10"));
+        const std::string calls = gdtest::tavo::takeCalls();
+        for (const char* m : {"logFinishTutorial", "logFinishLevel"}) {
+            const bool expected = r.sdkCall && std::string(r.sdkCall).rfind(m, 0) == 0;
+            EXPECT_EQ(calls.find(m) != std::string::npos, expected) << calls;
+        }
+        if (r.sdkCall) {
+            EXPECT_NE(calls.find(r.sdkCall), std::string::npos) << calls;
+        }
         // The stars show one after another from 0.5 s on.
         const int starsShown = std::max(r.stars, 1);
         gdtest::uiFrames(360);  // the stars, and the stage bar's fill that holds the touches back

@@ -1,5 +1,9 @@
 #include "support/platform/TestJvm.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/jni/EmbeddedJvm.h"
 #include "platform/MacSDK.h"
@@ -9,6 +13,22 @@ namespace gdtest {
 
 namespace {
 const char* const kDouble = "com/android/client/Tavo";
+
+pid_t g_jvmProcess = 0;
+
+// The process ends with the VM shut down in order. Left running, its own threads go on while the process
+// exits: under -Xcheck:jni a watcher thread compares the signal handlers with the table libjvm keeps
+// every few milliseconds, and once libjvm's statics are destroyed it reads the freed table, reports a
+// "modified" handler and frees it twice (the process aborts after every test passed). Registered after
+// the VM starts, this runs before those statics and before the output buffer the VM prints into go. A
+// forked child has none of the VM's threads and leaves it alone.
+void destroyJvmAtExit() {
+    if (getpid() != g_jvmProcess) return;
+    JavaVM* vm = engine::jni::getJavaVM();
+    if (!vm) return;
+    engine::jni::setJavaVM(nullptr);  // what runs after this finds no VM and uses its defaults
+    vm->DestroyJavaVM();
+}
 
 void expectOk(engine::jni::CallStatus s, const char* what) {
     EXPECT_EQ(s, engine::jni::CallStatus::Ok) << "test double call failed: " << what;
@@ -26,6 +46,8 @@ bool startTestJvm() {
         if (engine::jni::EmbeddedJvm::start(o)) {
             JNIEnv* env = engine::jni::getEnv();
             if (env && QelSDK::registerNatives(env, kDouble)) state = 1;
+            g_jvmProcess = getpid();
+            std::atexit(destroyJvmAtExit);
         }
         std::string startup = engine::jni::EmbeddedJvm::takeOutput();
         if (!startup.empty()) ADD_FAILURE() << "the JVM printed at start-up:\n" << startup;

@@ -1,6 +1,7 @@
 #pragma once
 // The embedded JVM of this suite: started once per process with the Java test double on the class path
-// and -Xcheck:jni, the natives of com.android.client.Tavo bound to the bridge.
+// and -Xcheck:jni, the natives of com.android.client.Tavo bound to the bridge, and shut down when the
+// process exits (before libjvm's own statics go).
 #include <gtest/gtest.h>
 
 #include <string>
