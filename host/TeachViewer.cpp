@@ -31,7 +31,7 @@ public:
     const char* name() const override { return "teach viewer"; }
     std::vector<OptionSpec> options() const override {
         return {
-            {"show-teach", "N", "run teach N of teachData.bin over a screen of buttons (0..5 in the demo)", "mode"}};
+            {"show-teach", "N", "run teach N of teachData.bin over a screen of buttons (0..6 in the demo)", "mode"}};
     }
 
     bool setUp(HostContext& ctx) override {

@@ -166,13 +166,19 @@ TEST_F(TeachData, TheDemoFileLoads) {
     std::ifstream in(std::string(GD_ASSETS_DIR) + "/teachData.bin", std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(load(bytes));
-    EXPECT_EQ(m.getTeachDataCount(), 6);
-    // The in-level teaches of the first levels: the swap and cell guides, the element guide, the hammer.
+    EXPECT_EQ(m.getTeachDataCount(), 7);
+    // The in-level teaches of the first levels: the swap and cell guides, the element guide, the hammer;
+    // level 10's cross: its button, a cell, then the use button of the aiming form.
     EXPECT_EQ(m.getTeachDataSourceTypeByIndex(3, 0), 8);
     EXPECT_EQ(m.getTeachDataSourceTypeByIndex(3, 1), 7);
     EXPECT_EQ(m.getTeachStringDataBy(3, 0, 30), "0_3,0_4");
     EXPECT_EQ(m.getTeachDataSourceTypeByIndex(4, 0), 6);
     EXPECT_EQ(m.getTeachStringDataBy(5, 0, 29), "or24");
+    ASSERT_EQ(m.getTeachDataCountByIndex(6), 3);
+    EXPECT_EQ(m.getTeachStringDataBy(6, 0, 29), "or25");
+    EXPECT_EQ(m.getTeachDataSourceTypeByIndex(6, 1), 7);
+    EXPECT_EQ(m.getTeachStringDataBy(6, 2, 28), "item_use");
+    EXPECT_EQ(m.getTeachStringDataBy(6, 2, 29), "bt2");
     EXPECT_EQ(m.getTeachDataSourceTypeByIndex(0, 0), 4);
     EXPECT_EQ(m.getTeachDataSourceTypeByIndex(0, 1), 0);
     EXPECT_EQ(m.getTeachDataSourceTypeByIndex(1, 0), 1);

@@ -1,6 +1,8 @@
 // The tutorial scheduler and its table: level teach first, then the booster teach, only on the highest
 // unlocked level; the done list in "UserDefault_Teach" across a restart of the store; the rows of editor
 // table 31 with their links into table 24.
+#include <utility>
+
 #include "GameDataWriter.h"
 #include "TeachFileWriter.h"
 #include "data/rundata/RDTeachData.h"
@@ -233,8 +235,12 @@ TEST_F(Guide, TheDemoTablePointsAtTheDemoTeaches) {
         EXPECT_GE(teach, 0);
         EXPECT_GT(demo.getTeachDataCountByIndex(teach), 0) << level;
     }
-    EXPECT_GT(demo.getTeachDataCountByIndex(t->getItemTeachIndex(3)), 0);
-    EXPECT_EQ(t->getItemTeachItem(3), GAME_PROPS_HAMMER);
+    // The booster teaches: the hammer on level 3, the cross on level 10 (the won main road's level).
+    for (auto [level, booster] : {std::pair{3, GAME_PROPS_HAMMER}, std::pair{10, GAME_PROPS_CROSS}}) {
+        EXPECT_GT(demo.getTeachDataCountByIndex(t->getItemTeachIndex(level)), 0) << level;
+        EXPECT_EQ(t->getItemTeachItem(level), booster) << level;
+        EXPECT_EQ(t->getItemTeachLevel(booster), level);
+    }
     EXPECT_EQ(t->getTeachReward(2).size(), 2u);
 }
 

@@ -43,7 +43,8 @@ std::vector<int> pixel(const engine::Image& img, int designX, int designYFromTop
 
 struct Probe {
     int x, y;                 // design point, y from the top
-    int channel;              // 0 red, 1 green, 2 blue: the strongest channel there
+    int channel;              // 0 red, 1 green, 2 blue: the strongest channel there (-1: any)
+    int minSum = 0, maxSum = 3 * 255;  // bounds of red + green + blue there (lit or under a mask)
 };
 
 struct Shot {
@@ -73,10 +74,12 @@ protected:
                 const std::vector<int> c = pixel(img, p.x, p.y);
                 SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y << ": " << c[0] << " " << c[1] << " " << c[2]);
                 for (int k = 0; k < 3; ++k) {
-                    if (k != p.channel) {
+                    if (p.channel >= 0 && k != p.channel) {
                         EXPECT_GT(c[p.channel], c[k]);
                     }
                 }
+                EXPECT_GE(c[0] + c[1] + c[2], p.minSum);
+                EXPECT_LE(c[0] + c[1] + c[2], p.maxSum);
             }
         }
     }
@@ -115,18 +118,40 @@ TEST_F(MainRoad, TheLossScriptPlaysItsRoad) {
           r.out);
 }
 
+// The cross booster's tutorial of level 10 (the cross's button, the cell it aims at, the aiming form's
+// use button): the tutorial's mask dims the board and the colour booster's button while the cross's
+// button shows through its hole; then the piece to aim at shows lit through the next step's hole (its
+// own colour, or the aiming form's mark should that open on it: the mark takes a random piece) beside
+// the first step's leaving text frame; after the use the cross strikes the aimed cell, the board lit.
+const Probe kRockMasked{360, 840, -1, 0, 250}, kRockLit{360, 840, -1, 300},
+    kColourButtonMasked{228, 1160, 2, 0, 300}, kCrossButton{138, 1180, 0, 250},
+    kAimedPieceInHole{345, 668, -1, 300}, kFirstStepFrame{360, 810, 0, 450}, kCrossStrike{360, 650, 0, 350};
+
 TEST_F(MainRoad, TheWinScriptPlaysItsRoad) {
     const gdtest::HostRun r = play("level10", "main_road_win.txt");
     ASSERT_EQ(r.code, 0) << r.out;
     std::vector<std::string> expected = intoTheLevel(false);
-    // Won: the won form's next button, back to the map, which unlocks the next level and opens its
-    // pre-level form.
-    expected.insert(expected.end(), {"top form: win_b", "scene: LoadingScene", "top form: zhuanchang",
-                                     "scene: MainScene", "top form: map_b", "top form: standby_b"});
+    // The cross's aiming form, opened from the tutorial and closed by its use; won: the won form's next
+    // button, back to the map, which unlocks the next level and opens its pre-level form.
+    expected.insert(expected.end(), {"top form: item_use", "top form: battleui_b", "top form: win_b",
+                                     "scene: LoadingScene", "top form: zhuanchang", "scene: MainScene",
+                                     "top form: map_b", "top form: standby_b"});
     EXPECT_EQ(join(road(r.out)), join(expected)) << r.out;
+    // The tutorial's three steps in order, then the bot's play to the win.
+    size_t at = 0;
+    for (const char* line : {"teach 6: step 0 (type 6)", "press: or25 of battleui_b", "teach 6: step 1 (type 7)",
+                             "teach 6: step 2 (type 6)", "press: bt2 of item_use", "teach 6: ended", "bot: on",
+                             "top form: win_b"}) {
+        const size_t next = r.out.find(line, at);
+        ASSERT_NE(next, std::string::npos) << line << "\n" << r.out;
+        at = next;
+    }
+    EXPECT_EQ(r.out.find("[E]"), std::string::npos) << r.out;
     probe({{"form_004_map_b.png", {kGrass1, kGrass2, kTopBar}},
-           {"form_007_battleui_b.png", {kTopBar, kBoosterBar}},
-           {"form_010_map_b.png", {kGrass1, kGrass2, kTopBar}}},
+           {"form_007_battleui_b.png", {kTopBar, kBoosterBar, kRockMasked, kColourButtonMasked, kCrossButton}},
+           {"form_008_item_use.png", {kAimedPieceInHole, kFirstStepFrame, kRockMasked}},
+           {"form_009_battleui_b.png", {kTopBar, kBoosterBar, kCrossStrike, kRockLit}},
+           {"form_012_map_b.png", {kGrass1, kGrass2, kTopBar}}},
           r.out);
 }
 

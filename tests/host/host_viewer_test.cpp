@@ -178,7 +178,7 @@ TEST_F(HostViewer, TheTeachViewerRunsADemoTutorialToItsEnd) {
 
     HostRun bad = run("--show-teach 9 --frames 2");
     EXPECT_EQ(bad.code, 2);
-    EXPECT_NE(bad.out.find("teach: teachData.bin has 6 teaches, no teach 9"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("teach: teachData.bin has 7 teaches, no teach 9"), std::string::npos) << bad.out;
 }
 
 // The lucky wheel on a new save: its first two spins stop on their forced entries, and nothing it draws
