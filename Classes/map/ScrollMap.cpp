@@ -29,6 +29,9 @@ namespace {
 constexpr float kGroundDrop = 200.f;  // the ground map sits this far below the content's bottom
 constexpr int kTopMargin = 300;       // content above the last tile
 constexpr int kIconZ = 500;
+// Level buttons are built for the view and this far beyond its edges (a little more than one button's
+// step along the path), so a scroll finds the next button built before it shows.
+constexpr float kButtonMargin = 240.f;
 }  // namespace
 
 ScrollMap* ScrollMap::create() {
@@ -60,6 +63,8 @@ bool ScrollMap::initMap() {
         engine::logError("world map: no tile files");
         return false;
     }
+    _buttonPool = std::make_shared<LvButtonPool>();
+    for (TileMap* t : _tileMaps) t->setButtonPool(_buttonPool);
     engine::TmxTiledMap* ground = engine::TmxTiledMap::create(kGroundMap);
     if (!ground) {
         engine::logError("world map: the ground map %s cannot be read", kGroundMap);
@@ -174,6 +179,19 @@ void ScrollMap::initScroll() {
     _scrollView->getScrollView()->jumpToBottom();
     _lastInnerPosY = _scrollView->getInnerContainerPosition().y;
     addIcon();
+    showButtonsInView();
+}
+
+void ScrollMap::showButtonsInView() {
+    if (!_scrollView) return;
+    // The inner container's y is the content's bottom in the view: the view shows content from -y up.
+    const float bottom = -_scrollView->getInnerContainerPosition().y - kButtonMargin;
+    const float top = bottom + _viewSize.height + 2 * kButtonMargin;
+    // All that leave first, so the ones that come in reuse them.
+    for (TileMap* t : _tileMaps)
+        if (t->getParent()) t->dropButtonsOutside(bottom, top);
+    for (TileMap* t : _tileMaps)
+        if (t->getParent()) t->buildButtonsBetween(bottom, top);
 }
 
 void ScrollMap::addIcon() {
@@ -195,6 +213,7 @@ void ScrollMap::scrollViewDidScroll() {
     if (k >= 1 && k != _scrollTileNo) placeTile(k, _tileCount - k);
     _scrollTileNo = k;
     _lastInnerPosY = y;
+    showButtonsInView();
 }
 
 void ScrollMap::updateAroundTileMapButton(int tile) {
@@ -221,6 +240,7 @@ void ScrollMap::jumpToLevelId(int level) {
     if (level >= 16) {
         if (TileMap* t = tileObject(tileOfLevel(level - 15))) t->setLocalZOrder(_tileCount - i + 1);
     }
+    showButtonsInView();
 }
 
 void ScrollMap::scrollToLevelId(int level, std::function<void()> done) {

@@ -3,8 +3,10 @@
 // column of map tiles repeating the four tile files in turn up to the last level; levels are numbered
 // upward from 1 across the tiles. Only four tile objects exist: as the view scrolls, the tile object
 // that belongs to the position coming into view is moved there and renumbered, so any number of levels
-// costs four tiles' worth of nodes. Tile positions and level numbers are computed per whole cycle of the
-// four files, so no step grows with the number of levels.
+// costs four tiles' worth of nodes. Of those tiles' level buttons only the ones in and near the view are
+// built; the rest wait in a pool the tiles share, and getButton builds any level's button on demand.
+// Tile positions and level numbers are computed per whole cycle of the four files, so no step grows
+// with the number of levels.
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@ class UIScrollView;
 
 namespace qel {
 
+class LvButtonPool;
 class TileMap;
 class UIFormLvButton;
 
@@ -50,8 +53,12 @@ public:
     void refreshTeachIconRefreshFunc(fw::UIBase* owner);
     void refreshTeachIconTileMap();
     float getAdaptedPosX() const;
-    // The container-moved step: clamps the top and places the tile at the leading edge.
+    // The container-moved step: clamps the top, places the tile at the leading edge and builds the
+    // buttons coming into view.
     void scrollViewDidScroll();
+    // Builds the level buttons of the placed tiles in and near the view; the others go back to the
+    // tiles' shared pool.
+    void showButtonsInView();
 
     // Queries of the tile column (no screen calls them).
     int getMapCountByLevelId(int level) const { return level <= 0 ? 0 : tileOfLevel(level); }
@@ -68,6 +75,7 @@ public:
     fw::UIScrollView* getScrollView() const { return _scrollView; }
     engine::Node* getIcon() const { return _icon; }
     const std::vector<TileMap*>& getTileMaps() const { return _tileMaps; }
+    const std::shared_ptr<LvButtonPool>& getButtonPool() const { return _buttonPool; }
     int getTileCount() const { return _tileCount; }
     int getInnerHeight() const { return _innerHeight; }
     int getBaseY() const { return _baseY; }
@@ -89,6 +97,7 @@ private:
     int _baseY = 0;
     engine::Size _viewSize;
     std::vector<TileMap*> _tileMaps;
+    std::shared_ptr<LvButtonPool> _buttonPool;  // the spare level buttons of the four tiles
     fw::UIScrollView* _scrollView = nullptr;
     engine::Node* _icon = nullptr;
     float _firstMapWidth = 0;

@@ -36,6 +36,7 @@ TileMap* TileMap::create(const std::string& file) {
 TileMap::~TileMap() {
     _extraRefreshFunc = nullptr;
     _buttons.clear();
+    _allButtons.clear();
 }
 
 bool TileMap::checkObjectGroup(const engine::TmxObjectGroup& group, ObjectCounts& counts, std::string& why) {
@@ -85,12 +86,7 @@ bool TileMap::initMapWithName(const std::string& file) {
     for (const engine::TmxObject& o : group->objects) {
         if (o.name.empty()) {
             ++n;
-            UIFormLvButton* b = UIFormLvButton::create(n, "map_list");
-            if (!b) continue;  // the layout is missing: logged by the button, the level stays empty
-            b->setPosition(engine::Vec2(o.x, o.y + kButtonLift));
-            b->setTag(n);
-            _buttons.push_back(b);
-            map->addChild(b, kButtonZ);
+            _buttonPos.emplace_back(o.x, o.y + kButtonLift);
         } else if (!o.type.empty()) {
             if (fw::Spine* spine = fw::Spine::create(o.name)) {
                 spine->setAnimation(0, o.type, true);
@@ -104,32 +100,105 @@ bool TileMap::initMapWithName(const std::string& file) {
         }
     }
     _buttonCount = n;
+    _buttons.assign(_buttonPos.size(), nullptr);
     return true;
+}
+
+engine::RefPtr<UIFormLvButton> LvButtonPool::take(int level) {
+    if (spare_.empty()) return engine::RefPtr<UIFormLvButton>(UIFormLvButton::create(level, "map_list"));
+    engine::RefPtr<UIFormLvButton> b = std::move(spare_.back());
+    spare_.pop_back();
+    b->initWithLevelId(level);
+    return b;
+}
+
+void LvButtonPool::give(UIFormLvButton* button) {
+    if (!button) return;
+    spare_.emplace_back(button);
+    button->removeFromParent();
+    // Marks of the old level that a new level's showing does not reset.
+    button->showLight(false, false);
+    button->hideRoadLevelGift();
+}
+
+void TileMap::showLevelOn(UIFormLvButton* b, size_t n, int top, bool newLevel, bool renumber) {
+    const int level = _levelOffset + static_cast<int>(n) + 1;
+    if (renumber) b->initWithLevelId(level);
+    if (!newLevel) b->showLight(level == top, false);
+    if (_extraRefreshFunc) _extraRefreshFunc(b);
+}
+
+UIFormLvButton* TileMap::buildButton(size_t n) {
+    if (n >= _buttons.size()) return nullptr;
+    if (_buttons[n]) return _buttons[n];
+    // A button is made for its level, or for its place in the tile when it has none yet or its level is
+    // past the level count (the level a blank button keeps).
+    const int local = static_cast<int>(n) + 1;
+    const int level = _levelOffset + local;
+    const bool shown = _numbered && level <= LevelManager::getInstance()->getLevelCount();
+    engine::RefPtr<UIFormLvButton> held = _pool->take(shown ? level : local);
+    UIFormLvButton* b = held.get();
+    if (!b) return nullptr;  // the layout is missing: logged by the button, the level stays empty
+    b->setPosition(_buttonPos[n]);
+    b->setTag(local);
+    _tiledMap->addChild(b, kButtonZ);  // the tiled map holds it from here
+    _buttons[n] = b;
+    if (_numbered)
+        showLevelOn(b, n, LevelManager::getInstance()->currentLevel, GameData::getInstance()->newLevelUnlocked, !shown);
+    return b;
+}
+
+void TileMap::dropButton(size_t n) {
+    UIFormLvButton* b = _buttons[n];
+    _buttons[n] = nullptr;
+    _pool->give(b);
+}
+
+void TileMap::dropButtonsOutside(float bottom, float top) {
+    const float y = getPositionY();
+    for (size_t n = 0; n < _buttons.size(); ++n) {
+        const float at = y + _buttonPos[n].y;
+        if ((at < bottom || at > top) && _buttons[n] && !_buttons[n]->isAnimating()) dropButton(n);
+    }
+}
+
+int TileMap::buildButtonsBetween(float bottom, float top) {
+    int built = 0;
+    const float y = getPositionY();
+    for (size_t n = 0; n < _buttons.size(); ++n) {
+        const float at = y + _buttonPos[n].y;
+        if (at >= bottom && at <= top && !_buttons[n] && buildButton(n)) ++built;
+    }
+    return built;
+}
+
+const std::vector<UIFormLvButton*>& TileMap::getButtons() {
+    _allButtons.clear();
+    for (size_t n = 0; n < _buttons.size(); ++n)
+        if (UIFormLvButton* b = buildButton(n)) _allButtons.push_back(b);
+    return _allButtons;
 }
 
 void TileMap::updateTileMapButton(int levelOffset, bool onlyIfChanged) {
     if (onlyIfChanged && _levelOffset != 0 && _levelOffset == levelOffset) return;
     _levelOffset = levelOffset;
+    _numbered = true;
     const int top = LevelManager::getInstance()->currentLevel;
     const bool newLevel = GameData::getInstance()->newLevelUnlocked;
-    for (size_t i = 0; i < _buttons.size(); ++i) {
-        UIFormLvButton* b = _buttons[i];
-        const int level = levelOffset + static_cast<int>(i) + 1;
-        b->initWithLevelId(level);
-        if (!newLevel) b->showLight(level == top, false);
-        if (_extraRefreshFunc) _extraRefreshFunc(b);
-    }
+    for (size_t i = 0; i < _buttons.size(); ++i)
+        if (UIFormLvButton* b = _buttons[i]) showLevelOn(b, i, top, newLevel, true);
 }
 
-UIFormLvButton* TileMap::getButton(int level) const {
+UIFormLvButton* TileMap::getButton(int level) {
     const int i = level - _levelOffset - 1;
     if (i < 0 || i >= static_cast<int>(_buttons.size())) return nullptr;
-    return _buttons[static_cast<size_t>(i)];
+    return buildButton(static_cast<size_t>(i));
 }
 
 engine::Vec2 TileMap::getButtonPos(int level) const {
-    UIFormLvButton* b = getButton(level);
-    return b ? b->getPosition() : engine::Vec2(0, 0);
+    const int i = level - _levelOffset - 1;
+    if (i < 0 || i >= static_cast<int>(_buttonPos.size())) return engine::Vec2(0, 0);
+    return _buttonPos[static_cast<size_t>(i)];
 }
 
 bool TileMap::hasGivePropIcon(int level) const {

@@ -291,6 +291,13 @@ void UIFormLvButton::updateCutdownTimeForRoadGift(float) {
     fw::UIManager::getInstance().callUIRefreshFunctionsWithName("RoadGiftUIRefresh", true);
 }
 
+bool UIFormLvButton::isAnimating() const {
+    if (getNumberOfRunningActions() > 0) return true;
+    for (fw::UIBase* s : _flyStars)
+        if (s && s->getNumberOfRunningActions() > 0) return true;
+    return false;
+}
+
 void UIFormLvButton::showTimeLb(bool visible) { setVisibleOf("or16", visible); }
 
 void UIFormLvButton::showGrayStar(const std::string& name, bool visible) { setVisibleOf(name, visible); }

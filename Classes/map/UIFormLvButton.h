@@ -49,6 +49,10 @@ public:
     void showGrayStar(const std::string& element, bool visible);
     void showLevel(const std::string& element);
 
+    // An action runs on the button or one of its stars in flight (the light's opening, the stars' landing):
+    // the map does not hand it to another level until it has ended.
+    bool isAnimating() const;
+
     int getLevelId() const { return _levelId; }
     fw::UIBase* getLayout() const { return _layout; }
     bool isPassGiftButton() const { return _isPassGiftButton; }

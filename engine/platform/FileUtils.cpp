@@ -65,6 +65,7 @@ void FileUtils::reset() {
     writablePath_.clear();
     old = std::move(delegate_);
     delegate_ = std::make_shared<PlainFileReader>();
+    ++pathsVersion_;
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
@@ -72,6 +73,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
     for (const auto& p : paths) fresh.push_back(withSlash(p));
     std::lock_guard<std::mutex> l(m_);
     searchPaths_ = std::move(fresh);
+    ++pathsVersion_;
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
@@ -81,6 +83,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         searchPaths_.insert(searchPaths_.begin(), p);
     else
         searchPaths_.push_back(p);
+    ++pathsVersion_;
 }
 
 std::vector<std::string> FileUtils::getSearchPaths() const {
@@ -93,6 +96,7 @@ void FileUtils::setWritablePath(const std::string& path) {
     {
         std::lock_guard<std::mutex> l(m_);
         writablePath_ = p;
+        ++pathsVersion_;
     }
     if (!p.empty()) createDirectory(p);
 }
@@ -323,6 +327,7 @@ void FileUtils::setDelegate(std::unique_ptr<FileReadDelegate> delegate) {
     std::lock_guard<std::mutex> l(m_);
     old = std::move(delegate_);
     delegate_ = std::move(fresh);
+    ++pathsVersion_;
 }
 
 }  // namespace engine

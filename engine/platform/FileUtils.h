@@ -5,6 +5,7 @@
 // Lookups and reads may run on any thread (the image loader reads pictures on its own) while the main
 // thread changes the paths or the delegate: each call sees one consistent set, and a delegate that is
 // replaced stays alive until the reads that took it have ended.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,10 @@ public:
     // Restores search paths, writable path and delegate to a fresh state (tests).
     void reset();
 
+    // Goes up whenever the search paths, the writable path or the delegate change: a caller that keeps
+    // names it resolved keeps them while this stays the same.
+    uint64_t pathsVersion() const { return pathsVersion_.load(std::memory_order_acquire); }
+
 private:
     FileUtils();
     std::shared_ptr<FileReadDelegate> delegate() const;
@@ -74,6 +79,7 @@ private:
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     std::shared_ptr<FileReadDelegate> delegate_;
+    std::atomic<uint64_t> pathsVersion_{1};
 };
 
 // Writes data to path by atomic replace: a temporary file beside it is written and synced, renamed over

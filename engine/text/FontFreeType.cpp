@@ -67,6 +67,30 @@ std::string FontFreeType::defaultFontPath() {
 }
 
 std::string FontFreeType::resolveFontPath(const std::string& fontFile) {
+    // Every label asks for its font's path whenever it lays out: the answer is kept per name while the
+    // search paths stay the same, so only the first label of a font looks at the disk.
+    struct Resolved {
+        uint64_t version;
+        std::string path;
+    };
+    static std::mutex m;
+    static std::map<std::string, Resolved> resolved;
+    const uint64_t version = FileUtils::getInstance().pathsVersion();
+    {
+        std::lock_guard<std::mutex> l(m);
+        auto it = resolved.find(fontFile);
+        if (it != resolved.end() && it->second.version == version) return it->second.path;
+    }
+    std::string path = lookUpFontPath(fontFile);
+    // A name that finds no font at all is looked for again next time (a font may still be written).
+    if (!path.empty()) {
+        std::lock_guard<std::mutex> l(m);
+        resolved[fontFile] = Resolved{version, path};
+    }
+    return path;
+}
+
+std::string FontFreeType::lookUpFontPath(const std::string& fontFile) {
     auto& fu = FileUtils::getInstance();
     if (!fontFile.empty()) {
         std::string full = fu.fullPathForFilename(fontFile);

@@ -23,6 +23,7 @@ public:
     // Null (logged) when no such font can be opened.
     static std::shared_ptr<FontFreeType> create(const std::string& fontFile, float pixelSize, int outlineSize = 0);
     // The path the system-font fallback resolves a font name to ("Arial", "" or a missing file -> a free font).
+    // Kept per name until the search paths change.
     static std::string resolveFontPath(const std::string& fontFile);
     // The free font used when a named system font is not there.
     static std::string defaultFontPath();
@@ -39,6 +40,8 @@ public:
     const std::string& getPath() const { return path_; }
 
 private:
+    // The disk look-up behind resolveFontPath.
+    static std::string lookUpFontPath(const std::string& fontFile);
     FontFreeType() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -7,6 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <sys/stat.h>
 
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
@@ -267,6 +272,7 @@ struct TmxParser {
                 return GD_FAIL_KEEP(std::string(), keep, "%s: external tileset '%s' is outside the assets",
                                     label.c_str(), ts.source.c_str());
             std::string text = FileUtils::getInstance().getStringFromFile(path);
+            map.readFiles_.push_back(path);
             if (text.empty())
                 return GD_FAIL_KEEP(std::string(), keep, "%s: external tileset '%s' is missing or empty",
                                     label.c_str(), path.c_str());
@@ -445,6 +451,7 @@ struct TmxParser {
         if (templates.size() >= TmxMapInfo::kMaxTemplates)
             return GD_FAIL_KEEP(std::string(), keep, "%s: too many object templates", label.c_str()), nullptr;
         const std::string text = FileUtils::getInstance().getStringFromFile(path);
+        map.readFiles_.push_back(path);
         if (text.empty())
             return GD_FAIL_KEEP(std::string(), keep, "%s: object template '%s' is missing or empty",
                                 label.c_str(), path.c_str()),
@@ -677,9 +684,94 @@ void TmxMapInfo::clear() {
     tilesets_.clear();
     layers_.clear();
     objectGroups_.clear();
+    readFiles_.clear();
 }
 
+namespace {
+
+// A file as a parse read it: where it is, which file it is (a replacing write makes a new one), when it
+// last changed and how long it is.
+struct FileStamp {
+    std::string fullPath;
+    uint64_t device = 0, inode = 0;
+    int64_t changedNs = 0, size = 0;
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && changedNs == o.changedNs && size == o.size;
+    }
+};
+
+bool statStamp(const std::string& fullPath, FileStamp& out) {
+    struct stat st;
+    if (fullPath.empty() || ::stat(fullPath.c_str(), &st) != 0) return false;
+    out.fullPath = fullPath;
+    out.device = uint64_t(st.st_dev);
+    out.inode = uint64_t(st.st_ino);
+    out.changedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    out.size = int64_t(st.st_size);
+    return true;
+}
+
+bool stampOf(const std::string& name, FileStamp& out) {
+    return statStamp(FileUtils::getInstance().fullPathForFilename(name), out);
+}
+
+bool stillTheSame(const FileStamp& s) {
+    FileStamp now;
+    return statStamp(s.fullPath, now) && now == s;
+}
+
+// Maps read before, by name: a screen that builds the same maps each time it opens (the world map's
+// tiles) reads and parses each once, while the search paths stay and none of the map's files changed.
+struct ReadMap {
+    uint64_t pathsVersion = 0;
+    std::vector<FileStamp> files;  // the map's own first
+    TmxMapInfo info;
+};
+std::mutex& readMapsLock() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, std::shared_ptr<const ReadMap>>& readMaps() {
+    static std::map<std::string, std::shared_ptr<const ReadMap>> m;
+    return m;
+}
+
+}  // namespace
+
 bool TmxMapInfo::loadFile(const std::string& filename) {
+    const uint64_t version = FileUtils::getInstance().pathsVersion();
+    std::shared_ptr<const ReadMap> known;
+    {
+        std::lock_guard<std::mutex> l(readMapsLock());
+        auto it = readMaps().find(filename);
+        if (it != readMaps().end()) known = it->second;
+    }
+    if (known && known->pathsVersion == version) {
+        bool same = true;
+        for (const FileStamp& f : known->files) same = same && stillTheSame(f);
+        if (same) {
+            *this = known->info;
+            return true;
+        }
+    }
+    if (!readAndParse(filename)) return false;
+    // Kept only when every file it read has a place on disk to be checked against.
+    auto entry = std::make_shared<ReadMap>();
+    entry->pathsVersion = version;
+    entry->files.resize(readFiles_.size() + 1);
+    bool stamped = stampOf(filename, entry->files[0]);
+    for (size_t i = 0; stamped && i < readFiles_.size(); ++i) stamped = stampOf(readFiles_[i], entry->files[i + 1]);
+    std::lock_guard<std::mutex> l(readMapsLock());
+    if (stamped) {
+        entry->info = *this;
+        readMaps()[filename] = std::move(entry);
+    } else {
+        readMaps().erase(filename);
+    }
+    return true;
+}
+
+bool TmxMapInfo::readAndParse(const std::string& filename) {
     clear();
     filename_ = filename;
     Bytes data;

@@ -115,7 +115,9 @@ public:
     static constexpr size_t kMaxObjects = 100000;        // all groups together
     static constexpr size_t kMaxTemplates = 256;         // distinct template files per map
 
-    // Reads the file through FileUtils; images and external tilesets resolve against its folder.
+    // Reads the file through FileUtils; images and external tilesets resolve against its folder. A map
+    // read before is taken as it was read while the search paths stay and none of its files (the map, its
+    // external tilesets and templates) changed on disk.
     bool loadFile(const std::string& filename);
     // Parses map text; resourceDir ("" or ending in '/') is the folder that relative paths start from.
     // Names an external tileset's file through FileUtils as resourceDir + source.
@@ -145,6 +147,7 @@ public:
     const TmxTileset* getTilesetForGid(uint32_t gid) const;
 
 private:
+    bool readAndParse(const std::string& filename);
     bool parseNamed(const std::string& xml, const std::string& resourceDir, const std::string& name);
     // "tiled map <file>": how a refused map is named in its last error and the log.
     std::string label() const;
@@ -159,6 +162,7 @@ private:
     std::vector<TmxTileset> tilesets_;
     std::vector<TmxLayer> layers_;
     std::vector<TmxObjectGroup> objectGroups_;
+    std::vector<std::string> readFiles_;  // the external tilesets and templates the parse read
 
     friend struct TmxParser;
 };

@@ -2,6 +2,7 @@
 // the refusals of bad input.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "BitmapFontWriter.h"
@@ -11,8 +12,10 @@
 #include "engine/image/Image.h"
 #include "engine/nodes/Plist.h"
 #include "engine/nodes/SpriteSheet.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/text/BitmapFontData.h"
 #include "engine/text/FontAtlas.h"
+#include "engine/text/FontFreeType.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -411,6 +414,26 @@ TEST(DrawFont, TrueTypeGlyphsAndTheFreeFallback) {
     EXPECT_EQ(engine::FontFreeType::resolveFontPath("Arial").find("LiberationSans"),
               engine::FontFreeType::resolveFontPath("Arial").rfind('/') + 1);
     EXPECT_EQ(engine::FontFreeType::create("x.ttf", 0), nullptr);
+}
+
+// A font's path is kept while the search paths stay, but is looked for again once they change: the same
+// name then resolves to the file under the new paths (a stale path would open the old folder's font).
+TEST(DrawFont, AFontNameResolvesAgainWhenTheSearchPathsChange) {
+    const std::string sys = engine::FontFreeType::defaultFontPath();
+    ASSERT_FALSE(sys.empty());
+    gdtest::TempDir tmp;
+    engine::Bytes font;
+    ASSERT_TRUE(engine::FileUtils::readRawFile(sys, font));
+    auto& files = engine::FileUtils::getInstance();
+    for (const char* dir : {"/a", "/b"}) {
+        std::filesystem::create_directories(tmp.path() + dir + "/fonts");
+        ASSERT_TRUE(files.writeDataToFile(font, tmp.path() + dir + "/fonts/t.ttf"));
+    }
+    files.setSearchPaths({tmp.path() + "/a"});
+    EXPECT_EQ(engine::FontFreeType::resolveFontPath("fonts/t.ttf"), tmp.path() + "/a/fonts/t.ttf");
+    files.setSearchPaths({tmp.path() + "/b"});
+    EXPECT_EQ(engine::FontFreeType::resolveFontPath("fonts/t.ttf"), tmp.path() + "/b/fonts/t.ttf");
+    files.reset();
 }
 
 }  // namespace

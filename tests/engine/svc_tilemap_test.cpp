@@ -156,6 +156,38 @@ TEST_F(TileMapReader, EveryDataEncodingGivesTheSameTilesAndObjects) {
     }
 }
 
+// A map read again is taken as read before only while its files are unchanged: a map and then its external
+// tileset rewritten under the same name are read anew (the old tiles and sizes would show otherwise).
+TEST_F(TileMapReader, AMapWhoseFilesChangedIsReadAgain) {
+    tools::TmxMapSpec spec = worldTile();
+    writeFile("background/again.tmx", tools::writeTmx(spec, TmxEncoding::Csv));
+    TmxMapInfo first;
+    ASSERT_TRUE(first.loadFile("background/again.tmx")) << first.lastError();
+    EXPECT_EQ(first.getHeight(), 20);
+    spec.height = 24;
+    spec.layers[0].gids.resize(240, 1);
+    spec.layers[1].gids.resize(240, 0);
+    writeFile("background/again.tmx", tools::writeTmx(spec, TmxEncoding::Csv));
+    TmxMapInfo second;
+    ASSERT_TRUE(second.loadFile("background/again.tmx")) << second.lastError();
+    EXPECT_EQ(second.getHeight(), 24);
+    ASSERT_NE(second.getLayer("ground"), nullptr);
+    EXPECT_EQ(second.getLayer("ground")->tiles.size(), 240u);
+
+    tools::TmxTilesetSpec deco = worldTile().tilesets[1];
+    deco.name = "deco_new";
+    writeFile("background/deco.tsx", tools::writeTsx(deco));
+    TmxMapInfo third;
+    ASSERT_TRUE(third.loadFile("background/again.tmx")) << third.lastError();
+    ASSERT_EQ(third.getTilesets().size(), 2u);
+    EXPECT_EQ(third.getTilesets()[1].name, "deco_new");
+    // Unchanged, it reads the same.
+    TmxMapInfo fourth;
+    ASSERT_TRUE(fourth.loadFile("background/again.tmx"));
+    EXPECT_EQ(fourth.getTilesets()[1].name, "deco_new");
+    EXPECT_EQ(fourth.getHeight(), 24);
+}
+
 TEST_F(TileMapReader, ObjectsPlacedByReaderCoordinatesReadBackTheSame) {
     tools::TmxMapSpec spec = worldTile();
     spec.objectGroups[0].objects = {tools::tmxObjectAt("", "", 100, 200, 640),

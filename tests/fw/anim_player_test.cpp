@@ -364,6 +364,16 @@ TEST_F(ClipPlayer, DeferredSwitchToAnotherAnimation) {
     EXPECT_EQ(engine::MainThreadQueue::getInstance().pending(), 0u);
 }
 
+// The kind of a name is kept while the search paths stay, and looked for again once they change: a name
+// whose files were missing becomes a clip when its file is there under the new paths.
+TEST_F(ClipPlayer, ANamesKindIsLookedForAgainWhenTheSearchPathsChange) {
+    EXPECT_EQ(BaseAniPlayer::getPlayerTypeByName("late"), 0);
+    saveClip("late", jumpClip());
+    engine::FileUtils::getInstance().setSearchPaths({tmp.path()});
+    EXPECT_EQ(BaseAniPlayer::getPlayerTypeByName("late"), 1);
+    EXPECT_EQ(BaseAniPlayer::getPlayerTypeByName("sponly"), 2);
+}
+
 TEST_F(ClipPlayer, FacadeChoosesTheKindByFile) {
     EXPECT_EQ(BaseAniPlayer::getPlayerType(fw::AnimationID(classId("walk"), 0)), 1);
     EXPECT_EQ(BaseAniPlayer::getPlayerType(fw::AnimationID(classId("both"), 0)), 1);  // ".actor" first

@@ -3,6 +3,7 @@
 // layouts "map_list" and "cover".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -239,6 +240,74 @@ TEST_F(WorldMapTest, AJumpPlacesTheTileAndItsNeighboursWithinTheColumn) {
     const float top = map->getScrollView()->getScrollView()->getScrolledPercentVertical();
     EXPECT_GE(top, 0.f);
     EXPECT_LT(top, bottom);
+}
+
+// Only the level buttons in and near the view are built: after a jump every button in view is there and
+// shows its own level, none a view's height away is; jumps across the whole map hand the buttons that
+// leave to the ones that come in, so no more are ever made than the view needs. A button still playing
+// (the unlock's light) is kept until it has played, and getButton still builds any level's button.
+TEST_F(WorldMapTest, OnlyTheButtonsNearTheViewAreBuiltAndTheyAreReused) {
+    qel::ScrollMap* map = makeMap();
+    ASSERT_NE(map, nullptr);
+    map->initScroll();
+    const float viewH = map->getScrollView()->getScrollView()->getContentSize().height;
+    struct Count {
+        int built = 0, inView = 0;
+    };
+    // Every placed tile's buttons against the view; a button in view must be built and show its level.
+    auto check = [&](int level) {
+        Count c;
+        const float bottom = -map->getScrollView()->getInnerContainerPosition().y;
+        for (qel::TileMap* t : map->getTileMaps()) {
+            if (!t->getParent()) continue;
+            for (int n = 0; n < t->getButtonCount(); ++n) {
+                const int lv = t->getLevelOffset() + n + 1;
+                const float y = t->getPositionY() + t->getButtonPos(lv).y;
+                qel::UIFormLvButton* b = t->builtButton(static_cast<size_t>(n));
+                if (b) ++c.built;
+                if (y >= bottom && y <= bottom + viewH) {
+                    ++c.inView;
+                    EXPECT_NE(b, nullptr) << "level " << lv << " in view after the jump to " << level;
+                    if (b) {
+                        EXPECT_EQ(b->getLevelId(), lv);
+                    }
+                }
+                if (y < bottom - viewH || y > bottom + 2 * viewH) {
+                    EXPECT_EQ(b, nullptr) << "level " << lv << " far from the view after the jump to " << level;
+                }
+            }
+        }
+        return c;
+    };
+    int most = 0;
+    for (int level : {1, 9, 17, 25, 33, 37, 12, 3}) {
+        map->jumpToLevelId(level);
+        const Count c = check(level);
+        EXPECT_GE(c.inView, 1) << level;
+        most = std::max(most, c.built);
+    }
+    // Every button ever made is either on a tile or waiting to be used again.
+    int made = 0;
+    for (qel::TileMap* t : map->getTileMaps())
+        for (int n = 0; n < t->getButtonCount(); ++n) made += t->builtButton(static_cast<size_t>(n)) ? 1 : 0;
+    made += static_cast<int>(map->getButtonPool()->spareCount());
+    EXPECT_LE(made, most + 2);
+    EXPECT_LT(made, 40);
+
+    // The unlock's light plays on level 3's button: a jump away keeps that button until it has played.
+    qel::UIFormLvButton* lit = map->getButton(3);
+    ASSERT_NE(lit, nullptr);
+    lit->showLight(true, true);
+    map->jumpToLevelId(37);
+    EXPECT_EQ(map->tileObject(1)->builtButton(2), lit);
+    frames(60);
+    map->jumpToLevelId(38);
+    EXPECT_EQ(map->tileObject(1)->builtButton(2), nullptr);
+    // Far from the view, a level's button is still built on demand, for its level.
+    qel::UIFormLvButton* far = map->getButton(2);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->getLevelId(), 2);
+    EXPECT_EQ(far->getPosition(), map->tileObject(1)->getButtonPos(2));
 }
 
 // Scrolling: the content never stays more than 200 above the view's bottom; a move inside one tile

@@ -1,5 +1,8 @@
 #include "qelCore/animation/BaseAniPlayer.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/platform/FileUtils.h"
@@ -31,15 +34,37 @@ BaseAniPlayer::Kind& skeletalKind() {
     return k;
 }
 
-// A clip whose description is loaded needs no look at the disk: an effect made in a frame of play then
-// asks the file system nothing.
-bool clipFileExists(const std::string& name) {
-    if (EditorDataManager::getInstance().hasCachedAnimationData(name)) return true;
-    return engine::FileUtils::getInstance().isFileExist(GlobleConfig::getInstance().getAnimationDataPath(name));
-}
+enum class FileKind { None, Clip, Skeletal };
 
-bool skeletalFileExists(const std::string& name) {
-    return engine::FileUtils::getInstance().isFileExist(GlobleConfig::getInstance().getSpineAnimationDataPath(name));
+// Which files a name has: a clip's (first), a skeleton's or none. A clip whose description is loaded
+// needs no look at the disk, and a pair of paths is looked up once while the search paths stay the same:
+// a board fills with a few animations (some with no files in a given content set) asked for many times in
+// one frame, so play asks the file system nothing.
+FileKind fileKindOf(const std::string& name) {
+    if (EditorDataManager::getInstance().hasCachedAnimationData(name)) return FileKind::Clip;
+    const GlobleConfig& config = GlobleConfig::getInstance();
+    const std::string clip = config.getAnimationDataPath(name);
+    const std::string skeleton = config.getSpineAnimationDataPath(name);
+    struct Known {
+        uint64_t version;
+        FileKind kind;
+    };
+    static std::mutex m;
+    static std::unordered_map<std::string, Known> known;
+    auto& files = engine::FileUtils::getInstance();
+    const uint64_t version = files.pathsVersion();
+    const std::string key = clip + '\n' + skeleton;
+    {
+        std::lock_guard<std::mutex> l(m);
+        auto it = known.find(key);
+        if (it != known.end() && it->second.version == version) return it->second.kind;
+    }
+    const FileKind kind = files.isFileExist(clip)       ? FileKind::Clip
+                          : files.isFileExist(skeleton) ? FileKind::Skeletal
+                                                        : FileKind::None;
+    std::lock_guard<std::mutex> l(m);
+    known[key] = Known{version, kind};
+    return kind;
 }
 
 void logNoSkeletalKind(const std::string& name) {
@@ -70,8 +95,9 @@ BaseAniPlayer* BaseAniPlayer::create(const AnimationID& id) {
 BaseAniPlayer* BaseAniPlayer::create(int aniID, int action, int sequence, bool selfUpdate, AniPlayState state,
                                      AniPlayType type) {
     const std::string& name = SceneCommonDataManager::getInstance().getAniFileNameByClassID(aniID);
-    if (clipFileExists(name)) return ClipAniPlayer::create(aniID, action, sequence, selfUpdate, state, type);
-    if (skeletalFileExists(name)) {
+    const FileKind kind = fileKindOf(name);
+    if (kind == FileKind::Clip) return ClipAniPlayer::create(aniID, action, sequence, selfUpdate, state, type);
+    if (kind == FileKind::Skeletal) {
         if (!skeletalKind().createById) {
             logNoSkeletalKind(name);
             return nullptr;
@@ -83,8 +109,9 @@ BaseAniPlayer* BaseAniPlayer::create(int aniID, int action, int sequence, bool s
 
 BaseAniPlayer* BaseAniPlayer::create(const std::string& name, int action, int sequence, bool selfUpdate,
                                      AniPlayState state, AniPlayType type) {
-    if (clipFileExists(name)) return ClipAniPlayer::create(name, action, sequence, selfUpdate, state, type);
-    if (skeletalFileExists(name)) {
+    const FileKind kind = fileKindOf(name);
+    if (kind == FileKind::Clip) return ClipAniPlayer::create(name, action, sequence, selfUpdate, state, type);
+    if (kind == FileKind::Skeletal) {
         if (!skeletalKind().createByName) {
             logNoSkeletalKind(name);
             return nullptr;
@@ -95,8 +122,9 @@ BaseAniPlayer* BaseAniPlayer::create(const std::string& name, int action, int se
 }
 
 int BaseAniPlayer::getPlayerTypeByName(const std::string& name) {
-    if (clipFileExists(name)) return kClipPlayer;
-    if (skeletalFileExists(name)) return kSkeletalPlayer;
+    const FileKind kind = fileKindOf(name);
+    if (kind == FileKind::Clip) return kClipPlayer;
+    if (kind == FileKind::Skeletal) return kSkeletalPlayer;
     return kNoPlayer;
 }
 
