@@ -48,15 +48,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kDt = 1.f / 60.f;
 
-void setUpOnce() {
-    gdbench::setUpDemoLevels("battle");
-    static bool more = false;
-    if (more) return;
-    more = true;
-    fw::SceneCommonDataManager::getInstance().initWithFile(std::string(GD_ASSETS_DIR) + "/Scene/scene.config");
-    fw::GlobleConfig::getInstance().usePackedImages = true;
-    fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
-}
+void setUpOnce() { gdbench::setUpDemoLevelDrawing("battle", false); }
 
 using gdbench::threadCpuMs;
 
@@ -69,27 +61,15 @@ struct Battle {
 
     explicit Battle(std::unique_ptr<Level> level) {
         setUpOnce();
-        engine::Director::getInstance().reset();
-        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
-        scene = engine::Scene::create();
-        engine::Director::getInstance().runWithScene(scene);
-        fw::UIManager& ui = fw::UIManager::getInstance();
-        ui.resetForTests();
-        ui.initUIDataWithFile("UI/uiform.bin");
-        ui.initUIControlDataWithFile("UI/uicontrol.bin");
+        scene = gdbench::runLevelScene();
+        fw::UIManager& ui = gdbench::readLevelForms();
         fw::registerUIDefaultCreater();
         ui.initUISystem(scene);
         ui.runWithFormByName("battleui_b", 0);
         tick();
         layer = level ? GamePlayLayer::createWithLevel(std::move(level)) : GamePlayLayer::create();
         if (!layer) return;
-        fw::UIBase* form = ui.getFormContainerByName("battleui_b", 0);
-        fw::UIBase* holder = form ? form->findChildByName("battleui_b", "tb1") : nullptr;
-        (holder ? static_cast<engine::Node*>(holder) : scene)->addChild(layer, -1);
-        layer->levelController->setRunSeed(77);
-        while (!layer->levelController->isUpdateRunning()) tick();
-        ui.removePopUpFormByName("goal");
-        tick();
+        gdbench::runUnderLevelForm(scene, layer, kDt);
     }
     ~Battle() {
         engine::Director::getInstance().reset();

@@ -31,15 +31,7 @@ namespace {
 constexpr float kDt = 1.f / 60.f;
 
 // The demo content, and what the boosters draw: the clip animations and the particle groups.
-void setUpOnce() {
-    gdbench::setUpDemoLevels("boosters");
-    static bool done = false;
-    if (done) return;
-    done = true;
-    fw::GlobleConfig::getInstance().usePackedImages = true;
-    fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
-    fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
-}
+void setUpOnce() { gdbench::setUpDemoLevelDrawing("boosters", false); }
 
 using gdbench::threadCpuMs;
 
@@ -65,10 +57,7 @@ struct Run {
     std::unique_ptr<LevelController> level;
     explicit Run(bool oneColour) {
         setUpOnce();
-        engine::Director::getInstance().reset();
-        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
-        engine::Scene* scene = engine::Scene::create();
-        engine::Director::getInstance().runWithScene(scene);
+        engine::Scene* scene = gdbench::runLevelScene();
         level = std::make_unique<LevelController>(fullBoard(oneColour), scene);
         level->setRunSeed(7);
         level->startLevel();

@@ -4,19 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/core/Engine.h"
-#include "engine/render/null/NullRenderer.h"
+#include "NullDirector.h"
 
 namespace {
 using namespace engine;
 
 void BM_Tick10000NodesWithSequences(benchmark::State& state) {
     auto& d = Director::getInstance();
-    d.reset();
-    auto r = std::make_unique<NullRenderer>();
-    r->setKeepFrames(false);
-    d.setRenderer(std::move(r));
-    auto* scene = Scene::create();
-    d.runWithScene(scene);
+    auto* scene = gdbench::runNullScene();
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) {
         auto* node = Node::create();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "engine/render/null/NullRenderer.h"
+#include "NullDirector.h"
 
 namespace {
 using namespace engine;
@@ -28,14 +28,7 @@ void BM_RemoveChildren(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const auto order = static_cast<Order>(state.range(1));
     auto& d = Director::getInstance();
-    d.reset();
-    {
-        auto r = std::make_unique<NullRenderer>();
-        r->setKeepFrames(false);
-        d.setRenderer(std::move(r));
-    }
-    auto* scene = Scene::create();
-    d.runWithScene(scene);
+    auto* scene = gdbench::runNullScene();
     d.tick(1.f / 60);
     std::mt19937 rng(7);
     double seconds = 0;

@@ -15,7 +15,7 @@
 #include <chrono>
 
 #include "engine/core/Engine.h"
-#include "engine/render/null/NullRenderer.h"
+#include "NullDirector.h"
 
 namespace {
 using namespace engine;
@@ -28,19 +28,10 @@ double threadCpuSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-void useNullRenderer(Director& d) {
-    auto r = std::make_unique<NullRenderer>();
-    r->setKeepFrames(false);
-    d.setRenderer(std::move(r));
-}
-
 // A running scene of n nodes; node `claimer` is the one whose hit test takes the benchmark's touch.
 Scene* buildScene(int n, int claimer, int* seen) {
     auto& d = Director::getInstance();
-    d.reset();
-    useNullRenderer(d);
-    auto* scene = Scene::create();
-    d.runWithScene(scene);
+    auto* scene = gdbench::runNullScene();
     d.tick(1.f / 60);
     auto* ed = d.getEventDispatcher();
     for (int i = 0; i < n; ++i) {

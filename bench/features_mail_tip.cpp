@@ -3,67 +3,27 @@
 // after "collect" (goal: under 0.5 ms CPU).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "app/AppServices.h"
-#include "app/UISystem.h"
 #include "data/player/GameData.h"
-#include "data/rundata/RunDataManager.h"
-#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
-#include "engine/render/null/NullRenderer.h"
 #include "features/UIFormMailTip.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/ui/UIManager.h"
 #include "ui/MoneyShowNode.h"
+#include "FormsBenchSupport.h"
 
 namespace {
 using namespace engine;
 
 // The demo content, the UI system with the game's forms and a running scene; a scratch settings store.
 struct Stage {
-    Stage() {
-        char tmpl[] = "/tmp/gd_bench_mailtip_XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        setLogLevel(LogLevel::Error);
-        auto& files = FileUtils::getInstance();
-        files.setSearchPaths({GD_ASSETS_DIR});
-        files.setWritablePath(dir + "/");
-        UserDefault::getInstance().setFilePath(dir + "/UserDefault.txt");
-        auto& d = Director::getInstance();
-        d.reset();
-        auto r = std::make_unique<NullRenderer>();
-        r->setKeepFrames(false);
-        d.setRenderer(std::move(r));
-        fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-        fw::GlobleConfig::getInstance().usePackedImages = true;
-        fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin");
-        fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
-        fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
-        fw::TavoActionCreater::getInstance().init();
-        qel::RunDataManager::getInstance().initDatas();
-        fw::UIManager::getInstance().resetForTests();
-        ok = qel::UISystem::start();
+    Stage() : dir(gdbench::scratchDir("mailtip")) {
+        ok = gdbench::startDemoForms(dir, false);
         qel::connectAppServices();
-        scene = Scene::create();
-        d.runWithScene(scene);
-        fw::UIManager::getInstance().initUISystem(scene);
-        d.tick(1.f / 60);
+        scene = gdbench::runFormScene();
     }
-    ~Stage() {
-        fw::UIManager::getInstance().resetForTests();
-        Director::getInstance().reset();
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (std::system(cmd.c_str()) != 0) {}
-    }
+    ~Stage() { gdbench::stopDemoForms(dir); }
     std::string dir;
     Scene* scene = nullptr;
     bool ok = false;

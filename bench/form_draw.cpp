@@ -13,7 +13,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "FormBenchSupport.h"
+#include "FormsBenchSupport.h"
 #include "app/AppServices.h"
 #include "app/RuntimeConfigManager.h"
 #include "app/UISystem.h"
@@ -46,13 +46,7 @@ Gles2Renderer* setUp() {
     auto r = Gles2Renderer::createOffscreen(720, 1280);
     if (!r) return nullptr;
     Gles2Renderer* gl = r.get();
-    gdbench::startDemoForms("form", std::move(r));
-    fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
-    qel::RunDataManager::getInstance().clear();
-    qel::RunDataManager::getInstance().initDatas();
-    fw::UIManager::getInstance().resetForTests();
-    if (!qel::UISystem::start()) return nullptr;
-    qel::RuntimeConfigManager::registerUI();
+    if (!gdbench::startDemoForms(gdbench::scratchDir("form"), true, std::move(r))) return nullptr;
     qel::connectAppServices();
     GameData::resetInstanceForTests();
     LevelManager::resetInstanceForTests();

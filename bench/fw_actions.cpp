@@ -11,10 +11,10 @@
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/null/NullRenderer.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/base/InputStream.h"
+#include "NullDirector.h"
 
 namespace {
 using namespace engine;
@@ -41,12 +41,7 @@ struct Stage {
     std::vector<Node*> nodes;
     explicit Stage(int n) {
         auto& d = Director::getInstance();
-        d.reset();
-        auto r = std::make_unique<NullRenderer>();
-        r->setKeepFrames(false);
-        d.setRenderer(std::move(r));
-        scene = Scene::create();
-        d.runWithScene(scene);
+        scene = gdbench::runNullScene();
         for (int i = 0; i < n; ++i) {
             Node* node = Node::create();
             node->setPosition(float(i % 100) * 7.f, float(i / 100) * 12.f);

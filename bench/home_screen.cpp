@@ -6,28 +6,15 @@
 
 #include <memory>
 #include <string>
-#include <unistd.h>
 
-#include "FormBenchSupport.h"
 #include "app/AppServices.h"
-#include "app/RuntimeConfigManager.h"
-#include "app/UISystem.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
-#include "data/rundata/RunDataManager.h"
-#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
-#include "engine/render/null/NullRenderer.h"
 #include "map/UIFormMainMenu_B.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/ui/UIManager.h"
+#include "FormsBenchSupport.h"
 
 namespace {
 using namespace engine;
@@ -35,15 +22,7 @@ using namespace engine;
 // The game's data and forms as the preload leaves them, a player at the middle of `levels` levels who
 // took today's coins.
 bool setUp(int levels) {
-    auto r = std::make_unique<NullRenderer>();
-    r->setKeepFrames(false);
-    gdbench::startDemoForms("home", std::move(r));
-    fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
-    qel::RunDataManager::getInstance().clear();
-    qel::RunDataManager::getInstance().initDatas();
-    fw::UIManager::getInstance().resetForTests();
-    if (!qel::UISystem::start()) return false;
-    qel::RuntimeConfigManager::registerUI();
+    if (!gdbench::startDemoForms(gdbench::scratchDir("home"), true)) return false;
     qel::connectAppServices();
     GameData::resetInstanceForTests();
     LevelManager::resetInstanceForTests();

@@ -46,17 +46,7 @@ namespace {
 constexpr float kDt = 1.f / 60.f;
 using gdbench::threadCpuMs;
 
-void setUpOnce() {
-    gdbench::setUpDemoLevels("hud");
-    static bool more = false;
-    if (more) return;
-    more = true;
-    fw::SceneCommonDataManager::getInstance().initWithFile(std::string(GD_ASSETS_DIR) + "/Scene/scene.config");
-    fw::GlobleConfig::getInstance().usePackedImages = true;
-    fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
-    fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
-    fw::TavoActionCreater::getInstance().init();
-}
+void setUpOnce() { gdbench::setUpDemoLevelDrawing("hud", true); }
 
 using gdbench::readLevel;
 using gdbench::specialsLevel;
@@ -88,14 +78,8 @@ void BM_HudSettlementBusiestFrame(benchmark::State& state) {
     bool reached = true, teachOn = true;
     for (auto _ : state) {
         setUpOnce();
-        engine::Director::getInstance().reset();
-        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
-        engine::Scene* scene = engine::Scene::create();
-        engine::Director::getInstance().runWithScene(scene);
-        fw::UIManager& ui = fw::UIManager::getInstance();
-        ui.resetForTests();
-        ui.initUIDataWithFile("UI/uiform.bin");
-        ui.initUIControlDataWithFile("UI/uicontrol.bin");
+        engine::Scene* scene = gdbench::runLevelScene();
+        fw::UIManager& ui = gdbench::readLevelForms();
         qel::RuntimeConfigManager::registerUI();
         fw::TeachManager::getInstance().resetForTests();
         qel::RuntimeConfigManager::registerTeachType();

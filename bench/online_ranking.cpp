@@ -41,8 +41,7 @@ BENCHMARK(BM_ParseRankingReply)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 
 // Scrolling "ranking" (the demo layout) over N ranking rows: one frame of a list moving by about one
 // slot, refills and the director's tick included (the goal: at most 0.3 ms per frame, flat in N).
-#include "app/RuntimeConfigManager.h"
-#include "app/UISystem.h"
+#include "FormsBenchSupport.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
@@ -56,18 +55,12 @@ BENCHMARK(BM_ParseRankingReply)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchm
 namespace {
 
 void BM_ScrollRankingList(benchmark::State& state) {
-    engine::setLogSink([](engine::LogLevel, const std::string&) {});
-    engine::Director& d = engine::Director::getInstance();
-    d.reset();
-    fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-    engine::FileUtils::getInstance().setSearchPaths({GD_ASSETS_DIR});
-    fw::UIManager& m = fw::UIManager::getInstance();
-    m.resetForTests();
-    if (!qel::UISystem::start()) {
+    if (!gdbench::startDemoLayouts()) {
         state.SkipWithError("no demo forms");
         return;
     }
-    qel::RuntimeConfigManager::registerUI();
+    engine::Director& d = engine::Director::getInstance();
+    fw::UIManager& m = fw::UIManager::getInstance();
     std::vector<qel::RankInfo> rows(static_cast<size_t>(state.range(0)));
     for (size_t i = 0; i < rows.size(); ++i) {
         rows[i].userId = "u" + std::to_string(i);

@@ -49,15 +49,7 @@ struct EndingHost : qel::UIHost {
 EndingHost host;
 
 void setUpOnce() {
-    gdbench::setUpDemoLevels("results");
-    static bool more = false;
-    if (more) return;
-    more = true;
-    fw::SceneCommonDataManager::getInstance().initWithFile(std::string(GD_ASSETS_DIR) + "/Scene/scene.config");
-    fw::GlobleConfig::getInstance().usePackedImages = true;
-    fw::ExtendParticleDataManager::getInstance().initWithFile("ParticleEx/particle.bin");
-    fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin");
-    fw::TavoActionCreater::getInstance().init();
+    gdbench::setUpDemoLevelDrawing("results", true);
     qel::CommonTools::get().setHost(&host);
 }
 
@@ -67,13 +59,8 @@ fw::UIManager& ui() { return fw::UIManager::getInstance(); }
 // A demo level running under the level form, its goal form closed.
 GamePlayLayer* startLevel(int number, int top) {
     setUpOnce();
-    engine::Director::getInstance().reset();
-    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
-    engine::Scene* scene = engine::Scene::create();
-    engine::Director::getInstance().runWithScene(scene);
-    ui().resetForTests();
-    ui().initUIDataWithFile("UI/uiform.bin");
-    ui().initUIControlDataWithFile("UI/uicontrol.bin");
+    engine::Scene* scene = gdbench::runLevelScene();
+    gdbench::readLevelForms();
     fw::registerUIDefaultCreater();
     qel::RuntimeConfigManager::registerUI<qel::UIFormWinCoin_B>("win_b");
     qel::RuntimeConfigManager::registerUI<qel::UIFormMore>("more_5");
@@ -86,13 +73,7 @@ GamePlayLayer* startLevel(int number, int top) {
     lm->playingLevel = number;
     GamePlayLayer* layer = GamePlayLayer::create();
     if (!layer) return nullptr;
-    fw::UIBase* form = ui().getFormContainerByName("battleui_b", 0);
-    fw::UIBase* holder = form ? form->findChildByName("battleui_b", "tb1") : nullptr;
-    (holder ? static_cast<engine::Node*>(holder) : scene)->addChild(layer, -1);
-    layer->levelController->setRunSeed(77);
-    while (!layer->levelController->isUpdateRunning()) tick();
-    ui().removePopUpFormByName("goal");
-    tick();
+    gdbench::runUnderLevelForm(scene, layer, kDt);
     return layer;
 }
 

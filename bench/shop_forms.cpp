@@ -5,49 +5,28 @@
 // detail panel built from the demo layouts (goal: at most 8 ms, within a frame); a fixed grid, no size.
 #include <benchmark/benchmark.h>
 
-#include "FormBenchSupport.h"
-
 #include <memory>
 #include <string>
-#include <unistd.h>
 
-#include "app/UISystem.h"
 #include "data/player/GameData.h"
 #include "engine/base/Clock.h"
 #include "features/UIFormBag.h"
 #include "data/rundata/EditorTables.h"
-#include "data/rundata/RunDataManager.h"
-#include "engine/base/Log.h"
 #include "engine/core/Engine.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
-#include "engine/render/null/NullRenderer.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/ui/UIManager.h"
 #include "shop/PaymentLogic.h"
 #include "shop/ShopFormTools.h"
 #include "shop/UIFormShop.h"
+#include "FormsBenchSupport.h"
 
 namespace {
 using namespace engine;
 
 void startForms() {
-    auto r = std::make_unique<NullRenderer>();
-    r->setKeepFrames(false);
-    gdbench::startDemoForms("shop", std::move(r));
-    auto& d = Director::getInstance();
-    qel::RunDataManager::getInstance().initDatas();
+    const bool ok = gdbench::startDemoForms(gdbench::scratchDir("shop"), false);
     PaymentLogic::getInstance().load();
-    auto& m = fw::UIManager::getInstance();
-    m.resetForTests();
-    if (!qel::UISystem::start()) logError("bench: the demo forms are missing (build the assets)");
-    Scene* scene = Scene::create();
-    d.runWithScene(scene);
-    m.initUISystem(scene);
-    d.tick(1.f / 60);
+    if (!ok) logError("bench: the demo forms are missing (build the assets)");
+    gdbench::runFormScene();
 }
 
 qel::UIFormShop_New* openShop() {

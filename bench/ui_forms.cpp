@@ -13,11 +13,11 @@
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/render/null/NullRenderer.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/ui/UIManager.h"
+#include "NullDirector.h"
 
 namespace {
 using namespace engine;
@@ -31,11 +31,7 @@ public:
 };
 
 fw::UIManager& stage() {
-    auto& d = Director::getInstance();
-    d.reset();
-    auto r = std::make_unique<NullRenderer>();
-    r->setKeepFrames(false);
-    d.setRenderer(std::move(r));
+    auto& d = gdbench::resetToNullRenderer();
     setLogLevel(LogLevel::Error);
     fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
     auto& m = fw::UIManager::getInstance();

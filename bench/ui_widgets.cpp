@@ -12,21 +12,17 @@
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/render/null/NullRenderer.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/widgets/UIListView.h"
 #include "qelCore/ui/widgets/UIWidgets.h"
+#include "NullDirector.h"
 
 namespace {
 using namespace engine;
 
 fw::UIListView* stageList() {
-    auto& d = Director::getInstance();
-    d.reset();
-    auto r = std::make_unique<NullRenderer>();
-    r->setKeepFrames(false);
-    d.setRenderer(std::move(r));
+    auto& d = gdbench::resetToNullRenderer();
     setLogLevel(LogLevel::Error);
     fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
     auto& m = fw::UIManager::getInstance();

@@ -5,8 +5,7 @@
 
 #include <string>
 
-#include "app/RuntimeConfigManager.h"
-#include "app/UISystem.h"
+#include "FormsBenchSupport.h"
 #include "data/player/LevelManager.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -21,15 +20,9 @@
 namespace {
 
 qel::ScrollMap* setUp(int levels) {
-    engine::setLogSink([](engine::LogLevel, const std::string&) {});
+    if (!gdbench::startDemoLayouts()) return nullptr;
     engine::Director& d = engine::Director::getInstance();
-    d.reset();
-    fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-    engine::FileUtils::getInstance().setSearchPaths({GD_ASSETS_DIR});
     fw::UIManager& m = fw::UIManager::getInstance();
-    m.resetForTests();
-    if (!qel::UISystem::start()) return nullptr;
-    qel::RuntimeConfigManager::registerUI();
     LevelManager::resetInstanceForTests();
     LevelManager::setLevelCountSource([levels] { return levels; });
     LevelManager::getInstance()->getLevelCount();

@@ -7,13 +7,11 @@
 
 #include "Host.h"
 #include "HostStartUp.h"
-#include "app/AppServices.h"
 #include "app/RuntimeConfigManager.h"
 #include "data/player/MissionSystem.h"
 #include "features/DailySignInForms.h"
 #include "features/SignInManager.h"
 #include "features/UIFormDailyTask.h"
-#include "ui/CommonTools.h"
 
 namespace gdhost {
 namespace {
@@ -24,9 +22,7 @@ public:
     int order() const override { return -10; }  // after the UI system, before the form viewer builds the form
 
     bool setUp(HostContext& ctx) override {
-        if (!ctx.options.has("show-form")) return true;
-        std::string form = ctx.options.get("show-form");
-        form = form.substr(0, form.find(':'));
+        const std::string form = shownFormName(ctx.options);
         if (form != "qiandao" && form != "daily_task" && form != "qiandao_7") return true;
         qel::RuntimeConfigManager::registerUI<qel::UIFormDailySignIn>(qel::UIFormDailySignIn::kFormName);
         qel::RuntimeConfigManager::registerUI<qel::UIFormDailyTask>(qel::UIFormDailyTask::kFormName);
@@ -48,9 +44,7 @@ public:
 private:
     // The game's start-up steps that the daily forms read, as far as the game's start would have run them.
     static void loadPlayer() {
-        startPlayerData();
-        qel::CommonTools::get().initPopFormName();
-        qel::connectAppServices();
+        startFormPlayerData();
         SignInManager::getInstance().load();
     }
 };

@@ -9,7 +9,6 @@
 #include "Host.h"
 #include "HostStartUp.h"
 #include "ViewerScene.h"
-#include "app/AppServices.h"
 #include "app/RuntimeConfigManager.h"
 #include "data/player/EnergyTimerManager.h"
 #include "engine/base/Clock.h"
@@ -38,16 +37,12 @@ public:
     }
 
     bool setUp(HostContext& ctx) override {
-        if (!ctx.options.has("show-form")) return true;
-        std::string form = ctx.options.get("show-form");
-        form = form.substr(0, form.find(':'));
+        const std::string form = shownFormName(ctx.options);
         if (form != qel::UIFormStandby_B::kFormName && form != qel::UIFormEnergyShop_B::kFormName) return true;
         entry_ = form == qel::UIFormStandby_B::kFormName;
         qel::RuntimeConfigManager::registerUI<qel::UIFormStandby_B>(qel::UIFormStandby_B::kFormName);
         qel::RuntimeConfigManager::registerUI<qel::UIFormEnergyShop_B>(qel::UIFormEnergyShop_B::kFormName);
-        startPlayerData();
-        qel::CommonTools::get().initPopFormName();
-        qel::connectAppServices();
+        startFormPlayerData();
         qel::RuntimeConfigManager::registerScenes();  // play switches to the level scene
         LevelManager* levels = LevelManager::getInstance();
         level_ = levels->currentLevel;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "Host.h"
+#include "HostStartUp.h"
 #include "ViewerStores.h"
 #include "app/AppServices.h"
 #include "data/player/GameData.h"
@@ -64,10 +65,7 @@ public:
 
     bool setUp(HostContext& ctx) override {
         ctx_ = &ctx;
-        if (!ctx.options.sceneOptionGiven || !ctx.options.has("show-form")) return true;
-        std::string form = ctx.options.get("show-form");
-        form = form.substr(0, form.find(':'));
-        if (kForms.count(form)) start();
+        if (ctx.options.sceneOptionGiven && kForms.count(shownFormName(ctx.options))) start();
         return true;
     }
 

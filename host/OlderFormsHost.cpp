@@ -5,10 +5,8 @@
 
 #include "Host.h"
 #include "HostStartUp.h"
-#include "app/AppServices.h"
 #include "app/RuntimeConfigManager.h"
 #include "level_screens/older/UIFormLose.h"
-#include "ui/CommonTools.h"
 
 namespace gdhost {
 namespace {
@@ -19,15 +17,11 @@ public:
     int order() const override { return -10; }  // after the UI system, before the form viewer builds the form
 
     bool setUp(HostContext& ctx) override {
-        if (!ctx.options.has("show-form")) return true;
-        std::string form = ctx.options.get("show-form");
-        form = form.substr(0, form.find(':'));
+        const std::string form = shownFormName(ctx.options);
         if (form != qel::UIFormLose::kFormName && form != qel::UIFormVideo_Lose::kFormName) return true;
         qel::RuntimeConfigManager::registerUI<qel::UIFormLose>(qel::UIFormLose::kFormName);
         qel::RuntimeConfigManager::registerUI<qel::UIFormVideo_Lose>(qel::UIFormVideo_Lose::kFormName);
-        startPlayerData();
-        qel::CommonTools::get().initPopFormName();
-        qel::connectAppServices();
+        startFormPlayerData();
         return true;
     }
 };

@@ -11,7 +11,6 @@
 
 #include "Host.h"
 #include "HostStartUp.h"
-#include "app/AppServices.h"
 #include "data/player/LevelManager.h"
 #include "engine/base/Clock.h"
 #include "features/ClothesManager.h"
@@ -21,7 +20,6 @@
 #include "features/UIFormPropTip.h"
 #include "features/WardrobeForms.h"
 #include "qelCore/ui/UIManager.h"
-#include "ui/CommonTools.h"
 
 namespace gdhost {
 namespace {
@@ -38,16 +36,12 @@ public:
     int order() const override { return 10; }  // the player data before the form viewer builds the form; filled after it
 
     bool setUp(HostContext& ctx) override {
-        if (!ctx.options.has("show-form")) return true;
-        name_ = ctx.options.get("show-form");
-        name_ = name_.substr(0, name_.find(':'));
+        name_ = shownFormName(ctx.options);
         if (!formNames().count(name_)) {
             name_.clear();
             return true;
         }
-        startPlayerData();
-        qel::CommonTools::get().initPopFormName();
-        qel::connectAppServices();
+        startFormPlayerData();
         RoadGiftManager& road = RoadGiftManager::getInstance();
         road.load();
         ClothesManager& clothes = ClothesManager::getInstance();

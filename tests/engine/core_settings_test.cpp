@@ -24,6 +24,7 @@
 #include "engine/platform/FileOps.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -298,21 +299,14 @@ TEST(UserDefaultDurability, KilledAtEveryStepOfAWriteTheOldOrTheNewStoreSurvives
             writeGeneration(ud, 2);
             const std::string newText = ud.serialize();
 
-            const pid_t pid = ::fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
+            const int status = gdtest::statusOfChild([&] {
                 StepOps ops(tmp.path());
                 ops.killAt = at;
                 ops.killAfter = after;
                 engine::setFileOps(&ops);
-                ud.flush();
-                ::_exit(3);  // the chosen step never came
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-                << "the writer was not stopped at its step (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1)
-                << ")";
+                ud.flush();  // exit 3: the chosen step never came
+            });
+            ASSERT_TRUE(gdtest::killedBySigkill(status)) << "the writer was not stopped at its step";
 
             const bool renamed = at > renameAt || (at == renameAt && after);
             EXPECT_EQ(readFile(path), renamed ? newText : oldText);

@@ -14,6 +14,8 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
 #include "engine/nodes/SpriteFrame.h"
+#include "support/GlPixels.h"
+#include "support/SolidTexture.h"
 #include "support/TempDir.h"
 #include <GLES2/gl2.h>
 #include "engine/image/Image.h"
@@ -35,41 +37,9 @@ constexpr int W = 128, H = 96;
 // Each test sets GL up, runs and tears GL down on a thread of its own, so the GL driver's thread-local
 // state ends with that thread (the leak checker then never reads the driver's dynamic thread-local
 // storage of the main thread at exit).
-class DrawPixels : public ::testing::Test {
+class DrawPixels : public gdtest::GlPixels<W, H> {
 protected:
-    void onGL(const std::function<void()>& body) {
-        std::thread t([&] {
-            renderer = Gles2Renderer::createOffscreen(W, H);
-            ASSERT_NE(renderer, nullptr) << "EGL gave no off-screen GL ES 2 context";
-            renderer->setClearColor(Color4F(0, 0, 0, 1));
-            root = Node::create();
-            root->retain();
-            body();
-            root->release();
-            root = nullptr;
-            AutoreleasePool::current().clear();
-            renderer.reset();
-        });
-        t.join();
-    }
-    Image frame() {
-        renderer->beginFrame(Mat4::orthographic(0, W, 0, H, -1024, 1024));
-        root->visit(*renderer, Mat4(), 0);
-        renderer->endFrame();
-        Image img;
-        EXPECT_TRUE(renderer->readFrame(img));
-        return img;
-    }
-    // Pixel at (x, y) with y up from the bottom (node space of the root).
-    static uint32_t px(const Image& img, int x, int y) { return img.pixelAt(x, H - 1 - y); }
-    static int ch(uint32_t p, int i) { return int((p >> (24 - 8 * i)) & 255); }
-    static Texture2D* solid(int w, int h, uint32_t rgba) {
-        tools::Canvas c(w, h, rgba);
-        return Texture2D::createWithRawRGBA(c.rgba.data(), w, h, false);
-    }
-
-    std::unique_ptr<Gles2Renderer> renderer;
-    Node* root = nullptr;
+    static Texture2D* solid(int w, int h, uint32_t rgba) { return gdtest::solidTexture(w, h, rgba); }
 };
 
 TEST_F(DrawPixels, RedSpriteWhereItShouldBeAndNothingOutside) {

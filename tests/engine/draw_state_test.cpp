@@ -18,6 +18,8 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/gles2/Gles2Renderer.h"
+#include "support/GlPixels.h"
+#include "support/SolidTexture.h"
 
 using namespace engine;
 
@@ -25,20 +27,9 @@ namespace {
 
 constexpr int W = 64, H = 64;
 
-class DrawState : public ::testing::Test {
+// GL set up, used and torn down on a thread of its own (the driver's thread state ends with it).
+class DrawState : public gdtest::GlPixels<W, H> {
 protected:
-    // GL set up, used and torn down on a thread of its own (the driver's thread state ends with it).
-    void onGL(const std::function<void()>& body) {
-        std::thread t([&] {
-            renderer = Gles2Renderer::createOffscreen(W, H);
-            ASSERT_NE(renderer, nullptr) << "EGL gave no off-screen GL ES 2 context";
-            renderer->setClearColor(Color4F(0, 0, 0, 1));
-            body();
-            AutoreleasePool::current().clear();
-            renderer.reset();
-        });
-        t.join();
-    }
     Renderer& base() { return *renderer; }
     void begin() { renderer->beginFrame(Mat4::orthographic(0, W, 0, H, -1024, 1024)); }
     Image end() {
@@ -47,18 +38,13 @@ protected:
         EXPECT_TRUE(renderer->readFrame(img));
         return img;
     }
-    static uint32_t px(const Image& img, int x, int y) { return img.pixelAt(x, H - 1 - y); }
-    static Texture2D* solid(int w, int h, uint32_t rgba) {
-        tools::Canvas c(w, h, rgba);
-        return Texture2D::createWithRawRGBA(c.rgba.data(), w, h, false);
-    }
+    static Texture2D* solid(int w, int h, uint32_t rgba) { return gdtest::solidTexture(w, h, rgba); }
     // A sprite covering x0..x0+w, y0..y0+h.
     static Sprite* block(float x0, float y0, int w, int h, uint32_t rgba) {
         Sprite* s = Sprite::createWithTexture(solid(w, h, rgba));
         s->setPosition(x0 + w / 2.f, y0 + h / 2.f);
         return s;
     }
-    std::unique_ptr<Gles2Renderer> renderer;
 };
 
 }  // namespace

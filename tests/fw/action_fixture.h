@@ -14,6 +14,7 @@
 #include "ActionSource.h"
 #include "engine/base/Log.h"
 #include "engine/core/Engine.h"
+#include "fw/silent_sound_player.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/action/UIActionHost.h"
@@ -60,7 +61,7 @@ struct SoundCall {
     std::string what, path;
 };
 
-class RecordingSoundPlayer : public fw::SoundPlayer {
+class RecordingSoundPlayer : public gdtest::SilentSoundPlayer {
 public:
     explicit RecordingSoundPlayer(std::vector<SoundCall>* log) : log_(log) {}
     int play(const std::string& path, bool, float, const engine::AudioProfile*) override {
@@ -69,13 +70,6 @@ public:
     }
     void stop(int) override { log_->push_back({"stop", ""}); }
     void stopAll() override { log_->push_back({"stopAll", ""}); }
-    void pause(int) override {}
-    void resume(int) override {}
-    void pauseAll() override {}
-    void resumeAll() override {}
-    void setVolume(int, float) override {}
-    void preload(const std::string&) override {}
-    void uncache(const std::string&) override {}
 
 private:
     std::vector<SoundCall>* log_;

@@ -16,6 +16,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/Engine.h"
+#include "fw/silent_sound_player.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
@@ -26,22 +27,13 @@
 
 namespace animtest {
 
-class SoundLog : public fw::SoundPlayer {
+class SoundLog : public gdtest::SilentSoundPlayer {
 public:
     explicit SoundLog(std::vector<std::string>* played) : played_(played) {}
     int play(const std::string& path, bool, float, const engine::AudioProfile*) override {
         played_->push_back(path);
         return int(played_->size());
     }
-    void stop(int) override {}
-    void stopAll() override {}
-    void pause(int) override {}
-    void resume(int) override {}
-    void pauseAll() override {}
-    void resumeAll() override {}
-    void setVolume(int, float) override {}
-    void preload(const std::string&) override {}
-    void uncache(const std::string&) override {}
 
 private:
     std::vector<std::string>* played_;

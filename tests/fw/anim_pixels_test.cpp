@@ -19,6 +19,7 @@
 #include "qelCore/shader/SpriteBlur.h"
 #include "SceneConfigWriter.h"
 #include "support/GlPixels.h"
+#include "support/SolidTexture.h"
 
 using namespace engine;
 
@@ -28,10 +29,7 @@ constexpr int W = 128, H = 96;
 
 class ClipPixels : public gdtest::GlPixels<W, H> {
 protected:
-    static Texture2D* solid(int w, int h, uint32_t rgba) {
-        tools::Canvas c(w, h, rgba);
-        return Texture2D::createWithRawRGBA(c.rgba.data(), w, h, false);
-    }
+    static Texture2D* solid(int w, int h, uint32_t rgba) { return gdtest::solidTexture(w, h, rgba); }
 };
 
 // Two layers from one picture: a red clip and a green clip (tinted to half-transparent blue by its

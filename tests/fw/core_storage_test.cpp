@@ -21,6 +21,7 @@
 #include "engine/platform/FileUtils.h"
 #include "qelCore/storage/KVStorage2D.h"
 #include "qelCore/storage/SQLite.h"
+#include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -696,17 +697,11 @@ TEST_F(Storage, ASaveKilledAtAnyPointLeavesTheOldRowsOrTheNewNeverAMixture) {
                      std::to_string(total));
         const std::string path = tmp.file("kill" + std::to_string(at) + (after ? "a" : "b") + ".db");
         ASSERT_TRUE(engine::atomicWriteFile(path, baseBytes.data(), baseBytes.size()));
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        const int status = gdtest::statusOfChild([&] {
             killvfs::install();
-            saveGeneration2(path, at, after);
-            ::_exit(3);  // the chosen step never came
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
-            << "the save was not stopped at its step (exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << ")";
+            saveGeneration2(path, at, after);  // exit 3: the chosen step never came
+        });
+        ASSERT_TRUE(gdtest::killedBySigkill(status)) << "the save was not stopped at its step";
         // Reopened read-write, as the game does: a journal left behind is rolled back.
         RawDb raw(path);
         const RowMap rows = rowsOf(raw, "Behavior");

@@ -15,6 +15,7 @@
 #include "engine/core/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "fw/silent_sound_player.h"
 #include "qelCore/particle/ParticleDataManager.h"
 #include "qelCore/sound/SoundManager.h"
 #include "support/TempDir.h"
@@ -22,19 +23,10 @@
 namespace {
 
 // Records what the sound manager preloads.
-class RecordingPlayer : public fw::SoundPlayer {
+class RecordingPlayer : public gdtest::SilentSoundPlayer {
 public:
     explicit RecordingPlayer(std::vector<std::string>* log) : log_(log) {}
-    int play(const std::string&, bool, float, const engine::AudioProfile*) override { return -1; }
-    void stop(int) override {}
-    void stopAll() override {}
-    void pause(int) override {}
-    void resume(int) override {}
-    void pauseAll() override {}
-    void resumeAll() override {}
-    void setVolume(int, float) override {}
     void preload(const std::string& path) override { log_->push_back("sound " + path); }
-    void uncache(const std::string&) override {}
 
 private:
     std::vector<std::string>* log_;

@@ -1,15 +1,11 @@
 // The energy save survives a kill: a child process runs the energy clock's tick as fast as it can
 // (so the minute's save comes every 60 frames) and is killed with SIGKILL; the store then holds one
 // whole energy state of one save, never the keys of two different saves.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <thread>
 
 #include "engine/core/Director.h"
 #include "features_fixture.h"
+#include "support/ChildProcess.h"
 
 namespace gdtest {
 namespace {
@@ -21,7 +17,7 @@ using EnergyCrashTest = FeaturesTest;
 constexpr int64_t kSum = 2000000000LL + 1709632800LL / 2;
 
 // Runs in the child: the wall clock goes on from the saved stamp, one second a frame, as on a device.
-[[noreturn]] void tickForever(int readyFd, double& clock) {
+[[noreturn]] void tickForever(ReadySignal& ready, double& clock) {
     GameData::resetInstanceForTests();
     GameData* gd = GameData::getInstance();
     gd->load();
@@ -30,15 +26,10 @@ constexpr int64_t kSum = 2000000000LL + 1709632800LL / 2;
     EnergyTimerManager& e = EnergyTimerManager::getInstance();
     e.init();
     auto& d = engine::Director::getInstance();
-    bool told = false;
     for (long frame = 1;; ++frame) {
         clock += 1.0;
         d.tick(1.f);
-        if (!told && frame > 61) {
-            const char c = 1;
-            if (write(readyFd, &c, 1) != 1) _exit(3);
-            told = true;
-        }
+        if (frame > 61) ready.tell();
     }
 }
 
@@ -53,23 +44,9 @@ TEST_F(EnergyCrashTest, KilledWhileTheClockSavesLeavesAWholeState) {
     int64_t last = 0;
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE(round);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            tickForever(fds[1], now);
-        }
-        close(fds[1]);
-        char c = 0;
-        ASSERT_EQ(read(fds[0], &c, 1), 1);  // the child has saved at least once
-        close(fds[0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 + round * 11));
-        ASSERT_EQ(kill(pid, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        // Killed once the child has saved at least once.
+        ASSERT_NO_FATAL_FAILURE(killWhenReady([&](ReadySignal& ready) { tickForever(ready, now); },
+                                              std::chrono::milliseconds(3 + round * 11)));
 
         store().reload();
         auto d = disk();

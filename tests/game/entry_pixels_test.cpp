@@ -3,51 +3,27 @@
 // is the panel's, and the widget shows its count and countdown and no full-energy text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "app/RuntimeConfigManager.h"
-#include "app/UISystem.h"
 #include "data/player/EnergyTimerManager.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
-#include "data/rundata/RunDataManager.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/image/Image.h"
-#include "engine/nodes/SpriteFrame.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
+#include "game/demo_ui_pixels.h"
 #include "level_screens/entry/UIFormStandby_B.h"
 #include "LevelSource.h"
 #include "LevelWriter.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
-#include "qelCore/tools/Tools.h"
-#include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/widgets/UILabel.h"
-#include "support/GlPixels.h"
-#include "support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class EntryPixels : public gdtest::GlDirectorPixels<720, 1280> {};
-
-int channel(uint32_t p, int shift) { return int((p >> shift) & 255); }
-int distance(uint32_t a, uint32_t b) {
-    int d = 0;
-    for (int s : {24, 16, 8}) d += std::abs(channel(a, s) - channel(b, s));
-    return d;
-}
+class EntryPixels : public gdtest::DemoUiPixels {};
 
 // Level 1 with three colour goals, written by the level writer where the level files are read.
 void writeThreeGoalLevel(const std::string& dir) {
@@ -68,43 +44,25 @@ TEST_F(EntryPixels, ThreeGoalsAndTheEnergyWidgetAtThree) {
     onGL([&] {
         gdtest::TempDir tmp;
         writeThreeGoalLevel(tmp.path() + "assets");
-        fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-        auto& files = engine::FileUtils::getInstance();
-        files.setSearchPaths({tmp.path() + "assets", GD_ASSETS_DIR});
-        files.setWritablePath(tmp.path());
-        engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
-        fw::GlobleConfig::getInstance().usePackedImages = true;
-        ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin"));
-        ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config"));
-        ASSERT_TRUE(fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin"));
-        fw::TavoActionCreater::getInstance().init();
-        qel::RunDataManager::getInstance().initDatas();
-        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
+        ASSERT_NO_FATAL_FAILURE(useDemoAssets(tmp, {tmp.path() + "assets"}));
+        ASSERT_NO_FATAL_FAILURE(loadDemoData());
+        loadPieces();
         GameData::resetInstanceForTests();
         LevelManager::resetInstanceForTests();
         LevelManager::setLevelCountSource([] { return 20; });
         GameData::getInstance()->towerPower = 3;
         EnergyTimerManager::getInstance().countdownText = "12:34";
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
-        qel::RuntimeConfigManager::registerUI();
-        engine::Scene* scene = engine::Scene::create();
-        fw::UIManager::getInstance().initUISystem(scene);
+        ASSERT_NO_FATAL_FAILURE(startForms());
+        startScene();
         auto& d = engine::Director::getInstance();
-        d.runWithScene(scene);
-        d.tick(1.f / 60);
         fw::UIBase* popUp = fw::UIManager::getInstance().popUpFormByName("standby_b", false);
         ASSERT_NE(popUp, nullptr);
         auto* form = fw::UIManager::getInstance().getPopUpForm<qel::UIFormStandby_B>("standby_b");
         ASSERT_NE(form, nullptr);
         form->initWithLevelId(1);
         for (int i = 0; i < 40; ++i) d.tick(1.f / 60);  // the goals at their first rest (scale 0.9)
-        std::string file;
-        ASSERT_NE(fw::Tools::screenShot(true, [&](engine::Texture2D*, const std::string& n) { file = n; }), nullptr);
-        engine::Image img;
-        ASSERT_TRUE(img.initWithImageFile(tmp.file(file)));
-        if (const char* keep = std::getenv("GD_KEEP_ENTRY_SHOT")) img.saveToPNG(std::string(keep) + "/standby_b.png", true);
-        auto at = [&](float x, float y) { return img.pixelAt(int(std::lround(x)), 1279 - int(std::lround(y))); };
+        const engine::Image img = shot(tmp, "GD_KEEP_ENTRY_SHOT", "standby_b.png");
+        auto at = [&](float x, float y) { return DemoUiPixels::at(img, x, y); };
 
         StandbyMainUINode* panel = form->getPanel();
         ASSERT_NE(panel, nullptr);
@@ -144,12 +102,9 @@ TEST_F(EntryPixels, ThreeGoalsAndTheEnergyWidgetAtThree) {
             for (float y = r.getMinY(); y < r.getMaxY(); y += 3) strongest = std::max(strongest, distance(at(x, y), widgetPanel));
         EXPECT_GT(strongest, 200);
 
-        fw::UIManager::getInstance().resetForTests();
-        qel::RunDataManager::getInstance().clear();
+        tearDownUI();
         LevelManager::setLevelCountSource({});
         EnergyTimerManager::resetInstanceForTests();
-        fw::GlobleConfig::getInstance().usePackedImages = false;
-        engine::FileUtils::getInstance().reset();
     });
 }
 

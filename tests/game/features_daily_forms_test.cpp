@@ -14,6 +14,7 @@
 #include "features/DailyServices.h"
 #include "features/UIFormDoubleTip.h"
 #include "features/UIFormMailTip.h"
+#include "game/demo_ui.h"
 #include "ui/VideoOffers.h"
 #include "features/DailySignInForms.h"
 #include "features/UIFormDailyTask.h"
@@ -81,9 +82,7 @@ public:
         }
         fw::TavoActionCreater::getInstance().init();
         engine::Director::getInstance().reset();
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
-        qel::RuntimeConfigManager::registerUI();
+        ASSERT_NO_FATAL_FAILURE(demoui::startForms());
         qel::RuntimeConfigManager::registerUI<qel::UIFormDailySignIn7Days>("qiandao_7");
         qel::DailyServices::install(&services);
         qel::CommonTools::get().initPopFormName();
@@ -139,9 +138,7 @@ public:
     // A start of the game on 5 March + day: the stores, the sign-in run and today's tasks, then the UI.
     void startOn(int day, bool withStore = true) {
         now = kMarch5 + static_cast<double>(day) * kDay;
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
-        qel::RuntimeConfigManager::registerUI();
+        ASSERT_NO_FATAL_FAILURE(demoui::startForms());
         qel::RuntimeConfigManager::registerUI<qel::UIFormDailySignIn7Days>("qiandao_7");
         engine::Director::getInstance().reset();
         newRun();

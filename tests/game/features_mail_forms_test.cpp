@@ -23,6 +23,7 @@
 #include "features/UIFormMailbox.h"
 #include "data/player/SaveText.h"
 #include "features_fixture.h"
+#include "game/demo_ui.h"
 #include "online/Network.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
@@ -74,9 +75,7 @@ public:
         auto& d = engine::Director::getInstance();
         d.reset();
         fw::MultiLanguageManager::getInstance().changeLanguageByTag("en");
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
-        qel::RuntimeConfigManager::registerUI();
+        ASSERT_NO_FATAL_FAILURE(demoui::startForms());
         // The layouts' open and close actions.
         auto& actions = fw::TavoActionDataManager::getInstance();
         if (actions.getControlActionCount() == 0 && actions.initWithFile("gameaction.bin"))

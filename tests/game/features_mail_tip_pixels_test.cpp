@@ -2,57 +2,26 @@
 // pictures sit on their circle around the cell holder and the scene shows blurred around the panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <string>
 
 #include "app/AppServices.h"
-#include "app/UISystem.h"
 #include "data/player/GameData.h"
-#include "data/rundata/RunDataManager.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/image/Image.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
+#include "game/demo_ui_pixels.h"
 #include "features/UIFormMailTip.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
-#include "qelCore/tools/Tools.h"
-#include "qelCore/ui/UIManager.h"
-#include "support/GlPixels.h"
-#include "support/TempDir.h"
 
 namespace {
 
-class MailTipPixels : public gdtest::GlDirectorPixels<720, 1280> {};
+class MailTipPixels : public gdtest::DemoUiPixels {};
 
 int channel(uint32_t p, int shift) { return int((p >> shift) & 255); }
-int distance(uint32_t a, uint32_t b) {
-    int d = 0;
-    for (int s : {24, 16, 8}) d += std::abs(channel(a, s) - channel(b, s));
-    return d;
-}
 
 TEST_F(MailTipPixels, FiveCellsOnTheirCircleOverTheBlurredScene) {
     onGL([&] {
         gdtest::TempDir tmp;
-        fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-        auto& files = engine::FileUtils::getInstance();
-        files.setSearchPaths({GD_ASSETS_DIR});
-        files.setWritablePath(tmp.path());
-        engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
-        fw::GlobleConfig::getInstance().usePackedImages = true;
-        ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin"));
-        ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config"));
-        ASSERT_TRUE(fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin"));
-        fw::TavoActionCreater::getInstance().init();
-        qel::RunDataManager::getInstance().initDatas();
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
+        ASSERT_NO_FATAL_FAILURE(useDemoAssets(tmp));
+        ASSERT_NO_FATAL_FAILURE(loadDemoData());
+        ASSERT_NO_FATAL_FAILURE(startForms(false));
         qel::installRewardPopUps();
         engine::Scene* scene = engine::Scene::create();
         // The scene under the pop-up: red on the left half, blue on the right.
@@ -60,10 +29,7 @@ TEST_F(MailTipPixels, FiveCellsOnTheirCircleOverTheBlurredScene) {
         engine::LayerColor* right = engine::LayerColor::create(engine::Color4B(30, 30, 220, 255), 360, 1280);
         right->setPosition(360, 0);
         scene->addChild(right, -5);
-        fw::UIManager::getInstance().initUISystem(scene);
-        auto& d = engine::Director::getInstance();
-        d.runWithScene(scene);
-        d.tick(1.f / 60);
+        startScene(scene);
         GameData::getInstance()->gold = 1000;
         qel::UIFormMailTip* tip =
             qel::UIFormMailTip::fromPopUp(fw::UIManager::getInstance().popUpFormByName("mail_get", true));
@@ -71,13 +37,9 @@ TEST_F(MailTipPixels, FiveCellsOnTheirCircleOverTheBlurredScene) {
         tip->initWithRewardData({{ITEM_GOLD, 200}, {ITEM_PROP_HAMMER, 3}, {ITEM_BOUNDLESS_POWER, 90},
                                  {ITEM_PROP_CROSS, 1}, {ITEM_TURNTABLE_TICKET, 1}},
                                 false, false, false);
-        for (int i = 0; i < 40; ++i) d.tick(1.f / 60);
-        std::string file;
-        ASSERT_NE(fw::Tools::screenShot(true, [&](engine::Texture2D*, const std::string& n) { file = n; }), nullptr);
-        engine::Image img;
-        ASSERT_TRUE(img.initWithImageFile(tmp.file(file)));
-        if (const char* keep = std::getenv("GD_KEEP_MAILTIP_SHOT")) img.saveToPNG(std::string(keep) + "/mail_get.png", true);
-        auto at = [&](float x, float y) { return img.pixelAt(int(std::lround(x)), 1279 - int(std::lround(y))); };
+        frames(40);
+        const engine::Image img = shot(tmp, "GD_KEEP_MAILTIP_SHOT", "mail_get.png");
+        auto at = [&](float x, float y) { return DemoUiPixels::at(img, x, y); };
 
         // The cells' holder: its origin is the circle's centre, where the panel shows.
         fw::UIBase* holder = tip->findChildByName("mail_get", "or6");
@@ -103,10 +65,7 @@ TEST_F(MailTipPixels, FiveCellsOnTheirCircleOverTheBlurredScene) {
         EXPECT_GT(channel(right2, 8), channel(right2, 24) + 80) << std::hex << right2;
         EXPECT_GT(channel(seam, 24), 60) << std::hex << seam;
         EXPECT_GT(channel(seam, 8), 60) << std::hex << seam;
-        fw::UIManager::getInstance().resetForTests();
-        qel::RunDataManager::getInstance().clear();
-        fw::GlobleConfig::getInstance().usePackedImages = false;
-        engine::FileUtils::getInstance().reset();
+        tearDownUI();
     });
 }
 

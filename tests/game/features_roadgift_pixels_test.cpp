@@ -2,100 +2,37 @@
 // editor data and the demo animations, drawn by the off-screen GL ES 2 renderer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include "app/RuntimeConfigManager.h"
-#include "app/UISystem.h"
 #include "data/player/GameData.h"
-#include "data/rundata/RunDataManager.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/image/Image.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
+#include "game/demo_ui_pixels.h"
 #include "features/RoadGiftForms.h"
 #include "features/RoadGiftManager.h"
 #include "features/WardrobeForms.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
-#include "qelCore/tools/Tools.h"
-#include "qelCore/ui/UIManager.h"
-#include "support/GlPixels.h"
-#include "support/TempDir.h"
 
 namespace {
 
-class RoadGiftPixels : public gdtest::GlDirectorPixels<720, 1280> {
+class RoadGiftPixels : public gdtest::DemoUiPixels {
 protected:
-    void setUpUI(const gdtest::TempDir& tmp) {
-        fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-        auto& files = engine::FileUtils::getInstance();
-        files.setSearchPaths({GD_ASSETS_DIR});
-        files.setWritablePath(tmp.path());
-        engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
-        fw::GlobleConfig::getInstance().usePackedImages = true;
-        ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config"));
-        ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin"));
-        ASSERT_TRUE(qel::RunDataManager::getInstance().initDatas());
-        auto& actions = fw::TavoActionDataManager::getInstance();
-        if (actions.getControlActionCount() == 0) {
-            ASSERT_TRUE(actions.initWithFile("gameaction.bin"));
-        }
-        fw::TavoActionCreater::getInstance().init();
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
+    static void setUpUI(const gdtest::TempDir& tmp) {
+        ASSERT_NO_FATAL_FAILURE(useDemoAssets(tmp));
+        ASSERT_NO_FATAL_FAILURE(loadDemoData());
+        ASSERT_NO_FATAL_FAILURE(startForms(false));
         GameData::resetInstanceForTests();
         RoadGiftManager::resetInstanceForTests();
         RoadGiftManager::getInstance().readDataFromEditor();
-        engine::Scene* scene = engine::Scene::create();
-        fw::UIManager::getInstance().initUISystem(scene);
-        engine::Director::getInstance().runWithScene(scene);
-        frames(1);
+        startScene();
     }
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) engine::Director::getInstance().tick(1.f / 60);
+    static engine::Image shot(const gdtest::TempDir& tmp, const char* keepAs) {
+        return DemoUiPixels::shot(tmp, "GD_KEEP_ROADGIFT_SHOT", keepAs);
     }
-    template <class T>
-    static T* open(const std::string& name) {
-        fw::UIBase* f = fw::UIManager::getInstance().popUpFormByName(name, false);
-        auto* form = dynamic_cast<T*>(f);
-        if (!form && f && !f->getChildren().empty()) form = dynamic_cast<T*>(f->getChildren().front());
-        return form;
-    }
-    engine::Image shot(const gdtest::TempDir& tmp, const char* keepAs) {
-        std::string file;
-        EXPECT_NE(fw::Tools::screenShot(true, [&](engine::Texture2D*, const std::string& n) { file = n; }), nullptr);
-        engine::Image img;
-        EXPECT_TRUE(img.initWithImageFile(tmp.file(file)));
-        if (const char* keep = std::getenv("GD_KEEP_ROADGIFT_SHOT")) img.saveToPNG(std::string(keep) + "/" + keepAs, true);
-        return img;
-    }
-    // A point of a widget in the top-down picture: (fx, fy) of its box from its top-left corner.
-    static std::pair<int, int> pointOf(fw::UIBase* e, float fx, float fy) {
-        EXPECT_NE(e, nullptr);
-        if (!e) return {0, 0};
-        const engine::Rect rc = e->getTouchRectInWorldTransform();
-        return {static_cast<int>(rc.getMinX() + fx * rc.size.width), 1279 - static_cast<int>(rc.getMaxY() - fy * rc.size.height)};
-    }
-    void tearDownUI() {
-        fw::UIManager::getInstance().resetForTests();
-        engine::FileUtils::getInstance().reset();
-        fw::GlobleConfig::getInstance().usePackedImages = false;
-    }
-    static int r(uint32_t p) { return int(p >> 24); }
-    static int g(uint32_t p) { return int((p >> 16) & 255); }
-    static int b(uint32_t p) { return int((p >> 8) & 255); }
 };
 
 // The closed chest of stage 0 is gold, the one of stage 2 blue, on the panel's plain middle.
 TEST_F(RoadGiftPixels, TheChestOfEachStageShowsItsColour) {
     onGL([&] {
         gdtest::TempDir tmp;
-        setUpUI(tmp);
+        ASSERT_NO_FATAL_FAILURE(setUpUI(tmp));
         uint32_t bodies[3] = {0, 0, 0};
         for (int stage : {0, 2}) {
             SCOPED_TRACE(stage);
@@ -126,7 +63,7 @@ TEST_F(RoadGiftPixels, TheChestOfEachStageShowsItsColour) {
 TEST_F(RoadGiftPixels, TheChristmasGiftShowsTheOutfit) {
     onGL([&] {
         gdtest::TempDir tmp;
-        setUpUI(tmp);
+        ASSERT_NO_FATAL_FAILURE(setUpUI(tmp));
         auto* gift = open<qel::UIFormChristmasGift>("war_gift");
         ASSERT_NE(gift, nullptr);
         frames(40);

@@ -3,56 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "common/GameRandom.h"
 #include "data/player/GameData.h"
-#include "data/rundata/RunDataManager.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/image/Image.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
+#include "game/demo_ui_pixels.h"
 #include "level_screens/older/Turntable.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
-#include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/widgets/UIWidgets.h"
-#include "support/GlPixels.h"
-#include "support/TempDir.h"
 
 namespace {
 
-class WheelPixels : public gdtest::GlDirectorPixels<720, 1280> {};
+class WheelPixels : public gdtest::DemoUiPixels {};
 
 int brightness(uint32_t p) { return int((p >> 24) & 255) + int((p >> 16) & 255) + int((p >> 8) & 255); }
 
 TEST_F(WheelPixels, TheWinningSlotIsLitUnderThePointer) {
     onGL([&] {
         gdtest::TempDir tmp;
-        fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-        auto& files = engine::FileUtils::getInstance();
-        files.setSearchPaths({GD_ASSETS_DIR});
-        files.setWritablePath(tmp.path());
-        engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
-        fw::GlobleConfig::getInstance().usePackedImages = true;
-        ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin"));
-        ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config"));
-        ASSERT_TRUE(fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin"));
-        fw::TavoActionCreater::getInstance().init();
-        qel::RunDataManager::getInstance().initDatas();
+        ASSERT_NO_FATAL_FAILURE(useDemoAssets(tmp));
+        ASSERT_NO_FATAL_FAILURE(loadDemoData());
+        // The layouts and the framework's widget creators only, without the game's UI start-up.
         fw::UIManager& ui = fw::UIManager::getInstance();
         ui.resetForTests();
         ASSERT_TRUE(ui.initUIDataWithFile(std::string(GD_ASSETS_DIR) + "/UI/uiform.bin"));
         ASSERT_TRUE(ui.initUIControlDataWithFile(std::string(GD_ASSETS_DIR) + "/UI/uicontrol.bin"));
         fw::addUIWidgetCreaters();
         fw::registerUIDefaultCreater();
-        engine::Scene* scene = engine::Scene::create();
-        ui.initUISystem(scene);
+        engine::Scene* scene = startScene(nullptr, false);
         auto& d = engine::Director::getInstance();
-        d.runWithScene(scene);
         GameData::getInstance()->winCoinTurntableTurnOnTimes = 2;  // past the forced spins
         gamerand::seed(77);
         qel::Turntable* wheel = qel::Turntable::create();
@@ -73,10 +51,7 @@ TEST_F(WheelPixels, TheWinningSlotIsLitUnderThePointer) {
         const uint32_t up = px(img, int(mid.x), int(mid.y + 120));
         const uint32_t down = px(img, int(mid.x), int(mid.y - 120));
         EXPECT_GT(brightness(up), brightness(down) + 60) << std::hex << up << " " << down;
-        ui.resetForTests();
-        qel::RunDataManager::getInstance().clear();
-        fw::GlobleConfig::getInstance().usePackedImages = false;
-        engine::FileUtils::getInstance().reset();
+        tearDownUI();
     });
 }
 

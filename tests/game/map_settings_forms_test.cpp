@@ -17,6 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/window/InputEvent.h"
+#include "game/demo_ui.h"
 #include "map/SettingsForms.h"
 #include "qelCore/i18n/MultiLanguageManager.h"
 #include "qelCore/sound/SoundManager.h"
@@ -47,15 +48,10 @@ protected:
         files().setWritablePath(tmp.path());
         store().setFilePath(tmp.file("settings.txt"));
         fw::MultiLanguageManager::getInstance().changeLanguageByTag("en");
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
-        qel::RuntimeConfigManager::registerUI();
+        ASSERT_NO_FATAL_FAILURE(gdtest::demoui::startForms());
         qel::connectAppServices();
         qel::CommonTools::get().setHost(&host);
-        scene = engine::Scene::create();
-        fw::UIManager::getInstance().initUISystem(scene);
-        d.runWithScene(scene);
-        d.tick(1.f / 60);
+        scene = gdtest::demoui::runScene();
         fw::SoundManager::getInstance().setMusicCanPlay(true);
         fw::SoundManager::getInstance().setSoundCanPlay(true);
         GameData::getInstance()->currGameLanguage = 0;

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <functional>
 
 #include "data/rundata/RDStarAwardData.h"
@@ -20,6 +19,7 @@
 #include "map/StarAwardNode.h"
 #include "qelCore/storage/SQLite.h"
 #include "results_fixture.h"
+#include "support/ChildProcess.h"
 
 namespace resultstest {
 namespace {
@@ -70,22 +70,19 @@ protected:
         auto& behaviour = qel::UserBehaviorAnalyze::getInstance();
         behaviour.releaseBehaviorData();
         fw::SQLInstance::getInstance().release();
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            behaviour.init();
-            offer();
-            KillAtWrite ops(at);
-            engine::setFileOps(&ops);
-            take();
-            gdtest::uiFrames(3);  // what the frames write at their end
-            _exit(0);
-        }
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        const int status = gdtest::statusOfChild(
+            [&] {
+                behaviour.init();
+                offer();
+                KillAtWrite ops(at);
+                engine::setFileOps(&ops);
+                take();
+                gdtest::uiFrames(3);  // what the frames write at their end
+            },
+            0);
         behaviour.init();
         EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        return bool(gdtest::killedBySigkill(status));
     }
 
     // A new run of the game on what is on disk.

@@ -21,6 +21,7 @@
 #include "engine/ui/ListView.h"
 #include "engine/window/InputEvent.h"
 #include "game/analytics_test_support.h"
+#include "game/demo_ui.h"
 #include "online/Activities.h"
 #include "online/FriendRanks.h"
 #include "online/Network.h"
@@ -63,10 +64,8 @@ protected:
         scene = engine::Scene::create();
         engine::Director::getInstance().runWithScene(scene);
         engine::Director::getInstance().tick(1.f / 60);
-        fw::UIManager::getInstance().resetForTests();
         engine::FileUtils::getInstance().setSearchPaths({GD_ASSETS_DIR});
-        ASSERT_TRUE(qel::UISystem::start());
-        qel::RuntimeConfigManager::registerUI();
+        ASSERT_NO_FATAL_FAILURE(gdtest::demoui::startForms());
         fw::UIManager::getInstance().initUISystem(scene);
         qel::RankManager::getInstance().reset();
     }

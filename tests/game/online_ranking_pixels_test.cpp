@@ -2,45 +2,24 @@
 // player's flag, and rows scrolled out of the list are not drawn over the form.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/RuntimeConfigManager.h"
-#include "app/UISystem.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/image/Image.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/ui/ListView.h"
+#include "game/demo_ui_pixels.h"
 #include "online/RankManager.h"
 #include "online/RankingForms.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
-#include "qelCore/tools/Tools.h"
-#include "qelCore/ui/UIManager.h"
-#include "support/GlPixels.h"
-#include "support/TempDir.h"
 
 namespace {
 
-class RankingPixels : public gdtest::GlDirectorPixels<720, 1280> {};
+class RankingPixels : public gdtest::DemoUiPixels {};
 
 TEST_F(RankingPixels, APageOfRowsWithTheirFlags) {
     onGL([&] {
-        engine::Director& d = engine::Director::getInstance();
-        fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
         gdtest::TempDir tmp;
-        auto& files = engine::FileUtils::getInstance();
-        files.setSearchPaths({GD_ASSETS_DIR});
-        files.setWritablePath(tmp.path());
-        fw::UIManager& m = fw::UIManager::getInstance();
-        m.resetForTests();
         // The UI animations' pictures, as the preload loads them.
-        fw::GlobleConfig::getInstance().usePackedImages = true;
-        ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config"));
-        ASSERT_TRUE(qel::UISystem::start());
-        qel::RuntimeConfigManager::registerUI();
+        ASSERT_NO_FATAL_FAILURE(useDemoAssets(tmp));
+        ASSERT_NO_FATAL_FAILURE(startForms());
         std::vector<qel::RankInfo> rows;
         const char* codes[] = {"SE", "DE", "NO"};
         for (int i = 0; i < 30; ++i) {
@@ -52,22 +31,11 @@ TEST_F(RankingPixels, APageOfRowsWithTheirFlags) {
             rows.push_back(r);
         }
         qel::RankManager::getInstance().setRankList(rows);
-        engine::Scene* scene = engine::Scene::create();
-        m.initUISystem(scene);
-        d.runWithScene(scene);
-        d.tick(1.f / 60);
-        fw::UIBase* f = m.popUpFormByName("ranking", false);
-        ASSERT_NE(f, nullptr);
-        auto* form = dynamic_cast<qel::UIFormRanking*>(f);
-        if (!form && !f->getChildren().empty()) form = dynamic_cast<qel::UIFormRanking*>(f->getChildren().front());
+        startScene();
+        auto* form = open<qel::UIFormRanking>("ranking");
         ASSERT_NE(form, nullptr);
-        for (int i = 0; i < 40; ++i) d.tick(1.f / 60);  // the enter action is over
-
-        std::string file;
-        ASSERT_NE(fw::Tools::screenShot(true, [&](engine::Texture2D*, const std::string& n) { file = n; }), nullptr);
-        engine::Image shot;
-        ASSERT_TRUE(shot.initWithImageFile(tmp.file(file)));
-        if (const char* keep = std::getenv("GD_KEEP_RANKING_SHOT")) shot.saveToPNG(std::string(keep) + "/ranking.png", true);
+        frames(40);  // the enter action is over
+        const engine::Image shot = DemoUiPixels::shot(tmp, "GD_KEEP_RANKING_SHOT", "ranking.png");
 
         // The flag of the rows in slots 1 to 3: the middle band of SE, DE, NO at its centre.
         const float viewTop = form->listView()->convertToWorldSpace(engine::Vec2(0, form->listView()->getContentSize().height)).y;
@@ -93,9 +61,8 @@ TEST_F(RankingPixels, APageOfRowsWithTheirFlags) {
             ++seen;
         }
         EXPECT_EQ(seen, 3);
-        m.resetForTests();
+        tearDownUI();
         qel::RankManager::getInstance().reset();
-        files.reset();
     });
 }
 

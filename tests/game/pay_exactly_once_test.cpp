@@ -20,6 +20,7 @@
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
 #include "shop/ShopServices.h"
+#include "support/ChildProcess.h"
 
 namespace gdtest {
 namespace {
@@ -99,20 +100,17 @@ protected:
         // No database connection crosses the fork.
         qel::UserBehaviorAnalyze::getInstance().releaseBehaviorData();
         fw::SQLInstance::getInstance().release();
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            g_killAt = point;
-            savetext::setCheckpointHook(killHere);
-            newProcess();
-            startGame();
-            body();
-            engine::Director::getInstance().tick(1.f / 60);  // the store written at the end of the tick
-            _exit(0);
-        }
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        const int status = gdtest::statusOfChild(
+            [&] {
+                g_killAt = point;
+                savetext::setCheckpointHook(killHere);
+                newProcess();
+                startGame();
+                body();
+                engine::Director::getInstance().tick(1.f / 60);  // the store written at the end of the tick
+            },
+            0);
+        return bool(gdtest::killedBySigkill(status));
     }
 
     engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
@@ -257,17 +255,14 @@ TEST_F(ExactlyOnceTest, APurchaseThatCameBeforeTheLoadSurvivesAKillBeforeTheLoad
     wipeSaves();
     store().setIntegerForKey("Gold", 500);
     EXPECT_TRUE(store().flush());
-    std::fflush(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    ASSERT_NE(gdtest::statusOfChild([&] {
         newProcess();
         startStore();
         PaymentLogic::getInstance().init();  // the handler is installed; the player data not loaded yet
         PaymentLogic::getInstance().onPaymentResult(0, 60);
         raise(SIGKILL);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }),
+              -1);
     newProcess();
     startGame();
     EXPECT_EQ(gd().gold, 600);

@@ -1,15 +1,11 @@
 // The player's save survives a kill at any moment: a child process saves in a tight loop and is
 // killed with SIGKILL; the store then reads back one whole earlier or later state, never a mixture
 // of two saves and never an empty store.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <thread>
 
 #include "engine/core/Director.h"
 #include "player_fixture.h"
+#include "support/ChildProcess.h"
 
 namespace gdtest {
 namespace {
@@ -17,11 +13,10 @@ namespace {
 using PlayerCrashTest = PlayerStoreTest;
 
 // Runs in the child: from the stored state on, saves states base+1, base+2, ... until killed.
-[[noreturn]] void saveForever(int readyFd) {
+[[noreturn]] void saveForever(ReadySignal& ready) {
     GameData::resetInstanceForTests();
     GameData* gd = GameData::getInstance();
     gd->load();
-    bool told = false;
     for (int i = gd->gold + 1;; ++i) {
         gd->gold = i;
         for (auto& s : gd->boosterStock) s = i;
@@ -30,11 +25,7 @@ using PlayerCrashTest = PlayerStoreTest;
         gd->freePowerAllTime = i;
         gd->timeLimitBoosters[GAME_PROPS_HAMMER] = {i, i};
         gd->saveAll();
-        if (!told) {
-            const char c = 1;
-            if (write(readyFd, &c, 1) != 1) _exit(3);
-            told = true;
-        }
+        ready.tell();
     }
 }
 
@@ -42,23 +33,8 @@ TEST_F(PlayerCrashTest, KilledInABurstOfSavesLeavesAWholeState) {
     int last = 0;
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            saveForever(fds[1]);
-        }
-        close(fds[1]);
-        char c = 0;
-        ASSERT_EQ(read(fds[0], &c, 1), 1);  // the child has saved at least once
-        close(fds[0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(7 + round * 13));
-        ASSERT_EQ(kill(pid, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        // Killed once the child has saved at least once.
+        ASSERT_NO_FATAL_FAILURE(killWhenReady(saveForever, std::chrono::milliseconds(7 + round * 13)));
 
         store().reload();
         auto d = disk();
@@ -84,22 +60,17 @@ TEST_F(PlayerCrashTest, KilledInABurstOfSavesLeavesAWholeState) {
 }
 
 // Runs in the child: frames of three collected pieces each, until killed.
-[[noreturn]] void collectForever(int readyFd) {
+[[noreturn]] void collectForever(ReadySignal& ready) {
     MissionSystem::resetInstanceForTests();
     MissionSystem& ms = MissionSystem::getInstance();
     ms.load();
-    bool told = false;
     for (;;) {
         for (int i = 0; i < 3; ++i) {
             ms.collectEle(MissionSystem::MISSION_COLLECT, 3, 1);
             ms.changeMissionTypeFinish(MissionSystem::MISSION_COLLECT, MissionSystem::MISSION_INDEX_COLLECT, 1);
         }
         engine::Director::getInstance().tick(1.f / 60);
-        if (!told) {
-            const char c = 1;
-            if (write(readyFd, &c, 1) != 1) _exit(3);
-            told = true;
-        }
+        ready.tell();
     }
 }
 
@@ -114,23 +85,8 @@ TEST_F(PlayerCrashTest, KilledWhileCollectingLeavesTheLastWholeFrame) {
     int last = 0;
     for (int round = 0; round < 4; ++round) {
         SCOPED_TRACE(round);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            close(fds[0]);
-            collectForever(fds[1]);
-        }
-        close(fds[1]);
-        char c = 0;
-        ASSERT_EQ(read(fds[0], &c, 1), 1);  // the child has ended one frame
-        close(fds[0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + round * 17));
-        ASSERT_EQ(kill(pid, SIGKILL), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        // Killed once the child has ended one frame.
+        ASSERT_NO_FATAL_FAILURE(killWhenReady(collectForever, std::chrono::milliseconds(5 + round * 17)));
 
         store().reload();
         const std::string text = disk()["LastMissionData"];

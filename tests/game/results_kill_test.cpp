@@ -2,10 +2,10 @@
 // killed with SIGKILL; a fresh read of the store then has the run's stars, its best score, the unlocked
 // level and the pay for the new stars.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "results_fixture.h"
+#include "support/ChildProcess.h"
 
 namespace resultstest {
 namespace {
@@ -13,18 +13,14 @@ namespace {
 using WinKill = ResultsTest;  // no JVM: the child must not call into one
 
 TEST_F(WinKill, AKillRightAfterTheWonFormOpenedKeepsStarsScoreAndUnlock) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        runLevel(7, 7, 1, 3, 4321);
-        if (!gdtest::uiOpen<qel::UIFormWinCoin_B>("win_b", 1)) _exit(3);
-        kill(getpid(), SIGKILL);
-        _exit(4);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended with " << status;
-    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    const int status = gdtest::statusOfChild(
+        [&] {
+            runLevel(7, 7, 1, 3, 4321);
+            if (!gdtest::uiOpen<qel::UIFormWinCoin_B>("win_b", 1)) _exit(3);
+            kill(getpid(), SIGKILL);
+        },
+        4);
+    ASSERT_TRUE(gdtest::killedBySigkill(status));
 
     engine::UserDefault::getInstance().reload();
     LevelManager::resetInstanceForTests();

@@ -2,65 +2,30 @@
 // show in their places over the panel, and the pay label shows its digits.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <string>
 
 #include "app/RuntimeConfigManager.h"
-#include "app/UISystem.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
-#include "data/rundata/RunDataManager.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/image/Image.h"
-#include "engine/nodes/SpriteFrame.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
+#include "game/demo_ui_pixels.h"
 #include "level/Level.h"
 #include "level_screens/battle/GamePlayLayer.h"
 #include "level_screens/results/UIFormWinCoin_B.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/sound/SoundManager.h"
-#include "qelCore/tools/Tools.h"
 #include "qelCore/ui/UIManager.h"
-#include "support/GlPixels.h"
-#include "support/TempDir.h"
 
 namespace {
 
-class WinFormPixels : public gdtest::GlDirectorPixels<720, 1280> {};
-
-int channel(uint32_t p, int shift) { return int((p >> shift) & 255); }
-int distance(uint32_t a, uint32_t b) {
-    int d = 0;
-    for (int s : {24, 16, 8}) d += std::abs(channel(a, s) - channel(b, s));
-    return d;
-}
+class WinFormPixels : public gdtest::DemoUiPixels {};
 
 TEST_F(WinFormPixels, ThreeStarsAndThePayLabel) {
     onGL([&] {
         gdtest::TempDir tmp;
-        fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-        auto& files = engine::FileUtils::getInstance();
-        files.setSearchPaths({GD_ASSETS_DIR});
-        files.setWritablePath(tmp.path());
-        engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
-        fw::GlobleConfig::getInstance().usePackedImages = true;
+        ASSERT_NO_FATAL_FAILURE(useDemoAssets(tmp));
         fw::SoundManager::getInstance().setSoundCanPlay(false);
-        ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin"));
-        ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config"));
-        ASSERT_TRUE(fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin"));
-        fw::TavoActionCreater::getInstance().init();
-        qel::RunDataManager::getInstance().initDatas();
-        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("bubbles.plist");
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
+        ASSERT_NO_FATAL_FAILURE(loadDemoData());
+        loadPieces();
+        ASSERT_NO_FATAL_FAILURE(startForms(false));
         qel::RuntimeConfigManager::registerUI<qel::UIFormWinCoin_B>("win_b");
         GameData::resetInstanceForTests();
         LevelManager::resetInstanceForTests();
@@ -69,24 +34,17 @@ TEST_F(WinFormPixels, ThreeStarsAndThePayLabel) {
         lm->currentLevel = 20;  // the house banner, not the stage bar: only the form draws
         std::unique_ptr<Level> level(lm->getLevel(20));
         ASSERT_NE(level, nullptr);
-        engine::Scene* scene = engine::Scene::create();
-        fw::UIManager::getInstance().initUISystem(scene);
-        auto& d = engine::Director::getInstance();
-        d.runWithScene(scene);
+        engine::Scene* scene = startScene(nullptr, false);
         GamePlayLayer* layer = GamePlayLayer::createWithLevel(std::move(level));
         ASSERT_NE(layer, nullptr);
         scene->addChild(layer, -1);
-        d.tick(1.f / 60);
+        frames(1);
         layer->levelController->stars = 3;
         layer->levelController->score = 5000;
         fw::UIBase* win = fw::UIManager::getInstance().popUpFormByName("win_b", false);
         ASSERT_NE(win, nullptr);
-        for (int i = 0; i < 150; ++i) d.tick(1.f / 60);
-        std::string file;
-        ASSERT_NE(fw::Tools::screenShot(true, [&](engine::Texture2D*, const std::string& n) { file = n; }), nullptr);
-        engine::Image img;
-        ASSERT_TRUE(img.initWithImageFile(tmp.file(file)));
-        if (const char* keep = std::getenv("GD_KEEP_WIN_SHOT")) img.saveToPNG(std::string(keep) + "/win_b.png", true);
+        frames(150);
+        const engine::Image img = shot(tmp, "GD_KEEP_WIN_SHOT", "win_b.png");
         // Design points from the top (the layout's), read bottom-up.
         auto at = [&](int x, int yTop) { return img.pixelAt(x, yTop); };
 
@@ -102,10 +60,7 @@ TEST_F(WinFormPixels, ThreeStarsAndThePayLabel) {
             for (int y = 610; y < 660; y += 2) ink += distance(at(x, y), panel) > 200 ? 1 : 0;
         EXPECT_GT(ink, 60);
         EXPECT_EQ(GameData::getInstance()->getNewSaveData(NEW_SAVE_SECONDARY_GOLD), 1500);
-        fw::UIManager::getInstance().resetForTests();
-        qel::RunDataManager::getInstance().clear();
-        fw::GlobleConfig::getInstance().usePackedImages = false;
-        engine::FileUtils::getInstance().reset();
+        tearDownUI();
     });
 }
 

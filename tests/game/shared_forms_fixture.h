@@ -12,6 +12,7 @@
 #include "data/rundata/RunDataManager.h"
 #include "engine/core/Scene.h"
 #include "engine/window/InputEvent.h"
+#include "game/demo_ui.h"
 #include "game/pay_fixture.h"
 #include "qelCore/action/TavoActionDataManager.h"
 #include "qelCore/config/GlobleConfig.h"
@@ -39,15 +40,11 @@ protected:
         fw::TavoActionCreater::getInstance().init();
         qel::RunDataManager::getInstance().clear();
         qel::RunDataManager::getInstance().initDatas();
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
-        qel::RuntimeConfigManager::registerUI();
+        ASSERT_NO_FATAL_FAILURE(demoui::startForms());
         qel::connectAppServices();
         MoneyShowNode::_notRefreshAtOnceNodeTagVec.clear();
         qel::CommonTools::get().backKeyBlocked = false;
-        scene = engine::Scene::create();
-        fw::UIManager::getInstance().initUISystem(scene);
-        engine::Director::getInstance().runWithScene(scene);
+        scene = demoui::runScene(nullptr, false);
         frame();
     }
     void TearDown() override {

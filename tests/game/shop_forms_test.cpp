@@ -10,6 +10,7 @@
 #include "data/player/SaveText.h"
 #include "engine/core/Scene.h"
 #include "engine/window/InputEvent.h"
+#include "game/demo_ui.h"
 #include "pay_fixture.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
@@ -47,8 +48,7 @@ protected:
         fw::GlobleConfig::getInstance().usePackedImages = true;
         ASSERT_TRUE(fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin"));
         fw::TavoActionCreater::getInstance().init();
-        ui().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
+        ASSERT_NO_FATAL_FAILURE(demoui::startForms(false));
     }
     void TearDown() override {
         ui().resetForTests();
@@ -217,11 +217,8 @@ TEST_F(ShopFormsTest, AResultAfterTheShopClosedStillClearsTheSaleFlag) {
     EXPECT_FALSE(pl().isPayIDEnable(PAY_ID_VALUE_GIFT));
     EXPECT_FALSE(pl().isPayIDEnable(PAY_ID_SUPER_GIFT));
     qel::UISystem::connectShopHooks();
-    ui().resetForTests();
-    ASSERT_TRUE(qel::UISystem::start());
-    engine::Scene* scene = engine::Scene::create();
-    ui().initUISystem(scene);
-    engine::Director::getInstance().runWithScene(scene);
+    ASSERT_NO_FATAL_FAILURE(demoui::startForms(false));
+    demoui::runScene(nullptr, false);
     frame();
     shop = open<qel::UIFormShop_New>("shop");
     ASSERT_NE(shop, nullptr);
@@ -242,8 +239,7 @@ TEST_F(ShopFormsTest, Buying105Disables104OnEveryRoad) {
         tables = std::make_shared<MemoryEditorTables>();
         EditorTables::setCurrent(tables);
         addShopCatalogue();
-        ui().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
+        ASSERT_NO_FATAL_FAILURE(demoui::startForms(false));
         start();
         ASSERT_TRUE(pl().isPayIDEnable(PAY_ID_FIRST_VALUE_GIFT));
         const int before = gd().gold;

@@ -2,16 +2,15 @@
 // the off-screen GL ES 2 renderer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "PictureWriter.h"
-#include "app/UISystem.h"
 #include "common/TimeSystem.h"
 #include "engine/base/Clock.h"
 #include "data/player/GameData.h"
 #include "features/UIFormBag.h"
+#include "game/demo_ui_pixels.h"
 #include "data/rundata/EditorTables.h"
 #include "data/rundata/RunDataManager.h"
 #include "engine/core/Director.h"
@@ -20,10 +19,6 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/TextureCache.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/tools/Tools.h"
 #include "qelCore/ui/UIManager.h"
@@ -34,58 +29,34 @@
 #include "shop/UIFormExtraPayment.h"
 #include "shop/UIFormRemoveAD.h"
 #include "shop/UIFormShop.h"
-#include "support/GlPixels.h"
-#include "support/TempDir.h"
 
 namespace {
 
-class ShopPixels : public gdtest::GlDirectorPixels<720, 1280> {
+class ShopPixels : public gdtest::DemoUiPixels {
 protected:
     // The demo assets, catalogue and forms, a fresh save; then the body, and everything reset.
     void onDemo(const std::function<void(fw::UIManager&)>& body) {
         onGL([&] {
             gdtest::TempDir tmp;
-            auto& files = engine::FileUtils::getInstance();
-            files.setSearchPaths({GD_ASSETS_DIR});
-            files.setWritablePath(tmp.path());
-            engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
-            fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-            fw::GlobleConfig::getInstance().usePackedImages = true;
-            ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config"));
-            ASSERT_TRUE(fw::TavoActionDataManager::getInstance().initWithFile("gameaction.bin"));
-            fw::TavoActionCreater::getInstance().init();
-            ASSERT_TRUE(fw::EditorDataManager::getInstance().initGameDataWithFile("gamedata.bin"));
+            ASSERT_NO_FATAL_FAILURE(useDemoAssets(tmp));
+            ASSERT_NO_FATAL_FAILURE(loadActions());
+            ASSERT_NO_FATAL_FAILURE(loadGameData());
             EditorTables::setCurrent(nullptr);
-            qel::RunDataManager::getInstance().initDatas();
+            ASSERT_NO_FATAL_FAILURE(loadRunData());
             ADs::resetInstanceForTests();
             PaymentLogic::resetInstanceForTests();
             PaymentLogic::getInstance().load();
-            fw::UIManager& m = fw::UIManager::getInstance();
-            m.resetForTests();
-            ASSERT_TRUE(qel::UISystem::start());
-            engine::Scene* scene = engine::Scene::create();
-            m.initUISystem(scene);
-            engine::Director::getInstance().runWithScene(scene);
-            tick(1);
+            ASSERT_NO_FATAL_FAILURE(startForms(false));
+            startScene();
             shotDir = tmp.path();
-            body(m);
-            m.resetForTests();
+            body(fw::UIManager::getInstance());
+            tearDownUI();
             PaymentLogic::resetInstanceForTests();
-            files.reset();
             engine::UserDefault::getInstance().setFilePath(tmp.file("unused.txt"));
         });
     }
-    static void tick(int n) {
-        for (int i = 0; i < n; ++i) engine::Director::getInstance().tick(1.f / 60);
-    }
-    engine::Image shot(const char* name) {
-        std::string file;
-        EXPECT_NE(fw::Tools::screenShot(true, [&](engine::Texture2D*, const std::string& n) { file = n; }), nullptr);
-        engine::Image img;
-        EXPECT_TRUE(img.initWithImageFile(shotDir + file));
-        if (const char* keep = std::getenv("GD_KEEP_SHOP_SHOTS")) img.saveToPNG(std::string(keep) + "/" + name + ".png", true);
-        return img;
-    }
+    static void tick(int n) { frames(n); }
+    engine::Image shot(const char* name) { return shotIn(shotDir, "GD_KEEP_SHOP_SHOTS", std::string(name) + ".png"); }
     // How many pixels of the element's rectangle on screen pass the test.
     static int count(const engine::Image& img, fw::UIBase* e, const std::function<bool(int, int, int)>& test) {
         const engine::Rect r = e->getTouchRectInWorldTransform();

@@ -6,31 +6,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
-#include "app/RuntimeConfigManager.h"
-#include "app/UISystem.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scene.h"
-#include "engine/image/Image.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/platform/UserDefault.h"
+#include "game/demo_ui_pixels.h"
 #include "map/ScrollMap.h"
 #include "map/TileMap.h"
 #include "map/UIFormLvButton.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
-#include "qelCore/tools/Tools.h"
-#include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/widgets/UIListView.h"
-#include "support/GlPixels.h"
-#include "support/TempDir.h"
 
 namespace {
 
-class WorldMapPixels : public gdtest::GlDirectorPixels<720, 1280> {};
+class WorldMapPixels : public gdtest::DemoUiPixels {};
 
 struct Rgb {
     int r, g, b;
@@ -39,48 +26,27 @@ struct Rgb {
 TEST_F(WorldMapPixels, ButtonsStandOnTheirTilePositionsWithTheLightOnTheCurrentLevel) {
     onGL([&] {
         gdtest::TempDir tmp;
-        fw::GlobleConfig::getInstance().setDesignSize(720, 1280);
-        auto& files = engine::FileUtils::getInstance();
-        files.setSearchPaths({GD_ASSETS_DIR});
-        files.setWritablePath(tmp.path());
-        engine::UserDefault::getInstance().setFilePath(tmp.file("settings.txt"));
-        fw::GlobleConfig::getInstance().usePackedImages = true;
-        ASSERT_TRUE(fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config"));
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
-        qel::RuntimeConfigManager::registerUI();
+        ASSERT_NO_FATAL_FAILURE(useDemoAssets(tmp));
+        ASSERT_NO_FATAL_FAILURE(startForms());
         GameData::resetInstanceForTests();
         LevelManager::resetInstanceForTests();
         LevelManager::setLevelCountSource([] { return 23; });
         LevelManager::getInstance()->getLevelCount();
         LevelManager::getInstance()->currentLevel = 3;
-        engine::Scene* scene = engine::Scene::create();
-        fw::UIManager::getInstance().initUISystem(scene);
-        engine::Director::getInstance().runWithScene(scene);
+        engine::Scene* scene = startScene(nullptr, false);
         qel::ScrollMap* map = qel::ScrollMap::create();
         ASSERT_NE(map, nullptr);
         scene->addChild(map);
         map->initScroll();
         map->jumpToLevelId(3);
-        for (int i = 0; i < 40; ++i) engine::Director::getInstance().tick(1.f / 60);
+        frames(40);
 
-        auto shot = [&] {
-            std::string file;
-            EXPECT_NE(fw::Tools::screenShot(true, [&](engine::Texture2D*, const std::string& n) { file = n; }), nullptr);
-            engine::Image img;
-            EXPECT_TRUE(img.initWithImageFile(tmp.file(file)));
-            return img;
-        };
         auto pixel = [](const engine::Image& im, qel::UIFormLvButton* b, float dx, float dy) {
             const engine::Vec2 w = b->convertToWorldSpace(engine::Vec2(dx, dy));
             const uint32_t p = im.pixelAt(static_cast<int>(w.x), 1279 - static_cast<int>(w.y));
             return Rgb{int(p >> 24), int((p >> 16) & 255), int((p >> 8) & 255)};
         };
-        const engine::Image img = shot();
-        if (const char* keep = std::getenv("GD_KEEP_MAP_SHOT")) {
-            engine::Image copy = img;
-            copy.saveToPNG(std::string(keep) + "/world_map.png", true);
-        }
+        const engine::Image img = shot(tmp, "GD_KEEP_MAP_SHOT", "world_map.png");
 
         qel::TileMap* tile = map->tileObject(1);
         ASSERT_GE(tile->getButtonCount(), 4);
@@ -106,7 +72,7 @@ TEST_F(WorldMapPixels, ButtonsStandOnTheirTilePositionsWithTheLightOnTheCurrentL
         EXPECT_FALSE(tile->getButton(2)->getLayout()->findChildByName("map_list", "or21")->isVisible());
         light->setVisible(false);
         engine::Director::getInstance().tick(1.f / 60);
-        const engine::Image without = shot();
+        const engine::Image without = shot(tmp, "GD_KEEP_MAP_SHOT", "world_map_unlit.png");
         int most = 0;
         for (float r = 36; r <= 50; r += 1) {
             const Rgb lit = pixel(img, current, r, 0), dark = pixel(without, current, r, 0);
@@ -114,10 +80,9 @@ TEST_F(WorldMapPixels, ButtonsStandOnTheirTilePositionsWithTheLightOnTheCurrentL
         }
         EXPECT_GT(most, 40) << "the ring right of level 3 is the same with and without its light";
 
-        fw::UIManager::getInstance().resetForTests();
+        tearDownUI();
         LevelManager::setLevelCountSource(nullptr);
         LevelManager::resetInstanceForTests();
-        engine::FileUtils::getInstance().reset();
     });
 }
 

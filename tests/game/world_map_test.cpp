@@ -24,6 +24,7 @@
 #include "engine/tilemap/TmxMapInfo.h"
 #include "engine/window/InputEvent.h"
 #include "engine/ui/ScrollView.h"
+#include "game/demo_ui.h"
 #include "map/MainMapMovableBtnNode.h"
 #include "map/ScrollMap.h"
 #include "map/TileMap.h"
@@ -127,15 +128,10 @@ protected:
         LevelManager::resetInstanceForTests();
         fw::SceneCommonDataManager::getInstance().initWithFile("Scene/scene.config");
         fw::GlobleConfig::getInstance().usePackedImages = true;
-        fw::UIManager::getInstance().resetForTests();
-        ASSERT_TRUE(qel::UISystem::start());
-        qel::RuntimeConfigManager::registerUI();
+        ASSERT_NO_FATAL_FAILURE(gdtest::demoui::startForms());
         qel::connectAppServices();
         qel::CommonTools::get().setHost(&host);
-        scene = engine::Scene::create();
-        fw::UIManager::getInstance().initUISystem(scene);
-        d.runWithScene(scene);
-        d.tick(1.f / 60);
+        scene = gdtest::demoui::runScene();
         // Tiles 3, 2, 4 and 1 buttons high: one cycle of the four files holds 10 levels.
         writeTiles({{3, 30, true}, {2, 32}, {4, 30}, {1, 29}}, 14);
         setLevels(40, 1);

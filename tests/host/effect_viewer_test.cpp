@@ -1,37 +1,22 @@
 // The host's effect viewer as a program: --show-effect NAME plays a demo effect, "list" prints the names,
 // and an unknown name or an unreadable effects file gives an error line and a failing exit code.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "support/HostRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-const std::string kHost = std::string(GD_TOOLS_BIN_DIR) + "/../host/glimmerdeep";
+using gdtest::HostRun;
+
+const std::string& kHost = gdtest::hostProgram();
 const std::string kAssets = GD_ASSETS_DIR;
 
-struct HostRun {
-    int code = -1;
-    std::string out;
-};
-
-HostRun host(const std::string& args) {
-    HostRun r;
-    const std::string cmd = "GLIMMERDEEP_NO_JVM=1 " + kHost + " --null-renderer " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = ::pclose(p);
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
+HostRun host(const std::string& args) { return gdtest::runHost("--null-renderer " + args); }
 
 TEST(EffectViewer, PlaysListsAndRefuses) {
     ASSERT_TRUE(std::ifstream(kHost).good()) << "the host is not built at " << kHost;

@@ -17,22 +17,28 @@
 
 namespace gdtest {
 
+// What both fixtures below share; `viaDirector` installs the renderer as the director's (render textures
+// draw through it) and resets the director when the body ends.
 template <int W, int H>
-class GlPixels : public ::testing::Test {
+class GlPixelsBase : public ::testing::Test {
 protected:
-    void onGL(const std::function<void()>& body) {
+    void runOnGL(bool viaDirector, const std::function<void()>& body) {
         std::thread t([&] {
-            renderer = engine::Gles2Renderer::createOffscreen(W, H);
-            ASSERT_NE(renderer, nullptr) << "EGL gave no off-screen GL ES 2 context";
+            auto owned = engine::Gles2Renderer::createOffscreen(W, H);
+            ASSERT_NE(owned, nullptr) << "EGL gave no off-screen GL ES 2 context";
+            renderer = owned.get();
             renderer->setClearColor(engine::Color4F(0, 0, 0, 1));
+            if (viaDirector) engine::Director::getInstance().setRenderer(std::move(owned));
             root = engine::Node::create();
             root->retain();
             body();
             root->release();
             root = nullptr;
             engine::AutoreleasePool::current().clear();
+            if (viaDirector) engine::Director::getInstance().reset();
             engine::TextureCache::getInstance().removeAllTextures();
-            renderer.reset();
+            owned.reset();
+            renderer = nullptr;
         });
         t.join();
     }
@@ -45,51 +51,26 @@ protected:
         EXPECT_TRUE(renderer->readFrame(img));
         return img;
     }
-    // Pixel at (x, y) with y up from the bottom; channel i of 0xRRGGBBAA.
+    // Pixel at (x, y) with y up from the bottom (node space of the root); channel i of 0xRRGGBBAA.
     static uint32_t px(const engine::Image& img, int x, int y) { return img.pixelAt(x, H - 1 - y); }
     static int ch(uint32_t p, int i) { return int((p >> (24 - 8 * i)) & 255); }
 
-    std::unique_ptr<engine::Gles2Renderer> renderer;
+    engine::Gles2Renderer* renderer = nullptr;
     engine::Node* root = nullptr;
 };
 
-// The same with the renderer installed as the director's (render textures draw through it); the director is
-// reset when the body ends.
+// The renderer of its own.
 template <int W, int H>
-class GlDirectorPixels : public ::testing::Test {
+class GlPixels : public GlPixelsBase<W, H> {
 protected:
-    void onGL(const std::function<void()>& body) {
-        std::thread t([&] {
-            auto r = engine::Gles2Renderer::createOffscreen(W, H);
-            ASSERT_NE(r, nullptr) << "EGL gave no off-screen GL ES 2 context";
-            renderer = r.get();
-            renderer->setClearColor(engine::Color4F(0, 0, 0, 1));
-            engine::Director::getInstance().setRenderer(std::move(r));
-            root = engine::Node::create();
-            root->retain();
-            body();
-            root->release();
-            root = nullptr;
-            engine::AutoreleasePool::current().clear();
-            engine::Director::getInstance().reset();
-            engine::TextureCache::getInstance().removeAllTextures();
-        });
-        t.join();
-    }
-    // Draws the root and reads the frame back.
-    engine::Image frame() {
-        renderer->beginFrame(engine::Mat4::orthographic(0, W, 0, H, -1024, 1024));
-        root->visit(*renderer, engine::Mat4(), 0);
-        renderer->endFrame();
-        engine::Image img;
-        EXPECT_TRUE(renderer->readFrame(img));
-        return img;
-    }
-    // Pixel at (x, y) with y up from the bottom (node space of the root).
-    static uint32_t px(const engine::Image& img, int x, int y) { return img.pixelAt(x, H - 1 - y); }
+    void onGL(const std::function<void()>& body) { this->runOnGL(false, body); }
+};
 
-    engine::Gles2Renderer* renderer = nullptr;
-    engine::Node* root = nullptr;
+// The renderer as the director's.
+template <int W, int H>
+class GlDirectorPixels : public GlPixelsBase<W, H> {
+protected:
+    void onGL(const std::function<void()>& body) { this->runOnGL(true, body); }
 };
 
 }  // namespace gdtest
