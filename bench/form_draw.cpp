@@ -11,30 +11,20 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "FormsBenchSupport.h"
 #include "app/AppServices.h"
-#include "app/RuntimeConfigManager.h"
-#include "app/UISystem.h"
 #include "data/player/GameData.h"
 #include "data/player/LevelManager.h"
-#include "data/rundata/RunDataManager.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/gles2/Gles2Renderer.h"
 #include "map/ScrollMap.h"
 #include "map/UIFormMainMenu_B.h"
-#include "qelCore/action/TavoActionCreater.h"
-#include "qelCore/action/TavoActionDataManager.h"
-#include "qelCore/component/editorData/EditorDataManager.h"
-#include "qelCore/component/editorData/SceneCommonDataManager.h"
-#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/ui/UIManager.h"
 
 namespace {
@@ -42,11 +32,14 @@ using namespace engine;
 
 constexpr int kGoalDrawCalls = 4;
 
+std::string g_scratch;  // the run's writable folder
+
 Gles2Renderer* setUp() {
     auto r = Gles2Renderer::createOffscreen(720, 1280);
     if (!r) return nullptr;
     Gles2Renderer* gl = r.get();
-    if (!gdbench::startDemoForms(gdbench::scratchDir("form"), true, std::move(r))) return nullptr;
+    g_scratch = gdbench::scratchDir("form");
+    if (!gdbench::startDemoForms(g_scratch, true, std::move(r))) return nullptr;
     qel::connectAppServices();
     GameData::resetInstanceForTests();
     LevelManager::resetInstanceForTests();
@@ -59,8 +52,7 @@ Gles2Renderer* setUp() {
 }
 
 void tearDown() {
-    fw::UIManager::getInstance().resetForTests();
-    Director::getInstance().reset();
+    gdbench::stopDemoForms(g_scratch);
     LevelManager::resetInstanceForTests();
 }
 
