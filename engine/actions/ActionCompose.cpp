@@ -14,36 +14,48 @@ using namespace interval;
 // ---- Sequence ----
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& in) {
-    std::vector<FiniteTimeAction*> actions = withoutNulls(in);
-    if (actions.empty()) {
+    size_t n = 0;
+    for (auto* a : in)
+        if (a) ++n;
+    if (n == 0) {
         logError("Sequence: no actions");
         return nullptr;
     }
     auto* s = new Sequence();
-    float total = 0.f;
-    for (auto* a : actions) {
-        total += a->getDuration();
-        s->ends_.push_back(total);
+    if (n > static_cast<size_t>(kInline)) {
+        // One block: the action pointers, then the end times.
+        s->more_.reset(new unsigned char[n * (sizeof(FiniteTimeAction*) + sizeof(float))]);
+        s->actions_ = reinterpret_cast<FiniteTimeAction**>(s->more_.get());
+        s->ends_ = reinterpret_cast<float*>(s->more_.get() + n * sizeof(FiniteTimeAction*));
     }
-    s->actions_ = actions;
-    retainAll(s->actions_);
+    float total = 0.f;
+    for (auto* a : in) {
+        if (!a) continue;
+        total += a->getDuration();
+        a->retain();
+        s->actions_[s->count_] = a;
+        s->ends_[s->count_] = total;
+        ++s->count_;
+    }
     return finish(s, total);
 }
 
 Sequence::~Sequence() {
-    releaseAll(actions_);
+    for (int i = 0; i < count_; ++i) actions_[i]->release();
 }
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> c;
-    for (auto* a : actions_) c.push_back(a->clone());
+    c.reserve(static_cast<size_t>(count_));
+    for (auto* a : getActions()) c.push_back(a->clone());
     return create(c);
 }
 
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> r;
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
-        FiniteTimeAction* a = (*it)->reverse();
+    r.reserve(static_cast<size_t>(count_));
+    for (int i = count_ - 1; i >= 0; --i) {
+        FiniteTimeAction* a = actions_[i]->reverse();
         if (!a) return nullptr;
         r.push_back(a);
     }
@@ -57,7 +69,7 @@ void Sequence::startWithTarget(Node* target) {
 }
 
 void Sequence::stop() {
-    if (current_ >= 0) actions_[static_cast<size_t>(current_)]->stop();
+    if (current_ >= 0) actions_[current_]->stop();
     current_ = -1;
     ActionInterval::stop();
 }
@@ -65,7 +77,7 @@ void Sequence::stop() {
 void Sequence::update(float t) {
     Node* target = target_;
     if (!target) return;
-    const int n = static_cast<int>(actions_.size());
+    const int n = count_;
     const float total = duration_;
     const float T = total > 0.f ? t * total : (t >= 1.f ? 0.f : -1.f);
     const float Tc = std::min(std::max(T, 0.f), total);

@@ -1,12 +1,31 @@
 #pragma once
 // Actions made of actions: sequences, spawns, repeats, an action aimed at another node, and a delay.
+#include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "engine/actions/ActionIntervalBase.h"
 #include "engine/base/RefVector.h"
 
 namespace engine {
+
+// A read-only view of the actions a compound action holds, in their order.
+class ActionSpan {
+public:
+    ActionSpan(FiniteTimeAction* const* data, size_t size) : data_(data), size_(size) {}
+    FiniteTimeAction* const* begin() const { return data_; }
+    FiniteTimeAction* const* end() const { return data_ + size_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    FiniteTimeAction* operator[](size_t i) const { return data_[i]; }
+    FiniteTimeAction* front() const { return data_[0]; }
+    FiniteTimeAction* back() const { return data_[size_ - 1]; }
+
+private:
+    FiniteTimeAction* const* data_;
+    size_t size_;
+};
 
 // Runs actions one after the other. An instant action in the list takes effect exactly once, when the
 // sequence's time reaches its place.
@@ -23,14 +42,21 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    const std::vector<FiniteTimeAction*>& getActions() const { return actions_; }
+    ActionSpan getActions() const { return ActionSpan(actions_, static_cast<size_t>(count_)); }
     ~Sequence() override;
 
 private:
-    std::vector<FiniteTimeAction*> actions_;
-    std::vector<float> ends_;  // end time of each action
-    int current_ = -1;         // the action that runs now (started and not stopped)
-    int finished_ = -1;        // the last action that has finished
+    // The usual sequence of a few steps keeps its actions and their end times inside itself (no blocks
+    // of its own to fetch in a tick or to free when it goes); longer ones keep them in one block.
+    static constexpr int kInline = 4;
+    FiniteTimeAction** actions_ = inlineActions_;  // retained
+    float* ends_ = inlineEnds_;                     // end time of each action
+    int count_ = 0;
+    int current_ = -1;   // the action that runs now (started and not stopped)
+    int finished_ = -1;  // the last action that has finished
+    FiniteTimeAction* inlineActions_[kInline] = {};
+    float inlineEnds_[kInline] = {};
+    std::unique_ptr<unsigned char[]> more_;  // actions and end times of a longer sequence
 };
 
 // Runs actions together; its duration is the longest one's.

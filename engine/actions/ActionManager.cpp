@@ -1,12 +1,70 @@
 #include "engine/actions/ActionManager.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/actions/Action.h"
+#include "engine/base/BulkFree.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 
 namespace engine {
+
+// ---- ActionList ----
+
+void ActionManager::ActionList::take(ActionList& o) noexcept {
+    size_ = o.size_;
+    if (o.isInline()) {
+        data_ = inline_;
+        capacity_ = kInline;
+        std::memcpy(inline_, o.inline_, sizeof(inline_));
+    } else {
+        data_ = o.data_;
+        capacity_ = o.capacity_;
+    }
+    o.data_ = o.inline_;
+    o.size_ = 0;
+    o.capacity_ = kInline;
+}
+
+void ActionManager::ActionList::drop() noexcept {
+    if (!isInline()) delete[] data_;
+    data_ = inline_;
+    size_ = 0;
+    capacity_ = kInline;
+}
+
+ActionManager::ActionList& ActionManager::ActionList::operator=(ActionList&& o) noexcept {
+    if (this != &o) {
+        drop();
+        take(o);
+    }
+    return *this;
+}
+
+void ActionManager::ActionList::push_back(Action* a) {
+    if (size_ == capacity_) {
+        const uint32_t cap = capacity_ * 2;
+        auto* grown = new Action*[cap];
+        std::memcpy(grown, data_, size_ * sizeof(Action*));
+        if (!isInline()) delete[] data_;
+        data_ = grown;
+        capacity_ = cap;
+    }
+    data_[size_++] = a;
+}
+
+bool ActionManager::ActionList::contains(const Action* a) const { return std::find(begin(), end(), a) != end(); }
+
+void ActionManager::ActionList::removeNulls() {
+    size_ = static_cast<uint32_t>(std::remove(data_, data_ + size_, nullptr) - data_);
+    if (size_ == 0 && !isInline()) drop();
+}
+
+void* ActionManager::Element::operator new(std::size_t n) { return ::operator new(n); }
+void ActionManager::Element::operator delete(void* p) noexcept { BulkFree::release(p); }
+
+// ---- ActionManager ----
 
 ActionManager::ActionManager() = default;
 
@@ -31,7 +89,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         byTarget_[target] = e;
         elements_.push_back(std::move(n));
     }
-    if (std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end()) {
+    if (e->actions.contains(action)) {
         logError("ActionManager: action is already running on this target");
         return;
     }
@@ -65,7 +123,7 @@ void ActionManager::forget(Element* e) {
 void ActionManager::compact(bool all) {
     for (size_t k = 0; k < holed_.size(); ++k) {
         Element* e = holed_[k];
-        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+        e->actions.removeNulls();
         e->holes = false;
         if (e->actions.empty()) forget(e);
     }

@@ -10,8 +10,8 @@
 // added during the pass first steps in the next pass. Removing an action that is still running calls its
 // stop() (so a sequence stopped from inside one of its own steps goes no further).
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/base/PtrMap.h"
@@ -48,10 +48,46 @@ public:
     void update(float dt);
 
 private:
+    // A target's actions (retained; null slots are removed actions awaiting compaction). The usual one or
+    // two live inside the element itself; more move to a block of their own.
+    class ActionList {
+    public:
+        ActionList() = default;
+        ActionList(ActionList&& o) noexcept { take(o); }
+        ActionList& operator=(ActionList&& o) noexcept;
+        ActionList(const ActionList&) = delete;
+        ActionList& operator=(const ActionList&) = delete;
+        ~ActionList() { drop(); }
+
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        Action*& operator[](size_t i) { return data_[i]; }
+        Action* operator[](size_t i) const { return data_[i]; }
+        Action* front() const { return data_[0]; }
+        Action* const* begin() const { return data_; }
+        Action* const* end() const { return data_ + size_; }
+        void push_back(Action* a);
+        bool contains(const Action* a) const;
+        void removeNulls();
+
+    private:
+        static constexpr uint32_t kInline = 2;
+        bool isInline() const { return data_ == inline_; }
+        void take(ActionList& o) noexcept;
+        void drop() noexcept;
+        Action** data_ = inline_;
+        uint32_t size_ = 0;
+        uint32_t capacity_ = kInline;
+        Action* inline_[kInline] = {};
+    };
+    // A target's book, made when it gets its first action (so it lies next to the target and its first
+    // actions in memory, where a pass reads them together); its memory goes back through BulkFree.
     struct Element {
-        Node* target;
-        std::vector<Action*> actions;  // retained; null slots are removed actions awaiting compaction
-        bool paused;
+        static void* operator new(std::size_t n);
+        static void operator delete(void* p) noexcept;
+        Node* target = nullptr;
+        ActionList actions;
+        bool paused = false;
         bool dead = false;   // forgotten (no longer in byTarget_); dropped from elements_ by the next sweep
         bool holes = false;  // has null slots; listed in holed_
     };

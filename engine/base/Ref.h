@@ -20,6 +20,12 @@ public:
     Ref* autorelease();
     uint32_t getReferenceCount() const { return refCount_; }
 
+    // The memory of a deleted Ref goes back through BulkFree (at once, unless a bulk free is running).
+    static void* operator new(std::size_t n);
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* p) noexcept;
+    static void operator delete(void*, void*) noexcept {}
+
 protected:
     Ref() = default;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/BulkFree.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
@@ -11,6 +12,9 @@ namespace {
 // Tolerance on timer intervals, so that a 0.5 s timer fires on the 30th pass of 1/60 s.
 constexpr double kTimerEpsilon = 1e-6;
 }  // namespace
+
+void* Scheduler::UpdateEntry::operator new(std::size_t n) { return ::operator new(n); }
+void Scheduler::UpdateEntry::operator delete(void* p) noexcept { BulkFree::release(p); }
 
 Scheduler::Scheduler() = default;
 
@@ -235,8 +239,12 @@ void Scheduler::update(float rawDt) {
         UpdateEntry* e = updates_[i].get();
         if (e->dead || e->paused) continue;
         RefPtr<Ref> hold(e->ref);
-        Callback fn = e->fn;  // a copy: the callback may replace or drop its own entry
+        // Taken out while it runs: the callback may replace or drop its own entry. It goes back when the
+        // entry is still there and was not given another.
+        Callback fn;
+        fn.swap(e->fn);
         fn(dt);
+        if (!e->dead && !e->fn) e->fn.swap(fn);
     }
     inUpdates_ = false;
     compactUpdates(true);

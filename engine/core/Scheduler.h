@@ -93,7 +93,11 @@ public:
     size_t timerCount() const;
 
 private:
+    // Made when the target schedules (so it lies next to the target in memory, where a pass reads them
+    // together); its memory goes back through BulkFree.
     struct UpdateEntry {
+        static void* operator new(std::size_t n);
+        static void operator delete(void* p) noexcept;
         void* target;
         Ref* ref;
         int priority;

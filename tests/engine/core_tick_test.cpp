@@ -1,4 +1,5 @@
 // The director's tick order, the main-thread queue, and the scheduler's timers.
+#include <memory>
 #include <thread>
 
 #include "core_fixture.h"
@@ -132,6 +133,46 @@ TEST_F(TickOrder, UpdatePrioritiesKeepSchedulingOrderWithinOnePriority) {
     s->update(kDt);
     EXPECT_EQ(order, "Adbec");
     for (auto& x : t) s->unscheduleAllForTarget(&x);
+}
+
+// An update callback that changes its own entry while it runs (gives it another callback, drops it, or
+// drops it and schedules again) runs to its end with its captures alive; the next pass sees what it left,
+// and the callback it gave up lets go of its captures once it has returned.
+TEST_F(TickOrder, UpdateCallbackChangingItsOwnEntryWhileItRuns) {
+    struct Case {
+        const char* name;
+        int change;  // 0 nothing, 1 replaced, 2 dropped, 3 dropped and scheduled again
+        const char* next;
+        bool oldKept;
+    };
+    const Case cases[] = {{"kept", 0, "A", true},
+                          {"replaced", 1, "B", false},
+                          {"dropped", 2, "", false},
+                          {"dropped and scheduled again", 3, "B", false}};
+    auto* s = director().getScheduler();
+    for (const Case& c : cases) {
+        int target = 0;
+        std::string log;
+        auto tag = std::make_shared<std::string>("A");  // a capture that lives on the heap
+        std::weak_ptr<std::string> watch = tag;
+        auto other = [&log](float) { log += "B"; };
+        s->scheduleUpdate(&target, 0, false, [&, c, tag](float) {
+            if (c.change == 1) s->scheduleUpdate(&target, 0, false, other);
+            if (c.change >= 2) s->unscheduleUpdate(&target);
+            if (c.change == 3) s->scheduleUpdate(&target, 0, false, other);
+            log += *tag;  // its captures are still there
+        });
+        tag.reset();
+        s->update(kDt);
+        EXPECT_EQ(log, "A") << c.name;
+        EXPECT_EQ(!watch.expired(), c.oldKept) << c.name;
+        log.clear();
+        s->update(kDt);
+        EXPECT_EQ(log, c.next) << c.name;
+        EXPECT_EQ(s->isUpdateScheduled(&target), c.change != 2) << c.name;
+        s->unscheduleAllForTarget(&target);
+        EXPECT_TRUE(watch.expired()) << c.name;
+    }
 }
 
 // ---- Timers ----

@@ -76,13 +76,14 @@ constexpr uint64_t kMaxRunsAtOnce = 10000;
 uint64_t runsAtOnce(FiniteTimeAction* a) {
     if (!a || a->getDuration() > 0.f) return 1;
     if (auto* r = dynamic_cast<engine::Repeat*>(a)) return uint64_t(r->getTimes()) * runsAtOnce(r->getInnerAction());
-    const std::vector<FiniteTimeAction*>* parts = nullptr;
-    if (auto* s = dynamic_cast<engine::Sequence*>(a)) parts = &s->getActions();
-    if (auto* s = dynamic_cast<engine::Spawn*>(a)) parts = &s->getActions();
-    if (!parts) return 1;
-    uint64_t n = 0;
-    for (FiniteTimeAction* c : *parts) n = std::min(n + runsAtOnce(c), kMaxRunsAtOnce * kMaxRunsAtOnce);
-    return n;
+    auto sum = [](const auto& parts) {
+        uint64_t n = 0;
+        for (FiniteTimeAction* c : parts) n = std::min(n + runsAtOnce(c), kMaxRunsAtOnce * kMaxRunsAtOnce);
+        return n;
+    };
+    if (auto* s = dynamic_cast<engine::Sequence*>(a)) return sum(s->getActions());
+    if (auto* s = dynamic_cast<engine::Spawn*>(a)) return sum(s->getActions());
+    return 1;
 }
 
 FiniteTimeAction* b0(const ActionData&, const Children& c) {
