@@ -294,17 +294,31 @@ protected:
     // so that transforms, the scene and removal find the owner.
     static void setParentLink(Node* part, Node* owner) { part->parent_ = owner; }
 
-    // The fields are in the order a tick reads them: the tree and the geometry, the flags, colour and the
-    // two matrices a visit writes come first and together (a big scene does not fit the caches, so every
-    // cache line a node spreads over costs a memory read per pass); what the tick does not read follows.
+    // The fields are in the order a tick reads them (a big scene does not fit the caches, so every cache
+    // line a node spreads over costs a memory read per pass). First, on the node's first cache line with
+    // the object's header: what an action's step and the per-frame update read and write (position,
+    // opacity, colour, the dirty flags, the tree's links). Then the rest of the geometry and the two
+    // matrices a visit writes; what the tick does not read follows.
+    int localZ_ = 0;
     Node* parent_ = nullptr;
+    Vec2 position_;
+    uint8_t opacity_ = 255, displayedOpacity_ = 255;
+    bool cascadeOpacity_ = false, cascadeColor_ = false;
+    Color3B color_, displayedColor_;
+    bool visible_ = true;
+    bool running_ = false;
+    mutable bool transformDirty_ = true;
+    mutable bool inverseDirty_ = true;
+    bool transformUpdated_ = true;
+    bool contentSizeDirty_ = true;
+    bool ignoreAnchor_ = false;
+    bool exiting_ = false;  // its exit hooks run for a removal
+    bool reorderDirty_ = false;
+    bool useAdditional_ = false;
     // Retained; null slots are removed children not yet closed (see compactChildren()).
     mutable std::vector<Node*> children_;
     mutable size_t childHoles_ = 0;
-    int localZ_ = 0;
     float globalZ_ = 0.f;
-
-    Vec2 position_;
     float positionZ_ = 0.f;
     Vec2 anchor_;
     Vec2 anchorInPoints_;
@@ -312,19 +326,6 @@ protected:
     float scaleX_ = 1.f, scaleY_ = 1.f, scaleZ_ = 1.f;
     Vec3 rotation_;
     float skewX_ = 0.f, skewY_ = 0.f;
-    bool visible_ = true;
-    bool ignoreAnchor_ = false;
-    bool running_ = false;
-    bool exiting_ = false;  // its exit hooks run for a removal
-    bool reorderDirty_ = false;
-    mutable bool transformDirty_ = true;
-    mutable bool inverseDirty_ = true;
-    bool transformUpdated_ = true;
-    bool contentSizeDirty_ = true;
-    bool useAdditional_ = false;
-    uint8_t opacity_ = 255, displayedOpacity_ = 255;
-    Color3B color_, displayedColor_;
-    bool cascadeOpacity_ = false, cascadeColor_ = false;
     mutable Mat4 transform_;
     Mat4 modelView_;
 

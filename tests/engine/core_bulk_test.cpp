@@ -2,6 +2,7 @@
 // callbacks that walk them: the removal bookkeeping (null slots closed later, dead entries swept once
 // per pass, touches that remember their claimers) must keep the order and safety rules of single removals.
 #include "core_fixture.h"
+#include "engine/base/BulkFree.h"
 
 namespace {
 using namespace coretest;
@@ -274,6 +275,43 @@ TEST_F(Bulk, SceneTornDownWithThousandsOfNodes) {
         EXPECT_EQ(sched().timerCount(), 0u);
         ed().touchEnded(1, Vec2());
     }
+}
+
+// Inside a bulk free (a scene that goes) only the memory waits: each object is still destroyed the
+// moment its last reference goes, in the order its owners let go, nested bulk frees included, and
+// objects made meanwhile are sound.
+TEST(BulkFreeScope, ObjectsAreDestroyedAtOnceInsideNestedBulkFrees) {
+    struct Probe : Ref {
+        Probe(std::vector<int>* l, int i) : log(l), id(i) {}
+        ~Probe() override { log->push_back(id); }
+        std::vector<int>* log;
+        int id;
+    };
+    std::vector<int> log;
+    {
+        const BulkFree outer;
+        auto* a = new Probe(&log, 1);
+        auto* child = new Probe(&log, 3);
+        {
+            const BulkFree inner;
+            auto* b = new Probe(&log, 2);
+            b->release();
+            EXPECT_EQ(log, std::vector<int>({2}));
+        }
+        a->release();
+        EXPECT_EQ(log, std::vector<int>({2, 1}));
+        RefPtr<Probe> held(child);
+        child->release();  // the RefPtr keeps it
+        EXPECT_EQ(log.size(), 2u);
+        for (int i = 0; i < 1000; ++i) {
+            auto* p = new Probe(&log, 10 + i);
+            EXPECT_EQ(p->id, 10 + i);
+            p->release();
+        }
+        EXPECT_EQ(log.size(), 1002u);
+    }
+    EXPECT_EQ(log.size(), 1003u);  // `held` went with the scope, inside the bulk free
+    EXPECT_EQ(log.back(), 3);
 }
 
 }  // namespace
