@@ -33,6 +33,15 @@ constexpr int W = 160, H = 120;
 // GL set-up, the test and tear-down run on a thread of their own (see support/GlPixels.h).
 class DrawTextTarget : public gdtest::GlDirectorPixels<W, H> {
 protected:
+    // "AB A" in the block font (makeBlockFont: 6x8 glyphs, advance 8) drawn with its corner at (10, 10).
+    static void expectBlockText(const Image& img) {
+        // Glyph rows: yoffset 2 from the top of a 12-high line -> y 10+2 .. 10+10 from the bottom.
+        EXPECT_EQ(px(img, 12, 15), 0xFFFFFFFFu);  // A
+        EXPECT_EQ(px(img, 17, 15), 0x000000FFu);  // gap
+        EXPECT_EQ(px(img, 20, 15), 0xFFFFFFFFu);  // B
+        EXPECT_EQ(px(img, 28, 15), 0x000000FFu);  // space
+        EXPECT_EQ(px(img, 36, 15), 0xFFFFFFFFu);  // A
+    }
     // Columns (x) whose pixels in rows y0..y1 are not the clear colour.
     static std::pair<int, int> inkColumns(const Image& img, int y0, int y1) {
         int lo = W, hi = -1;
@@ -238,12 +247,7 @@ TEST_F(DrawTextTarget, BitmapFontLabelDrawsItsBlocks) {
         l->setPosition(10, 10);
         root->addChild(l);
         Image img = frame();
-        // Glyph rows: yoffset 2 from the top of a 12-high line -> y 10+2 .. 10+10 from the bottom.
-        EXPECT_EQ(px(img, 12, 15), 0xFFFFFFFFu);   // A
-        EXPECT_EQ(px(img, 17, 15), 0x000000FFu);   // gap
-        EXPECT_EQ(px(img, 20, 15), 0xFFFFFFFFu);   // B
-        EXPECT_EQ(px(img, 28, 15), 0x000000FFu);   // space
-        EXPECT_EQ(px(img, 36, 15), 0xFFFFFFFFu);   // A
+        expectBlockText(img);
         EXPECT_EQ(Label::createWithBMFont(tmp.file("missing.fnt"), "x"), nullptr);
     });
 }
@@ -274,11 +278,7 @@ TEST_F(DrawTextTarget, BitmapFontPageOnASheetFrame) {
         green->setPosition(100, 100);
         root->addChild(green);
         Image img = frame();
-        EXPECT_EQ(px(img, 12, 15), 0xFFFFFFFFu);  // A
-        EXPECT_EQ(px(img, 17, 15), 0x000000FFu);  // gap
-        EXPECT_EQ(px(img, 20, 15), 0xFFFFFFFFu);  // B
-        EXPECT_EQ(px(img, 28, 15), 0x000000FFu);  // space
-        EXPECT_EQ(px(img, 36, 15), 0xFFFFFFFFu);  // A
+        expectBlockText(img);
         for (int x = 8; x < 44; ++x)
             for (int y = 8; y < 24; ++y) EXPECT_NE(px(img, x, y), 0xFF0000FFu) << x << "," << y;
         EXPECT_EQ(px(img, 100, 100), 0x00FF00FFu);
