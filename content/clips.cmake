@@ -1,7 +1,8 @@
 # Demo clip animations: content/clips/<name>.json -> ${GD_ASSETS_DIR}/ANIMATION/<name>.actor, compiled by
 # gd_contentc; their pictures, packed images "vfs/clip_*.bin", are painted by gd_makeclips. The pictures
 # that forms draw side by side lie on one sheet, "vfs/clip_ui.bin" (tools/lib/ClipSheets.h): the compiler
-# (--pack-clips) points the clips at it, so their layers draw in one call.
+# (--pack-clips) points the clips at it, so their layers draw in one call. Form pictures drawn beside the
+# clips lie on it too, as the frames of its list "vfs/clip_ui.plist".
 file(GLOB GD_CLIP_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/clips/*.json)
 set(GD_CLIP_OUTPUTS "")
 foreach(src IN LISTS GD_CLIP_SOURCES)
@@ -16,6 +17,8 @@ set(GD_CLIP_PICTURES "")
 foreach(sheet ui title loading glow praise)
   list(APPEND GD_CLIP_PICTURES ${GD_ASSETS_DIR}/vfs/clip_${sheet}.bin)
 endforeach()
+# The form pictures painted onto "clip_ui" as well (the panel, the bar track, the digit page) are its frames.
+list(APPEND GD_CLIP_PICTURES ${GD_ASSETS_DIR}/vfs/clip_ui.plist)
 add_custom_command(OUTPUT ${GD_CLIP_PICTURES}
   COMMAND gd_makeclips ${GD_ASSETS_DIR}
   DEPENDS gd_makeclips

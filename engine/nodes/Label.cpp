@@ -6,6 +6,7 @@
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
+#include "engine/nodes/SpriteFrame.h"
 #include "engine/platform/DataPath.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
@@ -130,19 +131,24 @@ bool Label::setBMFontFilePath(const std::string& fntFile, float fontSize) {
     std::string dir;
     size_t slash = fntFile.find_last_of('/');
     if (slash != std::string::npos) dir = fntFile.substr(0, slash + 1);
-    std::vector<RefPtr<Texture2D>> pages;
+    std::vector<BitmapPage> pages;
     for (const std::string& page : font->pages) {
-        if (page.empty()) {
-            pages.emplace_back();
-            continue;
-        }
+        pages.emplace_back();
+        if (page.empty()) continue;
         if (!isSafeDataPath(page)) {
             return GD_FAIL("Label: \"%s\" names the page \"%s\" outside its folder", fntFile.c_str(),
                            page.c_str());
         }
+        // A page that lies on a loaded sheet (an upright frame holding the whole page) draws from there.
+        SpriteFrame* f = SpriteFrameCache::getInstance().getSpriteFrameByName(dir + page);
+        if (f && f->getTexture() && !f->isRotated() && f->getRect().size.width >= float(font->scaleW) &&
+            f->getRect().size.height >= float(font->scaleH)) {
+            pages.back() = {f->getTexture(), f->getRect().origin.x, f->getRect().origin.y};
+            continue;
+        }
         Texture2D* t = TextureCache::getInstance().addImage(dir + page);
         GD_FAIL_IF(!t, "Label: page \"%s\" of \"%s\" is missing", page.c_str(), fntFile.c_str());
-        pages.emplace_back(t);
+        pages.back().texture = t;
     }
     bmFont_ = font;
     bmPages_ = std::move(pages);
@@ -324,18 +330,19 @@ void Label::layout() {
         i.advance = float(g->xAdvance) * bmScale;
         if (g->width <= 0 || g->height <= 0) return i;
         size_t page = size_t(g->page);
-        if (page >= bmPages_.size() || !bmPages_[page]) return i;
-        Texture2D* t = bmPages_[page].get();
+        if (page >= bmPages_.size() || !bmPages_[page].texture) return i;
+        Texture2D* t = bmPages_[page].texture.get();
+        const float px = bmPages_[page].x, py = bmPages_[page].y;
         i.drawable = true;
         i.left = float(g->xOffset) * bmScale;
         i.top = float(bmFont_->base - g->yOffset) * bmScale;
         i.width = float(g->width) * bmScale;
         i.height = float(g->height) * bmScale;
         i.texture = t;
-        i.u0 = float(g->x) / t->getContentWidth();
-        i.v0 = float(g->y) / t->getContentHeight();
-        i.u1 = float(g->x + g->width) / t->getContentWidth();
-        i.v1 = float(g->y + g->height) / t->getContentHeight();
+        i.u0 = (px + float(g->x)) / t->getContentWidth();
+        i.v0 = (py + float(g->y)) / t->getContentHeight();
+        i.u1 = (px + float(g->x + g->width)) / t->getContentWidth();
+        i.v1 = (py + float(g->y + g->height)) / t->getContentHeight();
         return i;
     };
     auto kern = [&](uint32_t a, uint32_t b) -> float {

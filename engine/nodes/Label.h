@@ -135,7 +135,13 @@ private:
     std::string bmFile_;
     float bmSize_ = 0;
     std::shared_ptr<BitmapFontData> bmFont_;
-    std::vector<RefPtr<Texture2D>> bmPages_;
+    // A bitmap font's page: its own picture, or a frame of a sprite sheet named as the picture file
+    // (its glyphs then lie moved by the frame's corner, and the label draws from the sheet's texture).
+    struct BitmapPage {
+        RefPtr<Texture2D> texture;
+        float x = 0, y = 0;
+    };
+    std::vector<BitmapPage> bmPages_;
     Color4B textColor_ = Color4B::WHITE;
     bool outline_ = false, shadow_ = false, glow_ = false, bold_ = false, italics_ = false;
     bool underline_ = false, strike_ = false;

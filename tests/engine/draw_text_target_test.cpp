@@ -33,6 +33,15 @@ constexpr int W = 160, H = 120;
 // GL set-up, the test and tear-down run on a thread of their own (see support/GlPixels.h).
 class DrawTextTarget : public gdtest::GlDirectorPixels<W, H> {
 protected:
+    // "AB A" in the block font (makeBlockFont: 6x8 glyphs, advance 8) drawn with its corner at (10, 10).
+    static void expectBlockText(const Image& img) {
+        // Glyph rows: yoffset 2 from the top of a 12-high line -> y 10+2 .. 10+10 from the bottom.
+        EXPECT_EQ(px(img, 12, 15), 0xFFFFFFFFu);  // A
+        EXPECT_EQ(px(img, 17, 15), 0x000000FFu);  // gap
+        EXPECT_EQ(px(img, 20, 15), 0xFFFFFFFFu);  // B
+        EXPECT_EQ(px(img, 28, 15), 0x000000FFu);  // space
+        EXPECT_EQ(px(img, 36, 15), 0xFFFFFFFFu);  // A
+    }
     // Columns (x) whose pixels in rows y0..y1 are not the clear colour.
     static std::pair<int, int> inkColumns(const Image& img, int y0, int y1) {
         int lo = W, hi = -1;
@@ -238,13 +247,46 @@ TEST_F(DrawTextTarget, BitmapFontLabelDrawsItsBlocks) {
         l->setPosition(10, 10);
         root->addChild(l);
         Image img = frame();
-        // Glyph rows: yoffset 2 from the top of a 12-high line -> y 10+2 .. 10+10 from the bottom.
-        EXPECT_EQ(px(img, 12, 15), 0xFFFFFFFFu);   // A
-        EXPECT_EQ(px(img, 17, 15), 0x000000FFu);   // gap
-        EXPECT_EQ(px(img, 20, 15), 0xFFFFFFFFu);   // B
-        EXPECT_EQ(px(img, 28, 15), 0x000000FFu);   // space
-        EXPECT_EQ(px(img, 36, 15), 0xFFFFFFFFu);   // A
+        expectBlockText(img);
         EXPECT_EQ(Label::createWithBMFont(tmp.file("missing.fnt"), "x"), nullptr);
+    });
+}
+
+// A font page that lies on a sprite sheet (a frame named as the page's file) draws from the sheet: the
+// glyphs are cut at the frame's corner, never at the sheet's (the sheet's red beside the page must not
+// show), and the label joins a sprite of the same sheet in one draw call. The page's own file is absent.
+TEST_F(DrawTextTarget, BitmapFontPageOnASheetFrame) {
+    onGL([&] {
+        gdtest::TempDir tmp;
+        BitmapFontData font;
+        tools::Canvas page = tools::makeBlockFont(U"AB ", 6, 8, 2, "block.png", font);
+        ASSERT_TRUE(tools::writeText(tmp.file("block.fnt"), tools::writeBitmapFontText(font)));
+        tools::Canvas sheet(256, 64, 0xFF0000FF);
+        sheet.blit(page, 4, 16);
+        sheet.fillRect(200, 40, 8, 8, 0x00FF00FF);
+        Texture2D* tex = Texture2D::createWithRawRGBA(sheet.rgba.data(), 256, 64, false);
+        ASSERT_NE(tex, nullptr);
+        SpriteFrameCache& frames = SpriteFrameCache::getInstance();
+        frames.addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(4, 16, float(page.width), float(page.height))),
+                              tmp.file("block.png"));
+        Label* l = Label::createWithBMFont(tmp.file("block.fnt"), "AB A");
+        ASSERT_NE(l, nullptr);
+        l->setAnchorPoint(Vec2(0, 0));
+        l->setPosition(10, 10);
+        root->addChild(l);
+        Sprite* green = Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(200, 40, 8, 8)));
+        green->setPosition(100, 100);
+        root->addChild(green);
+        Image img = frame();
+        expectBlockText(img);
+        for (int x = 8; x < 44; ++x)
+            for (int y = 8; y < 24; ++y) EXPECT_NE(px(img, x, y), 0xFF0000FFu) << x << "," << y;
+        EXPECT_EQ(px(img, 100, 100), 0x00FF00FFu);
+        EXPECT_EQ(renderer->lastFrameTiming().drawCalls, 1);
+        // A frame too small for the page is not the page: the label reads the page's file (missing here).
+        frames.addSpriteFrame(SpriteFrame::createWithTexture(tex, Rect(4, 16, 4, 4)), tmp.file("block.png"));
+        EXPECT_EQ(Label::createWithBMFont(tmp.file("block.fnt"), "A"), nullptr);
+        frames.removeSpriteFrameByName(tmp.file("block.png"));
     });
 }
 

@@ -8,6 +8,10 @@
 #include "engine/particle/ParticleSystem.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "qelCore/config/GlobleConfig.h"
+#include "qelCore/file/EncryptManager.h"
 #include "engine/ui/VideoPlayer.h"
 #include "qelCore/ui/widgets/UIEffectBoxes.h"
 #include "qelCore/ui/widgets/UIProgressBar.h"
@@ -70,6 +74,34 @@ TEST_F(EffectTest, NineSliceTouchModes) {
         ui().initUISystem(scene);
         engine::Director::getInstance().getEventDispatcher()->removeAllEventListeners();
     }
+}
+
+// A nine-slice picture that lies on the demo's clip sheet draws from its frame there, with the picture's
+// size and insets; a dissolving box keeps the picture's own texture, since the dissolve map is sampled
+// at the sprite's texture coordinates (on the sheet they would cut the map elsewhere).
+TEST_F(EffectTest, NineSliceDrawsFromItsSheetFrameUnlessItDissolves) {
+    engine::FileUtils::getInstance().addSearchPath(GD_ASSETS_DIR);
+    fw::GlobleConfig& config = fw::GlobleConfig::getInstance();
+    config.usePackedImages = true;
+    auto box = [](const char* name, bool dissolves) {
+        auto layout = rect(200, 200, 200, 100);
+        if (dissolves) layout.push_back({fw::kLayoutNineSlice, 1});
+        return El(name, "f", 18, layout,
+                  {I(-1), I(-1), S("demo/panel.png"), F(12), F(12), F(12), F(12), U(0), I(0), I(-1)});
+    };
+    ASSERT_TRUE(loadForms({{"f", {root("f"), box("plain", false), box("dissolving", true)}}}));
+    fw::UIBase* form = run("f");
+    auto* plain = find<fw::UIScale9SpriteBox>(form, "f", "plain");
+    auto* dissolving = find<fw::UIScale9SpriteBox>(form, "f", "dissolving");
+    ASSERT_TRUE(plain && plain->getSprite() && dissolving && dissolving->getSprite());
+    Texture2D* sheet = fw::EncryptManager::getInstance().addEncryptImage(config.getAnimationImagePath("clip_ui.png"));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(plain->getSprite()->getTexture(), sheet);
+    EXPECT_EQ(plain->getSprite()->getOriginalSize(), engine::Size(48, 48));
+    EXPECT_FLOAT_EQ(plain->getSprite()->getInsetLeft(), 12.f);
+    EXPECT_EQ(dissolving->getSprite()->getTexture(), engine::TextureCache::getInstance().getTextureForKey("demo/panel.png"));
+    EXPECT_NE(dissolving->getSprite()->getTexture(), nullptr);
+    config.usePackedImages = false;
 }
 
 TEST_F(EffectTest, ParticleBoxWithAnUnknownEffectIsEmpty) {

@@ -15,7 +15,14 @@
 #include "map/UIFormLvButton.h"
 #include "map/UIFormMainMenu_B.h"
 #include "data/analytics/RDBehaviorData.h"
+#include "engine/core/Director.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/TextureCache.h"
 #include "engine/ui/ScrollView.h"
+#include "qelCore/file/EncryptManager.h"
+#include "qelCore/ui/widgets/UIEffectBoxes.h"
 #include "qelCore/ui/widgets/UIListView.h"
 #include "support/UiDriver.h"
 
@@ -553,6 +560,33 @@ TEST_F(HomeTest, RebuildsLeaveOneButtonPerKindAndDropTheTargetsOfRemovedButtons)
     frames(2);
     EXPECT_EQ(slots(f), "34-----");
     EXPECT_EQ(f->flyTarget(qel::FLY_ICON_GIFT_PACKS), nullptr);
+}
+
+// The home screen's panels, its bar track and its digit labels draw from their frames on the clip sheet,
+// the texture its clips draw from, so the renderer can join them into the clips' draws; none draws from
+// a picture of its own.
+TEST_F(HomeTest, ItsPanelsTrackAndDigitsDrawFromTheClipSheet) {
+    UIFormMainMenu_B* f = enter();
+    ASSERT_NE(f, nullptr);
+    frame();
+    const fw::GlobleConfig& config = fw::GlobleConfig::getInstance();
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    engine::Texture2D* sheet =
+        cache.getTextureForKey(fw::EncryptManager::packedName(config.getAnimationImagePath("clip_ui.png")));
+    ASSERT_NE(sheet, nullptr);
+    for (const char* name : {"or106", "or98", "or100"}) {
+        auto* box = f->findChildByName<fw::UIScale9SpriteBox>("map_b", name);
+        ASSERT_TRUE(box && box->getSprite()) << name;
+        EXPECT_EQ(box->getSprite()->getTexture(), sheet) << name;
+    }
+    int fromSheet = 0;
+    for (const engine::RenderCommand& c : engine::Director::getInstance().getRenderer()->commands()) {
+        engine::Texture2D* t = c.material.texture ? engine::Texture2D::findById(c.material.texture) : nullptr;
+        const std::string key = t ? cache.getKeyForTexture(t) : std::string();
+        EXPECT_TRUE(key != "demo/panel.png" && key != "demo/ui_track.png" && key != "demo/digits.png") << key;
+        if (t == sheet && c.label && std::string(c.label) == "label") ++fromSheet;
+    }
+    EXPECT_GE(fromSheet, 2);  // the coins and the second currency
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "ClipSheets.h"
 #include "ClipSource.h"
 #include "ContentSource.h"
+#include "DemoWidgetPictures.h"
+#include "engine/nodes/SpriteSheet.h"
 #include "qelCore/component/editorData/AnimationData.h"
 #include "support/Files.h"
 
@@ -181,6 +183,52 @@ TEST(ClipSheets, ClipsOfPackedPicturesAreCutFromTheSheet) {
                                p.y + p.height <= q.y || q.y + q.height <= p.y;
             EXPECT_TRUE(apart) << p.picture << " and " << q.picture;
         }
+    // The form pictures' frames lie on their sheets, apart from the clips' cells and from each other, a
+    // repeated border by a clear pixel beyond it: a clip or a frame drawn scaled samples one pixel past
+    // its edge, which must be its own border or clear, never a neighbour's picture. A frame without a
+    // repeated border is clear at its edges (the digit page).
+    const auto& frames = tools::demoSheetFrameCells();
+    engine::BitmapFontData font;
+    tools::Canvas page(1, 1);
+    ASSERT_TRUE(tools::demoDigitFont(font, page));
+    for (int x = 0; x < page.width; ++x)
+        EXPECT_TRUE((page.get(x, 0) & 0xFF) == 0 && (page.get(x, page.height - 1) & 0xFF) == 0) << x;
+    for (int y = 0; y < page.height; ++y)
+        EXPECT_TRUE((page.get(0, y) & 0xFF) == 0 && (page.get(page.width - 1, y) & 0xFF) == 0) << y;
+    auto grown = [](const tools::SheetFrameCell& f) {
+        tools::SheetCell c = f.cell;
+        const int g = f.extrude ? 2 : 0;
+        c.x -= g;
+        c.y -= g;
+        c.width += 2 * g;
+        c.height += 2 * g;
+        return c;
+    };
+    auto apart = [](const tools::SheetCell& p, const tools::SheetCell& q) {
+        return p.sheet != q.sheet || p.x + p.width <= q.x || q.x + q.width <= p.x || p.y + p.height <= q.y ||
+               q.y + q.height <= p.y;
+    };
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const tools::SheetCell g = grown(frames[i]);
+        int w = 0, h = 0;
+        tools::sheetSize(demo, frames[i].cell.sheet, w, h);
+        EXPECT_TRUE(g.x >= 0 && g.y >= 0 && g.x + g.width <= w && g.y + g.height <= h) << g.picture;
+        for (const auto& c : demo) EXPECT_TRUE(apart(g, c)) << g.picture << " and " << c.picture;
+        for (size_t j = i + 1; j < frames.size(); ++j)
+            EXPECT_TRUE(apart(g, frames[j].cell)) << g.picture << " and " << frames[j].cell.picture;
+    }
+    // The frame list names each frame of the sheet at its cell.
+    engine::SpriteSheetData list;
+    const std::string text = tools::sheetFrameList(frames, "clip_ui.png", 512, 512);
+    ASSERT_TRUE(engine::parseSpriteSheet(text.data(), text.size(), list));
+    ASSERT_EQ(list.frames.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(list.frames[i].name, frames[i].cell.picture);
+        EXPECT_EQ(list.frames[i].x, float(frames[i].cell.x));
+        EXPECT_EQ(list.frames[i].y, float(frames[i].cell.y));
+        EXPECT_EQ(list.frames[i].width, float(frames[i].cell.width));
+        EXPECT_EQ(list.frames[i].height, float(frames[i].cell.height));
+    }
 }
 
 }  // namespace

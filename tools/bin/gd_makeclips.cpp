@@ -19,7 +19,9 @@
 //                              (0,320) and its glow band 480x32 at (0,416)
 //   clip_digits.png  320x48   the countdown digits 0-9, 32x48 each, one a row from (0,0)
 // The pictures in the sheet table (ClipSheets.h) are painted into their cells of a shared sheet instead
-// (clip_ui.png: buttons, items, level, boosters, digits), which the compiled clips cut.
+// (clip_ui.png: buttons, items, level, boosters, digits), which the compiled clips cut, and so are the
+// form pictures of the frame table (the digit font's page, the panel, the bar track), with the sheet's
+// frame list "vfs/clip_ui.plist".
 #include <algorithm>
 #include <filesystem>
 #include <cmath>
@@ -29,6 +31,7 @@
 #include <string>
 
 #include "ClipSheets.h"
+#include "DemoWidgetPictures.h"
 #include "PackedImageWriter.h"
 #include "PictureWriter.h"
 #include "engine/text/FontFreeType.h"
@@ -151,6 +154,48 @@ bool save(const std::string& dir, const std::string& name, const Canvas& c) {
     return write(dir, name, c);
 }
 
+// The form pictures that lie on the clip sheets as frames (ClipSheets.h), painted as gd_makedemo paints
+// their files, and each sheet's frame list.
+bool paintSheetFrames(const std::string& dir) {
+    engine::BitmapFontData font;
+    Canvas digits(1, 1);
+    if (!tools::demoDigitFont(font, digits)) return false;
+    const std::map<std::string, Canvas> pictures = {{"demo/digits.png", digits},
+                                                    {"demo/panel.png", tools::demoPanelPicture()},
+                                                    {"demo/ui_track.png", tools::demoTrackPicture()}};
+    const auto& frames = tools::demoSheetFrameCells();
+    bool ok = true;
+    for (const tools::SheetFrameCell& f : frames) {
+        auto pic = pictures.find(f.cell.picture);
+        auto it = gSheets.find(f.cell.sheet);
+        if (pic == pictures.end() || it == gSheets.end() || pic->second.width != f.cell.width ||
+            pic->second.height != f.cell.height) {
+            std::fprintf(stderr, "gd_makeclips: the frame %s has no picture of its size or no sheet %s\n",
+                         f.cell.picture.c_str(), f.cell.sheet.c_str());
+            ok = false;
+            continue;
+        }
+        const Canvas& c = pic->second;
+        Canvas& sheet = it->second;
+        if (f.extrude)
+            for (int y = -1; y <= c.height; ++y)
+                for (int x = -1; x <= c.width; ++x)
+                    sheet.set(f.cell.x + x, f.cell.y + y,
+                              c.get(std::clamp(x, 0, c.width - 1), std::clamp(y, 0, c.height - 1)));
+        else
+            sheet.blit(c, f.cell.x, f.cell.y);
+    }
+    for (const auto& [name, sheet] : gSheets) {
+        const bool listed = std::any_of(frames.begin(), frames.end(),
+                                        [&](const tools::SheetFrameCell& f) { return f.cell.sheet == name; });
+        if (!listed) continue;
+        const std::string base = name.substr(0, name.rfind('.'));
+        ok &= tools::writeText(dir + "/vfs/" + base + ".plist",
+                               tools::sheetFrameList(frames, name, sheet.width, sheet.height));
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -271,6 +316,7 @@ int main(int argc, char** argv) {
     }
     ok &= save(dir, "clip_digits.png", digits);
 
+    ok &= paintSheetFrames(dir);
     for (const auto& [name, sheet] : gSheets) ok &= write(dir, name, sheet);
 
     if (!ok) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "ClipSource.h"
+#include "DemoWidgetPictures.h"
+#include "SpriteSheetWriter.h"
 
 namespace tools {
 
@@ -17,6 +19,36 @@ const std::vector<SheetCell>& demoClipSheetCells() {
         {"clip_digits.png", "clip_ui.png", 0, 448, 320, 48},
     };
     return cells;
+}
+
+const std::vector<SheetFrameCell>& demoSheetFrameCells() {
+    // In the free corner right of the boosters, a clear pixel from the cells around it: the digit page
+    // (its glyphs keep clear pixels within it), the panel and the bar track (both filled to their edges).
+    static const std::vector<SheetFrameCell> frames = {
+        {{"demo/digits.png", "clip_ui.png", 256, 256, kDemoDigitPageWidth, kDemoDigitPageHeight}, false},
+        {{"demo/panel.png", "clip_ui.png", 258, 386, 48, 48}, true},
+        {{"demo/ui_track.png", "clip_ui.png", 309, 386, 160, 20}, true},
+    };
+    return frames;
+}
+
+std::string sheetFrameList(const std::vector<SheetFrameCell>& frames, const std::string& sheet, int width, int height) {
+    engine::SpriteSheetData data;
+    data.format = 2;
+    data.textureFileName = sheet;
+    data.textureWidth = float(width);
+    data.textureHeight = float(height);
+    for (const SheetFrameCell& f : frames) {
+        if (f.cell.sheet != sheet) continue;
+        engine::SheetFrame fr;
+        fr.name = f.cell.picture;
+        fr.x = float(f.cell.x);
+        fr.y = float(f.cell.y);
+        fr.width = fr.sourceWidth = float(f.cell.width);
+        fr.height = fr.sourceHeight = float(f.cell.height);
+        data.frames.push_back(fr);
+    }
+    return writeSpriteSheetPlist(data);
 }
 
 void sheetSize(const std::vector<SheetCell>& cells, const std::string& sheet, int& width, int& height) {

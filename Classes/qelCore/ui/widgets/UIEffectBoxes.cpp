@@ -22,6 +22,7 @@
 #include "qelCore/particle/ParticleNodes.h"
 #include "qelCore/shader/ShaderManager.h"
 #include "qelCore/tools/Tools.h"
+#include "qelCore/ui/UISheetFrames.h"
 #include "qelCore/ui/widgets/WidgetSupport.h"
 
 namespace fw {
@@ -173,28 +174,35 @@ bool UIScale9SpriteBox::initFromForm() {
     setEnterActionId(fieldInt(d, 0, -1));
     setOutActionId(fieldInt(d, 1, -1));
     const std::string picture = fieldString(d, 2);
-    if (!picture.empty() && engine::FileUtils::getInstance().isFileExist(picture)) {
+    // A picture that lies on the clip sheet draws from its frame there (the insets are the picture's,
+    // measured in the frame), so the box's quads join the form's clips in one draw. The dissolve samples
+    // its map at the picture's own texture coordinates, so a dissolving box keeps the picture's file.
+    const bool dissolves = layoutValue(this, kLayoutNineSlice) == 1;
+    engine::SpriteFrame* frame = dissolves ? nullptr : uiSheetFrame(picture);
+    if (frame) {
+        sprite_ = engine::Scale9Sprite::createWithSpriteFrame(frame);
+    } else if (!picture.empty() && engine::FileUtils::getInstance().isFileExist(picture)) {
         sprite_ = engine::Scale9Sprite::create(picture);
-        if (sprite_) {
-            sprite_->setInsetLeft(fieldFloat(d, 3));
-            sprite_->setInsetRight(fieldFloat(d, 4));
-            sprite_->setInsetTop(fieldFloat(d, 5));
-            sprite_->setInsetBottom(fieldFloat(d, 6));
-            sprite_->setContentSize(getContentSize());
-            sprite_->setCascadeColorEnabled(true);
-            sprite_->setCascadeOpacityEnabled(true);
-            sprite_->setPosition(Vec2(getContentSize().width / 2, getContentSize().height / 2));
-            if (layoutValue(this, kLayoutNineSlice) == 1) {
-                engine::Texture2D* tex = engine::TextureCache::getInstance().addImage(kDissolveTexture);
-                if (engine::GLProgramState* st = ShaderManager::getInstance().getOrCreateWithGLProgram(kDissolveShader, true)) {
-                    sprite_->setGLProgramState(st);
-                    if (tex) st->setUniformTexture("_DissolveMap", tex);
-                    st->setUniformFloat("_DissolveThreshold", 0.f);
-                    st->setUniformVec4("_Color", 0, 0, 0, 0);
-                }
+    }
+    if (sprite_) {
+        sprite_->setInsetLeft(fieldFloat(d, 3));
+        sprite_->setInsetRight(fieldFloat(d, 4));
+        sprite_->setInsetTop(fieldFloat(d, 5));
+        sprite_->setInsetBottom(fieldFloat(d, 6));
+        sprite_->setContentSize(getContentSize());
+        sprite_->setCascadeColorEnabled(true);
+        sprite_->setCascadeOpacityEnabled(true);
+        sprite_->setPosition(Vec2(getContentSize().width / 2, getContentSize().height / 2));
+        if (dissolves) {
+            engine::Texture2D* tex = engine::TextureCache::getInstance().addImage(kDissolveTexture);
+            if (engine::GLProgramState* st = ShaderManager::getInstance().getOrCreateWithGLProgram(kDissolveShader, true)) {
+                sprite_->setGLProgramState(st);
+                if (tex) st->setUniformTexture("_DissolveMap", tex);
+                st->setUniformFloat("_DissolveThreshold", 0.f);
+                st->setUniformVec4("_Color", 0, 0, 0, 0);
             }
-            addChild(sprite_);
         }
+        addChild(sprite_);
     }
     hideByLayout(this);
     return true;

@@ -7,6 +7,7 @@
 #include "qelCore/i18n/MultiLanguageManager.h"
 #include "qelCore/sound/SoundManager.h"
 #include "qelCore/tools/Tools.h"
+#include "qelCore/ui/UISheetFrames.h"
 #include "qelCore/ui/widgets/UIAniBox.h"
 #include "qelCore/ui/widgets/WidgetSupport.h"
 
@@ -175,6 +176,7 @@ bool UILabelFNT::initFromForm() {
     bmFontFile_ = fieldString(d, 4);
     bmFontSize_ = fieldInt(d, 5, 12);
     const int w = layoutValue(this, kLayoutWidth);
+    loadUISheetFrames();  // a font page on the clip sheet draws from there, in the clips' draws
     Label* label = Label::createWithBMFont(MultiLanguageManager::getInstance().getCurrentLanguageFontPath(bmFontFile_),
                                            "", engine::TextHAlignment::LEFT);
     if (label) {
