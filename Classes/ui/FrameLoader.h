@@ -19,10 +19,11 @@ public:
 
     void add(const std::string& name, kFrameLoaderType kind);
     // Starts the run: with no entries it completes at once (the loader is gone on return); otherwise
-    // one entry per frame from the next scheduler tick. The pictures start decoding off the main thread
-    // at once, so their frames find them made.
+    // one entry per frame from the next scheduler tick. The pictures (and the skeletons' atlas pages)
+    // start decoding off the main thread at once, so their frames find them made.
     void load();
-    // One frame: loads the next entry, and completes after the last.
+    // One frame: loads the next entry, and completes after the last. A skeleton whose atlas pages are
+    // still decoding is loaded on a later frame (the entries keep their order).
     void update(float dt);
     // Loads the entry at currentIndex by its kind, then reports progress.
     void syncLoad();
@@ -41,4 +42,8 @@ public:
 
 private:
     ~FrameLoader();
+    // Whether the entry at currentIndex has pictures still on their way from the loader thread.
+    bool waitsForPictures() const;
+    // The atlas pages of each skeleton entry (empty for the other kinds), by entry.
+    std::vector<std::vector<std::string>> skeletonPages_;
 };

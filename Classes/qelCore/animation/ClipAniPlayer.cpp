@@ -447,6 +447,21 @@ void ClipAniPlayer::step() {
     ++stepCount_;
 }
 
+bool ClipAniPlayer::preloadPictures(const std::string& name) {
+    std::shared_ptr<AnimationData> data = EditorDataManager::getInstance().getAnimationDataBy(name);
+    if (!data) return false;
+    const bool packed = GlobleConfig::getInstance().usePackedImages;
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    for (const std::string& path : data->imagePaths) {
+        if (path.empty()) continue;
+        if (packed)
+            EncryptManager::getInstance().preloadEncryptImage(path);
+        else
+            cache.addImageAsync(path);
+    }
+    return true;
+}
+
 engine::Texture2D* ClipAniPlayer::textureFor(const std::string& path) {
     engine::Texture2D* tex = nullptr;
     if (GlobleConfig::getInstance().usePackedImages) {

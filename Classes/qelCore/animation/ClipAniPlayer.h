@@ -40,6 +40,11 @@ public:
     static ClipAniPlayer* createWithData(std::shared_ptr<AnimationData> data, int aniID, int action, int sequence,
                                          bool selfUpdate, AniPlayState state, AniPlayType type);
 
+    // Starts decoding the pictures of the named animation on the image loader's thread (packed or not,
+    // as the players read them), so the frame that first draws it decodes none. Loads the animation's
+    // description (cached); false when there is none.
+    static bool preloadPictures(const std::string& name);
+
     int getPlayerType() override { return kClipPlayer; }
     BaseAniPlayer* clone(bool deep) override;
     void reset() override;
