@@ -104,6 +104,9 @@ std::future<std::unique_ptr<fw::UILayoutData>>& stagedUiTables() {
 }
 
 void stageUiTables() {
+    // A manager that holds tables already (a second start in one process) reads the files into them
+    // at step 7, as without staging.
+    if (!fw::UIManager::getInstance().empty()) return;
     stagedUiTables() = std::async(std::launch::async, [] {
         auto tables = std::make_unique<fw::UILayoutData>();
         tables->initUIDataWithFile(kUiFormFile);  // logged when missing or damaged
