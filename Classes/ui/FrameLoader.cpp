@@ -40,8 +40,13 @@ void FrameLoader::load() {
             for (const std::string& page : skeletonPages_[k]) textures.addImageAsync(page);
         }
     }
+    // The scheduler's hold on the run: when it lets the update go before the run completed (the engine
+    // reset at the end of a program, the director torn down), the loader goes with it.
+    auto hold = std::make_shared<Hold>();
+    hold->loader = this;
+    hold_ = hold;
     engine::Director::getInstance().getScheduler()->scheduleUpdate(static_cast<void*>(this), 0, false,
-                                                                   [this](float dt) { update(dt); });
+                                                                   [this, hold](float dt) { update(dt); });
 }
 
 bool FrameLoader::waitsForPictures() const {
@@ -53,11 +58,18 @@ bool FrameLoader::waitsForPictures() const {
 }
 
 void FrameLoader::update(float) {
-    // An entry whose pictures are still decoding waits for a later frame rather than blocking this one.
-    if (waitsForPictures()) return;
+    // An entry whose pictures are still decoding waits for a later frame rather than blocking this one,
+    // for a few frames at most (a loader thread starved of time, runs that do not keep the display's
+    // pace): then the entry waits for them in its frame, so a run always ends.
+    if (waitedFrames_ < kMaxPictureWaitFrames && waitsForPictures()) {
+        ++waitedFrames_;
+        return;
+    }
+    waitedFrames_ = 0;
     syncLoad();
     ++currentIndex;
     if (currentIndex >= int(resources.size())) {
+        if (std::shared_ptr<Hold> hold = hold_.lock()) hold->loader = nullptr;
         engine::Director::getInstance().getScheduler()->unscheduleUpdate(static_cast<void*>(this));
         onLoaderCompleted();
     }
@@ -88,6 +100,12 @@ void FrameLoader::syncLoad() {
         }
     }
     if (progressCallback) progressCallback();
+}
+
+FrameLoader::Hold::~Hold() {
+    if (!loader) return;
+    if (loader->abandonedCallback) loader->abandonedCallback();
+    delete loader;
 }
 
 void FrameLoader::onLoaderCompleted() {

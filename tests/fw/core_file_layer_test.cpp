@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "qelCore/base/InputStream.h"
 #include "qelCore/file/EncryptManager.h"
 #include "qelCore/file/FileEncryptManager.h"
+#include "support/HeldImageLoader.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -340,25 +340,13 @@ TEST_F(FileLayer, PackedImagesPreloadedOffTheMainThread) {
     auto& cache = engine::TextureCache::getInstance();
     cache.removeAllTextures();
     auto& em = fw::EncryptManager::getInstance();
-    // The loader thread is held by a request queued first, so "on its way" is seen on any machine.
-    struct Gate {
-        std::promise<void> p;
-        bool opened = false;
-        void open() {
-            if (!opened) p.set_value();
-            opened = true;
-        }
-        ~Gate() { open(); }
-    } gate;
-    std::shared_future<void> opened = gate.p.get_future().share();
-    engine::ImageLoader::getInstance().load(
-        "held.png", [opened](std::unique_ptr<engine::Image>, const std::string&) { opened.wait(); });
+    gdtest::HeldImageLoader held;  // "on its way" for as long as the test needs
     for (const char* p :
          {"ANIMATION/hero/run_01.png", "ANIMATION/hero/bad.png", "ANIMATION/hero/missing.png"})
         em.preloadEncryptImage(p);
     EXPECT_TRUE(em.isEncryptImageLoading("ANIMATION/hero/run_01.png"));
     EXPECT_EQ(cache.getTextureForKey("ANIMATION/hero/run_01.bin"), nullptr);
-    gate.open();
+    held.open();
     engine::ImageLoader::getInstance().wait();
     std::remove(tmp.file("ANIMATION/hero/run_01.bin").c_str());
     engine::Texture2D* t = em.addEncryptImage("ANIMATION/hero/run_01.png");

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/particle/ParticleDataManager.h"
 #include "qelCore/sound/SoundManager.h"
+#include "support/HeldImageLoader.h"
 #include "support/TempDir.h"
 #include "ui/FrameLoader.h"
 #include "ui/LoadResourceProcessor.h"
@@ -223,20 +223,7 @@ TEST_F(ResourcePreload, ASkeletonWaitsByFrameForItsAtlasPages) {
             return nullptr;
         },
         nullptr);
-    // The loader thread is held by a request queued first, so "still decoding" lasts as long as the
-    // test wants whatever the machine's pace.
-    struct Gate {
-        std::promise<void> p;
-        bool opened = false;
-        void open() {
-            if (!opened) p.set_value();
-            opened = true;
-        }
-        ~Gate() { open(); }  // a failed expectation never leaves the loader thread held
-    } gate;
-    std::shared_future<void> opened = gate.p.get_future().share();
-    engine::ImageLoader::getInstance().load(
-        "held.png", [opened](std::unique_ptr<engine::Image>, const std::string&) { opened.wait(); });
+    gdtest::HeldImageLoader held;  // "on its way" for as long as the test needs
     config(R"({"skeleton": ["yun"], "music": ["m.ogg"]})");
     ResourceManager::getInstance().loadResourceConfig("resourceConfig.json");
     start();
@@ -248,7 +235,7 @@ TEST_F(ResourcePreload, ASkeletonWaitsByFrameForItsAtlasPages) {
     EXPECT_EQ(loaded, (std::vector<std::string>{"sound m.ogg"}));  // the skeleton's frame waits
     EXPECT_EQ(progress, (std::vector<float>{0.f}));
     EXPECT_EQ(completed, 0);
-    gate.open();
+    held.open();
     engine::ImageLoader::getInstance().wait();
     frame();
     EXPECT_EQ(loaded, (std::vector<std::string>{"sound m.ogg", "skeleton yun"}));
@@ -260,6 +247,27 @@ TEST_F(ResourcePreload, ASkeletonWaitsByFrameForItsAtlasPages) {
     fw::DefaultAnimationLoader::setSkeletalReaders(nullptr, nullptr);
     fw::EditorDataManager::getInstance().clearAnimationCaches();
     engine::MainThreadQueue::getInstance().drain();
+}
+
+// A run the engine drops before it completed (a reset, the end of the program) takes its loader and
+// processor with it: nothing is left behind, and its completion never runs.
+TEST_F(ResourcePreload, ARunDroppedUnfinishedLeavesNothingBehind) {
+    config(R"({"music": ["m1.ogg", "m2.ogg", "m3.ogg"]})");
+    ResourceManager::getInstance().loadResourceConfig("resourceConfig.json");
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> alive = token;
+    auto* p = new LoadResourceProcessor();
+    p->progressCallback = [token](float) {};
+    p->completionCallback = [this] { ++completed; };
+    p->start();
+    token.reset();
+    frame();
+    EXPECT_FALSE(alive.expired());
+    engine::Director::getInstance().reset();
+    EXPECT_TRUE(alive.expired());  // the processor's callbacks went with it
+    EXPECT_EQ(completed, 0);
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(completed, 0);
 }
 
 }  // namespace

@@ -41,8 +41,9 @@ public:
                                          bool selfUpdate, AniPlayState state, AniPlayType type);
 
     // Starts decoding the pictures of the named animation on the image loader's thread (packed or not,
-    // as the players read them), so the frame that first draws it decodes none. Loads the animation's
-    // description (cached); false when there is none.
+    // as the players read them), so the frame that first draws it decodes none. Reads the picture names
+    // from the description's image table; false, silently, when they cannot be read (the player's load
+    // reports it).
     static bool preloadPictures(const std::string& name);
 
     int getPlayerType() override { return kClipPlayer; }
