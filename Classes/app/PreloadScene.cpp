@@ -1,11 +1,13 @@
 #include "app/PreloadScene.h"
 
+#include <future>
 #include <map>
+#include <memory>
 #include <string>
 
-#include "ui/ResourceManager.h"
 #include "app/GameScenes.h"
 #include "app/RuntimeConfigManager.h"
+#include "app/TeachSetup.h"
 #include "data/analytics/GameInfoStats.h"
 #include "data/analytics/PlayerClassify.h"
 #include "data/analytics/UserBehaviorAnalyze.h"
@@ -30,6 +32,7 @@
 #include "platform/QelSDK.h"
 #include "qelCore/action/TavoActionCreater.h"
 #include "qelCore/action/TavoActionDataManager.h"
+#include "qelCore/animation/ClipAniPlayer.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
 #include "qelCore/i18n/MultiLanguageManager.h"
@@ -43,8 +46,8 @@
 #include "shop/ADs.h"
 #include "shop/PaymentLogic.h"
 #include "tutorial/GuideManager.h"
-#include "app/TeachSetup.h"
 #include "ui/CommonTools.h"
+#include "ui/ResourceManager.h"
 
 namespace qel {
 namespace {
@@ -71,6 +74,60 @@ void preloadFormPictures(const std::string& form) {
     }
 }
 
+// Starts decoding, on the image loader's thread, the pictures of the clip animations a form's widgets
+// play (animation boxes, buttons, bars and the like name theirs in the layout's animation values), so
+// the frame that first draws them (a hidden button shown later too) decodes none. Their descriptions
+// are read here.
+void preloadFormAnimations(const std::string& form) {
+    fw::UIManager& ui = fw::UIManager::getInstance();
+    const fw::UIControlMap* controls = ui.getFormControls(form);
+    if (!controls) return;
+    for (const auto& entry : *controls) {
+        if (!ui.getUIDataIndexByName(form, entry.first).valid()) continue;  // no layout: not built
+        for (fw::FormDataType k : {fw::kLayoutAni1Id, fw::kLayoutAni2Id, fw::kLayoutAni3Id}) {
+            const int id = ui.getBlockDataByType(form, entry.first, k);
+            if (id < 0) continue;
+            const std::string& name = ui.getAniFileNameByUIAniID(id);
+            if (fw::BaseAniPlayer::getPlayerTypeByName(name) == fw::BaseAniPlayer::kClipPlayer)
+                fw::ClipAniPlayer::preloadPictures(name);
+        }
+    }
+}
+
+// The UI layout files, read and parsed on a thread of their own from the scene's start, half a second
+// and seven frames before step 7 takes the tables (the files are the same whichever thread reads them).
+constexpr const char* kUiFormFile = "UI/uiform.bin";
+constexpr const char* kUiControlFile = "UI/uicontrol.bin";
+std::future<std::unique_ptr<fw::UILayoutData>>& stagedUiTables() {
+    static std::future<std::unique_ptr<fw::UILayoutData>> staged;
+    return staged;
+}
+
+void stageUiTables() {
+    // A manager that holds tables already (a second start in one process) reads the files into them
+    // at step 7, as without staging.
+    if (!fw::UIManager::getInstance().empty()) return;
+    stagedUiTables() = std::async(std::launch::async, [] {
+        auto tables = std::make_unique<fw::UILayoutData>();
+        tables->initUIDataWithFile(kUiFormFile);  // logged when missing or damaged
+        tables->initUIControlDataWithFile(kUiControlFile);
+        return tables;
+    });
+}
+
+// Step 7's tables: the staged ones when the manager holds none yet (the usual start), else the files
+// read here, into what the manager holds, as without staging.
+void takeUiTables() {
+    fw::UIManager& ui = fw::UIManager::getInstance();
+    std::future<std::unique_ptr<fw::UILayoutData>>& staged = stagedUiTables();
+    if (staged.valid()) {
+        std::unique_ptr<fw::UILayoutData> tables = staged.get();  // long done by now
+        if (tables && ui.adoptTables(std::move(*tables))) return;
+    }
+    ui.initUIDataWithFile(kUiFormFile);
+    ui.initUIControlDataWithFile(kUiControlFile);
+}
+
 void stepLog(int step, const char* what) {
     engine::log("preload: step %d (frame %llu): %s", step,
                 static_cast<unsigned long long>(engine::Director::getInstance().getTotalFrames() + 1), what);
@@ -89,6 +146,8 @@ bool PreloadScene::init() {
     // The picture of the sheet that step 20 loads is decoded meanwhile on the image loader's thread, so
     // that step finds it made and no preload frame decodes a picture.
     engine::SpriteFrameCache::getInstance().preloadSheetTexture("bubbles.plist");
+    // Likewise the UI layout files that step 7 takes.
+    stageUiTables();
     Math::randomize();
     fw::SoundManager& sound = fw::SoundManager::getInstance();
     sound.setFrameLimit(1);
@@ -97,6 +156,11 @@ bool PreloadScene::init() {
     runAction(engine::Sequence::create(
         {engine::DelayTime::create(0.5f), engine::CallFunc::create([this] { scheduleUpdate(); })}));
     return true;
+}
+
+PreloadScene::~PreloadScene() {
+    // A scene gone before its step 7 leaves no thread reading behind it.
+    stagedUiTables() = {};
 }
 
 void PreloadScene::update(float) {
@@ -144,10 +208,10 @@ bool PreloadScene::runStep(int step) {
             return true;
         case 7:
             stepLog(7, "UI/uiform.bin, UI/uicontrol.bin");
-            fw::UIManager::getInstance().initUIDataWithFile("UI/uiform.bin");
-            fw::UIManager::getInstance().initUIControlDataWithFile("UI/uicontrol.bin");
+            takeUiTables();
             // The title's pictures are decoded meanwhile, so the frame that builds the title decodes none.
             preloadFormPictures(CoverScene::kFormName);
+            preloadFormAnimations(CoverScene::kFormName);
             return true;
         case 8:
             stepLog(8, "teachData.bin, teach types");

@@ -13,9 +13,11 @@ public:
     // The step of the switch to the title; later updates only count.
     static constexpr int kLastStep = 60;
 
-    // The black layer, the cover picture, the seeded random generator, the sound limits, and the
-    // per-frame update 0.5 s later.
+    // The black layer, the cover picture, the seeded random generator, the sound limits, the reading of
+    // the UI layout files on a thread (step 7 takes the tables), and the per-frame update 0.5 s later.
     bool init() override;
+    // Waits for the UI files' reading that init started, when step 7 has not taken it.
+    ~PreloadScene() override;
     // Runs the step numbered stepFrame (if any), then counts the frame.
     void update(float delta) override;
     // Reads the language list and switches to the saved language; step 30 runs it once the player data

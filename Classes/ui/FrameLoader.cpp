@@ -4,7 +4,9 @@
 #include "engine/core/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/skeleton/SkeletonAtlas.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/particle/ParticleDataManager.h"
 #include "qelCore/sound/SoundManager.h"
 
@@ -25,17 +27,49 @@ void FrameLoader::load() {
     // The pictures are decoded meanwhile on the image loader's thread; the frame of each takes it made
     // (or waits for the last of it).
     engine::FileUtils& files = engine::FileUtils::getInstance();
-    for (const Resource& r : resources)
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    skeletonPages_.assign(resources.size(), {});
+    for (size_t k = 0; k < resources.size(); ++k) {
+        const Resource& r = resources[k];
         if ((r.type == kFrameLoaderPng || r.type == kFrameLoaderJpg) && files.isFileExist(r.name))
-            engine::TextureCache::getInstance().addImageAsync(r.name);
+            textures.addImageAsync(r.name);
+        // A skeleton's atlas pages likewise; its frame waits for them (see update).
+        if (r.type == kFrameLoaderSkeleton) {
+            skeletonPages_[k] = engine::SkeletonAtlas::pagePaths(
+                fw::GlobleConfig::getInstance().getSpineAtlasDataPath(r.name));
+            for (const std::string& page : skeletonPages_[k]) textures.addImageAsync(page);
+        }
+    }
+    // The scheduler's hold on the run: when it lets the update go before the run completed (the engine
+    // reset at the end of a program, the director torn down), the loader goes with it.
+    auto hold = std::make_shared<Hold>();
+    hold->loader = this;
+    hold_ = hold;
     engine::Director::getInstance().getScheduler()->scheduleUpdate(static_cast<void*>(this), 0, false,
-                                                                   [this](float dt) { update(dt); });
+                                                                   [this, hold](float dt) { update(dt); });
+}
+
+bool FrameLoader::waitsForPictures() const {
+    if (currentIndex < 0 || size_t(currentIndex) >= skeletonPages_.size()) return false;
+    engine::TextureCache& textures = engine::TextureCache::getInstance();
+    for (const std::string& page : skeletonPages_[size_t(currentIndex)])
+        if (textures.isLoading(page)) return true;
+    return false;
 }
 
 void FrameLoader::update(float) {
+    // An entry whose pictures are still decoding waits for a later frame rather than blocking this one,
+    // for a few frames at most (a loader thread starved of time, runs that do not keep the display's
+    // pace): then the entry waits for them in its frame, so a run always ends.
+    if (waitedFrames_ < kMaxPictureWaitFrames && waitsForPictures()) {
+        ++waitedFrames_;
+        return;
+    }
+    waitedFrames_ = 0;
     syncLoad();
     ++currentIndex;
     if (currentIndex >= int(resources.size())) {
+        if (std::shared_ptr<Hold> hold = hold_.lock()) hold->loader = nullptr;
         engine::Director::getInstance().getScheduler()->unscheduleUpdate(static_cast<void*>(this));
         onLoaderCompleted();
     }
@@ -66,6 +100,12 @@ void FrameLoader::syncLoad() {
         }
     }
     if (progressCallback) progressCallback();
+}
+
+FrameLoader::Hold::~Hold() {
+    if (!loader) return;
+    if (loader->abandonedCallback) loader->abandonedCallback();
+    delete loader;
 }
 
 void FrameLoader::onLoaderCompleted() {

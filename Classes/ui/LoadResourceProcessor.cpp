@@ -10,6 +10,8 @@ void LoadResourceProcessor::start() {
         if (completionCallback) completionCallback();
         delete this;
     };
+    // A run dropped unfinished (the program ends first) takes the processor with it.
+    loader->abandonedCallback = [this] { delete this; };
     loader->progressCallback = [this, loader] {
         if (progressCallback)
             progressCallback(float(loader->currentIndex) * 100.0f / float(loader->resources.size()));

@@ -1,6 +1,7 @@
 #pragma once
 // Warms up the resources of ResourceManager behind a progress bar: fill the two callbacks, then start().
-// The processor deletes itself after its completion callback ran; do not use it after that.
+// The processor deletes itself after its completion callback ran (or, without it, when the run is
+// dropped unfinished at an engine reset); do not use it after that.
 #include <functional>
 
 class LoadResourceProcessor {

@@ -26,9 +26,13 @@ ImageLoader::~ImageLoader() {
 }
 
 void ImageLoader::load(const std::string& path, Done done) {
+    load(path, nullptr, std::move(done));
+}
+
+void ImageLoader::load(const std::string& path, Decode decode, Done done) {
     {
         std::lock_guard<std::mutex> l(m_);
-        queue_.push_back({path, std::move(done)});
+        queue_.push_back({path, std::move(decode), std::move(done)});
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
     }
     wake_.notify_one();
@@ -60,7 +64,8 @@ void ImageLoader::run() {
         l.unlock();
         auto image = std::make_unique<Image>();
         std::string full = FileUtils::getInstance().fullPathForFilename(r.path);
-        if (image->initWithImageFile(r.path))  // logged when it fails
+        const bool decoded = r.decode ? r.decode(r.path, *image) : image->initWithImageFile(r.path);
+        if (decoded)  // logged when it fails
             image->premultiplyAlpha();
         else
             image.reset();

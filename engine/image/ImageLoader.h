@@ -22,10 +22,16 @@ class ImageLoader {
 public:
     // The picture (premultiplied; null on failure) and the file's full path ("" when not found).
     using Done = std::function<void(std::unique_ptr<Image> image, const std::string& fullPath)>;
+    // Reads and decodes the picture of a path into `out`, on the loader thread; false (logged) when it
+    // cannot. For pictures stored in a wrapper of their own (the default reads a picture file). It must
+    // not touch what the main thread changes.
+    using Decode = std::function<bool(const std::string& path, Image& out)>;
 
     static ImageLoader& getInstance();
 
     void load(const std::string& path, Done done);
+    // The same with a decoder of the caller's (null: the default).
+    void load(const std::string& path, Decode decode, Done done);
     // Waits until the thread has finished every request made so far (their callbacks have run).
     void wait();
     // Requests whose callback has not run yet.
@@ -39,6 +45,7 @@ private:
 
     struct Request {
         std::string path;
+        Decode decode;
         Done done;
     };
     mutable std::mutex m_;

@@ -19,8 +19,11 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     if (path.empty()) return nullptr;
     auto it = textures_.find(path);
     if (it != textures_.end()) return it->second.get();
-    // On its way from the loader thread: waited for, not decoded a second time.
+    // On its way from the loader thread: waited for, not decoded a second time; one that arrived since
+    // the tick began is made a texture by the look itself.
     if (isLoading(path)) return finishLoading(path);
+    it = textures_.find(path);
+    if (it != textures_.end()) return it->second.get();
     Image img;
     if (!img.initWithImageFile(path)) return nullptr;  // logged
     auto t = RefPtr<Texture2D>::adopt(new Texture2D());
@@ -54,6 +57,11 @@ bool takeArrived(const std::string& path, std::shared_ptr<Image>& image, std::st
 }  // namespace
 
 void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> done) {
+    addImageAsync(path, nullptr, std::move(done));
+}
+
+void TextureCache::addImageAsync(const std::string& path, Decode decode,
+                                 std::function<void(Texture2D*)> done) {
     if (path.empty()) {
         if (done) done(nullptr);
         return;
@@ -71,15 +79,19 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
     }
     auto& waiters = loading_[path];
     if (done) waiters.push_back(std::move(done));
-    ImageLoader::getInstance().load(path, [path](std::unique_ptr<Image> image, const std::string& full) {
-        {
-            Mailbox& b = mailbox();
-            std::lock_guard<std::mutex> l(b.m);
-            b.arrived[path] = {std::shared_ptr<Image>(std::move(image)), full};
-        }
-        // Made a texture at the start of a tick, uploaded in stripes over the following ones.
-        runOnMainThread([path] { TextureCache::getInstance().collectArrived(path, true); });
-    });
+    // A picture of a file is read again from it after a lost context; one of a wrapper keeps its pixels.
+    const bool fromFile = !decode;
+    ImageLoader::getInstance().load(
+        path, std::move(decode), [path, fromFile](std::unique_ptr<Image> image, const std::string& full) {
+            {
+                Mailbox& b = mailbox();
+                std::lock_guard<std::mutex> l(b.m);
+                b.arrived[path] = {std::shared_ptr<Image>(std::move(image)),
+                                   fromFile ? (full.empty() ? path : full) : std::string()};
+            }
+            // Made a texture at the start of a tick, uploaded in stripes over the following ones.
+            runOnMainThread([path] { TextureCache::getInstance().collectArrived(path, true); });
+        });
 }
 
 Texture2D* TextureCache::finishLoading(const std::string& path) {
@@ -112,7 +124,7 @@ void TextureCache::finishAsync(const std::string& path, Image* image, const std:
         auto t = RefPtr<Texture2D>::adopt(new Texture2D());
         t->setUploadInStripes(inStripes);
         if (t->initWithImage(std::move(*image))) {
-            t->setSourcePath(fullPath.empty() ? path : fullPath);
+            if (!fullPath.empty()) t->setSourcePath(fullPath);
             textures_[path] = t;
             texture = t.get();
         }

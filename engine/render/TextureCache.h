@@ -29,6 +29,11 @@ public:
     // last stripe is in (Texture2D::setUploadInStripes). A path in
     // the cache calls `done` at once; one that is loading already adds `done` to its waiters.
     void addImageAsync(const std::string& path, std::function<void(Texture2D*)> done = nullptr);
+    // The same for a picture that `decode` reads and decodes on the loader thread (a wrapped picture
+    // file), cached under `key` (what `decode` is handed). addImage(key) waits for it like any other.
+    // Such a texture has no source file: it keeps its pixels to be made again after a lost context.
+    using Decode = std::function<bool(const std::string& key, Image& out)>;
+    void addImageAsync(const std::string& key, Decode decode, std::function<void(Texture2D*)> done = nullptr);
     // True while the picture of the path is being loaded by addImageAsync.
     bool isLoading(const std::string& path);
     // Makes the texture of a path that is loading now, waiting for the loader thread (for a caller

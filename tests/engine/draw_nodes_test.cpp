@@ -2,14 +2,14 @@
 // loading. These run on machines without any GL.
 #include <gtest/gtest.h>
 
-#include "engine/base/Log.h"
-
 #include <algorithm>
+#include <cstdio>
 #include <future>
 #include <memory>
 
 #include "PictureWriter.h"
 #include "SpriteSheetWriter.h"
+#include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/Director.h"
 #include "engine/image/Image.h"
@@ -271,6 +271,24 @@ TEST_F(DrawNodes, TextureCacheLoadsPicturesOffTheMainThread) {
     MainThreadQueue::getInstance().drain();
     EXPECT_TRUE(missingCalled);
     EXPECT_FALSE(cache.isLoading("missing.png"));
+}
+
+// A picture that arrived from the loader thread within the tick (its hand-over not yet run) is taken
+// by the next look for it: it is not read and decoded a second time on the main thread.
+TEST_F(DrawNodes, APictureThatArrivedMidTickIsNotDecodedAgain) {
+    gdtest::TempDir tmp;
+    ASSERT_TRUE(tools::writePngFile(tmp.file("r.png"), tools::Canvas(5, 3, 0x80402080)));
+    FileUtils::getInstance().addSearchPath(tmp.path());
+    auto& cache = TextureCache::getInstance();
+    cache.addImageAsync("r.png");
+    ImageLoader::getInstance().wait();
+    std::remove(tmp.file("r.png").c_str());  // a second read would find nothing
+    Texture2D* t = cache.addImage("r.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), 5);
+    EXPECT_EQ(cache.getTextureForKey("r.png"), t);
+    MainThreadQueue::getInstance().drain();
+    EXPECT_EQ(cache.getTextureForKey("r.png"), t);
 }
 
 TEST_F(DrawNodes, TextureCacheByPathAndKey) {

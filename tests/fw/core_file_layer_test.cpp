@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,13 +11,16 @@
 #include "OutputStream.h"
 #include "PackedImageWriter.h"
 #include "PictureWriter.h"
-#include "qelCore/base/InputStream.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/image/Image.h"
+#include "engine/image/ImageLoader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "qelCore/base/InputStream.h"
 #include "qelCore/file/EncryptManager.h"
 #include "qelCore/file/FileEncryptManager.h"
+#include "support/HeldImageLoader.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -316,6 +321,54 @@ TEST_F(FileLayer, PackedImagesBecomeCachedTextures) {
         EXPECT_EQ(em.addEncryptImage(bad), nullptr) << bad;
         EXPECT_FALSE(errors.empty()) << bad;
     }
+    cache.removeAllTextures();
+}
+
+// A packed image preloaded on the loader thread is read, unpacked and decoded there: the first use
+// takes the finished texture (it reads no file, so one removed meanwhile does not matter), with the
+// same premultiplied pixels as one decoded in place; a missing or corrupt one is logged and gives null.
+TEST_F(FileLayer, PackedImagesPreloadedOffTheMainThread) {
+    tools::Canvas c(6, 4, 0x80402080);
+    c.fillRect(0, 0, 3, 2, 0x00FF0040);
+    Bytes png;
+    ASSERT_TRUE(tools::encodePngCanvas(c, png));
+    Bytes stripped;
+    ASSERT_TRUE(tools::packPngStripped(png, stripped));
+    save(tmp.file("ANIMATION/hero/run_01.bin"), stripped);
+    save(tmp.file("ANIMATION/hero/same.bin"), stripped);
+    save(tmp.file("ANIMATION/hero/bad.bin"), tools::packRaw(3, 1, bytesOf("abc")));
+    auto& cache = engine::TextureCache::getInstance();
+    cache.removeAllTextures();
+    auto& em = fw::EncryptManager::getInstance();
+    gdtest::HeldImageLoader held;  // "on its way" for as long as the test needs
+    for (const char* p :
+         {"ANIMATION/hero/run_01.png", "ANIMATION/hero/bad.png", "ANIMATION/hero/missing.png"})
+        em.preloadEncryptImage(p);
+    EXPECT_TRUE(em.isEncryptImageLoading("ANIMATION/hero/run_01.png"));
+    EXPECT_EQ(cache.getTextureForKey("ANIMATION/hero/run_01.bin"), nullptr);
+    held.open();
+    engine::ImageLoader::getInstance().wait();
+    std::remove(tmp.file("ANIMATION/hero/run_01.bin").c_str());
+    engine::Texture2D* t = em.addEncryptImage("ANIMATION/hero/run_01.png");
+    ASSERT_NE(t, nullptr) << ::testing::PrintToString(errors);
+    EXPECT_FALSE(em.isEncryptImageLoading("ANIMATION/hero/run_01.png"));
+    EXPECT_EQ(cache.getTextureForKey("ANIMATION/hero/run_01.bin"), t);
+    EXPECT_EQ(t->getPixelsWide(), 6);
+    EXPECT_EQ(t->getPixelsHigh(), 4);
+    EXPECT_TRUE(t->hasPremultipliedAlpha());
+    // No file to read it again from after a lost context: the texture keeps its pixels.
+    EXPECT_EQ(t->getSourcePath(), "");
+    engine::Texture2D* inPlace = em.addEncryptImage("ANIMATION/hero/same.png");
+    ASSERT_NE(inPlace, nullptr);
+    EXPECT_EQ(inPlace->hasPremultipliedAlpha(), t->hasPremultipliedAlpha());
+    EXPECT_EQ(inPlace->hasAlpha(), t->hasAlpha());
+    for (const char* bad : {"ANIMATION/hero/bad.png", "ANIMATION/hero/missing.png"}) {
+        EXPECT_FALSE(em.isEncryptImageLoading(bad)) << bad;
+        errors.clear();
+        EXPECT_EQ(em.addEncryptImage(bad), nullptr) << bad;
+        EXPECT_FALSE(errors.empty()) << bad;
+    }
+    engine::MainThreadQueue::getInstance().drain();
     cache.removeAllTextures();
 }
 

@@ -119,6 +119,35 @@ TEST_F(UIData, ControlsPoolsAndKinds) {
     EXPECT_TRUE(logged("read as"));
 }
 
+// Tables read elsewhere (the preload reads the files on a thread) are taken whole by a holder without
+// tables, and answer there as they did; one that holds tables already takes nothing.
+TEST_F(UIData, TablesReadElsewhereAreTakenWhole) {
+    fw::UILayoutData staged;
+    std::vector<uint8_t> layout, controls;
+    buildFiles({{"f", {{"f", "", 0, {}}, {"bt2", "", 1, {{1, 5}, {9, 10}}, {S("hello"), {5, "", 150}}}}}},
+               layout, controls);
+    ASSERT_TRUE(staged.loadLayout(layout.data(), layout.size(), "uiform.bin"));
+    ASSERT_TRUE(staged.loadControls(controls.data(), controls.size(), "uicontrol.bin"));
+    fw::UIManager& m = ui();
+    ASSERT_TRUE(m.empty());
+    ASSERT_TRUE(m.adoptTables(std::move(staged)));
+    EXPECT_TRUE(staged.empty());
+    EXPECT_EQ(staged.getFormTree("f"), nullptr);
+    EXPECT_EQ(m.getBlockDataByType("f", "bt2", 1), 5);
+    EXPECT_EQ(m.getBlockRect("f", "bt2").origin.x, 10.f);
+    ASSERT_NE(m.getFormTree("f"), nullptr);
+    EXPECT_EQ(m.getBlockTreeDataByName("f", "bt2"), m.getFormTree("f")->children.at("bt2"));
+    const fw::UISourceControlData& bt2 = m.getUISourceControlData("f", "bt2");
+    EXPECT_EQ(m.getFieldString(bt2, 0), "hello");
+    EXPECT_FLOAT_EQ(m.getFieldFloat(bt2, 1), 1.5f);
+
+    fw::UILayoutData other;
+    ASSERT_TRUE(other.loadLayout(layout.data(), layout.size(), "uiform.bin"));
+    EXPECT_FALSE(m.adoptTables(std::move(other)));
+    EXPECT_FALSE(other.empty());
+    EXPECT_EQ(m.getBlockDataByType("f", "bt2", 1), 5);
+}
+
 TEST_F(UIData, MissingFilesAreLogged) {
     EXPECT_FALSE(ui().initUIDataWithFile("UI/no_such_form.bin"));
     EXPECT_TRUE(logged("LoadFile :UI/no_such_form.bin Failed!"));

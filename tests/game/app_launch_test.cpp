@@ -4,19 +4,23 @@
 #include <gtest/gtest.h>
 
 #include "app/GameApplication.h"
+#include "app/GameScenes.h"
 #include "app/PreloadScene.h"
 #include "common/StartupConfig.h"
+#include "data/player/EnergyTimerManager.h"
 #include "data/player/GameData.h"
 #include "engine/base/Clock.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
+#include "engine/image/ImageLoader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/UserDefault.h"
-#include "data/player/EnergyTimerManager.h"
+#include "engine/render/TextureCache.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/file/FileEncryptManager.h"
 #include "qelCore/sound/SoundManager.h"
+#include "qelCore/ui/UIManager.h"
 #include "qelCore/ui/widgets/UILabel.h"
 #include "shop/PaymentLogic.h"
 #include "support/TempDir.h"
@@ -138,6 +142,32 @@ TEST_F(Launch, ThePreloadSceneIsFirstAndStartsItsStepsHalfASecondLater) {
     EXPECT_EQ(firstStepFrame, 32);
     frames(1);
     EXPECT_EQ(preload->getStepFrame(), 2);
+}
+
+// Step 7 takes the UI tables that a thread read from the scene's start, and starts decoding the title's
+// pictures on the loader thread, the packed pictures of the animations its widgets play among them
+// (the title's animation, the start button's shown later): the title's frames find them made.
+TEST_F(Launch, StepSevenTakesTheUiTablesAndStartsTheTitlesPictures) {
+    fw::UIManager::getInstance().resetForTests();
+    GameApplication app;
+    ASSERT_TRUE(app.launch());
+    frames(1);
+    auto* preload = dynamic_cast<qel::PreloadScene*>(Director::getInstance().getRunningScene());
+    ASSERT_NE(preload, nullptr);
+    engine::RefPtr<qel::PreloadScene> hold(preload);
+    fw::UIManager& ui = fw::UIManager::getInstance();
+    for (int f = 0; f < 400 && preload->getStepFrame() < 7; ++f) frames(1);
+    ASSERT_EQ(preload->getStepFrame(), 7);
+    EXPECT_EQ(ui.getFormTree(qel::CoverScene::kFormName), nullptr);
+    frames(1);
+    ASSERT_NE(ui.getFormTree(qel::CoverScene::kFormName), nullptr);
+    EXPECT_TRUE(ui.getUIDataIndexByName(qel::CoverScene::kFormName, "bt1").valid());
+    engine::ImageLoader::getInstance().wait();
+    frames(1);
+    auto& cache = engine::TextureCache::getInstance();
+    for (const char* packed : {"vfs/clip_title.bin", "vfs/clip_ui.bin"})
+        EXPECT_NE(cache.getTextureForKey(packed), nullptr) << packed;
+    Director::getInstance().reset();
 }
 
 // The preload marks the player data loaded once the levels are read (step 31): purchase and video

@@ -3,22 +3,31 @@
 // empty or odd file gives.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "PictureWriter.h"
+#include "SkeletonAtlasWriter.h"
 #include "engine/base/Log.h"
-#include "ui/FrameLoader.h"
-#include "ui/LoadResourceProcessor.h"
-#include "ui/ResourceManager.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/core/Director.h"
+#include "engine/image/ImageLoader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
 #include "fw/silent_sound_player.h"
+#include "qelCore/component/editorData/DefaultAnimationLoader.h"
+#include "qelCore/component/editorData/EditorDataManager.h"
+#include "qelCore/config/GlobleConfig.h"
 #include "qelCore/particle/ParticleDataManager.h"
 #include "qelCore/sound/SoundManager.h"
+#include "support/HeldImageLoader.h"
 #include "support/TempDir.h"
+#include "ui/FrameLoader.h"
+#include "ui/LoadResourceProcessor.h"
+#include "ui/ResourceManager.h"
 
 namespace {
 
@@ -191,6 +200,74 @@ TEST_F(ResourcePreload, ThirdsAreNotRoundedAndAMissingResourceDoesNotStopTheRun)
     EXPECT_EQ(progress[1], 100.f / 3.f);
     EXPECT_EQ(progress[2], 200.f / 3.f);
     EXPECT_EQ(completed, 1);
+}
+
+// A skeleton's atlas pages decode on the loader thread from the start of the run; the skeleton's frame
+// waits by frame while they are on their way (nothing is read or decoded in that frame, the progress
+// holds), then loads it from the cached pages, the entries in their order.
+TEST_F(ResourcePreload, ASkeletonWaitsByFrameForItsAtlasPages) {
+    const std::string atlasPath = fw::GlobleConfig::getInstance().getSpineAtlasDataPath("yun");
+    const std::string folder = atlasPath.substr(0, atlasPath.rfind('/') + 1);
+    tools::PackedAtlas packed;
+    ASSERT_TRUE(
+        tools::packSkeletonAtlas({{"cloud", tools::Canvas(8, 6, 0xFFFFFFFF)}}, "yun", 64, 64, packed));
+    ASSERT_EQ(packed.pages.size(), 1u);
+    std::filesystem::create_directories(tmp.path() + folder);
+    std::ofstream(tmp.path() + atlasPath) << tools::writeSkeletonAtlas(packed.data);
+    ASSERT_TRUE(tools::writePngFile(tmp.path() + folder + packed.data.pages[0].file, packed.pages[0]));
+    const std::string page = folder + packed.data.pages[0].file;
+    fw::EditorDataManager::getInstance().clearAnimationCaches();
+    fw::DefaultAnimationLoader::setSkeletalReaders(
+        [this](const std::string& name) -> std::shared_ptr<fw::SpineAnimationData> {
+            loaded.push_back("skeleton " + name);
+            return nullptr;
+        },
+        nullptr);
+    gdtest::HeldImageLoader held;  // "on its way" for as long as the test needs
+    config(R"({"skeleton": ["yun"], "music": ["m.ogg"]})");
+    ResourceManager::getInstance().loadResourceConfig("resourceConfig.json");
+    start();
+    auto& cache = engine::TextureCache::getInstance();
+    EXPECT_TRUE(cache.isLoading(page));
+    frame();
+    EXPECT_EQ(loaded, (std::vector<std::string>{"sound m.ogg"}));
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(loaded, (std::vector<std::string>{"sound m.ogg"}));  // the skeleton's frame waits
+    EXPECT_EQ(progress, (std::vector<float>{0.f}));
+    EXPECT_EQ(completed, 0);
+    held.open();
+    engine::ImageLoader::getInstance().wait();
+    frame();
+    EXPECT_EQ(loaded, (std::vector<std::string>{"sound m.ogg", "skeleton yun"}));
+    EXPECT_EQ(progress, (std::vector<float>{0.f, 50.f}));
+    EXPECT_EQ(completed, 1);
+    engine::Texture2D* t = cache.getTextureForKey(page);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), packed.pages[0].width);
+    fw::DefaultAnimationLoader::setSkeletalReaders(nullptr, nullptr);
+    fw::EditorDataManager::getInstance().clearAnimationCaches();
+    engine::MainThreadQueue::getInstance().drain();
+}
+
+// A run the engine drops before it completed (a reset, the end of the program) takes its loader and
+// processor with it: nothing is left behind, and its completion never runs.
+TEST_F(ResourcePreload, ARunDroppedUnfinishedLeavesNothingBehind) {
+    config(R"({"music": ["m1.ogg", "m2.ogg", "m3.ogg"]})");
+    ResourceManager::getInstance().loadResourceConfig("resourceConfig.json");
+    auto token = std::make_shared<int>(0);
+    std::weak_ptr<int> alive = token;
+    auto* p = new LoadResourceProcessor();
+    p->progressCallback = [token](float) {};
+    p->completionCallback = [this] { ++completed; };
+    p->start();
+    token.reset();
+    frame();
+    EXPECT_FALSE(alive.expired());
+    engine::Director::getInstance().reset();
+    EXPECT_TRUE(alive.expired());  // the processor's callbacks went with it
+    EXPECT_EQ(completed, 0);
+    for (int i = 0; i < 4; ++i) frame();
+    EXPECT_EQ(completed, 0);
 }
 
 }  // namespace

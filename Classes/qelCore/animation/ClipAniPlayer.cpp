@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "engine/base/MainThreadQueue.h"
 #include "engine/render/TextureCache.h"
+#include "engine/platform/FileUtils.h"
 #include "qelCore/component/editorData/EditorDataManager.h"
 #include "qelCore/component/editorData/SceneCommonDataManager.h"
 #include "qelCore/config/GlobleConfig.h"
 #include "qelCore/file/EncryptManager.h"
+#include "qelCore/file/FileEncryptManager.h"
+#include "qelCore/base/InputStream.h"
 #include "qelCore/shader/ShaderManager.h"
 #include "qelCore/sound/SoundManager.h"
 
@@ -445,6 +449,35 @@ void ClipAniPlayer::step() {
     drawBoxes();
     drawZones();
     ++stepCount_;
+}
+
+bool ClipAniPlayer::preloadPictures(const std::string& name) {
+    // Only the description's image table (its head) is read, and nothing is reported here: the player's
+    // own load reads the file whole and reports once what is wrong with it.
+    const std::string file = SceneCommonDataManager::getAnimationDataPath(name);
+    if (!engine::FileUtils::getInstance().isFileExist(file)) return false;
+    InputStream in(file);
+    if (in.invalid()) return false;
+    in.ReadInt8();  // the header
+    const int count = in.ReadUInt8();
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        const std::string image = in.ReadStringUTF8();
+        const int suits = in.ReadInt8();
+        if (in.failed() || suits < 0 || !FileEncryptManager::isPackageRelativePath(image)) return false;
+        for (int k = 0; k < suits; ++k) in.ReadStringUTF8();
+        if (in.failed()) return false;
+        paths.push_back(GlobleConfig::getInstance().getAnimationImagePath(image));
+    }
+    const bool packed = GlobleConfig::getInstance().usePackedImages;
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    for (const std::string& path : paths) {
+        if (packed)
+            EncryptManager::getInstance().preloadEncryptImage(path);
+        else
+            cache.addImageAsync(path);
+    }
+    return true;
 }
 
 engine::Texture2D* ClipAniPlayer::textureFor(const std::string& path) {

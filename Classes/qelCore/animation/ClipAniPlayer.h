@@ -40,6 +40,12 @@ public:
     static ClipAniPlayer* createWithData(std::shared_ptr<AnimationData> data, int aniID, int action, int sequence,
                                          bool selfUpdate, AniPlayState state, AniPlayType type);
 
+    // Starts decoding the pictures of the named animation on the image loader's thread (packed or not,
+    // as the players read them), so the frame that first draws it decodes none. Reads the picture names
+    // from the description's image table; false, silently, when they cannot be read (the player's load
+    // reports it).
+    static bool preloadPictures(const std::string& name);
+
     int getPlayerType() override { return kClipPlayer; }
     BaseAniPlayer* clone(bool deep) override;
     void reset() override;

@@ -67,16 +67,35 @@ engine::Texture2D* EncryptManager::addEncryptImage(const std::string& path) {
     const std::string name = packedName(path);
     auto& cache = engine::TextureCache::getInstance();
     if (engine::Texture2D* t = cache.getTextureForKey(name)) return t;
-    engine::Bytes bytes;
-    if (!loadImageBytes(path, bytes)) return nullptr;
+    // One on its way is waited for; one that arrived is made a texture by the look itself.
+    if (cache.isLoading(name)) return cache.finishLoading(name);
+    if (engine::Texture2D* t = cache.getTextureForKey(name)) return t;
     engine::Image image;
-    if (!image.initWithImageData(bytes.data(), bytes.size())) {
-        engine::logError("packed image %s does not hold a picture that can be decoded", name.c_str());
-        return nullptr;
-    }
+    if (!decodePacked(path, image)) return nullptr;
     engine::Texture2D* t = cache.addImage(image, name);
     if (!t) engine::logError("packed image %s: no texture could be made", name.c_str());
     return t;
+}
+
+bool EncryptManager::decodePacked(const std::string& path, engine::Image& image) {
+    engine::Bytes bytes;
+    if (!loadImageBytes(path, bytes)) return false;
+    if (!image.initWithImageData(bytes.data(), bytes.size())) {
+        engine::logError("packed image %s does not hold a picture that can be decoded",
+                         packedName(path).c_str());
+        return false;
+    }
+    return true;
+}
+
+void EncryptManager::preloadEncryptImage(const std::string& path) {
+    // Reading and unpacking touch only the file layer, which the loader thread may use.
+    engine::TextureCache::getInstance().addImageAsync(
+        packedName(path), [path](const std::string&, engine::Image& out) { return decodePacked(path, out); });
+}
+
+bool EncryptManager::isEncryptImageLoading(const std::string& path) {
+    return engine::TextureCache::getInstance().isLoading(packedName(path));
 }
 
 }  // namespace fw

@@ -14,6 +14,7 @@
 #include "engine/platform/FileUtils.h"
 
 namespace engine {
+class Image;
 class Texture2D;
 }
 
@@ -34,13 +35,22 @@ public:
     // The texture for the packed image that stands for path, cached in the engine's texture cache under
     // the ".bin" name (a second call returns the cached texture without reading the file). Null, with a
     // logged error, when the packed file is missing, corrupt or not a decodable picture.
+    // A packed image that preloadEncryptImage is decoding is waited for, never decoded a second time.
     engine::Texture2D* addEncryptImage(const std::string& path);
+    // Starts reading, unpacking and decoding the packed image of path on the image loader's thread; the
+    // texture is cached under the ".bin" name at the start of a later tick, so the frame that first
+    // draws it decodes nothing. A missing or corrupt file is logged there and gives no texture.
+    void preloadEncryptImage(const std::string& path);
+    // Whether the packed image of path is still on its way from the loader thread.
+    bool isEncryptImageLoading(const std::string& path);
 
     static const uint8_t kPngSignature[8];
     static const uint8_t kPngIend[12];
 
 private:
     EncryptManager() = default;
+    // Reads, unpacks and decodes (not premultiplied); false, logged, when any of it fails.
+    static bool decodePacked(const std::string& path, engine::Image& image);
 };
 
 }  // namespace fw

@@ -104,6 +104,34 @@ void UILayoutData::clear() {
     floatIndex_.clear();
 }
 
+bool UILayoutData::empty() const {
+    return animations_.empty() && groupNames_.empty() && layoutValues_.empty() && index_.empty() &&
+           roots_.empty() && nodes_.empty() && schemas_.empty() && controls_.empty() && strings_.empty() &&
+           ints_.empty() && uints_.empty() && floats_.empty();
+}
+
+bool UILayoutData::adoptTables(UILayoutData&& other) {
+    if (!empty() || &other == this) return false;
+    animations_.swap(other.animations_);
+    groupNames_.swap(other.groupNames_);
+    layoutValues_.swap(other.layoutValues_);
+    index_.swap(other.index_);
+    roots_.swap(other.roots_);
+    nodes_.swap(other.nodes_);
+    schemas_.swap(other.schemas_);
+    controls_.swap(other.controls_);
+    strings_.swap(other.strings_);
+    ints_.swap(other.ints_);
+    uints_.swap(other.uints_);
+    floats_.swap(other.floats_);
+    stringIndex_.swap(other.stringIndex_);
+    intIndex_.swap(other.intIndex_);
+    uintIndex_.swap(other.uintIndex_);
+    floatIndex_.swap(other.floatIndex_);
+    other.clear();
+    return true;
+}
+
 bool UILayoutData::initUIDataWithFile(const std::string& path) {
     InputStream in(path);
     if (in.invalid()) {

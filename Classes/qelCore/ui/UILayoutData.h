@@ -51,6 +51,11 @@ public:
     bool loadControls(const unsigned char* data, size_t size, const std::string& name);
     // Empties every table.
     void clear();
+    // Takes every table of `other` (left empty) when this one holds none: files read elsewhere, on
+    // another thread say, become this one's at no cost. False, and nothing changes, when this one holds
+    // tables already (load the files into it instead).
+    bool adoptTables(UILayoutData&& other);
+    bool empty() const;
 
     // ---- layout ----
     int getBlockDataByType(int formIndex, int elementIndex, FormDataType k) const;
