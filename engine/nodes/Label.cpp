@@ -6,10 +6,9 @@
 #include "engine/base/Fail.h"
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
-#include "engine/platform/DataPath.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/text/BitmapFontCache.h"
 #include "engine/text/BitmapFontData.h"
 #include "engine/text/FontAtlas.h"
 
@@ -41,7 +40,7 @@ GlyphInfo atlasGlyph(FontAtlas& atlas, uint32_t cp) {
     i.top = float(g.top);
     i.width = float(g.width);
     i.height = float(g.height);
-    i.texture = atlas.pageTexture(g.page);
+    i.texture = atlas.texture(g.page);  // its new glyphs reach it at the end of the layout
     const float P = float(FontAtlas::kPageSize);
     i.u0 = float(g.x) / P;
     i.v0 = float(g.y) / P;
@@ -122,30 +121,11 @@ bool Label::setTTFConfig(const TTFConfig& config) {
 }
 
 bool Label::setBMFontFilePath(const std::string& fntFile, float fontSize) {
-    std::string text = FileUtils::getInstance().getStringFromFile(fntFile);
-    auto font = std::make_shared<BitmapFontData>();
-    if (text.empty() || !parseBitmapFont(text.data(), text.size(), *font)) {
-        return GD_FAIL("Label: cannot read the bitmap font \"%s\"", fntFile.c_str());
-    }
-    std::string dir;
-    size_t slash = fntFile.find_last_of('/');
-    if (slash != std::string::npos) dir = fntFile.substr(0, slash + 1);
-    std::vector<RefPtr<Texture2D>> pages;
-    for (const std::string& page : font->pages) {
-        if (page.empty()) {
-            pages.emplace_back();
-            continue;
-        }
-        if (!isSafeDataPath(page)) {
-            return GD_FAIL("Label: \"%s\" names the page \"%s\" outside its folder", fntFile.c_str(),
-                           page.c_str());
-        }
-        Texture2D* t = TextureCache::getInstance().addImage(dir + page);
-        GD_FAIL_IF(!t, "Label: page \"%s\" of \"%s\" is missing", page.c_str(), fntFile.c_str());
-        pages.emplace_back(t);
-    }
-    bmFont_ = font;
-    bmPages_ = std::move(pages);
+    // Labels of a font share its description and pages: only the first reads the file.
+    std::shared_ptr<const BitmapFont> font = BitmapFontCache::get(fntFile);
+    if (!font) return false;
+    bmFont_ = font->data;
+    bmPages_ = font->pages;
     bmFile_ = fntFile;
     if (fontSize > 0) bmSize_ = fontSize;
     type_ = Type::BMFONT;

@@ -138,6 +138,32 @@ bool Texture2D::initWithRawRGBA(const uint8_t* rgba, int width, int height, bool
     return adoptPixels(std::move(pixels), width, height, premultiplied);
 }
 
+bool Texture2D::updateRows(int firstRow, int rows, const uint8_t* rgba) {
+    const size_t rowBytes = size_t(width_) * 4;
+    if (!rgba || renderTarget_ || width_ <= 0 || firstRow < 0 || rows <= 0 || firstRow + rows > height_ ||
+        pixels_.size() != rowBytes * size_t(height_))
+        return false;
+    uint8_t* dst = pixels_.data() + size_t(firstRow) * rowBytes;
+    std::copy(rgba, rgba + size_t(rows) * rowBytes, dst);
+    if (stripeRow_ >= 0) {
+        // Rows already sent in stripes changed: the object is made whole on its next use.
+        if (firstRow < stripeRow_) {
+            stopStripes();
+            releaseGLObject();
+        }
+        return true;
+    }
+    GpuDevice* d = GLDevice::current();
+    if (!d || d != device_ || !handle_ || !d->isTextureReady(handle_)) return true;  // made whole on next use
+    unsigned err = 0;
+    if (!d->writeTextureRows(handle_, width_, height_, firstRow, rows, dst, err)) {
+        if (err) logError("Texture2D: writing rows %d..%d of %dx%d failed (GL error 0x%x); made whole on next use",
+                          firstRow, firstRow + rows, width_, height_, err);
+        releaseGLObject();
+    }
+    return true;
+}
+
 bool Texture2D::adoptPixels(std::vector<uint8_t>&& rgba, int width, int height, bool premultiplied) {
     if (width <= 0 || height <= 0 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
         return GD_FAIL("Texture2D: bad raw texture %dx%d", width, height);

@@ -50,6 +50,11 @@ public:
     // a picture decoded on the loader thread becomes a texture without a copy in the main thread's frame.
     bool initWithImage(Image&& image);
     bool initWithRawRGBA(const uint8_t* rgba, int width, int height, bool premultiplied);
+    // Replaces rows [firstRow, firstRow + rows) of the kept pixels with `rgba` (those rows only, this
+    // texture's width, premultiplied) and writes just them into the GL object when it is live; a lost or
+    // unfinished object is made whole on its next use. False (nothing changed) for a texture that keeps
+    // no pixels of its own (loaded from a file, a render target) or rows outside it: set it whole then.
+    bool updateRows(int firstRow, int rows, const uint8_t* rgba);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }

@@ -136,4 +136,41 @@ TEST_F(TextureStripes, NewPixelsOfTheSameSizeShowInTheSameObject) {
     });
 }
 
+// A band of rows handed in later goes into the live object in place and only there: the rows around it
+// keep their pixels. A lost object is made again whole, with the band in it.
+TEST_F(TextureStripes, RowsHandedInLaterReplaceOnlyTheirBand) {
+    onGL([&] {
+        std::vector<uint8_t> pixels = halves();
+        auto* t = new Texture2D();
+        t->autorelease();
+        ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, TH, true));
+        showOf(t);
+        expectWhole(frame());
+        const unsigned name = t->getName();
+        // Rows 192..320 of the picture (across the red-blue seam) green.
+        std::vector<uint8_t> band(size_t(TW) * 128 * 4);
+        for (size_t i = 0; i < band.size(); i += 4) band[i] = 0, band[i + 1] = 255, band[i + 2] = 0, band[i + 3] = 255;
+        ASSERT_TRUE(t->updateRows(192, 128, band.data()));
+        EXPECT_EQ(t->getName(), name);
+        // The frame is the picture scaled by 1/8 upside down: picture row r at frame row H - 1 - r / 8.
+        auto check = [&](const Image& img) {
+            EXPECT_EQ(px(img, W / 2, H - 4), 0xFF0000FFu);     // picture row ~24: red
+            EXPECT_EQ(px(img, W / 2, H - 1 - 22), 0xFF0000FFu);  // row ~180: red
+            EXPECT_EQ(px(img, W / 2, H - 1 - 28), 0x00FF00FFu);  // row ~228: the band
+            EXPECT_EQ(px(img, W / 2, H - 1 - 36), 0x00FF00FFu);  // row ~292: the band
+            EXPECT_EQ(px(img, W / 2, H - 1 - 42), 0x0000FFFFu);  // row ~340: blue
+            EXPECT_EQ(px(img, W / 2, 3), 0x0000FFFFu);
+        };
+        check(frame());
+        gles2::Gles2Device::bumpGeneration();  // every GL object is gone
+        check(frame());
+        // Rows outside the picture, or a texture without pixels of its own, take nothing.
+        EXPECT_FALSE(t->updateRows(TH - 8, 16, band.data()));
+        EXPECT_FALSE(t->updateRows(-1, 4, band.data()));
+        Texture2D* target = Texture2D::createRenderTarget(TW, TH);
+        ASSERT_NE(target, nullptr);
+        EXPECT_FALSE(target->updateRows(0, 4, band.data()));
+    });
+}
+
 }  // namespace
