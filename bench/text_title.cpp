@@ -1,6 +1,7 @@
 // Text in a fresh process-like state (no glyph atlas, no font file read yet), on the off-screen GL ES 2
 // backend at the host's 480x854: label creation and the first draw, timed in this thread's CPU time with
-// the drawing finished (glFinish).
+// the drawing finished (glFinish). "text_cpu_ms" leaves out what the same frame costs once its labels
+// are made and drawn (the frame's own drawing: clearing and rasterising on the software renderer).
 //   TitleLabels      - the title's labels as the form builds them (the version line, "fonts/arial.ttf"
 //                      at 24, laid out once per setting the way the form's label widget sets it up).
 //                      Goal: 4 ms, the whole title frame's budget ("goal_ratio" = time / 4 ms).
@@ -45,6 +46,17 @@ void drawFrame(Gles2Renderer& r, Node* root) {
     glFinish();
 }
 
+// The drawing backend's own first use (its programs built, the software renderer's code for them
+// compiled) is the host's before its title: one label drawn, then no atlas and no font file read.
+void warmUpDrawing(Gles2Renderer& r) {
+    RefPtr<Node> root(Node::create());
+    if (Label* l = Label::createWithTTF("warm", "DejaVuSans.ttf", 24)) root->addChild(l);
+    drawFrame(r, root.get());
+    root.reset();
+    AutoreleasePool::current().clear();
+    FontAtlasCache::clear();
+}
+
 // The label widget's build: an empty label of the form's font and size, its settings one by one, then
 // its text.
 Label* formLabel(const std::string& text, float size) {
@@ -63,7 +75,8 @@ void BM_TitleLabels(benchmark::State& state) {
         state.SkipWithError("no EGL context");
         return;
     }
-    double ms = 0;
+    warmUpDrawing(*r);
+    double ms = 0, warmMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         FontAtlasCache::clear();  // no atlas and no font file read
@@ -81,12 +94,17 @@ void BM_TitleLabels(benchmark::State& state) {
         drawFrame(*r, root.get());
         ms += threadCpuMs() - t0;
         state.PauseTiming();
+        const double t1 = threadCpuMs();
+        drawFrame(*r, root.get());
+        warmMs += threadCpuMs() - t1;
         root.reset();
         AutoreleasePool::current().clear();
         state.ResumeTiming();
     }
-    const double perFrame = state.iterations() ? ms / double(state.iterations()) : 0;
+    const double n = state.iterations() ? double(state.iterations()) : 1;
+    const double perFrame = ms / n;
     state.counters["cpu_ms"] = perFrame;
+    state.counters["text_cpu_ms"] = (ms - warmMs) / n;
     state.counters["goal_ratio"] = perFrame / kGoalMs;
     FontAtlasCache::clear();
 }
@@ -115,8 +133,9 @@ void BM_LabelsFirstDraw(benchmark::State& state) {
         state.SkipWithError("no EGL context");
         return;
     }
+    warmUpDrawing(*r);
     const std::vector<std::string> strings = texts(glyphs);
-    double ms = 0;
+    double ms = 0, warmMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         FontAtlasCache::clear();
@@ -136,13 +155,18 @@ void BM_LabelsFirstDraw(benchmark::State& state) {
         drawFrame(*r, root.get());
         ms += threadCpuMs() - t0;
         state.PauseTiming();
+        const double t1 = threadCpuMs();
+        drawFrame(*r, root.get());
+        warmMs += threadCpuMs() - t1;
         root.reset();
         AutoreleasePool::current().clear();
         state.ResumeTiming();
     }
-    const double perFrame = state.iterations() ? ms / double(state.iterations()) : 0;
+    const double n = state.iterations() ? double(state.iterations()) : 1;
+    const double perFrame = ms / n;
     state.counters["cpu_ms"] = perFrame;
-    state.counters["ns_per_glyph"] = perFrame * 1e6 / glyphs;
+    state.counters["text_cpu_ms"] = (ms - warmMs) / n;
+    state.counters["ns_per_glyph"] = (ms - warmMs) / n * 1e6 / glyphs;
     state.counters["goal_ratio"] = perFrame / (kGoalMs * glyphs / 1000.0);
     FontAtlasCache::clear();
 }

@@ -95,12 +95,14 @@ void GlyphPages::write(int page, int x, int y, int w, int h, const uint8_t* cove
             px[0] = px[1] = px[2] = px[3] = c;  // white, premultiplied
         }
     if (h <= 0 || w <= 0) return;
+    // The band reaches over the transparent rows around the glyph, which its edges sample.
+    const int top = std::max(0, y - kPad), bottom = std::min(kPageSize, y + h + kPad);
     if (p.dirtyBottom <= p.dirtyTop) {
-        p.dirtyTop = y;
-        p.dirtyBottom = y + h;
+        p.dirtyTop = top;
+        p.dirtyBottom = bottom;
     } else {
-        p.dirtyTop = std::min(p.dirtyTop, y);
-        p.dirtyBottom = std::max(p.dirtyBottom, y + h);
+        p.dirtyTop = std::min(p.dirtyTop, top);
+        p.dirtyBottom = std::max(p.dirtyBottom, bottom);
     }
 }
 
@@ -137,8 +139,11 @@ Texture2D* GlyphPages::texture(int page) {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
     Page& p = pages_[size_t(page)];
     if (!p.texture) {
+        // Every row written since the page was made lies in its band: the rest of the page is not drawn
+        // until glyphs come there, and then their band is handed in.
         p.texture = RefPtr<Texture2D>::adopt(new Texture2D());
-        p.texture->initWithRawRGBA(p.rgba.data(), kPageSize, kPageSize, true);
+        p.texture->initWithRawRGBARows(p.rgba.data(), kPageSize, kPageSize, p.dirtyTop,
+                                       std::max(0, p.dirtyBottom - p.dirtyTop));
         p.dirtyTop = p.dirtyBottom = 0;
     }
     return p.texture.get();

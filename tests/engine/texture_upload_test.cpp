@@ -137,7 +137,8 @@ TEST_F(TextureStripes, NewPixelsOfTheSameSizeShowInTheSameObject) {
 }
 
 // A band of rows handed in later goes into the live object in place and only there: the rows around it
-// keep their pixels. A lost object is made again whole, with the band in it.
+// keep their pixels. A lost object is made again whole, with the band in it; so is one first made with
+// a band of its rows only.
 TEST_F(TextureStripes, RowsHandedInLaterReplaceOnlyTheirBand) {
     onGL([&] {
         std::vector<uint8_t> pixels = halves();
@@ -164,6 +165,17 @@ TEST_F(TextureStripes, RowsHandedInLaterReplaceOnlyTheirBand) {
         check(frame());
         gles2::Gles2Device::bumpGeneration();  // every GL object is gone
         check(frame());
+        // Made with a band of rows only: the band shows at once; lost, the texture is made again whole.
+        auto* part = new Texture2D();
+        part->autorelease();
+        ASSERT_TRUE(part->initWithRawRGBARows(pixels.data(), TW, TH, 192, 128));
+        root->removeAllChildren();
+        showOf(part);
+        Image img = frame();
+        EXPECT_EQ(px(img, W / 2, H - 1 - 28), 0xFF0000FFu);  // row ~228
+        EXPECT_EQ(px(img, W / 2, H - 1 - 36), 0x0000FFFFu);  // row ~292
+        gles2::Gles2Device::bumpGeneration();
+        expectWhole(frame());
         // Rows outside the picture, or a texture without pixels of its own, take nothing.
         EXPECT_FALSE(t->updateRows(TH - 8, 16, band.data()));
         EXPECT_FALSE(t->updateRows(-1, 4, band.data()));
