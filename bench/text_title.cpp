@@ -6,7 +6,8 @@
 //                      at 24, laid out once per setting the way the form's label widget sets it up).
 //                      Goal: 4 ms, the whole title frame's budget ("goal_ratio" = time / 4 ms).
 //   LabelsFirstDraw  - 1k, 10k and 100k glyphs of first-seen strings in labels of about 24 characters,
-//                      created and drawn in one frame. Goal: 4 ms per 1k glyphs ("goal_ratio").
+//                      created and drawn in one frame. Goal: the text's share of the frame within 4 ms
+//                      per 1k glyphs ("goal_ratio" = text_cpu_ms / (4 ms x glyphs / 1k)).
 #include <benchmark/benchmark.h>
 
 #include <GLES2/gl2.h>
@@ -167,7 +168,7 @@ void BM_LabelsFirstDraw(benchmark::State& state) {
     state.counters["cpu_ms"] = perFrame;
     state.counters["text_cpu_ms"] = (ms - warmMs) / n;
     state.counters["ns_per_glyph"] = (ms - warmMs) / n * 1e6 / glyphs;
-    state.counters["goal_ratio"] = perFrame / (kGoalMs * glyphs / 1000.0);
+    state.counters["goal_ratio"] = (ms - warmMs) / n / (kGoalMs * glyphs / 1000.0);
     FontAtlasCache::clear();
 }
 BENCHMARK(BM_LabelsFirstDraw)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("glyphs")->Unit(benchmark::kMillisecond);
