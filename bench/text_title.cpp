@@ -70,44 +70,61 @@ Label* formLabel(const std::string& text, float size) {
     return l;
 }
 
+struct FirstFrames {
+    double ms = 0;      // label creation and the first frame
+    double warmMs = 0;  // the same frame drawn again
+};
+
+// The benchmark's iterations, each from no atlas and no font file read: `build` makes the labels under
+// the root (false: no font), then the frame is drawn; the frame drawn again is timed apart.
+template <class Build>
+FirstFrames firstFrames(benchmark::State& state, Gles2Renderer& r, Build build) {
+    warmUpDrawing(r);
+    FirstFrames f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FontAtlasCache::clear();
+        RefPtr<Node> root(Node::create());
+        AutoreleasePool::current().clear();
+        state.ResumeTiming();
+        const double t0 = threadCpuMs();
+        if (!build(root.get())) {
+            state.SkipWithError("no title font (build the assets)");
+            break;
+        }
+        drawFrame(r, root.get());
+        f.ms += threadCpuMs() - t0;
+        state.PauseTiming();
+        const double t1 = threadCpuMs();
+        drawFrame(r, root.get());
+        f.warmMs += threadCpuMs() - t1;
+        root.reset();
+        AutoreleasePool::current().clear();
+        state.ResumeTiming();
+    }
+    const double n = state.iterations() ? double(state.iterations()) : 1;
+    f.ms /= n;
+    f.warmMs /= n;
+    state.counters["cpu_ms"] = f.ms;
+    state.counters["text_cpu_ms"] = f.ms - f.warmMs;
+    FontAtlasCache::clear();
+    return f;
+}
+
 void BM_TitleLabels(benchmark::State& state) {
     auto r = setUp();
     if (!r) {
         state.SkipWithError("no EGL context");
         return;
     }
-    warmUpDrawing(*r);
-    double ms = 0, warmMs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        FontAtlasCache::clear();  // no atlas and no font file read
-        RefPtr<Node> root(Node::create());
-        AutoreleasePool::current().clear();
-        state.ResumeTiming();
-        const double t0 = threadCpuMs();
+    const FirstFrames f = firstFrames(state, *r, [](Node* root) {
         Label* version = formLabel("Ver:2.0.0", 24);
-        if (!version) {
-            state.SkipWithError("no title font (build the assets)");
-            break;
-        }
+        if (!version) return false;
         version->setPosition(240, 40);
         root->addChild(version);
-        drawFrame(*r, root.get());
-        ms += threadCpuMs() - t0;
-        state.PauseTiming();
-        const double t1 = threadCpuMs();
-        drawFrame(*r, root.get());
-        warmMs += threadCpuMs() - t1;
-        root.reset();
-        AutoreleasePool::current().clear();
-        state.ResumeTiming();
-    }
-    const double n = state.iterations() ? double(state.iterations()) : 1;
-    const double perFrame = ms / n;
-    state.counters["cpu_ms"] = perFrame;
-    state.counters["text_cpu_ms"] = (ms - warmMs) / n;
-    state.counters["goal_ratio"] = perFrame / kGoalMs;
-    FontAtlasCache::clear();
+        return true;
+    });
+    state.counters["goal_ratio"] = f.ms / kGoalMs;
 }
 BENCHMARK(BM_TitleLabels)->Unit(benchmark::kMillisecond)->Iterations(40);
 
@@ -134,42 +151,19 @@ void BM_LabelsFirstDraw(benchmark::State& state) {
         state.SkipWithError("no EGL context");
         return;
     }
-    warmUpDrawing(*r);
     const std::vector<std::string> strings = texts(glyphs);
-    double ms = 0, warmMs = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        FontAtlasCache::clear();
-        RefPtr<Node> root(Node::create());
-        AutoreleasePool::current().clear();
-        state.ResumeTiming();
-        const double t0 = threadCpuMs();
+    const FirstFrames f = firstFrames(state, *r, [&](Node* root) {
         for (size_t i = 0; i < strings.size(); ++i) {
             Label* l = formLabel(strings[i], float(18 + 6 * (i % 3)));
-            if (!l) {
-                state.SkipWithError("no title font (build the assets)");
-                break;
-            }
+            if (!l) return false;
             l->setPosition(float(20 + (i * 37) % 440), float(20 + (i * 53) % 814));
             root->addChild(l);
         }
-        drawFrame(*r, root.get());
-        ms += threadCpuMs() - t0;
-        state.PauseTiming();
-        const double t1 = threadCpuMs();
-        drawFrame(*r, root.get());
-        warmMs += threadCpuMs() - t1;
-        root.reset();
-        AutoreleasePool::current().clear();
-        state.ResumeTiming();
-    }
-    const double n = state.iterations() ? double(state.iterations()) : 1;
-    const double perFrame = ms / n;
-    state.counters["cpu_ms"] = perFrame;
-    state.counters["text_cpu_ms"] = (ms - warmMs) / n;
-    state.counters["ns_per_glyph"] = (ms - warmMs) / n * 1e6 / glyphs;
-    state.counters["goal_ratio"] = (ms - warmMs) / n / (kGoalMs * glyphs / 1000.0);
-    FontAtlasCache::clear();
+        return true;
+    });
+    const double textMs = f.ms - f.warmMs;
+    state.counters["ns_per_glyph"] = textMs * 1e6 / glyphs;
+    state.counters["goal_ratio"] = textMs / (kGoalMs * glyphs / 1000.0);
 }
 BENCHMARK(BM_LabelsFirstDraw)->Arg(1000)->Arg(10000)->Arg(100000)->ArgName("glyphs")->Unit(benchmark::kMillisecond);
 

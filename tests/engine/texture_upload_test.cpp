@@ -64,6 +64,15 @@ protected:
         EXPECT_EQ(px(img, W / 2, H - 4), 0x000000FFu);
         EXPECT_EQ(px(img, W / 2, 3), 0x000000FFu);
     }
+    // A texture of the pixels (made at once), shown and drawn whole.
+    Texture2D* shownWhole(const std::vector<uint8_t>& pixels) {
+        auto* t = new Texture2D();
+        t->autorelease();
+        if (!t->initWithRawRGBA(pixels.data(), TW, TH, true)) return nullptr;
+        showOf(t);
+        expectWhole(frame());
+        return t;
+    }
     void TearDown() override { MainThreadQueue::getInstance().clear(); }
 };
 
@@ -121,11 +130,8 @@ TEST_F(TextureStripes, SmallPicturesAndTexturesOfWaitingCallersAreMadeAtOnce) {
 TEST_F(TextureStripes, NewPixelsOfTheSameSizeShowInTheSameObject) {
     onGL([&] {
         std::vector<uint8_t> pixels = halves();
-        auto* t = new Texture2D();
-        t->autorelease();
-        ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, TH, true));
-        showOf(t);
-        expectWhole(frame());
+        Texture2D* t = shownWhole(pixels);
+        ASSERT_NE(t, nullptr);
         const unsigned name = t->getName();
         for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 2] = 0, pixels[i + 1] = 255;  // all green
         ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, TH, true));
@@ -142,11 +148,8 @@ TEST_F(TextureStripes, NewPixelsOfTheSameSizeShowInTheSameObject) {
 TEST_F(TextureStripes, RowsHandedInLaterReplaceOnlyTheirBand) {
     onGL([&] {
         std::vector<uint8_t> pixels = halves();
-        auto* t = new Texture2D();
-        t->autorelease();
-        ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, TH, true));
-        showOf(t);
-        expectWhole(frame());
+        Texture2D* t = shownWhole(pixels);
+        ASSERT_NE(t, nullptr);
         const unsigned name = t->getName();
         // Rows 192..320 of the picture (across the red-blue seam) green.
         std::vector<uint8_t> band(size_t(TW) * 128 * 4);
