@@ -7,10 +7,9 @@
 #include "engine/base/Log.h"
 #include "engine/base/Utf8.h"
 #include "engine/nodes/SpriteFrame.h"
-#include "engine/platform/DataPath.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/text/BitmapFontCache.h"
 #include "engine/text/BitmapFontData.h"
 #include "engine/text/FontAtlas.h"
 
@@ -42,7 +41,7 @@ GlyphInfo atlasGlyph(FontAtlas& atlas, uint32_t cp) {
     i.top = float(g.top);
     i.width = float(g.width);
     i.height = float(g.height);
-    i.texture = atlas.pageTexture(g.page);
+    i.texture = atlas.texture(g.page);  // its new glyphs reach it at the end of the layout
     const float P = float(FontAtlas::kPageSize);
     i.u0 = float(g.x) / P;
     i.v0 = float(g.y) / P;
@@ -123,34 +122,22 @@ bool Label::setTTFConfig(const TTFConfig& config) {
 }
 
 bool Label::setBMFontFilePath(const std::string& fntFile, float fontSize) {
-    std::string text = FileUtils::getInstance().getStringFromFile(fntFile);
-    auto font = std::make_shared<BitmapFontData>();
-    if (text.empty() || !parseBitmapFont(text.data(), text.size(), *font)) {
-        return GD_FAIL("Label: cannot read the bitmap font \"%s\"", fntFile.c_str());
-    }
-    std::string dir;
-    size_t slash = fntFile.find_last_of('/');
-    if (slash != std::string::npos) dir = fntFile.substr(0, slash + 1);
-    std::vector<BitmapPage> pages;
-    for (const std::string& page : font->pages) {
-        pages.emplace_back();
-        if (page.empty()) continue;
-        if (!isSafeDataPath(page)) {
-            return GD_FAIL("Label: \"%s\" names the page \"%s\" outside its folder", fntFile.c_str(),
-                           page.c_str());
-        }
+    // Labels of a font share its description and pages: only the first reads the file.
+    std::shared_ptr<const BitmapFont> font = BitmapFontCache::get(fntFile);
+    if (!font) return false;
+    std::vector<BitmapPage> pages(font->pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (!font->pages[i]) continue;
         // A page that lies on a loaded sheet (an upright frame holding the whole page) draws from there.
-        SpriteFrame* f = SpriteFrameCache::getInstance().getSpriteFrameByName(dir + page);
-        if (f && f->getTexture() && !f->isRotated() && f->getRect().size.width >= float(font->scaleW) &&
-            f->getRect().size.height >= float(font->scaleH)) {
-            pages.back() = {f->getTexture(), f->getRect().origin.x, f->getRect().origin.y};
+        SpriteFrame* f = SpriteFrameCache::getInstance().getSpriteFrameByName(font->folder + font->data->pages[i]);
+        if (f && f->getTexture() && !f->isRotated() && f->getRect().size.width >= float(font->data->scaleW) &&
+            f->getRect().size.height >= float(font->data->scaleH)) {
+            pages[i] = {f->getTexture(), f->getRect().origin.x, f->getRect().origin.y};
             continue;
         }
-        Texture2D* t = TextureCache::getInstance().addImage(dir + page);
-        GD_FAIL_IF(!t, "Label: page \"%s\" of \"%s\" is missing", page.c_str(), fntFile.c_str());
-        pages.back().texture = t;
+        pages[i].texture = font->pages[i];
     }
-    bmFont_ = font;
+    bmFont_ = font->data;
     bmPages_ = std::move(pages);
     bmFile_ = fntFile;
     if (fontSize > 0) bmSize_ = fontSize;

@@ -42,6 +42,12 @@ public:
     // The handle is not ready until its last row is written.
     virtual bool uploadTextureRows(uint32_t texture, int width, int height, int firstRow, int rows,
                                    const uint8_t* rgba, unsigned& error) = 0;
+    // Writes rows [firstRow, firstRow + rows) of a live, whole w x h object in place, `rgba` holding those
+    // rows only (a texture whose pixels changed in a band of rows, such as a glyph page that took glyphs).
+    // False with `error` 0 when there is no such object (lost, still taking stripes, of another size):
+    // the owner then uploads it whole.
+    virtual bool writeTextureRows(uint32_t texture, int width, int height, int firstRow, int rows,
+                                  const uint8_t* rgba, unsigned& error) = 0;
     // Binds the texture and applies its parameters (filters and wraps the device lacks fall back).
     virtual void applyTextureParams(uint32_t texture, const GpuTextureParams& params) = 0;
     // Binds the texture to a unit; false when it is not ready.

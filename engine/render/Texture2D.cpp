@@ -138,6 +138,61 @@ bool Texture2D::initWithRawRGBA(const uint8_t* rgba, int width, int height, bool
     return adoptPixels(std::move(pixels), width, height, premultiplied);
 }
 
+bool Texture2D::initWithRawRGBARows(const uint8_t* rgba, int width, int height, int firstRow, int rows) {
+    GpuDevice* d = GLDevice::current();
+    if (!d || inStripes_ || !rgba || width <= 0 || height <= 0 || width > Image::kMaxDimension ||
+        height > Image::kMaxDimension || firstRow < 0 || rows < 0 || firstRow + rows > height)
+        return initWithRawRGBA(rgba, width, height, true);
+    const size_t n = size_t(width) * size_t(height) * 4;
+    std::vector<uint8_t> pixels;
+    if (pixels_.size() == n) pixels.swap(pixels_);
+    pixels.assign(rgba, rgba + n);
+    stopStripes();
+    releaseGLObject();
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
+    premultiplied_ = hasAlpha_ = true;
+    renderTarget_ = false;
+    // Storage, then the rows that are drawn; on any refusal the object is made whole on its next use.
+    unsigned err = 0;
+    if (!d->uploadTexture(handle(*d), width, height, nullptr, err)) {
+        releaseGLObject();
+        return true;
+    }
+    applyParams(*d);
+    if (rows > 0 && !d->writeTextureRows(handle_, width, height, firstRow, rows,
+                                         pixels_.data() + size_t(firstRow) * size_t(width) * 4, err))
+        releaseGLObject();
+    return true;
+}
+
+bool Texture2D::updateRows(int firstRow, int rows, const uint8_t* rgba) {
+    const size_t rowBytes = size_t(width_) * 4;
+    if (!rgba || renderTarget_ || width_ <= 0 || firstRow < 0 || rows <= 0 || firstRow + rows > height_ ||
+        pixels_.size() != rowBytes * size_t(height_))
+        return false;
+    uint8_t* dst = pixels_.data() + size_t(firstRow) * rowBytes;
+    std::copy(rgba, rgba + size_t(rows) * rowBytes, dst);
+    if (stripeRow_ >= 0) {
+        // Rows already sent in stripes changed: the object is made whole on its next use.
+        if (firstRow < stripeRow_) {
+            stopStripes();
+            releaseGLObject();
+        }
+        return true;
+    }
+    GpuDevice* d = GLDevice::current();
+    if (!d || d != device_ || !handle_ || !d->isTextureReady(handle_)) return true;  // made whole on next use
+    unsigned err = 0;
+    if (!d->writeTextureRows(handle_, width_, height_, firstRow, rows, dst, err)) {
+        if (err) logError("Texture2D: writing rows %d..%d of %dx%d failed (GL error 0x%x); made whole on next use",
+                          firstRow, firstRow + rows, width_, height_, err);
+        releaseGLObject();
+    }
+    return true;
+}
+
 bool Texture2D::adoptPixels(std::vector<uint8_t>&& rgba, int width, int height, bool premultiplied) {
     if (width <= 0 || height <= 0 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
         return GD_FAIL("Texture2D: bad raw texture %dx%d", width, height);

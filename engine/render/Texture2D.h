@@ -50,6 +50,15 @@ public:
     // a picture decoded on the loader thread becomes a texture without a copy in the main thread's frame.
     bool initWithImage(Image&& image);
     bool initWithRawRGBA(const uint8_t* rgba, int width, int height, bool premultiplied);
+    // Replaces rows [firstRow, firstRow + rows) of the kept pixels with `rgba` (those rows only, this
+    // texture's width, premultiplied) and writes just them into the GL object when it is live; a lost or
+    // unfinished object is made whole on its next use. False (nothing changed) for a texture that keeps
+    // no pixels of its own (loaded from a file, a render target) or rows outside it: set it whole then.
+    bool updateRows(int firstRow, int rows, const uint8_t* rgba);
+    // As initWithRawRGBA of premultiplied pixels, but a GL object made now is given rows [firstRow,
+    // firstRow + rows) only: for pixels of which nothing outside those rows is drawn until updateRows
+    // hands them in (a glyph page made with its first glyphs). A lost object is made again whole.
+    bool initWithRawRGBARows(const uint8_t* rgba, int width, int height, int firstRow, int rows);
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }

@@ -1,5 +1,6 @@
 #include "engine/text/FontAtlas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,14 +56,17 @@ void blurCoverage(GlyphBitmap& bm, int r) {
 }
 }  // namespace
 
+GlyphPages::Page* GlyphPages::addPage() {
+    if (int(pages_.size()) >= maxPages_) return nullptr;
+    pages_.emplace_back();
+    pages_.back().rgba.assign(size_t(kPageSize) * kPageSize * 4, 0);
+    return &pages_.back();
+}
+
 bool GlyphPages::place(int w, int h, int& page, int& x, int& y) {
     if (w + kPad > kPageSize || h + kPad > kPageSize) return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (pages_.empty()) {
-            if (int(pages_.size()) >= maxPages_) return false;
-            pages_.emplace_back();
-            pages_.back().rgba.assign(size_t(kPageSize) * kPageSize * 4, 0);
-        }
+        if (pages_.empty() && !addPage()) return false;
         Page& p = pages_.back();
         if (p.cursorX + w + kPad > kPageSize) {  // next shelf
             p.shelfY += p.shelfH;
@@ -77,9 +81,7 @@ bool GlyphPages::place(int w, int h, int& page, int& x, int& y) {
             if (h + kPad > p.shelfH) p.shelfH = h + kPad;
             return true;
         }
-        if (int(pages_.size()) >= maxPages_) return false;
-        pages_.emplace_back();
-        pages_.back().rgba.assign(size_t(kPageSize) * kPageSize * 4, 0);
+        if (!addPage()) return false;
     }
     return false;
 }
@@ -92,7 +94,16 @@ void GlyphPages::write(int page, int x, int y, int w, int h, const uint8_t* cove
             uint8_t* px = &p.rgba[(size_t(y + row) * kPageSize + size_t(x + col)) * 4];
             px[0] = px[1] = px[2] = px[3] = c;  // white, premultiplied
         }
-    p.dirty = true;
+    if (h <= 0 || w <= 0) return;
+    // The band reaches over the transparent rows around the glyph, which its edges sample.
+    const int top = std::max(0, y - kPad), bottom = std::min(kPageSize, y + h + kPad);
+    if (p.dirtyBottom <= p.dirtyTop) {
+        p.dirtyTop = top;
+        p.dirtyBottom = bottom;
+    } else {
+        p.dirtyTop = std::min(p.dirtyTop, top);
+        p.dirtyBottom = std::max(p.dirtyBottom, bottom);
+    }
 }
 
 const AtlasGlyph& FontAtlas::glyph(uint32_t codepoint) {
@@ -124,23 +135,43 @@ const AtlasGlyph& FontAtlas::glyph(uint32_t codepoint) {
     return glyphs_[codepoint] = g;
 }
 
-Texture2D* GlyphPages::pageTexture(int page) {
+Texture2D* GlyphPages::texture(int page) {
     if (page < 0 || page >= int(pages_.size())) return nullptr;
     Page& p = pages_[size_t(page)];
     if (!p.texture) {
+        // Every row written since the page was made lies in its band: the rest of the page is not drawn
+        // until glyphs come there, and then their band is handed in.
         p.texture = RefPtr<Texture2D>::adopt(new Texture2D());
-        p.dirty = true;
-    }
-    if (p.dirty) {
-        p.texture->initWithRawRGBA(p.rgba.data(), kPageSize, kPageSize, true);
-        p.dirty = false;
+        p.texture->initWithRawRGBARows(p.rgba.data(), kPageSize, kPageSize, p.dirtyTop,
+                                       std::max(0, p.dirtyBottom - p.dirtyTop));
+        p.dirtyTop = p.dirtyBottom = 0;
     }
     return p.texture.get();
+}
+
+Texture2D* GlyphPages::pageTexture(int page) {
+    Texture2D* t = texture(page);
+    if (!t) return nullptr;
+    Page& p = pages_[size_t(page)];
+    if (p.dirtyBottom > p.dirtyTop) {
+        const size_t rowBytes = size_t(kPageSize) * 4;
+        // A texture that lost its pixels (or was given others) takes the page whole.
+        if (t->getPixelsWide() != kPageSize || t->getPixelsHigh() != kPageSize ||
+            !t->updateRows(p.dirtyTop, p.dirtyBottom - p.dirtyTop, p.rgba.data() + size_t(p.dirtyTop) * rowBytes))
+            t->initWithRawRGBA(p.rgba.data(), kPageSize, kPageSize, true);
+        p.dirtyTop = p.dirtyBottom = 0;
+    }
+    return t;
 }
 
 namespace {
 std::map<std::string, std::shared_ptr<FontAtlas>>& atlases() {
     static std::map<std::string, std::shared_ptr<FontAtlas>> m;
+    return m;
+}
+// The faces by path, size and outline: the atlases of one face (plain and blurred) share it.
+std::map<std::string, std::shared_ptr<FontFreeType>>& faces() {
+    static std::map<std::string, std::shared_ptr<FontFreeType>> m;
     return m;
 }
 std::shared_ptr<GlyphPages>& sharedPages() {
@@ -152,13 +183,19 @@ std::shared_ptr<GlyphPages>& sharedPages() {
 std::shared_ptr<FontAtlas> FontAtlasCache::get(const std::string& fontFile, float size, int outline, int blur) {
     std::string path = FontFreeType::resolveFontPath(fontFile);
     char key[80];
-    std::snprintf(key, sizeof key, "|%.2f|%d|%d", double(size), outline, blur);
-    std::string k = path + key;
+    std::snprintf(key, sizeof key, "|%.2f|%d", double(size), outline);
+    const std::string faceKey = path + key;
+    std::snprintf(key, sizeof key, "|%d", blur);
+    const std::string k = faceKey + key;
     auto& m = atlases();
     auto it = m.find(k);
     if (it != m.end()) return it->second;
-    auto font = FontFreeType::create(fontFile, size, outline);
-    if (!font) return nullptr;
+    std::shared_ptr<FontFreeType>& font = faces()[faceKey];
+    if (!font) font = FontFreeType::create(fontFile, size, outline);
+    if (!font) {
+        faces().erase(faceKey);
+        return nullptr;
+    }
     if (!sharedPages()) sharedPages() = std::make_shared<GlyphPages>(kMaxSharedPages);
     auto atlas = std::make_shared<FontAtlas>(font, blur, sharedPages());
     m[k] = atlas;
@@ -167,7 +204,9 @@ std::shared_ptr<FontAtlas> FontAtlasCache::get(const std::string& fontFile, floa
 
 void FontAtlasCache::clear() {
     atlases().clear();
+    faces().clear();
     sharedPages().reset();
+    FontFreeType::forgetFontFiles();
 }
 
 std::u32string utf8ToUtf32(const std::string& text) {

@@ -34,17 +34,23 @@ public:
     bool place(int w, int h, int& page, int& x, int& y);
     // Writes coverage (w x h, rows top down) at (x, y) of page as white premultiplied texels.
     void write(int page, int x, int y, int w, int h, const uint8_t* coverage);
-    // The texture of a page, refreshed from the page pixels when glyphs were added since the last call.
+    // The texture of a page, refreshed from the page pixels when glyphs were added since the last call:
+    // only the band of rows the new glyphs fall in is handed to it (all of it when the texture is new or
+    // keeps no pixels).
     Texture2D* pageTexture(int page);
+    // The texture of a page as it stands (made on first ask), without the glyphs added since the last
+    // refresh: for a layout that asks for many glyphs and refreshes the pages once at its end.
+    Texture2D* texture(int page);
     int pageCount() const { return int(pages_.size()); }
 
 private:
     struct Page {
         std::vector<uint8_t> rgba;
         RefPtr<Texture2D> texture;
-        bool dirty = true;
+        int dirtyTop = 0, dirtyBottom = 0;  // the rows written since the last refresh: [top, bottom)
         int shelfY = 0, shelfH = 0, cursorX = 0;
     };
+    Page* addPage();
     int maxPages_;
     std::vector<Page> pages_;
 };
@@ -61,6 +67,8 @@ public:
     const AtlasGlyph& glyph(uint32_t codepoint);
     // The texture of a page (of the pages it packs into), refreshed when glyphs were added since.
     Texture2D* pageTexture(int page) { return pages_->pageTexture(page); }
+    // The same without the refresh (see GlyphPages::texture).
+    Texture2D* texture(int page) { return pages_->texture(page); }
     int pageCount() const { return pages_->pageCount(); }
     FontFreeType* font() const { return font_.get(); }
 
@@ -75,6 +83,7 @@ class FontAtlasCache {
 public:
     // Null (logged) when the font cannot be opened.
     static std::shared_ptr<FontAtlas> get(const std::string& fontFile, float size, int outline = 0, int blur = 0);
+    // Drops the atlases, their pages and the font files read for them (a fresh start).
     static void clear();
 };
 

@@ -35,17 +35,36 @@ bool fileExists(const std::string& p) {
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Font files are shared between sizes: one read per path.
+// Font files are read once per path and kept for every label, size and outline of the font while the
+// search paths stay the same (a new set of paths may bring another file under the same name).
+struct FontFiles {
+    std::mutex m;
+    uint64_t version = 0;
+    std::map<std::string, std::shared_ptr<std::vector<uint8_t>>> bytes;
+};
+FontFiles& fontFiles() {
+    static FontFiles& files = *new FontFiles();  // fonts may be asked for by destructors of other statics
+    return files;
+}
+
 std::shared_ptr<std::vector<uint8_t>> fontBytes(const std::string& path) {
-    static std::map<std::string, std::weak_ptr<std::vector<uint8_t>>> cache;
-    auto it = cache.find(path);
-    if (it != cache.end())
-        if (auto sp = it->second.lock()) return sp;
+    FontFiles& files = fontFiles();
+    const uint64_t version = FileUtils::getInstance().pathsVersion();
+    {
+        std::lock_guard<std::mutex> l(files.m);
+        if (files.version != version) {
+            files.bytes.clear();
+            files.version = version;
+        }
+        auto it = files.bytes.find(path);
+        if (it != files.bytes.end()) return it->second;
+    }
     auto bytes = std::make_shared<std::vector<uint8_t>>();
     if (!FileUtils::getInstance().getDataFromFile(path, *bytes) && !FileUtils::readRawFile(path, *bytes))
         return nullptr;
     if (bytes->empty() || bytes->size() > 64u * 1024u * 1024u) return nullptr;
-    cache[path] = bytes;
+    std::lock_guard<std::mutex> l(files.m);
+    if (files.version == version) files.bytes[path] = bytes;
     return bytes;
 }
 
@@ -58,6 +77,12 @@ struct FontFreeType::Impl {
     FT_Face face = nullptr;
     FT_Stroker stroker = nullptr;
 };
+
+void FontFreeType::forgetFontFiles() {
+    FontFiles& files = fontFiles();
+    std::lock_guard<std::mutex> l(files.m);
+    files.bytes.clear();
+}
 
 std::string FontFreeType::defaultFontPath() {
     for (const char* p : {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",

@@ -27,6 +27,9 @@ public:
     static std::string resolveFontPath(const std::string& fontFile);
     // The free font used when a named system font is not there.
     static std::string defaultFontPath();
+    // Font files are read once per path and kept while the search paths stay the same; this forgets
+    // them (fonts made before keep theirs).
+    static void forgetFontFiles();
     ~FontFreeType();
 
     bool getGlyph(uint32_t codepoint, GlyphBitmap& out);

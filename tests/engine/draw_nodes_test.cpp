@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <future>
+#include <map>
 #include <memory>
 
+#include "BitmapFontWriter.h"
 #include "PictureWriter.h"
 #include "SpriteSheetWriter.h"
 #include "engine/base/Log.h"
@@ -25,6 +27,7 @@
 #include "engine/render/GLDevice.h"
 #include "engine/render/TextureCache.h"
 #include "engine/render/null/NullRenderer.h"
+#include "engine/text/FontAtlas.h"
 #include "support/TempDir.h"
 
 using namespace engine;
@@ -366,6 +369,59 @@ TEST_F(DrawNodes, ClippingRecordsTheStencilBrackets) {
     // Without a stencil nothing is clipped.
     clip->setStencil(nullptr);
     EXPECT_EQ(frame().commands.size(), 1u);
+}
+
+// Labels of a font share what was read of it: a font file (TrueType or bitmap) is read once for every
+// label, size and outline, until the search paths change and a file under the same name may differ.
+TEST_F(DrawNodes, FontFilesAreReadOncePerFileUntilThePathsChange) {
+    struct CountingReads : FileReadDelegate {
+        std::map<std::string, int>* reads;
+        bool readFile(const std::string& fullPath, Bytes& out) override {
+            const size_t slash = fullPath.find_last_of('/');
+            ++(*reads)[fullPath.substr(slash == std::string::npos ? 0 : slash + 1)];
+            return FileUtils::readRawFile(fullPath, out);
+        }
+    };
+    std::map<std::string, int> reads;
+    auto delegate = std::make_unique<CountingReads>();
+    delegate->reads = &reads;
+    FontAtlasCache::clear();
+    FileUtils::getInstance().setDelegate(std::move(delegate));
+    gdtest::TempDir tmp;
+    auto writeFont = [&](int glyphW) {
+        BitmapFontData font;
+        tools::Canvas page = tools::makeBlockFont(U"AB ", glyphW, 8, 2, "block.png", font);
+        ASSERT_TRUE(tools::writePngFile(tmp.file("block.png"), page));
+        ASSERT_TRUE(tools::writeText(tmp.file("block.fnt"), tools::writeBitmapFontText(font)));
+    };
+    auto width = [&](const char* file) {
+        Label* l = Label::createWithBMFont(tmp.file(file), "AB");
+        return l ? l->getContentSize().width : -1.f;
+    };
+    writeFont(6);  // advance 8
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(width("block.fnt"), 16.f);
+    for (float size : {12.f, 20.f, 30.f}) {
+        Label* l = Label::createWithTTF("Gem", "DejaVuSans.ttf", size);
+        ASSERT_NE(l, nullptr);
+        l->enableOutline(Color4B::BLACK, 2);
+    }
+    EXPECT_EQ(reads["block.fnt"], 1);
+    EXPECT_EQ(reads["DejaVuSans.ttf"], 1);
+    // Another file under the same name: read again once the paths change.
+    writeFont(10);  // advance 12
+    EXPECT_FLOAT_EQ(width("block.fnt"), 16.f);
+    FileUtils::getInstance().setSearchPaths(FileUtils::getInstance().getSearchPaths());
+    EXPECT_FLOAT_EQ(width("block.fnt"), 24.f);
+    ASSERT_NE(Label::createWithTTF("Gem", "DejaVuSans.ttf", 16), nullptr);
+    EXPECT_EQ(reads["block.fnt"], 2);
+    EXPECT_EQ(reads["DejaVuSans.ttf"], 2);
+    // A font that could not be read is looked for again: it may be written meanwhile.
+    EXPECT_FLOAT_EQ(width("late.fnt"), -1.f);
+    BitmapFontData late;
+    (void)tools::makeBlockFont(U"AB", 6, 8, 2, "block.png", late);
+    ASSERT_TRUE(tools::writeText(tmp.file("late.fnt"), tools::writeBitmapFontText(late)));
+    EXPECT_FLOAT_EQ(width("late.fnt"), 16.f);
+    FontAtlasCache::clear();
 }
 
 TEST_F(DrawNodes, LabelsAndTimersLayOutWithoutGL) {

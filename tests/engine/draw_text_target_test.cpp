@@ -231,6 +231,49 @@ TEST_F(DrawTextTarget, LabelsOfAFontShareOneGlyphTexture) {
     });
 }
 
+// A glyph page that takes glyphs after it was drawn gets only the rows they fall in: labels whose glyphs
+// reach over several shelves show exactly as when the page was made whole with all of them in.
+TEST_F(DrawTextTarget, GlyphsAddedAfterAPageWasDrawnShowAsOnAWholePage) {
+    onGL([&] {
+        const std::u32string first = U"ab", upper = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+                             lower = U"cdefghijklmnopqrstuvwxyz 0123456789";
+        auto labels = [&](bool pageMadeFirst) {
+            FontAtlasCache::clear();
+            root->removeAllChildren();
+            if (pageMadeFirst) {
+                // Every glyph packed before any page has a texture: the page is made whole with all of them.
+                auto small = FontAtlasCache::get("DejaVuSans.ttf", 12), big = FontAtlasCache::get("DejaVuSans.ttf", 20);
+                ASSERT_TRUE(small && big);
+                for (char32_t c : first + upper) small->glyph(c);
+                for (char32_t c : lower) big->glyph(c);
+            }
+            Label* a = Label::createWithTTF("ab", "DejaVuSans.ttf", 12);
+            ASSERT_NE(a, nullptr);
+            a->setPosition(20, 110);
+            root->addChild(a);
+            if (!pageMadeFirst) frame();
+            Label* b = Label::createWithTTF("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "DejaVuSans.ttf", 12, Size(150, 0));
+            Label* c = Label::createWithTTF("cdefghijklmnopqrstuvwxyz 0123456789", "DejaVuSans.ttf", 20, Size(150, 0));
+            ASSERT_TRUE(b && c);
+            b->setPosition(80, 85);
+            c->setPosition(80, 40);
+            root->addChild(b);
+            root->addChild(c);
+        };
+        labels(false);
+        const Image later = frame();
+        labels(true);
+        const Image whole = frame();
+        ASSERT_EQ(later.getData().size(), whole.getData().size());
+        EXPECT_TRUE(later.getData() == whole.getData());
+        int inked = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) inked += px(whole, x, y) != 0x000000FFu;
+        EXPECT_GT(inked, 400);
+        FontAtlasCache::clear();
+    });
+}
+
 TEST_F(DrawTextTarget, BitmapFontLabelDrawsItsBlocks) {
     onGL([&] {
         gdtest::TempDir tmp;

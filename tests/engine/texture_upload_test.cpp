@@ -64,6 +64,15 @@ protected:
         EXPECT_EQ(px(img, W / 2, H - 4), 0x000000FFu);
         EXPECT_EQ(px(img, W / 2, 3), 0x000000FFu);
     }
+    // A texture of the pixels (made at once), shown and drawn whole.
+    Texture2D* shownWhole(const std::vector<uint8_t>& pixels) {
+        auto* t = new Texture2D();
+        t->autorelease();
+        if (!t->initWithRawRGBA(pixels.data(), TW, TH, true)) return nullptr;
+        showOf(t);
+        expectWhole(frame());
+        return t;
+    }
     void TearDown() override { MainThreadQueue::getInstance().clear(); }
 };
 
@@ -121,11 +130,8 @@ TEST_F(TextureStripes, SmallPicturesAndTexturesOfWaitingCallersAreMadeAtOnce) {
 TEST_F(TextureStripes, NewPixelsOfTheSameSizeShowInTheSameObject) {
     onGL([&] {
         std::vector<uint8_t> pixels = halves();
-        auto* t = new Texture2D();
-        t->autorelease();
-        ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, TH, true));
-        showOf(t);
-        expectWhole(frame());
+        Texture2D* t = shownWhole(pixels);
+        ASSERT_NE(t, nullptr);
         const unsigned name = t->getName();
         for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 2] = 0, pixels[i + 1] = 255;  // all green
         ASSERT_TRUE(t->initWithRawRGBA(pixels.data(), TW, TH, true));
@@ -133,6 +139,52 @@ TEST_F(TextureStripes, NewPixelsOfTheSameSizeShowInTheSameObject) {
         const Image img = frame();
         EXPECT_EQ(px(img, W / 2, H - 4), 0x00FF00FFu);
         EXPECT_EQ(px(img, W / 2, 3), 0x00FF00FFu);
+    });
+}
+
+// A band of rows handed in later goes into the live object in place and only there: the rows around it
+// keep their pixels. A lost object is made again whole, with the band in it; so is one first made with
+// a band of its rows only.
+TEST_F(TextureStripes, RowsHandedInLaterReplaceOnlyTheirBand) {
+    onGL([&] {
+        std::vector<uint8_t> pixels = halves();
+        Texture2D* t = shownWhole(pixels);
+        ASSERT_NE(t, nullptr);
+        const unsigned name = t->getName();
+        // Rows 192..320 of the picture (across the red-blue seam) green.
+        std::vector<uint8_t> band(size_t(TW) * 128 * 4);
+        for (size_t i = 0; i < band.size(); i += 4) band[i] = 0, band[i + 1] = 255, band[i + 2] = 0, band[i + 3] = 255;
+        ASSERT_TRUE(t->updateRows(192, 128, band.data()));
+        EXPECT_EQ(t->getName(), name);
+        // The frame is the picture scaled by 1/8 upside down: picture row r at frame row H - 1 - r / 8.
+        auto check = [&](const Image& img) {
+            EXPECT_EQ(px(img, W / 2, H - 4), 0xFF0000FFu);     // picture row ~24: red
+            EXPECT_EQ(px(img, W / 2, H - 1 - 22), 0xFF0000FFu);  // row ~180: red
+            EXPECT_EQ(px(img, W / 2, H - 1 - 28), 0x00FF00FFu);  // row ~228: the band
+            EXPECT_EQ(px(img, W / 2, H - 1 - 36), 0x00FF00FFu);  // row ~292: the band
+            EXPECT_EQ(px(img, W / 2, H - 1 - 42), 0x0000FFFFu);  // row ~340: blue
+            EXPECT_EQ(px(img, W / 2, 3), 0x0000FFFFu);
+        };
+        check(frame());
+        gles2::Gles2Device::bumpGeneration();  // every GL object is gone
+        check(frame());
+        // Made with a band of rows only: the band shows at once; lost, the texture is made again whole.
+        auto* part = new Texture2D();
+        part->autorelease();
+        ASSERT_TRUE(part->initWithRawRGBARows(pixels.data(), TW, TH, 192, 128));
+        root->removeAllChildren();
+        showOf(part);
+        Image img = frame();
+        EXPECT_EQ(px(img, W / 2, H - 1 - 28), 0xFF0000FFu);  // row ~228
+        EXPECT_EQ(px(img, W / 2, H - 1 - 36), 0x0000FFFFu);  // row ~292
+        gles2::Gles2Device::bumpGeneration();
+        expectWhole(frame());
+        // Rows outside the picture, or a texture without pixels of its own, take nothing.
+        EXPECT_FALSE(t->updateRows(TH - 8, 16, band.data()));
+        EXPECT_FALSE(t->updateRows(-1, 4, band.data()));
+        Texture2D* target = Texture2D::createRenderTarget(TW, TH);
+        ASSERT_NE(target, nullptr);
+        EXPECT_FALSE(target->updateRows(0, 4, band.data()));
     });
 }
 

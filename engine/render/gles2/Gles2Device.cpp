@@ -165,6 +165,25 @@ bool Gles2Device::uploadTextureRows(uint32_t texture, int width, int height, int
     return true;
 }
 
+bool Gles2Device::writeTextureRows(uint32_t texture, int width, int height, int firstRow, int rows,
+                                   const uint8_t* rgba, unsigned& error) {
+    error = 0;
+    auto it = textures_.find(texture);
+    if (it == textures_.end() || !GLDevice::isContextCurrent() || !rgba || firstRow < 0 || rows <= 0 ||
+        firstRow + rows > height)
+        return false;
+    const GLuint name = complete(texture);
+    if (!name || it->second.width != width || it->second.height != height) return false;
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rows, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const GLenum err = glGetError();
+    if (err == GL_NO_ERROR) return true;
+    error = err;
+    releaseTexture(texture);
+    return false;
+}
+
 void Gles2Device::applyTextureParams(uint32_t texture, const GpuTextureParams& p) {
     GLuint name = live(textures_, texture);
     if (!name || !GLDevice::isContextCurrent()) return;

@@ -27,6 +27,8 @@ public:
     bool uploadTexture(uint32_t texture, int width, int height, const uint8_t* rgba, unsigned& error) override;
     bool uploadTextureRows(uint32_t texture, int width, int height, int firstRow, int rows, const uint8_t* rgba,
                            unsigned& error) override;
+    bool writeTextureRows(uint32_t texture, int width, int height, int firstRow, int rows, const uint8_t* rgba,
+                          unsigned& error) override;
     void applyTextureParams(uint32_t texture, const GpuTextureParams& params) override;
     bool bindTexture(uint32_t texture, int unit) override;
     unsigned textureName(uint32_t texture) const override;

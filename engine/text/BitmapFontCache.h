@@ -1,0 +1,30 @@
+#pragma once
+// Bitmap fonts (".fnt") read once per file: the parsed description with its page textures, shared by
+// every label of the font while the search paths stay the same (a new set of paths may bring another
+// file under the same name, and then the font is read again).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/render/Texture2D.h"
+#include "engine/text/BitmapFontData.h"
+
+namespace engine {
+
+struct BitmapFont {
+    std::shared_ptr<BitmapFontData> data;
+    std::vector<RefPtr<Texture2D>> pages;  // by page id; null for a page without a file name
+    std::string folder;                    // the font file's folder, where its page files lie ("" or ".../")
+};
+
+class BitmapFontCache {
+public:
+    // The font of the file, read and its pages loaded on first use. Null (logged) when the file cannot
+    // be read or is not a bitmap font, or when a page is missing or lies outside the font's folder; a
+    // file that failed is looked at again next time (it may still be written).
+    static std::shared_ptr<const BitmapFont> get(const std::string& fntFile);
+    static void clear();
+};
+
+}  // namespace engine
