@@ -94,7 +94,8 @@ void BM_HeadlessLevelOnSoftwareGl(benchmark::State& state) {
         const HostRun shortRun = runHost(dir, kFrames);
         const HostRun longRun = runHost(dir, 2 * kFrames);
         if (!shortRun.ok || !longRun.ok) {
-            state.SkipWithError(("the host did not run the level: " + longRun.out.substr(0, 400)).c_str());
+            state.SkipWithError((std::string("the host ") + GD_HOST_PROGRAM + " (built by the target glimmerdeep) did not run the level: " +
+                                 longRun.out.substr(0, 400)).c_str());
             break;
         }
         whole.push_back(2 * kFrames / 60.0 / longRun.wallSeconds);

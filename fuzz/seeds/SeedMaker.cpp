@@ -405,6 +405,11 @@ void inputStreamSeeds(const fs::path& assets) {
     seed.insert(seed.end(), reads.begin(), reads.end());
     seed.insert(seed.end(), data.bytes().begin(), data.bytes().end());
     put("input_stream", "every_read", seed);
+    // No data at all: the stream over an empty buffer.
+    Bytes empty;
+    empty.push_back(static_cast<uint8_t>(reads.size()));
+    empty.insert(empty.end(), reads.begin(), reads.end());
+    put("input_stream", "no_data", empty);
     fromAssets(assets, "input_stream", {".bin"});
 }
 

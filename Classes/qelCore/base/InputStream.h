@@ -76,8 +76,9 @@ public:
 private:
     void openFile(const std::string& name);
     void attach(const unsigned char* data, uint64_t size);
-    // The cursor's address; only meaningful while pos_ is negative (not past the end).
-    const unsigned char* cursor() const { return end_ + pos_ + 1; }
+    // The cursor's address; only meaningful while pos_ is negative (not past the end). The offset is
+    // summed first: end_ + pos_ alone may point before the data (or offset a null end_).
+    const unsigned char* cursor() const { return end_ + (pos_ + 1); }
     // After a read past the end the cursor sits beyond it: the out-of-line moves bring it back first.
     void settle() {
         if (pos_ >= 0) pos_ = -1;
@@ -93,7 +94,7 @@ private:
             failed_ = true;
             return nullptr;
         }
-        return end_ + at + 1;
+        return end_ + (at + 1);
     }
     // One value at the cursor, one bounds check; 0 (and failure) past the end. The check is the sign of
     // the advanced cursor (see pos_), which the add that advances it already yields, so a read costs its
@@ -115,7 +116,7 @@ private:
         // once. The data is only ever read through this path (it was written byte-wise, which orders
         // before any load); the type may sit at any address.
         typedef T Unaligned __attribute__((aligned(1)));
-        return *reinterpret_cast<const Unaligned*>(end_ + at + 1);
+        return *reinterpret_cast<const Unaligned*>(end_ + (at + 1));
     }
     // A 15-bit length or count; -1 (and failure) when the top bit is set or the prefix is missing.
     int readCount();
