@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <time.h>
@@ -140,8 +142,33 @@ void BM_BotPlaysDemoLevel(benchmark::State& state) {
     state.counters["times_real_time"] = wallSeconds > 0 ? gameSeconds / wallSeconds : 0;
     state.counters["game_seconds"] = gameSeconds / double(state.iterations());
 }
-// The first run is the fresh process's (every picture and effect met for the first time): its worst
-// frame is reported apart, with "goal_ratio" over the 0.5 ms goal.
+// The worst frame of the first pair in a fresh process: this program run again with only this benchmark,
+// so that its first run meets every picture and effect for the first time whatever ran before it here.
+// -1 when it cannot be run (or when this is that run).
+constexpr const char* kFreshRunEnv = "GD_BENCH_FRESH_PROCESS";
+double freshProcessFirstPairMs() {
+    if (std::getenv(kFreshRunEnv)) return -1;
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -1;
+    self[n] = '\0';
+    const std::string cmd = std::string(kFreshRunEnv) + "=1 '" + self +
+                            "' --benchmark_filter='^BM_ColourBombPairWorstFrame' --benchmark_format=json 2>/dev/null";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::string out;
+    char buf[4096];
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
+    if (::pclose(p) != 0) return -1;
+    const std::string key = "\"first_run_worst_frame_ms\": ";
+    const size_t at = out.find(key);
+    return at == std::string::npos ? -1 : std::strtod(out.c_str() + at + key.size(), nullptr);
+}
+
+// The first run of this process is reported apart ("first_run_worst_frame_ms": a fresh process's only
+// when nothing ran before it), and the first pair of a fresh process ("fresh_process_worst_frame_ms"),
+// with "goal_ratio" over the 0.5 ms goal.
 void BM_ColourBombPairWorstFrame(benchmark::State& state) {
     double worst = 0, total = 0, score = 0, firstWorst = -1;
     long frames = 0;
@@ -160,8 +187,10 @@ void BM_ColourBombPairWorstFrame(benchmark::State& state) {
         score = run.level->score;
         if (firstWorst < 0) firstWorst = worst;
     }
+    const double fresh = freshProcessFirstPairMs();
     state.counters["first_run_worst_frame_ms"] = firstWorst;
-    state.counters["goal_ratio"] = firstWorst / 0.5;
+    if (fresh >= 0) state.counters["fresh_process_worst_frame_ms"] = fresh;
+    state.counters["goal_ratio"] = (fresh >= 0 ? fresh : firstWorst) / 0.5;
     state.counters["worst_frame_ms"] = worst;
     state.counters["score"] = score;  // the board was cleared: thousands of points
     state.counters["mean_frame_ms"] = frames ? total / double(frames) : 0;

@@ -73,8 +73,11 @@ void BM_InputStreamReadJInt32Block_10MB(benchmark::State& state) {
 BENCHMARK(BM_InputStreamReadJInt32Block_10MB)->Unit(benchmark::kMillisecond);
 
 // The value reads against the byte-swap loop in the same run, at 1k, 10k and 100k values (the buffer is
-// read again and again, alternating the two, for about 4 MB of each per iteration). "speed_vs_swap" is
-// the stream's speed over the loop's (goal at least 0.9x); "goal_ratio" is 0.9 over it (below 1 meets it).
+// read again and again, alternating the two, for about 4 MB of each per iteration). Both sides have the
+// same shape: one pass of n values per round, each value added to a running sum, the buffer read afresh
+// each round (the stream is opened over it, the loop's compiler barrier); only the stream checks bounds.
+// "speed_vs_swap" is the stream's speed over the loop's (goal at least 0.9x); "goal_ratio" is 0.9 over it
+// (below 1 meets it).
 void BM_InputStreamVsByteSwap(benchmark::State& state) {
     const size_t n = static_cast<size_t>(state.range(0));
     tools::OutputStream os;

@@ -25,6 +25,7 @@
 #include "LanguageFileWriter.h"
 #include "MapFileWriter.h"
 #include "MetaWriter.h"
+#include "OutputStream.h"
 #include "PackedImageWriter.h"
 #include "TeachFileWriter.h"
 #include "data/analytics/RDBehaviorData.h"
@@ -382,6 +383,36 @@ bool put(const std::string& target, const std::string& name, const std::string& 
 
 }  // namespace seeds
 
+// The data-file reader's target: every read in turn over values written by the format writer, then the
+// same reads run past the end, a reset and the reads again; and every binary data file of the demo.
+void inputStreamSeeds(const fs::path& assets) {
+    tools::OutputStream data;
+    data.WriteUInt8(7);
+    data.WriteJInt16(-2);
+    data.WriteJInt32(0x12345678);
+    data.WriteJInt64(-1234567890123LL);
+    data.WriteInt32(77);
+    data.WriteJInt16(300);
+    data.WriteBool(true);
+    data.WriteJFloat(12.34f);
+    data.WriteStringUTF8("glyph");
+    data.WriteEncryptStringUTF8("secret", 0x5A);
+    data.WriteArray1Int32({1, -2, 3});
+    data.WriteArray2Int16({{1, 2}, {}, {-3}});
+    const Bytes reads = {0, 1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 9, 3, 2, 2, 2, 10, 8, 20, 7, 250, 7, 9, 2, 2};
+    Bytes seed;
+    seed.push_back(static_cast<uint8_t>(reads.size()));
+    seed.insert(seed.end(), reads.begin(), reads.end());
+    seed.insert(seed.end(), data.bytes().begin(), data.bytes().end());
+    put("input_stream", "every_read", seed);
+    // No data at all: the stream over an empty buffer.
+    Bytes empty;
+    empty.push_back(static_cast<uint8_t>(reads.size()));
+    empty.insert(empty.end(), reads.begin(), reads.end());
+    put("input_stream", "no_data", empty);
+    fromAssets(assets, "input_stream", {".bin"});
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seeds ASSETS OUT\n");
@@ -399,6 +430,7 @@ int main(int argc, char** argv) {
     fromAssets(assets, "fnt_font", {".fnt"});
     fromAssets(assets, "tmx_reader", {".tmx"});
     fromAssets(assets, "level_file", {".bin"}, "export/");
+    inputStreamSeeds(assets);
     fromAssets(assets, "gamedata", {"gamedata.bin"});
     fromAssets(assets, "questvar", {"Scene/questvar.bin"});
     fromAssets(assets, "sceneconfig", {"Scene/scene.config"});

@@ -99,6 +99,20 @@ TEST(InputStream, ReadsPastTheEndAreBoundedAndSticky) {
          },
          1},
         {"empty buffer", {}, [](fw::InputStream& s) { EXPECT_EQ(s.ReadUInt8(), 0); }, 0},
+        // A failed read leaves the cursor at the end: moving back from there reads the last bytes again.
+        {"skip back after reads past the end", {1, 2, 3},
+         [](fw::InputStream& s) {
+             EXPECT_EQ(s.ReadJInt32(), 0);
+             EXPECT_EQ(s.ReadJInt64(), 0);
+             EXPECT_EQ(s.remaining(), 0u);
+             s.Skip(-2);
+             EXPECT_EQ(s.ReadJInt16(), 0x0203);
+             s.Skip(-1);
+             unsigned char last = 0;
+             s.read(&last, 1);
+             EXPECT_EQ(last, 3);
+         },
+         3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

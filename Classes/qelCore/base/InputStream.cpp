@@ -22,7 +22,7 @@ InputStream::~InputStream() { attach(nullptr, 0); }
 void InputStream::attach(const unsigned char* data, uint64_t size) {
     end_ = data ? data + size : nullptr;
     size_ = data ? size : 0;
-    pos_ = -static_cast<int64_t>(size_);
+    pos_ = -static_cast<int64_t>(size_) - 1;
 }
 
 void InputStream::openFile(const std::string& name) {
@@ -37,14 +37,15 @@ bool InputStream::isFileExist(const std::string&) { return true; }
 std::string InputStream::getWritablePath() const { return engine::FileUtils::getInstance().getWritablePath(); }
 
 void InputStream::reset() {
-    pos_ = -static_cast<int64_t>(size_);
+    pos_ = -static_cast<int64_t>(size_) - 1;
     failed_ = false;
 }
 
 void InputStream::Skip(int n) {
+    settle();
     if (n >= 0) {
         if (static_cast<uint64_t>(n) > remaining()) {
-            pos_ = 0;
+            pos_ = -1;
             failed_ = true;
         } else {
             pos_ += n;
@@ -53,7 +54,7 @@ void InputStream::Skip(int n) {
     }
     uint64_t back = static_cast<uint64_t>(-static_cast<int64_t>(n));
     if (back > tell()) {
-        pos_ = -static_cast<int64_t>(size_);
+        pos_ = -static_cast<int64_t>(size_) - 1;
         failed_ = true;
     } else {
         pos_ -= static_cast<int64_t>(back);
@@ -62,6 +63,7 @@ void InputStream::Skip(int n) {
 
 void InputStream::read(void* destination, int n) {
     if (n <= 0 || !destination) return;
+    settle();
     uint64_t want = static_cast<uint64_t>(n);
     uint64_t have = want <= remaining() ? want : remaining();
     if (have) std::memcpy(destination, cursor(), have);
@@ -80,18 +82,8 @@ void InputStream::ReadUInt8Array(std::vector<uint8_t>& out) {
     if (!out.empty()) read(out.data(), static_cast<int>(out.size()));
 }
 
-
-
-
-
-
-
-
-
-
-
-
 size_t InputStream::ReadJInt32Block(int32_t* out, size_t count) {
+    settle();
     size_t n = count <= remaining() / 4 ? count : static_cast<size_t>(remaining() / 4);
     const unsigned char* p = cursor();
     for (size_t i = 0; i < n; ++i) {
@@ -102,7 +94,7 @@ size_t InputStream::ReadJInt32Block(int32_t* out, size_t count) {
     pos_ += static_cast<int64_t>(4 * n);
     if (n < count) {
         std::memset(out + n, 0, (count - n) * sizeof(int32_t));
-        pos_ = 0;
+        pos_ = -1;
         failed_ = true;
     }
     return n;
@@ -120,7 +112,7 @@ float InputStream::ReadJFloat() {
 
 int InputStream::readCount() {
     if (remaining() < 2) {
-        pos_ = 0;
+        pos_ = -1;
         failed_ = true;
         return -1;
     }
@@ -135,7 +127,7 @@ int InputStream::readCount() {
 std::string InputStream::ReadStringUTF8() {
     int n = readCount();
     if (n <= 0) return std::string();
-    const unsigned char* p = take(static_cast<uint64_t>(n));
+    const unsigned char* p = take(static_cast<uint32_t>(n));
     return p ? std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
 }
 
@@ -145,7 +137,7 @@ std::string InputStream::ReadEncryptStringUTF8() {
     const unsigned char* head = take(2);
     if (!head) return std::string();
     unsigned char mask = head[1];
-    const unsigned char* p = take(static_cast<uint64_t>(n));
+    const unsigned char* p = take(static_cast<uint32_t>(n));
     if (!p) return std::string();
     std::string s(static_cast<size_t>(n), '\0');
     for (int i = 0; i < n; ++i) s[static_cast<size_t>(i)] = static_cast<char>(p[i] ^ mask);

@@ -33,7 +33,7 @@ public:
     // True once any read ran past the end of the data or met an invalid length; stays set until reset().
     bool failed() const { return failed_; }
     // Bytes left after the cursor, and the cursor's offset from the start.
-    uint64_t remaining() const { return static_cast<uint64_t>(-pos_); }
+    uint64_t remaining() const { return pos_ < 0 ? static_cast<uint64_t>(-(pos_ + 1)) : 0; }
     uint64_t tell() const { return size_ - remaining(); }
     uint64_t size() const { return size_; }
     const unsigned char* data() const { return size_ ? end_ - size_ : nullptr; }
@@ -76,29 +76,37 @@ public:
 private:
     void openFile(const std::string& name);
     void attach(const unsigned char* data, uint64_t size);
-    const unsigned char* cursor() const { return end_ + pos_; }
+    // The cursor's address; only meaningful while pos_ is negative (not past the end). The offset is
+    // summed first: end_ + pos_ alone may point before the data (or offset a null end_).
+    const unsigned char* cursor() const { return end_ + (pos_ + 1); }
+    // After a read past the end the cursor sits beyond it: the out-of-line moves bring it back first.
+    void settle() {
+        if (pos_ >= 0) pos_ = -1;
+    }
     // Reserves n bytes at the cursor: returns a pointer to them, or nullptr (and fails) when fewer are left.
     // All inline, the failure too: a loop of reads then makes no call, so the compiler keeps the cursor
     // in a register across the reads instead of storing and loading it for every value.
-    const unsigned char* take(uint64_t n) {
-        if (__builtin_expect(n > remaining(), 0)) {
-            pos_ = 0;
+    const unsigned char* take(uint32_t n) {
+        const int64_t at = pos_;
+        const int64_t next = at + static_cast<int64_t>(n);
+        pos_ = next;
+        if (__builtin_expect(next >= 0, 0)) {
             failed_ = true;
             return nullptr;
         }
-        const unsigned char* p = cursor();
-        pos_ += static_cast<int64_t>(n);
-        return p;
+        return end_ + (at + 1);
     }
-    // One value at the cursor, one bounds check; 0 (and failure) past the end. The cursor counts from
-    // the end of the data, so the check is the sign of the advanced cursor (no end address to compare
-    // with), and the load addresses the end plus the cursor.
+    // One value at the cursor, one bounds check; 0 (and failure) past the end. The check is the sign of
+    // the advanced cursor (see pos_), which the add that advances it already yields, so a read costs its
+    // load, the add and one branch that is never taken. A failed read advances the cursor all the same:
+    // the cursor then grows by the same step in every read, so in a loop of reads the compiler drives the
+    // loop's own count from it instead of keeping a second counter.
     template <class T>
     T loadNative() {
         const int64_t at = pos_;
         const int64_t next = at + static_cast<int64_t>(sizeof(T));
-        if (__builtin_expect(next > 0, 0)) {
-            pos_ = 0;
+        pos_ = next;
+        if (__builtin_expect(next >= 0, 0)) {
             failed_ = true;
             return 0;
         }
@@ -108,18 +116,19 @@ private:
         // once. The data is only ever read through this path (it was written byte-wise, which orders
         // before any load); the type may sit at any address.
         typedef T Unaligned __attribute__((aligned(1)));
-        T v = *reinterpret_cast<const Unaligned*>(end_ + at);
-        pos_ = next;
-        return v;
+        return *reinterpret_cast<const Unaligned*>(end_ + (at + 1));
     }
     // A 15-bit length or count; -1 (and failure) when the top bit is set or the prefix is missing.
     int readCount();
 
     std::vector<unsigned char> data_;
-    // The data is the size_ bytes before end_; the cursor is end_ + pos_, with pos_ from -size_ (the
-    // start) up to 0 (the end). An empty stream has a null end_ and size 0.
+    // The data is the size_ bytes before end_; the cursor is end_ + pos_ + 1, with pos_ from -size_ - 1
+    // (the start) up to -1 (the end). Counted one short of the end, a read of n bytes fits exactly when
+    // pos_ + n is still negative. A read past the end leaves pos_ at 0 or above (and failed_ set): the
+    // queries read that as the end, and everything out of line settles it back to -1 before it moves.
+    // An empty stream has a null end_ and size 0.
     const unsigned char* end_ = nullptr;
-    int64_t pos_ = 0;
+    int64_t pos_ = -1;
     uint64_t size_ = 0;
     bool failed_ = false;
 };
