@@ -127,7 +127,7 @@ bool Label::setBMFontFilePath(const std::string& fntFile, float fontSize) {
     if (!font) return false;
     std::vector<BitmapPage> pages(font->pages.size());
     for (size_t i = 0; i < pages.size(); ++i) {
-        if (!font->pages[i]) continue;
+        if (font->data->pages[i].empty()) continue;
         // A page that lies on a loaded sheet (an upright frame holding the whole page) draws from there.
         SpriteFrame* f = SpriteFrameCache::getInstance().getSpriteFrameByName(font->folder + font->data->pages[i]);
         if (f && f->getTexture() && !f->isRotated() && f->getRect().size.width >= float(font->data->scaleW) &&
@@ -135,7 +135,9 @@ bool Label::setBMFontFilePath(const std::string& fntFile, float fontSize) {
             pages[i] = {f->getTexture(), f->getRect().origin.x, f->getRect().origin.y};
             continue;
         }
-        pages[i].texture = font->pages[i];
+        pages[i].texture = BitmapFontCache::page(*font, i);
+        GD_FAIL_IF(!pages[i].texture, "Label: page \"%s\" of \"%s\" is missing", font->data->pages[i].c_str(),
+                   fntFile.c_str());
     }
     bmFont_ = font->data;
     bmPages_ = std::move(pages);

@@ -29,23 +29,13 @@ std::shared_ptr<const BitmapFont> load(const std::string& fntFile) {
     }
     const size_t slash = fntFile.find_last_of('/');
     if (slash != std::string::npos) font->folder = fntFile.substr(0, slash + 1);
-    const std::string& dir = font->folder;
     for (const std::string& page : font->data->pages) {
-        if (page.empty()) {
-            font->pages.emplace_back();
-            continue;
-        }
-        if (!isSafeDataPath(page)) {
+        if (!page.empty() && !isSafeDataPath(page)) {
             GD_FAIL("Label: \"%s\" names the page \"%s\" outside its folder", fntFile.c_str(), page.c_str());
             return nullptr;
         }
-        Texture2D* t = TextureCache::getInstance().addImage(dir + page);
-        if (!t) {
-            GD_FAIL("Label: page \"%s\" of \"%s\" is missing", page.c_str(), fntFile.c_str());
-            return nullptr;
-        }
-        font->pages.emplace_back(t);
     }
+    font->pages.resize(font->data->pages.size());
     return font;
 }
 }  // namespace
@@ -62,6 +52,17 @@ std::shared_ptr<const BitmapFont> BitmapFontCache::get(const std::string& fntFil
     auto font = load(fntFile);
     if (font) f.byFile[fntFile] = font;
     return font;
+}
+
+Texture2D* BitmapFontCache::page(const BitmapFont& font, size_t id) {
+    if (id >= font.pages.size() || font.data->pages[id].empty()) return nullptr;
+    if (!font.pages[id]) {
+        const std::string file = font.folder + font.data->pages[id];
+        Texture2D* t = TextureCache::getInstance().addImage(file);
+        if (!t) return nullptr;  // not remembered: the file may still come
+        font.pages[id] = t;
+    }
+    return font.pages[id].get();
 }
 
 void BitmapFontCache::clear() { fonts().byFile.clear(); }
