@@ -57,6 +57,15 @@ protected:
     static void frames(int n) {
         for (int i = 0; i < n; ++i) Director::getInstance().tick(1.f / 60);
     }
+    // The launched game's preload scene, held, played frame by frame until it starts `step` (null when the
+    // first scene is not the preload).
+    static engine::RefPtr<qel::PreloadScene> preloadAtStep(int step) {
+        frames(1);
+        engine::RefPtr<qel::PreloadScene> preload(
+            dynamic_cast<qel::PreloadScene*>(Director::getInstance().getRunningScene()));
+        for (int f = 0; preload && f < 400 && preload->getStepFrame() < step; ++f) frames(1);
+        return preload;
+    }
     gdtest::TempDir tmp;
 };
 
@@ -151,12 +160,9 @@ TEST_F(Launch, StepSevenTakesTheUiTablesAndStartsTheTitlesPictures) {
     fw::UIManager::getInstance().resetForTests();
     GameApplication app;
     ASSERT_TRUE(app.launch());
-    frames(1);
-    auto* preload = dynamic_cast<qel::PreloadScene*>(Director::getInstance().getRunningScene());
-    ASSERT_NE(preload, nullptr);
-    engine::RefPtr<qel::PreloadScene> hold(preload);
+    engine::RefPtr<qel::PreloadScene> preload = preloadAtStep(7);
+    ASSERT_TRUE(preload);
     fw::UIManager& ui = fw::UIManager::getInstance();
-    for (int f = 0; f < 400 && preload->getStepFrame() < 7; ++f) frames(1);
     ASSERT_EQ(preload->getStepFrame(), 7);
     EXPECT_EQ(ui.getFormTree(qel::CoverScene::kFormName), nullptr);
     frames(1);
@@ -176,11 +182,8 @@ TEST_F(Launch, ThePreloadMarksThePlayerDataLoadedAfterTheLevels) {
     PaymentLogic::resetInstanceForTests();
     GameApplication app;
     ASSERT_TRUE(app.launch());
-    frames(1);
-    auto* preload = dynamic_cast<qel::PreloadScene*>(Director::getInstance().getRunningScene());
-    ASSERT_NE(preload, nullptr);
-    engine::RefPtr<qel::PreloadScene> hold(preload);
-    for (int f = 0; f < 400 && preload->getStepFrame() < 31; ++f) frames(1);
+    engine::RefPtr<qel::PreloadScene> preload = preloadAtStep(31);
+    ASSERT_TRUE(preload);
     ASSERT_EQ(preload->getStepFrame(), 31);
     EXPECT_FALSE(PaymentLogic::getInstance().isPlayerDataLoaded());
     frames(1);
