@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/actions/Action.h"
-#include "engine/base/BulkFree.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 
@@ -60,9 +59,6 @@ void ActionManager::ActionList::removeNulls() {
     size_ = static_cast<uint32_t>(std::remove(data_, data_ + size_, nullptr) - data_);
     if (size_ == 0 && !isInline()) drop();
 }
-
-void* ActionManager::Element::operator new(std::size_t n) { return ::operator new(n); }
-void ActionManager::Element::operator delete(void* p) noexcept { BulkFree::release(p); }
 
 // ---- ActionManager ----
 

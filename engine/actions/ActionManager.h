@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/BulkFree.h"
 #include "engine/base/PtrMap.h"
 
 namespace engine {
@@ -82,9 +83,7 @@ private:
     };
     // A target's book, made when it gets its first action (so it lies next to the target and its first
     // actions in memory, where a pass reads them together); its memory goes back through BulkFree.
-    struct Element {
-        static void* operator new(std::size_t n);
-        static void operator delete(void* p) noexcept;
+    struct Element : BulkFreed {
         Node* target = nullptr;
         ActionList actions;
         bool paused = false;

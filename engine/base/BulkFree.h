@@ -15,6 +15,9 @@
 // ends (blocks freed and taken again every frame still go through the per-thread cache, with or without
 // fast bins). Nothing changes the free path under AddressSanitizer (which checks every free as it
 // happens) or with other C libraries.
+#include <cstddef>
+#include <new>
+
 namespace engine {
 
 class BulkFree {
@@ -26,6 +29,15 @@ public:
 
     // Hands back memory from ::operator new: now, or at the end of this thread's outermost BulkFree.
     static void release(void* p) noexcept;
+};
+
+// A base for objects whose memory goes back through BulkFree::release (at once, unless a bulk free is
+// running on the deleting thread): the engine's Refs and the book-keeping the managers keep per node.
+struct BulkFreed {
+    static void* operator new(std::size_t n) { return ::operator new(n); }
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void* p) noexcept { BulkFree::release(p); }
+    static void operator delete(void*, void*) noexcept {}
 };
 
 }  // namespace engine

@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/base/BulkFree.h"
-
 namespace engine {
 
 Ref::~Ref() = default;
-
-void* Ref::operator new(std::size_t n) { return ::operator new(n); }
-void Ref::operator delete(void* p) noexcept { BulkFree::release(p); }
 
 void Ref::retain() { ++refCount_; }
 

@@ -7,9 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/BulkFree.h"
+
 namespace engine {
 
-class Ref {
+// Its memory goes back through BulkFree (at once, unless a bulk free is running).
+class Ref : public BulkFreed {
 public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
@@ -19,12 +22,6 @@ public:
     void release();
     Ref* autorelease();
     uint32_t getReferenceCount() const { return refCount_; }
-
-    // The memory of a deleted Ref goes back through BulkFree (at once, unless a bulk free is running).
-    static void* operator new(std::size_t n);
-    static void* operator new(std::size_t, void* where) noexcept { return where; }
-    static void operator delete(void* p) noexcept;
-    static void operator delete(void*, void*) noexcept {}
 
 protected:
     Ref() = default;

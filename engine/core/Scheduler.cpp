@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/base/BulkFree.h"
 #include "engine/base/Log.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
@@ -12,9 +11,6 @@ namespace {
 // Tolerance on timer intervals, so that a 0.5 s timer fires on the 30th pass of 1/60 s.
 constexpr double kTimerEpsilon = 1e-6;
 }  // namespace
-
-void* Scheduler::UpdateEntry::operator new(std::size_t n) { return ::operator new(n); }
-void Scheduler::UpdateEntry::operator delete(void* p) noexcept { BulkFree::release(p); }
 
 Scheduler::Scheduler() = default;
 
@@ -37,7 +33,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, Callback
         ++deadUpdates_;
         updateByTarget_.erase(it);
     }
-    auto e = std::make_unique<UpdateEntry>(UpdateEntry{target, ref, priority, paused, false, nextOrder_++, std::move(fn)});
+    auto e = std::make_unique<UpdateEntry>(UpdateEntry{{}, target, ref, priority, paused, false, nextOrder_++, std::move(fn)});
     updateByTarget_[target] = e.get();
     if (inUpdates_) {
         pendingUpdates_.push_back(std::move(e));

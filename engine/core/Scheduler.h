@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/base/BulkFree.h"
 #include "engine/base/PtrMap.h"
 
 namespace engine {
@@ -95,9 +96,7 @@ public:
 private:
     // Made when the target schedules (so it lies next to the target in memory, where a pass reads them
     // together); its memory goes back through BulkFree.
-    struct UpdateEntry {
-        static void* operator new(std::size_t n);
-        static void operator delete(void* p) noexcept;
+    struct UpdateEntry : BulkFreed {
         void* target;
         Ref* ref;
         int priority;
